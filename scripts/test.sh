@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Installs the project's packages, builds everything in parallel and runs every test through
+# CTest, under a virtual X display and with a loopback-only avahi-daemon for the zeroconf tests.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=${CORVANE_BUILD_DIR:-$root/build}
+jobs=${CORVANE_JOBS:-$(nproc)}
+
+"$root/scripts/install-deps.sh"
+
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}"
+cmake --build "$build" --parallel "$jobs"
+
+source "$root/scripts/zeroconf-env.sh"
+trap zeroconf_stop EXIT
+zeroconf_start
+echo "zeroconf for tests: $CORVANE_TEST_ZEROCONF"
+
+# Every peer-layer run in the tests stays on the loopback interface.
+export CORVANE_NETWORK_LOOPBACK=1
+
+cd "$build"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@"

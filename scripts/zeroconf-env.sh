@@ -1,0 +1,97 @@
+# Sourced by scripts/test.sh. Starts, for the tests only, a D-Bus system bus (when none answers)
+# and an avahi-daemon confined to the loopback interface, and stops exactly the processes it
+# started. The outcome is exported as CORVANE_TEST_ZEROCONF: "ready", or the reason the zeroconf
+# tests cannot run (they then fail with that one line).
+
+zeroconf_dbus_pid=""
+zeroconf_avahi_pid=""
+zeroconf_dir=""
+
+zeroconf_bus_answers() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.GetId >/dev/null 2>&1
+}
+
+zeroconf_avahi_owned() {
+  dbus-send --system --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+    org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Avahi 2>/dev/null | grep -q 'boolean true'
+}
+
+zeroconf_start() {
+  export AVAHI_COMPAT_NOWARN=1
+  if [ "$(id -u)" -ne 0 ]; then
+    export CORVANE_TEST_ZEROCONF="the test script must run as root to start its loopback avahi-daemon"
+    return 0
+  fi
+
+  if ! zeroconf_bus_answers; then
+    mkdir -p /run/dbus
+    # An image can carry a stale pid file or socket from the machine it was made on.
+    rm -f /run/dbus/pid /run/dbus/system_bus_socket
+    zeroconf_dbus_pid=$(dbus-daemon --system --fork --nopidfile --print-pid | head -n 1)
+    for _ in $(seq 50); do zeroconf_bus_answers && break; sleep 0.1; done
+  fi
+  if ! zeroconf_bus_answers; then
+    export CORVANE_TEST_ZEROCONF="no D-Bus system bus could be started"
+    return 0
+  fi
+
+  if zeroconf_avahi_owned; then
+    export CORVANE_TEST_ZEROCONF="another avahi-daemon already owns org.freedesktop.Avahi; stop it, the tests only use their own loopback-only daemon"
+    return 0
+  fi
+
+  zeroconf_dir=$(mktemp -d)
+  cat > "$zeroconf_dir/avahi-daemon.conf" <<CONF
+[server]
+allow-interfaces=lo
+use-ipv4=yes
+use-ipv6=no
+enable-dbus=yes
+ratelimit-interval-usec=1000000
+ratelimit-burst=1000
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-workstation=no
+publish-hinfo=no
+publish-addresses=yes
+publish-domain=no
+[reflector]
+enable-reflector=no
+CONF
+  mkdir -p /run/avahi-daemon
+  local stale
+  stale=$(cat /run/avahi-daemon/pid 2>/dev/null || true)
+  if [ -n "$stale" ] && ! grep -qs avahi-daemon "/proc/$stale/comm"; then
+    rm -f /run/avahi-daemon/pid
+  fi
+  avahi-daemon -f "$zeroconf_dir/avahi-daemon.conf" --no-chroot --no-drop-root --no-rlimits \
+    >"$zeroconf_dir/avahi.log" 2>&1 &
+  zeroconf_avahi_pid=$!
+
+  for _ in $(seq 100); do
+    grep -qs 'Server startup complete' "$zeroconf_dir/avahi.log" && break
+    kill -0 "$zeroconf_avahi_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if grep -qs 'Server startup complete' "$zeroconf_dir/avahi.log"; then
+    export CORVANE_TEST_ZEROCONF=ready
+  else
+    export CORVANE_TEST_ZEROCONF="the loopback avahi-daemon did not start: $(tail -n 1 "$zeroconf_dir/avahi.log" 2>/dev/null)"
+  fi
+}
+
+zeroconf_stop() {
+  if [ -n "$zeroconf_avahi_pid" ]; then
+    kill "$zeroconf_avahi_pid" 2>/dev/null || true
+    wait "$zeroconf_avahi_pid" 2>/dev/null || true
+    zeroconf_avahi_pid=""
+  fi
+  if [ -n "$zeroconf_dbus_pid" ]; then
+    kill "$zeroconf_dbus_pid" 2>/dev/null || true
+    zeroconf_dbus_pid=""
+  fi
+  [ -n "$zeroconf_dir" ] && rm -rf "$zeroconf_dir"
+  zeroconf_dir=""
+}

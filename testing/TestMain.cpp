@@ -1,0 +1,37 @@
+// GoogleTest entry point for every test executable of the project.
+//
+// The main thread becomes JUCE's message thread for the whole run, so tests can post work to it
+// and pump it with corvane::test::pumpUntil(). JUCE is initialised in a test environment rather
+// than before InitGoogleTest so that listing tests (which CTest does) touches nothing of JUCE.
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace
+{
+class JuceEnvironment final : public ::testing::Environment
+{
+public:
+    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+
+    void TearDown() override
+    {
+        // Give callbacks that objects posted while being destroyed a chance to run before JUCE
+        // goes away, so no message outlives the message manager.
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        initialiser.reset();
+    }
+
+private:
+    std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
+};
+} // namespace
+
+int main (int argc, char** argv)
+{
+    ::testing::InitGoogleTest (&argc, argv);
+    ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    return RUN_ALL_TESTS();
+}
