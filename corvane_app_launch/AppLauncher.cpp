@@ -1,0 +1,166 @@
+#include "AppLauncher.h"
+
+#include "ApplicationBundle.h"
+#include "ProcessList.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace Corvane::AppLaunch
+{
+namespace
+{
+/** Marks every descriptor from 3 up close-on-exec, so the started program inherits none of ours.
+    Runs between fork and exec: system calls only. */
+void closeInheritedDescriptors()
+{
+#if defined(SYS_close_range)
+    constexpr unsigned int closeRangeCloexec = 1u << 2;
+
+    if (::syscall (SYS_close_range, 3u, ~0u, closeRangeCloexec) == 0)
+        return;
+#endif
+
+    for (int fd = 3; fd < 4096; ++fd)
+        ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+}
+
+/** Writes errno to the pipe and leaves the child. Runs between fork and exec. */
+[[noreturn]] void failChild (int errorPipe)
+{
+    const int error = errno;
+    [[maybe_unused]] auto written = ::write (errorPipe, &error, sizeof (error));
+    ::_exit (127);
+}
+
+/** Double fork: the intermediate child starts a new session and forks the program, then exits at
+    once and is reaped here, so the program is adopted by init. A close-on-exec pipe reports an
+    exec failure back; it closes without data when exec succeeds. */
+bool startDetached (const juce::File& executable, const juce::StringArray& arguments)
+{
+    // Everything the children need is prepared before fork: after it only system calls are safe.
+    std::vector<std::string> storage;
+    storage.push_back (executable.getFullPathName().toStdString());
+
+    for (const auto& argument : arguments)
+        storage.push_back (argument.toStdString());
+
+    std::vector<char*> argv;
+
+    for (auto& s : storage)
+        argv.push_back (s.data());
+
+    argv.push_back (nullptr);
+
+    int errorPipe[2];
+
+    if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
+    {
+        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
+                                  juce::String (std::strerror (errno)));
+        return false;
+    }
+
+    const pid_t intermediate = ::fork();
+
+    if (intermediate < 0)
+    {
+        const int error = errno;
+        ::close (errorPipe[0]);
+        ::close (errorPipe[1]);
+        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
+                                  juce::String (std::strerror (error)));
+        return false;
+    }
+
+    if (intermediate == 0)
+    {
+        ::close (errorPipe[0]);
+        ::setsid();
+
+        const pid_t program = ::fork();
+
+        if (program < 0)
+            failChild (errorPipe[1]);
+
+        if (program > 0)
+            ::_exit (0);
+
+        const int devNull = ::open ("/dev/null", O_RDONLY);
+
+        if (devNull >= 0)
+            ::dup2 (devNull, STDIN_FILENO);
+
+        closeInheritedDescriptors();
+        ::execv (argv[0], argv.data());
+        failChild (errorPipe[1]);
+    }
+
+    ::close (errorPipe[1]);
+
+    int status = 0;
+
+    while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR)
+    {
+    }
+
+    int childError = 0;
+    ssize_t received;
+
+    do
+        received = ::read (errorPipe[0], &childError, sizeof (childError));
+    while (received < 0 && errno == EINTR);
+
+    ::close (errorPipe[0]);
+
+    if (received > 0)
+    {
+        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
+                                  juce::String (std::strerror (childError)));
+        return false;
+    }
+
+    return true;
+}
+} // namespace
+
+bool AppLauncher::LaunchAppAtURL (juce::StringRef pathRef, bool activate, juce::StringRef arguments, bool newInstance)
+{
+    juce::ignoreUnused (activate);
+    const juce::String path (pathRef);
+
+    if (!juce::File::isAbsolutePath (path))
+    {
+        juce::Logger::writeToLog ("Not an application bundle: " + path);
+        return false;
+    }
+
+    const juce::File bundle (path);
+
+    if (!ApplicationBundle::isBundle (bundle))
+    {
+        juce::Logger::writeToLog ("Not an application bundle: " + path);
+        return false;
+    }
+
+    const auto executable = ApplicationBundle::getExecutable (bundle);
+
+    if (!newInstance && isProcessRunning (executable.getFullPathName()))
+        return true;
+
+    return startDetached (executable, splitArguments (arguments));
+}
+
+juce::StringArray AppLauncher::splitArguments (juce::StringRef arguments)
+{
+    juce::StringArray result;
+    result.addTokens (arguments, true);
+    result.removeEmptyStrings (true);
+    return result;
+}
+} // namespace Corvane::AppLaunch

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace Corvane::AppLaunch
+{
+/** Starts application bundles as detached processes: the client starts the device service from
+    inside its own bundle, the service starts the client and the firmware updater. */
+class AppLauncher
+{
+public:
+    /** Starts the executable of the bundle at `path` in a new session, detached from this process
+        (it is not this process's child and leaves no zombie), with `arguments` split as
+        splitArguments does, passed as an argument vector (never through a shell).
+
+        Returns false, and starts nothing, when `path` is not a bundle (see ApplicationBundle) or
+        the executable cannot be started. When `newInstance` is false and the bundle's executable
+        already runs, nothing is started and the result is true. `activate` has no meaning here:
+        a started program shows its own windows. */
+    static bool LaunchAppAtURL (juce::StringRef path, bool activate, juce::StringRef arguments, bool newInstance);
+
+    /** Splits an argument text at white space; text in double quotes stays one argument and keeps
+        its quote characters. An empty text gives no arguments. */
+    static juce::StringArray splitArguments (juce::StringRef arguments);
+};
+} // namespace Corvane::AppLaunch

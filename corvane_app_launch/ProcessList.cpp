@@ -1,0 +1,123 @@
+#include "ProcessList.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <unistd.h>
+
+namespace Corvane::AppLaunch
+{
+namespace
+{
+// What the kernel appends to /proc/<pid>/exe once the file has been unlinked or replaced.
+constexpr const char* deletedSuffix = " (deleted)";
+
+std::optional<juce::String> readExecutable (int pid)
+{
+    const auto link = "/proc/" + std::to_string (pid) + "/exe";
+    char buffer[PATH_MAX + 16];
+    const auto length = ::readlink (link.c_str(), buffer, sizeof (buffer) - 1);
+
+    if (length <= 0)
+        return std::nullopt;
+
+    buffer[length] = 0;
+    auto path = juce::String::fromUTF8 (buffer, (int) length);
+
+    if (path.endsWith (deletedSuffix))
+        path = path.dropLastCharacters ((int) std::strlen (deletedSuffix));
+
+    return path;
+}
+
+std::optional<int> parsePid (const char* name)
+{
+    if (*name == 0)
+        return std::nullopt;
+
+    long value = 0;
+
+    for (auto* c = name; *c != 0; ++c)
+    {
+        if (*c < '0' || *c > '9' || value > INT_MAX / 10)
+            return std::nullopt;
+
+        value = value * 10 + (*c - '0');
+    }
+
+    if (value <= 0 || value > INT_MAX)
+        return std::nullopt;
+
+    return (int) value;
+}
+
+bool matches (const juce::String& executable, const juce::String& name, bool absolute)
+{
+    if (absolute)
+        return executable == name;
+
+    return executable.fromLastOccurrenceOf ("/", false, false) == name;
+}
+} // namespace
+
+std::optional<std::vector<ProcessRecord>> allProcesses()
+{
+    auto* proc = ::opendir ("/proc");
+
+    if (proc == nullptr)
+    {
+        juce::Logger::writeToLog ("Cannot read the process list: " + juce::String (std::strerror (errno)));
+        return std::nullopt;
+    }
+
+    std::vector<ProcessRecord> processes;
+
+    while (auto* entry = ::readdir (proc))
+        if (auto pid = parsePid (entry->d_name))
+            if (auto executable = readExecutable (*pid))
+                processes.push_back ({*pid, *executable});
+
+    ::closedir (proc);
+
+    std::sort (processes.begin(), processes.end(), [] (auto& a, auto& b) { return a.pid < b.pid; });
+    return processes;
+}
+
+int getProcessID (juce::StringRef nameRef)
+{
+    juce::String name (nameRef);
+    const bool absolute = name.startsWithChar ('/') || name.startsWithChar ('~');
+
+    if (name.startsWith ("~/") || name == "~")
+        name = juce::File (name).getFullPathName();
+
+    if (name.isEmpty())
+        return 0;
+
+    if (auto processes = allProcesses())
+        for (const auto& process : *processes)
+            if (matches (process.executable, name, absolute))
+                return process.pid;
+
+    return 0;
+}
+
+bool isProcessRunning (juce::StringRef name)
+{
+    return getProcessID (name) != 0;
+}
+
+int terminateProcess (int pid)
+{
+    if (pid <= 0)
+    {
+        juce::Logger::writeToLog ("Refusing to terminate process id " + juce::String (pid));
+        return -1;
+    }
+
+    return ::kill (pid, SIGTERM);
+}
+} // namespace Corvane::AppLaunch

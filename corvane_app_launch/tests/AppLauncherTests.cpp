@@ -1,0 +1,162 @@
+#include "AppLauncher.h"
+#include "ApplicationBundle.h"
+#include "ProcessList.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/MessagePump.h"
+
+#include <cerrno>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Corvane::AppLaunch;
+
+namespace
+{
+class BundleFolder : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        if (!sleeper.getFullPathName().isEmpty())
+        {
+            while (auto pid = getProcessID (sleeper.getFullPathName()))
+                terminateProcess (pid);
+        }
+
+        folder.deleteRecursively();
+    }
+
+    juce::File makeBundle (const juce::String& name, const juce::String& script, bool executable = true)
+    {
+        auto bundle = folder.getChildFile (name + ".app");
+        bundle.createDirectory();
+        auto file = bundle.getChildFile (name);
+        file.replaceWithText (script, false, false, "\n");
+        file.setExecutePermission (executable);
+        return bundle;
+    }
+
+    int countRunning (const juce::File& program)
+    {
+        int count = 0;
+
+        if (auto processes = allProcesses())
+            for (auto& p : *processes)
+                count += p.executable == program.getFullPathName() ? 1 : 0;
+
+        return count;
+    }
+
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-bundles", "");
+    juce::File sleeper;
+};
+
+// Writes each argument on its own line, then its pid and session id, into out.txt beside it.
+const char* recordingScript = "#!/bin/sh\n"
+                              "out=\"$(dirname \"$0\")/out.txt\"\n"
+                              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
+                              "echo \"pid $$ session $(cut -d' ' -f6 /proc/$$/stat)\" >> \"$out.tmp\"\n"
+                              "mv \"$out.tmp\" \"$out\"\n";
+} // namespace
+
+TEST (AppLauncherArguments, SplitAtWhiteSpaceKeepingQuotedTextWhole)
+{
+    const struct
+    {
+        const char* text;
+        juce::StringArray expected;
+    } cases[] = {
+        {"-a \"b c\" d", {"-a", "\"b c\"", "d"}},
+        {"", {}},
+        {"  one   two ", {"one", "two"}},
+        {"--mode=\"x y\"", {"--mode=\"x y\""}},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (AppLauncher::splitArguments (c.text), c.expected) << c.text;
+}
+
+TEST_F (BundleFolder, AnythingButABundleIsRefused)
+{
+    auto plainFile = folder.getChildFile ("Plain");
+    plainFile.create();
+    auto notNamedApp = folder.getChildFile ("Tool");
+    notNamedApp.getChildFile ("Tool").create();
+    auto emptyBundle = folder.getChildFile ("Empty.app");
+    emptyBundle.createDirectory();
+
+    for (const auto& path :
+         {plainFile.getFullPathName(), notNamedApp.getFullPathName(), emptyBundle.getFullPathName(),
+          folder.getChildFile ("Missing.app").getFullPathName(), juce::String ("Relative.app"), juce::String()})
+    {
+        EXPECT_FALSE (AppLauncher::LaunchAppAtURL (path, true, "", true)) << path;
+    }
+
+    const auto notExecutable = makeBundle ("Broken", recordingScript, false);
+    EXPECT_FALSE (AppLauncher::LaunchAppAtURL (notExecutable.getFullPathName(), true, "", true));
+}
+
+TEST_F (BundleFolder, StartsTheBundleDetachedWithAnArgumentVector)
+{
+    const auto bundle = makeBundle ("Recorder", recordingScript);
+    const auto output = bundle.getChildFile ("out.txt");
+
+    ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), false, "-a \"b c\" $HOME;echo", true));
+
+    // Nothing is left for us to reap: the intermediate child is gone and the program is not ours.
+    int status = 0;
+    errno = 0;
+    EXPECT_EQ (::waitpid (-1, &status, WNOHANG), -1);
+    EXPECT_EQ (errno, ECHILD);
+
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }));
+
+    juce::StringArray lines;
+    lines.addLines (output.loadFileAsString().trimEnd());
+    ASSERT_EQ (lines.size(), 4) << output.loadFileAsString();
+    EXPECT_EQ (lines[0], "-a");
+    EXPECT_EQ (lines[1], "\"b c\"");
+    EXPECT_EQ (lines[2], "$HOME;echo") << "arguments must not pass through a shell";
+
+    // "pid N session S": the program runs in a new session, not in ours, so closing our
+    // terminal or session does not take it down.
+    juce::StringArray words;
+    words.addTokens (lines[3], false);
+    ASSERT_EQ (words.size(), 4);
+    EXPECT_NE (words[3].getIntValue(), (int) ::getsid (0));
+    EXPECT_NE (words[3].getIntValue(), 0);
+}
+
+TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
+{
+    const auto bundle = folder.getChildFile ("Sleeper.app");
+    bundle.createDirectory();
+    sleeper = ApplicationBundle::getExecutable (bundle);
+    ASSERT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
+    sleeper.setExecutePermission (true);
+
+    ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", false));
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return countRunning (sleeper) == 1; }));
+
+    // A launch returns once the program has been executed, so a second one would show at once.
+    EXPECT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", false));
+    EXPECT_EQ (countRunning (sleeper), 1);
+
+    EXPECT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", true));
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return countRunning (sleeper) == 2; }));
+}
+
+TEST (ApplicationBundle, FindsTheEnclosingBundle)
+{
+    const juce::File client ("/opt/corvane/VEXA Control.app");
+    const auto service = client.getChildFile ("CorvaneDeviceManager.app");
+
+    EXPECT_EQ (ApplicationBundle::getExecutable (service), service.getChildFile ("CorvaneDeviceManager"));
+    EXPECT_EQ (ApplicationBundle::findEnclosingBundle (ApplicationBundle::getExecutable (service)), service);
+    EXPECT_EQ (ApplicationBundle::findEnclosingBundle (service), client);
+    EXPECT_EQ (ApplicationBundle::findEnclosingBundle (juce::File ("/usr/bin/env")), juce::File());
+    EXPECT_EQ (ApplicationBundle::findEnclosingBundle (juce::File ("/opt/.app/x")), juce::File());
+}

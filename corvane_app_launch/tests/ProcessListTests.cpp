@@ -1,0 +1,142 @@
+#include "ProcessList.h"
+
+#include <gtest/gtest.h>
+
+#include "testing/MessagePump.h"
+
+#include <algorithm>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+using namespace Corvane::AppLaunch;
+
+namespace
+{
+/** A scratch folder with copies of /bin/sleep under chosen names, and the processes started
+    from them, which it stops and reaps when the test ends. */
+class SleeperProcesses : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (auto pid : running)
+        {
+            ::kill (pid, SIGKILL);
+            ::waitpid (pid, nullptr, 0);
+        }
+
+        folder.deleteRecursively();
+    }
+
+    juce::File makeProgram (const juce::String& relativePath)
+    {
+        auto file = folder.getChildFile (relativePath);
+        file.getParentDirectory().createDirectory();
+        EXPECT_TRUE (juce::File ("/bin/sleep").copyFileTo (file));
+        file.setExecutePermission (true);
+        return file;
+    }
+
+    pid_t start (const juce::File& program)
+    {
+        const auto path = program.getFullPathName().toStdString();
+        std::string seconds = "60";
+        char* argv[] = {const_cast<char*> (path.c_str()), seconds.data(), nullptr};
+        pid_t pid = 0;
+        EXPECT_EQ (::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
+        running.push_back (pid);
+
+        // The kernel shows the new executable only once exec has happened.
+        EXPECT_TRUE (corvane::test::pumpUntil ([&] { return getProcessID (program.getFullPathName()) != 0; }));
+        return pid;
+    }
+
+    /** Stops one process the way the programs do and reaps it. Returns how it ended. */
+    int terminateAndReap (pid_t pid)
+    {
+        EXPECT_EQ (terminateProcess (pid), 0);
+        int status = 0;
+        EXPECT_EQ (::waitpid (pid, &status, 0), pid);
+        running.erase (std::remove (running.begin(), running.end(), pid), running.end());
+        return status;
+    }
+
+    juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-process-list", "");
+    std::vector<pid_t> running;
+};
+} // namespace
+
+TEST_F (SleeperProcesses, MatchesWholeFileNameOrWholePathOnly)
+{
+    const auto helper = makeProgram ("Tools/CorvaneDFUHelper");
+    const auto updater = makeProgram ("CorvaneDFU.app/CorvaneDFU");
+
+    start (helper);
+    EXPECT_EQ (getProcessID ("CorvaneDFU"), 0) << "a longer file name must not match";
+    EXPECT_FALSE (isProcessRunning ("CorvaneDFU"));
+
+    const auto pid = start (updater);
+
+    EXPECT_EQ (getProcessID ("CorvaneDFU"), pid);
+    EXPECT_TRUE (isProcessRunning ("CorvaneDFU"));
+    EXPECT_EQ (getProcessID (updater.getFullPathName()), pid);
+    EXPECT_EQ (getProcessID ("corvanedfu"), 0);
+    EXPECT_EQ (getProcessID (updater.getParentDirectory().getFullPathName()), 0);
+    EXPECT_EQ (getProcessID ("/CorvaneDFU"), 0) << "an absolute name must equal the whole path";
+    EXPECT_EQ (getProcessID (""), 0);
+}
+
+TEST_F (SleeperProcesses, FirstListedOfTwoWithTheSameNameIsReturned)
+{
+    const auto program = makeProgram ("Twin.app/Twin");
+    const auto first = start (program);
+    const auto second = start (program);
+
+    EXPECT_EQ (getProcessID ("Twin"), std::min (first, second));
+}
+
+TEST_F (SleeperProcesses, ExecutableReplacedSinceStartStillMatches)
+{
+    const auto program = makeProgram ("Upgraded.app/Upgraded");
+    const auto pid = start (program);
+
+    // An upgrade replaces the file under the running process.
+    ASSERT_TRUE (program.deleteFile());
+
+    EXPECT_EQ (getProcessID (program.getFullPathName()), pid);
+    EXPECT_EQ (getProcessID ("Upgraded"), pid);
+}
+
+TEST_F (SleeperProcesses, TerminateSendsSigtermAndRefusesGroupIds)
+{
+    const auto program = makeProgram ("Victim.app/Victim");
+    const auto pid = start (program);
+
+    const int status = terminateAndReap (pid);
+    EXPECT_TRUE (WIFSIGNALED (status));
+    EXPECT_EQ (WTERMSIG (status), SIGTERM);
+    EXPECT_FALSE (isProcessRunning (program.getFullPathName()));
+
+    // 0 would signal our own process group and -1 every process we may signal.
+    EXPECT_EQ (terminateProcess (0), -1);
+    EXPECT_EQ (terminateProcess (-1), -1);
+}
+
+TEST (ProcessList, ListsThisProcessInIdOrder)
+{
+    const auto processes = allProcesses();
+    ASSERT_TRUE (processes.has_value());
+    ASSERT_FALSE (processes->empty());
+
+    EXPECT_TRUE (
+        std::is_sorted (processes->begin(), processes->end(), [] (auto& a, auto& b) { return a.pid < b.pid; }));
+
+    const auto self = std::find_if (processes->begin(), processes->end(), [] (auto& p) { return p.pid == ::getpid(); });
+    ASSERT_NE (self, processes->end());
+    EXPECT_EQ (self->executable, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
+}
