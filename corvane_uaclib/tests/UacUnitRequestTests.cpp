@@ -1,0 +1,238 @@
+#include "LogCapture.h"
+#include "testing/uac/SimulatedUacDevice.h"
+#include "testing/uac/SimulatedUacProfiles.h"
+#include "uac/DecibelCodec.h"
+#include "uac/UsbAudioDevice.h"
+
+#include <gtest/gtest.h>
+
+using namespace UacLib;
+using corvane::test::SimulatedUacDevice;
+using corvane::test::SimulatedUacProfiles;
+using corvane::test::SimulatedUacRequestMatch;
+using Bytes = std::vector<uint8_t>;
+
+namespace
+{
+class UacUnitRequests : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_EQ (ReturnStatus::success, device.open()); }
+
+    UacAudioUnitBase& unit (uint8_t id)
+    {
+        auto* found = model.getAudioUnitWithId (id);
+        EXPECT_NE (nullptr, found);
+        return *found;
+    }
+
+    corvane::test::SimulatedUacRequest lastRequest() const
+    {
+        const auto journal = device.getJournal();
+        EXPECT_FALSE (journal.empty());
+        return journal.empty() ? corvane::test::SimulatedUacRequest{} : journal.back();
+    }
+
+    SimulatedUacDevice device{SimulatedUacProfiles::flagship()};
+    UsbAudioDevice model{device.getFacade()};
+};
+} // namespace
+
+TEST_F (UacUnitRequests, SetCurIntGoesOutWithTheGoldenSetupPacket)
+{
+    ASSERT_EQ (ReturnStatus::success, unit (15).sendSetCurRequest (2, 3, -1));
+
+    const auto request = lastRequest();
+    const std::array<uint8_t, 8> golden{0x21, 0x01, 0x03, 0x02, 0x00, 0x0F, 0x04, 0x00};
+    EXPECT_EQ (golden, request.setupPacket());
+    EXPECT_EQ ((Bytes{0xFF, 0xFF, 0xFF, 0xFF}), request.data);
+    EXPECT_EQ ((Bytes{0xFF, 0xFF, 0xFF, 0xFF}), device.getCur (15, 2, 3));
+}
+
+TEST_F (UacUnitRequests, SelectorAndChannelAbove127StayUnsignedInWValue)
+{
+    ASSERT_EQ (ReturnStatus::success, unit (15).sendSetCurRequest (5, (char) 0xC8, (unsigned char) 1));
+    EXPECT_EQ (0x05C8, lastRequest().wValue);
+
+    unit (15).sendSetCurRequest ((char) 0x85, (char) 0xFF, (unsigned char) 1);
+    EXPECT_EQ (0x85FF, lastRequest().wValue);
+    EXPECT_EQ (0x0F00, lastRequest().wIndex);
+}
+
+TEST_F (UacUnitRequests, DecibelsTravelAsSaturatedFixedPoint)
+{
+    struct Case
+    {
+        double dB;
+        Bytes wire;
+    };
+
+    // -200 dB used to wrap to +56 dB (0x3800); it saturates at the lowest level instead.
+    const Case cases[] = {{1.5, {0x80, 0x01}},   {-0.5, {0x80, 0xFF}},         {-200.0, {0x00, 0x80}},
+                          {200.0, {0xFF, 0x7F}}, {-128.0, {0x00, 0x80}},       {127.99, {0xFD, 0x7F}},
+                          {0.001, {0x00, 0x00}}, {std::nan (""), {0x00, 0x00}}};
+
+    for (auto& c : cases)
+    {
+        ASSERT_EQ (ReturnStatus::success, unit (15).sendSetCurRequest (2, 0, c.dB));
+        EXPECT_EQ (c.wire, lastRequest().data) << c.dB;
+    }
+
+    device.setCur (15, 2, 1, {0x80, 0xFE});
+    double value = 0.0;
+    EXPECT_EQ (ReturnStatus::success, unit (15).sendGetCurRequest (2, 1, value));
+    EXPECT_DOUBLE_EQ (-1.5, value);
+    EXPECT_EQ (INT16_MIN, DecibelCodec::toFixed (-1.0e9));
+}
+
+TEST_F (UacUnitRequests, TypedWritesStoreExactlyTheirBytes)
+{
+    auto& u = unit (58);
+    u.sendSetCurRequest (1, 0, true);
+    u.sendSetCurRequest (2, 0, (unsigned char) 0xAB);
+    u.sendSetCurRequest (3, 0, (short) -2);
+    u.sendSetCurRequest (4, 0, 1.0f);
+    const unsigned char block[] = {1, 2, 3};
+    u.sendSetCurRequest (5, 0, block, 3ul);
+
+    EXPECT_EQ ((Bytes{1}), device.getCur (58, 1, 0));
+    EXPECT_EQ ((Bytes{0xAB}), device.getCur (58, 2, 0));
+    EXPECT_EQ ((Bytes{0xFE, 0xFF}), device.getCur (58, 3, 0));
+    EXPECT_EQ ((Bytes{0x00, 0x00, 0x80, 0x3F}), device.getCur (58, 4, 0));
+    EXPECT_EQ ((Bytes{1, 2, 3}), device.getCur (58, 5, 0));
+    EXPECT_EQ (0x3F800000u, FloatToUint (1.0f));
+    EXPECT_EQ (1.0f, UintToFloat (0x3F800000u));
+}
+
+TEST_F (UacUnitRequests, ShortRepliesReadZeroInTheMissingBytes)
+{
+    device.setCur (15, 7, 0, {0xFE, 0xFF});
+    int value = -1;
+    EXPECT_EQ (ReturnStatus::success, unit (15).sendGetCurRequest (7, 0, value));
+    EXPECT_EQ (65534, value);
+}
+
+TEST_F (UacUnitRequests, FailedReadsFollowEachFormsContract)
+{
+    device.setCur (15, 1, 0, {0x05, 0x06, 0x07, 0x08});
+    device.failRequests (SimulatedUacRequestMatch::unit (15), (ReturnStatus) 9);
+    LogCapture log;
+
+    bool flag = true;
+    EXPECT_EQ (9, unit (15).sendGetCurRequest (1, 0, flag));
+    EXPECT_FALSE (flag);
+
+    unsigned char byte = 7;
+    EXPECT_EQ (ReturnStatus::error, unit (15).sendGetCurRequest (1, 0, byte));
+    EXPECT_EQ (0, byte);
+
+    short word = 7;
+    EXPECT_EQ (ReturnStatus::error, unit (15).sendGetCurRequest (1, 0, word));
+    EXPECT_EQ (0, word);
+
+    int integer = 7;
+    EXPECT_EQ (9, unit (15).sendGetCurRequest (1, 0, integer));
+    EXPECT_EQ (0, integer);
+
+    double level = 7.0;
+    EXPECT_EQ (ReturnStatus::error, unit (15).sendGetCurRequest (1, 0, level));
+    EXPECT_EQ (7.0, level);
+
+    unsigned char buffer[4] = {9, 9, 9, 9};
+    EXPECT_EQ (9, unit (15).sendGetCurRequest (1, 0, buffer, 4ul));
+    EXPECT_EQ ((Bytes{0, 0, 0, 0}), Bytes (buffer, buffer + 4));
+
+    EXPECT_TRUE (log.contains ("sendRequest Failed, error code: 9\n"));
+}
+
+TEST_F (UacUnitRequests, AClosedDeviceIsRefusedBeforeAnythingIsSent)
+{
+    device.close();
+    device.clearJournal();
+    LogCapture log;
+
+    short value = 5;
+    EXPECT_EQ (ReturnStatus::error, unit (58).sendGetCurRequest (1, 0, value));
+    EXPECT_EQ (0, value);
+    EXPECT_TRUE (log.contains ("sendRequest Failed: Device not open"));
+    EXPECT_TRUE (device.getJournal().empty());
+
+    EXPECT_EQ (ReturnStatus::error, unit (58).sendRequest (nullptr));
+    EXPECT_TRUE (log.contains ("sendRequest Failed: Cannot build request"));
+}
+
+TEST_F (UacUnitRequests, MemoryReadsReportAndCopyOnlyWhatArrived)
+{
+    device.setMemory (14, 0, Bytes (100, 0x11));
+    unsigned char page[256];
+    std::fill (std::begin (page), std::end (page), 0xEE);
+    unsigned int lenDone = 999;
+
+    EXPECT_EQ (ReturnStatus::success, unit (14).sendGetMemRequest (0, page, 256, lenDone));
+    EXPECT_EQ (100u, lenDone);
+    EXPECT_EQ (0x11, page[99]);
+    EXPECT_EQ (0xEE, page[100]);
+    EXPECT_EQ (3, lastRequest().bRequest);
+
+    device.failRequests (SimulatedUacRequestMatch::unit (14), ReturnStatus::error, 1);
+    EXPECT_EQ (ReturnStatus::error, unit (14).sendGetMemRequest (0, page, 256, lenDone));
+    EXPECT_EQ (0u, lenDone);
+
+    device.failRequests (SimulatedUacRequestMatch::unit (14), ReturnStatus::error, 1);
+    EXPECT_EQ (ReturnStatus::error, unit (14).sendGetMemRequest (0, page, 4));
+    EXPECT_EQ ((Bytes{0, 0, 0, 0}), Bytes (page, page + 4));
+
+    const unsigned char coefficients[] = {1, 2, 3, 4};
+    EXPECT_EQ (ReturnStatus::success, unit (14).sendSetMemRequest (0x0120, coefficients, 4));
+    EXPECT_EQ (0x0120, lastRequest().memoryOffset());
+    EXPECT_EQ ((Bytes{1, 2, 3, 4}), device.getMemory (14, 0x0120));
+}
+
+TEST_F (UacUnitRequests, AUnitTooShortForAnIdAddressesWIndexZero)
+{
+    const unsigned char threeBytes[] = {3, 0x24, 0x09};
+    UacExtensionUnit stub (&model, threeBytes, 3);
+
+    EXPECT_EQ (0, stub.getId());
+    stub.sendSetCurRequest (1, 0, (unsigned char) 1);
+    EXPECT_EQ (0, lastRequest().wIndex);
+}
+
+TEST_F (UacUnitRequests, TransfersRunOnAWorkerWhileTheCallerWaits)
+{
+    device.setLatency (30);
+    int value = 0;
+    unit (15).sendGetCurRequest (2, 0, value);
+
+    const auto request = lastRequest();
+    EXPECT_FALSE (request.onMessageThread);
+    EXPECT_EQ (ReturnStatus::success, request.status);
+}
+
+TEST_F (UacUnitRequests, EntityNamesComeFromStringDescriptors)
+{
+    device.clearJournal();
+    EXPECT_EQ (juce::String ("Output Control"), unit (15).getStringDescriptorString (0));
+
+    // Language list first, then the string in the device's first language (0x0409).
+    const auto reads = device.getJournal();
+    ASSERT_EQ (2u, reads.size());
+    const std::array<uint8_t, 8> languages { 0x80, 0x06, 0x00, 0x03, 0x00, 0x00, 0xFF, 0x00 };
+    const std::array<uint8_t, 8> text { 0x80, 0x06, unit (15).getStringDescriptorIndex(), 0x03, 0x09, 0x04, 0xFF, 0x00 };
+    EXPECT_EQ (languages, reads[0].setupPacket());
+    EXPECT_EQ (text, reads[1].setupPacket());
+
+    EXPECT_EQ (juce::String ("Internal"), model.getClockSourceAtIndex (0)->getStringDescriptorString (0));
+    EXPECT_EQ (0, model.getHeader()->getStringDescriptorIndex());
+
+    device.clearJournal();
+    EXPECT_TRUE (device.getFacade()->getStringDescriptorString (0, 0).isEmpty());
+    EXPECT_TRUE (device.getJournal().empty()) << "index 0 sends nothing";
+
+    const auto before = device.getJournal().size();
+    device.failRequests ({{}, {}, {}, {}, {}, false}, ReturnStatus::error, 1);
+    LogCapture log;
+    EXPECT_TRUE (unit (15).getStringDescriptorString (0).isEmpty());
+    EXPECT_TRUE (log.contains ("Failed to get langId"));
+    EXPECT_EQ (before + 1, device.getJournal().size());
+}

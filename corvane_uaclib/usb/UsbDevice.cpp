@@ -1,0 +1,87 @@
+#include "usb/UsbDevice.h"
+
+#include "usb/UsbDeviceImplBase.h"
+
+#include <thread>
+
+namespace UacLib
+{
+uint16_t UsbDevice::getVid() const
+{
+    return pimpl.getVid();
+}
+uint16_t UsbDevice::getPid() const
+{
+    return pimpl.getPid();
+}
+juce::String UsbDevice::getUid() const
+{
+    return pimpl.getUid();
+}
+uint16_t UsbDevice::getDeviceReleaseNumber() const
+{
+    return pimpl.getDeviceReleaseNumber();
+}
+juce::String UsbDevice::getDeviceReleaseNumberString() const
+{
+    return pimpl.getDeviceReleaseNumberString();
+}
+juce::String UsbDevice::getProductName() const
+{
+    return pimpl.getProductName();
+}
+juce::String UsbDevice::getSerialNumber() const
+{
+    return pimpl.getSerialNumber();
+}
+UsbDeviceDescriptor* UsbDevice::getUsbDeviceDescriptor() const
+{
+    return pimpl.getDeviceDescriptor();
+}
+int UsbDevice::getNumConfigurationDescriptors() const
+{
+    return pimpl.getNumConfigurationDescriptors();
+}
+
+std::unique_ptr<UsbConfigurationDescriptor> UsbDevice::getConfigurationDescriptorAtIndex (int index) const
+{
+    if (index < 0)
+        return nullptr;
+
+    return pimpl.getConfigurationDescriptorAtIndex ((unsigned int) index);
+}
+
+std::unique_ptr<UsbConfigurationDescriptor> UsbDevice::getCurrentConfigurationDescriptor() const
+{
+    return pimpl.getCurrentConfigurationDescriptor();
+}
+
+juce::String UsbDevice::getStringDescriptorString (short languageId, unsigned char index) const
+{
+    return pimpl.getStringDescriptorString (languageId, index);
+}
+
+ReturnStatus UsbDevice::open()
+{
+    return pimpl.open();
+}
+ReturnStatus UsbDevice::close()
+{
+    return pimpl.close();
+}
+int UsbDevice::getStatus() const
+{
+    return pimpl.getStatus();
+}
+
+ReturnStatus UsbDevice::sendRequest (UsbRequest& request)
+{
+    auto result = ReturnStatus::error;
+
+    // The request is shared by reference: this thread does not return before the worker is done.
+    std::thread worker ([this, &request, &result] { result = pimpl.sendRequest (request); });
+    worker.join();
+
+    return result;
+}
+} // namespace UacLib

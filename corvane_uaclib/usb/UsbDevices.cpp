@@ -1,0 +1,164 @@
+#include "usb/UsbDevices.h"
+
+#include "libusb/LibUsbBusWatcher.h"
+#include "usb/UsbDeviceImplBase.h"
+
+#include <mutex>
+
+namespace UacLib
+{
+namespace
+{
+std::mutex instanceMutex;
+UsbDevices* instance = nullptr;
+} // namespace
+
+UsbDevices* UsbDevices::getInstance()
+{
+    const std::lock_guard<std::mutex> guard (instanceMutex);
+
+    if (instance == nullptr)
+    {
+        instance = new UsbDevices (nullptr);
+        instance->watcher = std::make_unique<LibUsbBusWatcher>();
+        instance->watcher->start (*instance);
+    }
+
+    return instance;
+}
+
+UsbDevices::UsbDevices (std::unique_ptr<UsbBusWatcher> busWatcher)
+    : watcher (std::move (busWatcher))
+{
+    if (watcher != nullptr)
+        watcher->start (*this);
+}
+
+UsbDevices::~UsbDevices()
+{
+    // The watcher goes first, so no scan posts into a list that is being torn down.
+    watcher.reset();
+
+    {
+        const std::lock_guard<std::mutex> guard (instanceMutex);
+
+        if (instance == this)
+            instance = nullptr;
+    }
+
+    const juce::ScopedLock sl (lock);
+
+    for (int i = devices.size(); --i >= 0;)
+        devices.remove (i);
+}
+
+void UsbDevices::addListener (Listener* listener)
+{
+    if (listener != nullptr)
+        listeners.add (listener);
+}
+
+void UsbDevices::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void UsbDevices::deviceAdded (UsbDevice* device)
+{
+    listeners.call ([device] (Listener& l) { l.deviceAdded (device); });
+}
+
+void UsbDevices::deviceRemoved (UsbDevice* device)
+{
+    listeners.call ([device] (Listener& l) { l.deviceRemoved (device); });
+}
+
+juce::StringArray UsbDevices::getDeviceNames() const
+{
+    const juce::ScopedLock sl (lock);
+    juce::StringArray names;
+
+    for (auto* device : devices)
+        names.add (device->getProductName());
+
+    return names;
+}
+
+int UsbDevices::getDeviceCount() const
+{
+    const juce::ScopedLock sl (lock);
+    return devices.size();
+}
+
+UsbDevice* UsbDevices::getDeviceAtIndex (int index) const
+{
+    const juce::ScopedLock sl (lock);
+
+    if (auto* device = devices[index])
+        return device->getFacade();
+
+    return nullptr;
+}
+
+juce::Array<UsbDevice*> UsbDevices::filtered (const std::function<bool (UsbDevice&)>& keep) const
+{
+    const juce::ScopedLock sl (lock);
+    juce::Array<UsbDevice*> result;
+
+    for (auto* device : devices)
+        if (keep (*device->getFacade()))
+            result.add (device->getFacade());
+
+    return result;
+}
+
+juce::Array<UsbDevice*> UsbDevices::getDevices() const
+{
+    return filtered ([] (UsbDevice&) { return true; });
+}
+
+juce::Array<UsbDevice*> UsbDevices::getDevices (uint16_t vid, uint16_t pid) const
+{
+    return filtered ([vid, pid] (UsbDevice& d) { return d.getVid() == vid && d.getPid() == pid; });
+}
+
+juce::Array<UsbDevice*> UsbDevices::getDevices (const juce::String& productName) const
+{
+    return filtered ([&productName] (UsbDevice& d) { return d.getProductName() == productName; });
+}
+
+UsbDevice* UsbDevices::addDevice (std::unique_ptr<UsbDeviceImplBase> device)
+{
+    if (device == nullptr)
+        return nullptr;
+
+    auto* facade = device->getFacade();
+
+    {
+        const juce::ScopedLock sl (lock);
+        devices.add (device.release());
+    }
+
+    deviceAdded (facade);
+    return facade;
+}
+
+void UsbDevices::removeDevice (UsbDevice* device)
+{
+    if (device == nullptr)
+        return;
+
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (!devices.contains (device->getPimpl()))
+            return;
+    }
+
+    deviceRemoved (device);
+    juce::Logger::writeToLog ("Removed: " + device->getProductName());
+
+    const juce::ScopedLock sl (lock);
+    devices.removeObject (device->getPimpl());
+}
+} // namespace UacLib
