@@ -1,0 +1,332 @@
+#include "controller/NetworkController.h"
+
+#include "core/LocalNodeId.h"
+#include "nodes/AnnounceMessage.h"
+#include "nodes/GoodByeMessage.h"
+#include "transport/JuceInterprocessConnection.h"
+
+namespace corvane::network
+{
+namespace
+{
+constexpr int connectTimeoutMs = 30000;
+
+NodeState withLocalNodeId (NodeState state, const NetworkConfiguration& configuration)
+{
+    if (state.nodeId == 0)
+        state.nodeId = LocalNodeId::resolve (configuration);
+    return state;
+}
+} // namespace
+
+NetworkController::NetworkController (const NetworkConfiguration& config, NodeState local, ApprovalFunction approval)
+    : configuration (config)
+    , localState (withLocalNodeId (std::move (local), config))
+    , dispatcher (messageMap, (unsigned int) juce::jmax (1, config.maxQueuedMessages))
+    , datagramGate (localState.nodeType, dispatcher)
+    , linkGate (*this, [this] (const NetworkMessage& message) { return routeLinkMessage (message); })
+    , udpServer (std::make_unique<UDPServer> ((unsigned int) juce::jmax (1, config.udpBufferSize)))
+    , udpClient (UDPClient::createFor (config))
+    , listener (std::make_unique<ConnectionServer> (*this, true, std::move (approval)))
+    , advertiser (std::make_unique<NetworkDiscovery::Advertiser> (localState, configuration))
+    , discovery (std::make_unique<NetworkDiscovery::ServerDiscovery> (configuration.serviceType,
+                                                                      configuration.getZeroconfInterfaceIndex()))
+    , nodeManager (localState)
+{
+}
+
+NetworkController::~NetworkController()
+{
+    stop();
+    masterReference.clear();
+
+    // Links accepted after stop and the threads that stop leaves running end here, before any
+    // member they call back into goes.
+    listener.reset();
+    discovery.reset();
+    terminateAllConnections();
+    advertiser.reset();
+    udpServer.reset();
+}
+
+void NetworkController::connectionAdded (Connection* connection)
+{
+    if (localState.nodeType == NodeType::Server)
+        connection->registerMessageDispatcher (&linkGate);
+}
+
+bool NetworkController::start (std::function<void()> onPermissionDenied)
+{
+    if (started.load())
+        return true;
+
+    nodeManager.init (
+        messageMap, [this] (int connectionId) { connectionAccepted (connectionId); },
+        [this] (const SocketAddress& address, juce::int64 nodeId) { return connectNode (address, nodeId); },
+        [this] (int connectionId) { disconnect (connectionId); });
+    nodeManager.setAnnounceHandler ([this] (const juce::String& address, int port)
+                                    { sendAnnounceMessage (address, DatagramToAddress, port); });
+
+    discoveryPort = udpServer->start (0, configuration.bindAddress, &datagramGate) ? udpServer->getBoundPort() : -1;
+
+    if (!udpClient->bindToPort (0, configuration.bindAddress))
+        juce::Logger::writeToLog ("NetworkController: the datagram sender cannot bind to " + configuration.bindAddress);
+
+    const bool listening = listener->start (
+        [this] (Connection& connection) { return handleConnectionAccept (connection); },
+        [this] (int connectionId) { handleConnectionClosed (connectionId); }, configuration.bindAddress);
+
+    if (listening)
+    {
+        tcpPort = listener->getBoundPort();
+
+        if (localState.nodeType == NodeType::ControlClient)
+        {
+            discovery->serverAddedCallback =
+                [this] (const SocketAddress& address, juce::int64 id, NodeType type, const juce::String& name)
+            { nodeManager.createAndAddNode (address, id, type, name); };
+            discovery->serverUpdatedCallback = [this] (const SocketAddress& address, juce::int64 id, NodeType,
+                                                       const juce::String&) { nodeManager.updateNode (address, id); };
+            discovery->serverRemovedCallback = [this] (juce::int64 id) { nodeManager.removeNode (id); };
+            discovery->start();
+        }
+        else if (localState.nodeType == NodeType::Server)
+        {
+            advertiser->start (discoveryPort, tcpPort, std::move (onPermissionDenied));
+        }
+    }
+    else
+    {
+        juce::Logger::writeToLog ("NetworkController: the TCP listener cannot listen; this program is not findable");
+    }
+
+    started = true;
+    return true;
+}
+
+void NetworkController::stop()
+{
+    if (!started.load())
+        return;
+
+    GoodByeMessage goodbye;
+    goodbye.nodeId = (std::uint64_t) localState.nodeId;
+
+    if (localState.nodeType == NodeType::Server)
+        sendMessage (goodbye, BroadcastDatagram, 0);
+    else
+        sendMessage (goodbye, ToAllConnections, -1);
+
+    if (stoppedCallback)
+        stoppedCallback();
+
+    started = false;
+
+    terminateAllConnections();
+    closingLinks.clear();
+    linkOwners.clear();
+    connectionCount = 0;
+
+    udpServer->stop();
+    advertiser->stop();
+    nodeManager.reset();
+}
+
+int NetworkController::bufferSizeFor (MessageSendScheme scheme) const noexcept
+{
+    const bool overTcp = scheme == ToConnection || scheme == ToAllConnections;
+    return juce::jmax (1, overTcp ? configuration.tcpBufferSize : configuration.udpBufferSize);
+}
+
+void NetworkController::sendNetworkMessage (NetworkMessage& message, MessageSendScheme scheme, int argument)
+{
+    switch (scheme)
+    {
+        case BroadcastDatagram:
+            udpClient->sendMessage (message, configuration.udpPort, configuration.useBroadcast);
+            break;
+
+        case DatagramToAddress:
+            udpClient->sendMessage (message, argument, false);
+            break;
+
+        case ToConnection:
+            sendMessageTo (argument, message);
+            break;
+
+        case ToAllConnections:
+            sendMessageToAll (message, argument);
+            break;
+
+        case ToConnectedNodes:
+            for (const auto& address : nodeManager.getConnectedNodeDiscoveryAddresses())
+            {
+                message.peerAddress = address.getAddressText();
+                udpClient->sendMessage (message, address.port, false);
+            }
+            break;
+
+        default:
+            break;
+    }
+}
+
+void NetworkController::sendAnnounceMessage (const juce::String& address, MessageSendScheme scheme, int argument)
+{
+    AnnounceMessage announce;
+    announce.discoveryPort = discoveryPort < 0 ? AnnounceMessage::noDiscoveryPort : (std::uint32_t) discoveryPort;
+    announce.tcpPort = (std::uint32_t) tcpPort;
+    announce.reservedValue = 0;
+    announce.nodeType = localState.nodeType;
+    announce.nodeId = localState.nodeId;
+    announce.name = localState.name;
+    announce.isBroadcast = scheme == BroadcastDatagram;
+    announce.peerAddress = address;
+    sendMessage (announce, scheme, argument);
+}
+
+Connection* NetworkController::connect (const SocketAddress& address)
+{
+    return connectNode (address, std::nullopt);
+}
+
+Connection* NetworkController::connectNode (const SocketAddress& address, std::optional<juce::int64> owner)
+{
+    juce::Logger::writeToLog ("Connecting to " + address.toString());
+
+    auto link = std::make_unique<JuceInterprocessConnection> (
+        [this] (Connection& connection) { return handleConnectionAccept (connection); },
+        [this] (int connectionId) { handleConnectionClosed (connectionId); }, true);
+
+    if (!link->openSocket (address.getAddressText(), address.port, connectTimeoutMs))
+        return nullptr;
+
+    auto* connection = addConnection (std::move (link));
+    const auto connectionId = connection->getId();
+    if (owner.has_value())
+        linkOwners[connectionId] = *owner;
+
+    // The node that asked for the link routes it to its own dispatcher when this returns; the
+    // link starts reading only afterwards, through the controller's gate, so nothing it
+    // receives bypasses the admission rules.
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<NetworkController> (this), connectionId]
+        {
+            if (self == nullptr || self->closingLinks.contains (connectionId))
+                return;
+
+            if (auto* opened = dynamic_cast<JuceInterprocessConnection*> (self->getConnection (connectionId)))
+            {
+                opened->registerMessageDispatcher (&self->linkGate);
+                opened->startReading();
+            }
+        });
+
+    return connection;
+}
+
+void NetworkController::disconnect (int connectionId)
+{
+    juce::Logger::writeToLog ("disconnecting connectionId: " + juce::String (connectionId) + "\n");
+
+    if (closingLinks.contains (connectionId))
+        return;
+
+    if (auto* connection = getConnection (connectionId))
+    {
+        connection->close();
+        handleConnectionClosed (connectionId);
+    }
+}
+
+void NetworkController::connectionAccepted (int connectionId)
+{
+    if (!setAccepted (connectionId))
+    {
+        juce::Logger::writeToLog ("NetworkController::connectionAccepted - connectionId " +
+                                  juce::String (connectionId) + " not found!");
+        return;
+    }
+
+    if (newConnectionAcceptedCallback)
+        newConnectionAcceptedCallback (connectionId);
+}
+
+void NetworkController::registerNewConnectionAcceptedCallback (std::function<void (int)> callback)
+{
+    newConnectionAcceptedCallback = std::move (callback);
+}
+
+void NetworkController::approveConnection (const juce::String& host, bool approved)
+{
+    listener->approveConnection (host, approved);
+}
+
+void NetworkController::updateName (const juce::String& name)
+{
+    if (name.isNotEmpty())
+        localState.name = name;
+}
+
+int NetworkController::handleConnectionAccept (Connection& connection)
+{
+    const auto connectionId = connection.getId();
+    juce::Logger::writeToLog ("NetworkController::onConnectionMade " + juce::String (connectionId));
+    ++connectionCount;
+    sendAnnounceMessage (configuration.destinationAddress, ToConnection, connectionId);
+
+    if (connectionMadeCallback)
+        connectionMadeCallback (connectionId);
+
+    return connectionId;
+}
+
+void NetworkController::handleConnectionClosed (int connectionId)
+{
+    if (closingLinks.contains (connectionId))
+        return;
+
+    juce::Logger::writeToLog ("NetworkController::onConnectionLost " + juce::String (connectionId));
+    --connectionCount;
+
+    if (connectionLostCallback)
+        connectionLostCallback (connectionId);
+
+    nodeManager.connectionLost (connectionId);
+    removeLinkLater (connectionId);
+}
+
+void NetworkController::removeLinkLater (int connectionId)
+{
+    // The link may be the one whose callback is running (a goodbye over it, its own loss), so
+    // it leaves the send paths at once and is destroyed only after that callback has returned.
+    closingLinks.add (connectionId);
+    linkOwners.erase (connectionId);
+
+    if (auto* connection = getConnection (connectionId))
+        connection->setAccepted (false);
+
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<NetworkController> (this), connectionId]
+        {
+            if (self == nullptr || !self->closingLinks.contains (connectionId))
+                return;
+
+            self->closingLinks.removeValue (connectionId);
+            self->removeConnection (connectionId);
+        });
+}
+
+MessageClientMap* NetworkController::routeLinkMessage (const NetworkMessage& message)
+{
+    const auto owner = linkOwners.find (message.connectionId);
+
+    if (owner == linkOwners.end())
+        return &messageMap;
+
+    if (auto* node = nodeManager.getNode (owner->second))
+        return &node->getMessageMap();
+
+    return nullptr;
+}
+} // namespace corvane::network

@@ -1,0 +1,162 @@
+#pragma once
+
+#include "controller/DatagramGate.h"
+#include "controller/LinkGate.h"
+#include "core/MessageClientMap.h"
+#include "core/MessageDispatcher.h"
+#include "core/NetworkConfiguration.h"
+#include "core/NetworkStream.h"
+#include "core/NodeState.h"
+#include "discovery/Advertiser.h"
+#include "discovery/ServerDiscovery.h"
+#include "nodes/NodeStateManager.h"
+#include "transport/ConnectionManager.h"
+#include "transport/ConnectionServer.h"
+#include "transport/UDPClient.h"
+#include "transport/UDPServer.h"
+
+#include <atomic>
+#include <map>
+#include <optional>
+#include <type_traits>
+
+namespace corvane::network
+{
+/** The one peer endpoint of a program, in the Server role (the device service) or the
+    ControlClient role. It owns the TCP links (as their ConnectionManager) and the listener that
+    accepts them with approval, the datagram receiver and sender, the zeroconf advertiser (server)
+    or discovery (client), the node-state manager and the message map with its dispatcher, sends
+    messages by one of five schemes and carries out the announce handshake.
+
+    start, stop, every link callback and every handler run on the message thread; sends may also
+    come from other threads. Received messages pass MessageAdmission before any handler sees
+    them. */
+class NetworkController : public ConnectionManager
+{
+public:
+    /** How one send is routed; the integer argument of a send means different things per scheme. */
+    enum MessageSendScheme
+    {
+        BroadcastDatagram = 0, ///< datagram to the configured destination and udpPort; argument ignored
+        DatagramToAddress = 1, ///< datagram to the message's peerAddress; argument: destination port
+        ToConnection = 2,      ///< the one link with the given id, accepted or not
+        ToAllConnections = 3,  ///< every accepted link except the given id (-1 skips none)
+        ToConnectedNodes = 4   ///< datagram to every connected node at its discovery port; argument ignored
+    };
+
+    using ApprovalFunction = InterprocessConnectionServer::ApprovalCallback;
+
+    /** Builds every member; nothing is opened. A local node id of 0 is replaced by the
+        configuration's id provider or the machine's MAC-address rule. */
+    NetworkController (const NetworkConfiguration& configuration, NodeState localState, ApprovalFunction approval = {});
+
+    /** Stops, then closes the listener, the discovery and every remaining link. */
+    ~NetworkController() override;
+
+    /** Gives a server's links the controller's gate. */
+    void connectionAdded (Connection* connection) override;
+
+    /** Binds the datagram sockets, listens for TCP links and starts the advertiser (server) or
+        the discovery (client). onPermissionDenied runs when the system refuses the zeroconf
+        registration for lack of the local-network permission. Returns true (also when started). */
+    virtual bool start (std::function<void()> onPermissionDenied);
+
+    /** Sends the goodbye, destroys every link, stops the datagram receiver and the advertiser and
+        removes every node. The listener keeps listening and the discovery keeps browsing. */
+    virtual void stop();
+
+    /** Stamps, serialises and sends a message (only while started). Throws
+        CorvaneNetworkException when it does not fit the scheme's buffer. Any thread. */
+    template <typename MessageType> void sendMessage (MessageType& message, MessageSendScheme scheme, int argument)
+    {
+        if (!started.load())
+            return;
+
+        if constexpr (std::is_base_of_v<CorvaneBaseMessage, MessageType>)
+        {
+            message.version = 1;
+            message.sequenceNumber = sequenceCounter.fetch_add (1);
+        }
+
+        NetworkMessage buffer ((size_t) bufferSizeFor (scheme));
+        auto stream = NetworkStream::forWriting (buffer);
+        message.serialise (stream);
+        buffer.size = (std::uint32_t) stream.getWrittenSize();
+        buffer.peerAddress = scheme == BroadcastDatagram ? configuration.destinationAddress : message.peerAddress;
+        sendNetworkMessage (buffer, scheme, argument);
+    }
+
+    /** Routes a serialised message by the scheme. */
+    void sendNetworkMessage (NetworkMessage& message, MessageSendScheme scheme, int argument);
+
+    /** Sends the local announce (isBroadcast only for the broadcast scheme). */
+    void sendAnnounceMessage (const juce::String& address, MessageSendScheme scheme, int argument);
+
+    /** Opens a TCP link to the address (30 s timeout); returns it or null. */
+    Connection* connect (const SocketAddress& address);
+
+    /** Closes the link with that id and handles it as ended; logs the request either way. */
+    void disconnect (int connectionId);
+
+    /** Marks the link accepted and runs the new-connection callback; logs an unknown id. */
+    void connectionAccepted (int connectionId);
+
+    /** Replaces the function run with the id of each newly accepted link. */
+    void registerNewConnectionAcceptedCallback (std::function<void (int)> callback);
+
+    /** Forwards a decision about a pending incoming connection from that host. */
+    void approveConnection (const juce::String& host, bool approved);
+
+    NodeStateManager& getNodeManager() noexcept { return nodeManager; }
+    MessageClientMap& getMessageHandlers() noexcept { return messageMap; }
+    NodeState getLocalNodeState() const { return localState; }
+    int getConnectionCount() const noexcept { return connectionCount; }
+    int getDiscoveryPort() const noexcept { return discoveryPort; }
+
+    /** The port of the TCP listener; 0 until it listens. */
+    int getTcpPort() const noexcept { return tcpPort; }
+
+    /** Whether the controller is between start and stop. */
+    bool isStarted() const noexcept { return started.load(); }
+
+    /** Replaces the local node name unless the new one is empty; nothing is re-announced. */
+    void updateName (const juce::String& name);
+
+    std::function<void (int)> connectionMadeCallback; ///< run with the id of every established link
+    std::function<void (int)> connectionLostCallback; ///< run with the id of every ended link
+    std::function<void()> stoppedCallback;            ///< run by stop after the goodbye
+
+private:
+    int bufferSizeFor (MessageSendScheme scheme) const noexcept;
+    Connection* connectNode (const SocketAddress& address, std::optional<juce::int64> owner);
+    int handleConnectionAccept (Connection& connection);
+    void handleConnectionClosed (int connectionId);
+    void removeLinkLater (int connectionId);
+    MessageClientMap* routeLinkMessage (const NetworkMessage& message);
+
+    NetworkConfiguration configuration;
+    MessageClientMap messageMap;
+    std::atomic<bool> started{false};
+    int discoveryPort = 0;
+    int tcpPort = 0;
+    NodeState localState;
+    std::atomic<std::uint32_t> sequenceCounter{0};
+    MessageDispatcher dispatcher;
+    DatagramGate datagramGate;
+    LinkGate linkGate;
+    std::unique_ptr<UDPServer> udpServer;
+    std::unique_ptr<UDPClient> udpClient;
+    std::unique_ptr<ConnectionServer> listener;
+    std::unique_ptr<NetworkDiscovery::Advertiser> advertiser;
+    std::unique_ptr<NetworkDiscovery::ServerDiscovery> discovery;
+    std::function<void (int)> newConnectionAcceptedCallback;
+    NodeStateManager nodeManager;
+    int connectionCount = 0;
+
+    std::map<int, juce::int64> linkOwners; ///< outgoing link id -> node whose map receives its messages
+    juce::SortedSet<int> closingLinks;     ///< links handled as ended, waiting to be destroyed
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NetworkController)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkController)
+};
+} // namespace corvane::network

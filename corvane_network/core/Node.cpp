@@ -1,0 +1,113 @@
+#include "core/Node.h"
+
+#include "transport/Connection.h"
+
+namespace corvane::network
+{
+Node::Node (const SocketAddress& address, juce::int64 nodeId, NodeType nodeType, const juce::String& name,
+            ConnectFunction connect, DisconnectFunction disconnect)
+    : tcpAddress (address)
+    , connectFunction (std::move (connect))
+    , disconnectFunction (std::move (disconnect))
+{
+    state.nodeId = nodeId;
+    state.nodeType = nodeType;
+    state.name = name;
+    state.connected = false;
+    state.lastSeenTime = juce::Time::currentTimeMillis();
+}
+
+Node::~Node()
+{
+    listeners.call ([] (INode::Listener& l) { l.nodeDestroyed(); });
+}
+
+void Node::addListener (INode::Listener* listener)
+{
+    listeners.add (listener);
+    notifyUpdated();
+}
+
+void Node::removeListener (INode::Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void Node::connect()
+{
+    if (state.connected)
+        return;
+
+    Connection* connection = connectFunction ? connectFunction (tcpAddress) : nullptr;
+
+    if (connection != nullptr)
+        connection->registerMessageDispatcher (&dispatcher);
+    else
+        juce::Logger::writeToLog ("Failed connection to: " + tcpAddress.getAddressText() + ":" +
+                                  juce::String (tcpAddress.port));
+}
+
+void Node::disconnect()
+{
+    if (disconnectFunction)
+        disconnectFunction (connectionId);
+}
+
+bool Node::update (const Announcement& announcement)
+{
+    discoveryPort = announcement.discoveryPort;
+    tcpAddress = announcement.tcpAddress;
+
+    bool changed = false;
+
+    if (announcement.nodeId != state.nodeId || announcement.nodeType != state.nodeType ||
+        announcement.name != state.name)
+    {
+        state.nodeId = announcement.nodeId;
+        state.nodeType = announcement.nodeType;
+        state.name = announcement.name;
+        changed = true;
+    }
+
+    state.lastSeenTime = juce::Time::currentTimeMillis();
+
+    if (announcement.overTcp && !state.connected)
+    {
+        state.connected = true;
+        connectionId = announcement.connectionId;
+        notifyUpdated();
+        return true;
+    }
+
+    if (changed)
+        notifyUpdated();
+
+    return false;
+}
+
+void Node::connectionLost()
+{
+    if (!state.connected)
+        return;
+
+    state.connected = false;
+    notifyUpdated();
+}
+
+void Node::updateNewConnectionSocketAddress (const SocketAddress& address)
+{
+    tcpAddress = address;
+}
+
+juce::String Node::toString() const
+{
+    return "Node Id:" + juce::String (state.nodeId) + " name: " + state.name +
+           " connected: " + juce::String (state.connected ? 1 : 0);
+}
+
+void Node::notifyUpdated()
+{
+    const auto current = state;
+    listeners.call ([&current] (INode::Listener& l) { l.nodeUpdated (current); });
+}
+} // namespace corvane::network

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "core/INode.h"
+#include "core/MessageDispatcher.h"
+#include "core/SocketAddress.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+
+namespace corvane::network
+{
+class Connection;
+
+/** A known peer node: its identity, where it accepts TCP links and receives datagrams, and its
+    own message map and queued dispatcher for what arrives over the link to it.
+
+    Created, changed and destroyed by the node-state manager under its lock, on the message
+    thread; listeners are called on that thread. */
+class Node : public INode
+{
+public:
+    /** Opens a TCP link to an address; returns the new link or null. */
+    using ConnectFunction = std::function<Connection*(const SocketAddress&)>;
+
+    /** Closes the link with the given connection id. */
+    using DisconnectFunction = std::function<void (int)>;
+
+    /** What an announce tells about its sender (the announce message's fields). */
+    struct Announcement
+    {
+        juce::int64 nodeId = 0;
+        NodeType nodeType = NodeType::UnknownNode;
+        juce::String name;
+        SocketAddress tcpAddress; ///< sender address with the announced TCP port
+        int discoveryPort = 0;    ///< announced datagram port
+        bool overTcp = false;     ///< the announce came over a TCP link
+        int connectionId = -1;    ///< that link's id
+    };
+
+    /** Queue bound of a node's own dispatcher. */
+    static constexpr unsigned int maxQueuedMessages = 1000;
+
+    /** A node created from discovery or from a first announce: unconnected, last seen now. */
+    Node (const SocketAddress& tcpAddress, juce::int64 nodeId, NodeType nodeType, const juce::String& name,
+          ConnectFunction connectFunction, DisconnectFunction disconnectFunction);
+
+    /** Tells the listeners nodeDestroyed. */
+    ~Node() override;
+
+    void addListener (INode::Listener* listener) override;
+    void removeListener (INode::Listener* listener) override;
+
+    /** Opens a link to the node's TCP address unless connected, and routes the link's incoming
+        messages to this node's dispatcher; logs "Failed connection to: " on failure. The node
+        becomes connected only when its announce arrives over the link. */
+    void connect() override;
+
+    /** Closes the link that carried the node's announce (nothing for -1). */
+    void disconnect() override;
+
+    MessageClientMap& getMessageMap() override { return messageMap; }
+    int getConnectionId() const override { return connectionId; }
+    juce::String getName() const override { return state.name; }
+    juce::String getAddress() const override { return tcpAddress.getAddressText(); }
+    int getDiscoveryPort() const override { return discoveryPort; }
+    juce::int64 getNodeId() const override { return state.nodeId; }
+
+    /** Applies an announce from the node: takes its ports and address; takes its id, type and
+        name when they differ; when it came over TCP and the node is not connected, connects the
+        node with that link. Listeners hear nodeUpdated when the node became connected or its
+        identity changed. Returns whether the node became connected. */
+    bool update (const Announcement& announcement);
+
+    /** The node's link ended: when connected, clears it and tells the listeners. */
+    void connectionLost();
+
+    /** Replaces the address where the node accepts TCP links. */
+    void updateNewConnectionSocketAddress (const SocketAddress& address);
+
+    /** The address where the node accepts TCP links. */
+    const SocketAddress& getTcpAddress() const noexcept { return tcpAddress; }
+
+    /** The node's dispatcher (for links to it). */
+    IMessageDispatcher& getDispatcher() noexcept { return dispatcher; }
+
+    NodeType getNodeType() const noexcept { return state.nodeType; }
+    bool isConnected() const noexcept { return state.connected; }
+    juce::int64 getLastSeenTime() const noexcept { return state.lastSeenTime; }
+
+    /** A copy of the node's state. */
+    NodeState getState() const { return state; }
+
+    /** "Node Id:" + id + " name: " + name + " connected: " + 1 or 0. */
+    juce::String toString() const;
+
+private:
+    void notifyUpdated();
+
+    MessageClientMap messageMap;
+    MessageDispatcher dispatcher{messageMap, maxQueuedMessages};
+    NodeState state;
+    int connectionId = -1;
+    int discoveryPort = 0;
+    SocketAddress tcpAddress;
+    ConnectFunction connectFunction;
+    DisconnectFunction disconnectFunction;
+    juce::ListenerList<INode::Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Node)
+};
+} // namespace corvane::network

@@ -1,0 +1,209 @@
+#include "discovery/ServerDiscovery.h"
+
+#include "transport/AddressInfo.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+namespace corvane::network::NetworkDiscovery
+{
+namespace
+{
+/** Time to wait for the browsing thread to finish its current round. */
+constexpr int threadStopTimeoutMs = 10000;
+
+/** Parses a signed decimal 64-bit number; false for anything else. */
+bool parseNodeId (const juce::String& text, juce::int64& result)
+{
+    const auto utf8 = text.toStdString();
+    if (utf8.empty())
+        return false;
+
+    errno = 0;
+    char* end = nullptr;
+    const auto value = std::strtoll (utf8.c_str(), &end, 10);
+
+    if (errno != 0 || end == utf8.c_str() || *end != '\0' || std::isspace ((unsigned char) utf8.front()))
+        return false;
+
+    result = (juce::int64) value;
+    return true;
+}
+
+juce::String fromUtf8 (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+} // namespace
+
+ServerDiscovery::ServerDiscovery (const juce::String& type, int interfaceIndexToUse)
+    : juce::Thread ("Server Discovery")
+    , serviceType (type)
+    , interfaceIndex (interfaceIndexToUse)
+{
+    resolveAddresses = [] (const juce::String& host, int port) { return getAddressInfo (false, host, port); };
+}
+
+ServerDiscovery::~ServerDiscovery()
+{
+    stop();
+    cancelPendingUpdate();
+    servus.reset();
+}
+
+void ServerDiscovery::start()
+{
+    if (isThreadRunning())
+        return;
+
+    servus = std::make_unique<servus::Servus> (serviceType.toStdString());
+    servus->addListener (this);
+    startThread();
+}
+
+void ServerDiscovery::stop()
+{
+    stopThread (threadStopTimeoutMs);
+}
+
+void ServerDiscovery::run()
+{
+    const auto began = servus->beginBrowsing ((servus::Servus::Interface) interfaceIndex);
+    if (began.getCode() != 0)
+        juce::Logger::writeToLog ("Server discovery cannot browse " + serviceType + ": " +
+                                  juce::String (began.getString()));
+
+    while (!threadShouldExit())
+    {
+        servus->browse (10);
+        wait (100);
+    }
+
+    servus->endBrowsing();
+}
+
+void ServerDiscovery::instanceAdded (const std::string& instance)
+{
+    const juce::ScopedLock sl (lock);
+
+    const auto name = fromUtf8 (instance);
+    const auto creationDate = juce::Time::fromISO8601 (fromUtf8 (servus->get (instance, "crDate")));
+    juce::int64 nodeId = 0;
+
+    if (!parseNodeId (fromUtf8 (servus->get (instance, "id")), nodeId))
+    {
+        juce::Logger::writeToLog ("Server discovery ignores " + name + ": no valid id");
+        return;
+    }
+
+    const auto existing = std::find_if (services.begin(), services.end(),
+                                        [&name] (const ServiceDetails& d) { return d.instanceName == name; });
+
+    if (existing == services.end())
+    {
+        ServiceDetails details;
+        details.host = fromUtf8 (servus->getHost (instance));
+        if (details.host.endsWithChar ('.'))
+            details.host = details.host.dropLastCharacters (1);
+        details.port = servus->getPort (instance);
+        details.nodeId = nodeId;
+        details.nodeType = getNodeType (fromUtf8 (servus->get (instance, "type")));
+        details.instanceName = name;
+        details.creationDate = creationDate;
+        services.push_back (details);
+        addedQueue.push_back (nodeId);
+        triggerAsyncUpdate();
+        return;
+    }
+
+    if (existing->creationDate < creationDate)
+    {
+        existing->port = servus->getPort (instance);
+        existing->creationDate = creationDate;
+        updatedQueue.push_back (nodeId);
+        triggerAsyncUpdate();
+    }
+}
+
+void ServerDiscovery::instanceRemoved (const std::string& instance)
+{
+    const juce::ScopedLock sl (lock);
+    const auto name = fromUtf8 (instance);
+
+    for (const auto& details : services)
+    {
+        if (details.instanceName == name)
+        {
+            removedQueue.push_back (details.nodeId);
+            triggerAsyncUpdate();
+            return;
+        }
+    }
+}
+
+ServerDiscovery::ServiceDetails* ServerDiscovery::findById (juce::int64 nodeId)
+{
+    for (auto& details : services)
+        if (details.nodeId == nodeId)
+            return &details;
+    return nullptr;
+}
+
+void ServerDiscovery::reportQueue (std::deque<juce::int64>& queue, bool updates)
+{
+    while (!queue.empty())
+    {
+        const auto nodeId = queue.front();
+        queue.pop_front();
+
+        auto* details = findById (nodeId);
+        if (details == nullptr || (!updates && details->reported))
+            continue;
+
+        const auto addresses = resolveAddresses (details->host, details->port);
+        if (addresses.isEmpty())
+        {
+            juce::Logger::writeToLog ("Server discovery cannot resolve " + details->host + " of " +
+                                      details->instanceName);
+            continue;
+        }
+
+        // A server whose address could not be resolved when it first appeared was never
+        // reported: its renewal is its first report, so listeners learn of it as added.
+        const auto& callback = (updates && details->reported) ? serverUpdatedCallback : serverAddedCallback;
+        details->reported = true;
+
+        if (callback)
+            callback (SocketAddress (addresses[0], details->port), details->nodeId, details->nodeType,
+                      details->instanceName);
+    }
+}
+
+void ServerDiscovery::handleAsyncUpdate()
+{
+    const juce::ScopedLock sl (lock);
+
+    reportQueue (updatedQueue, true);
+    reportQueue (addedQueue, false);
+
+    while (!removedQueue.empty())
+    {
+        const auto nodeId = removedQueue.front();
+        removedQueue.pop_front();
+
+        if (serverRemovedCallback)
+            serverRemovedCallback (nodeId);
+
+        const auto it = std::find_if (services.begin(), services.end(),
+                                      [nodeId] (const ServiceDetails& d) { return d.nodeId == nodeId; });
+        if (it != services.end())
+            services.erase (it);
+    }
+}
+
+std::vector<ServerDiscovery::ServiceDetails> ServerDiscovery::getServices() const
+{
+    const juce::ScopedLock sl (lock);
+    return services;
+}
+} // namespace corvane::network::NetworkDiscovery

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/NodeType.h"
+#include "core/SocketAddress.h"
+
+#include "servus/Servus.h"
+
+#include <juce_events/juce_events.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace corvane::network::NetworkDiscovery
+{
+/** Finds servers by browsing their zeroconf service type on a thread of its own ("Server
+    Discovery"), keeps the list of instances seen, resolves their host names to IPv4 addresses
+    and reports added, renewed (a later "crDate") and removed servers on the message thread. */
+class ServerDiscovery : private juce::Thread, private servus::Listener, private juce::AsyncUpdater
+{
+public:
+    /** One server instance seen and not yet removed. */
+    struct ServiceDetails
+    {
+        juce::String host; ///< host name as resolved, without its trailing dot
+        std::uint16_t port = 0;
+        juce::int64 nodeId = 0;
+        NodeType nodeType = NodeType::UnknownNode;
+        juce::String instanceName;
+        juce::Time creationDate;
+        bool reported = false; ///< reported as added (its address resolved once)
+    };
+
+    /** Reports a server: its first IPv4 address with its port, node id, type and instance name. */
+    using ServerFunction = std::function<void (const SocketAddress&, juce::int64, NodeType, const juce::String&)>;
+
+    /** Browses the service type on the given interface index (0: every interface). */
+    explicit ServerDiscovery (const juce::String& serviceType, int interfaceIndex = 0);
+
+    /** Stops browsing and waits for the thread. */
+    ~ServerDiscovery() override;
+
+    /** Creates the zeroconf object and starts browsing; set the callbacks first. */
+    void start();
+
+    /** Stops the browsing thread. */
+    void stop();
+
+    /** Whether the browsing thread runs. */
+    bool isRunning() const { return isThreadRunning(); }
+
+    /** A copy of the list of instances seen. */
+    std::vector<ServiceDetails> getServices() const;
+
+    ServerFunction serverAddedCallback;                      ///< a new server (message thread)
+    ServerFunction serverUpdatedCallback;                    ///< a server registered again later (message thread)
+    std::function<void (juce::int64)> serverRemovedCallback; ///< a server withdrew (message thread)
+
+    /** Resolves a host name to IPv4 address texts (getAddressInfo; replaceable in tests). */
+    std::function<juce::StringArray (const juce::String& host, int port)> resolveAddresses;
+
+private:
+    void run() override;
+    void instanceAdded (const std::string& instance) override;
+    void instanceRemoved (const std::string& instance) override;
+    void handleAsyncUpdate() override;
+
+    void reportQueue (std::deque<juce::int64>& queue, bool updates);
+    ServiceDetails* findById (juce::int64 nodeId);
+
+    const juce::String serviceType;
+    const int interfaceIndex;
+    std::unique_ptr<servus::Servus> servus;
+
+    juce::CriticalSection lock;
+    std::vector<ServiceDetails> services;
+    std::deque<juce::int64> addedQueue, updatedQueue, removedQueue;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServerDiscovery)
+};
+} // namespace corvane::network::NetworkDiscovery

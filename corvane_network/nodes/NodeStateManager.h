@@ -1,0 +1,120 @@
+#pragma once
+
+#include "core/MessageClientMap.h"
+#include "core/Node.h"
+#include "core/NodeState.h"
+#include "core/SocketAddress.h"
+#include "nodes/AnnounceMessage.h"
+#include "nodes/GoodByeMessage.h"
+#include "nodes/INodeStateManager.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace corvane::network
+{
+class Connection;
+
+/** The table of every peer node this program knows, keyed by node id, and the announce
+    handshake that turns a TCP link into a connected node.
+
+    Nodes are created from zeroconf reports (client side) or from an unknown peer's first
+    announce (server side), connected when their announce arrives over a TCP link, unconnected
+    when that link ends, and removed on a goodbye, a zeroconf removal or reset. Every change runs
+    on the message thread under the manager's recursive lock; listeners are called with it held. */
+class NodeStateManager : public INodeStateManager
+{
+public:
+    /** Marks the TCP link with that id accepted. */
+    using ConnectionAcceptedFunction = std::function<void (int connectionId)>;
+
+    /** Answers a datagram announce: sends the local announce to that address and port. */
+    using AnnounceReplyFunction = std::function<void (const juce::String& address, int port)>;
+
+    /** Opens a TCP link to the node with the given id at the address; returns it or null. */
+    using ConnectFunction = std::function<Connection*(const SocketAddress& address, juce::int64 nodeId)>;
+
+    /** Closes the TCP link with that id. */
+    using DisconnectFunction = std::function<void (int connectionId)>;
+
+    /** The manager recognises the program's own announces by the local state's id and type. */
+    explicit NodeStateManager (const NodeState& localState, int unused = 0);
+
+    /** Destroys the remaining nodes without notifying the manager's listeners. */
+    ~NodeStateManager() override;
+
+    /** Registers the announce and goodbye handlers in the map (replacing earlier ones) and stores
+        the controller's functions. */
+    void init (MessageClientMap& map, ConnectionAcceptedFunction accepted, ConnectFunction connect,
+               DisconnectFunction disconnect);
+
+    /** Stores the function that answers datagram announces. */
+    void setAnnounceHandler (AnnounceReplyFunction function);
+
+    void addListener (INodeStateManager::Listener* listener) override;
+    void removeListener (INodeStateManager::Listener* listener) override;
+
+    /** The node with that id, or null. */
+    Node* getNode (juce::int64 nodeId) const;
+
+    /** The node of that type with the smallest id, or null. */
+    Node* getNodeOfType (NodeType type) const;
+
+    /** The id of the node whose link has that connection id, or -1. */
+    juce::int64 getNodeId (int connectionId) const;
+
+    /** The number of known nodes. */
+    int getNumNodes() const;
+
+    /** Calls nodeAdded on that one listener for every node, in id order. */
+    void fetchNodes (INodeStateManager::Listener* listener);
+
+    /** The datagram addresses (TCP address text with the announced discovery port) of every
+        connected node, in id order. */
+    juce::Array<SocketAddress> getConnectedNodeDiscoveryAddresses() const;
+
+    /** Creates a node (or keeps the one already known under that id) and tells the listeners
+        nodeAdded. */
+    Node* createAndAddNode (const SocketAddress& address, juce::int64 nodeId, NodeType type, const juce::String& name);
+
+    /** Replaces a known node's TCP address and tells the listeners nodeAddressUpdated. */
+    void updateNode (const SocketAddress& address, juce::int64 nodeId);
+
+    /** Disconnects the node, tells the listeners nodeRemoved and destroys it. */
+    void removeNode (juce::int64 nodeId);
+
+    /** Applies an announce (see the handshake in the class comment). */
+    void handleAnnounceMessage (const AnnounceMessage& announce);
+
+    /** Removes the node a goodbye names, but only when the goodbye came over the TCP link of
+        that very node: anybody else's goodbye is dropped and logged. */
+    void handleGoodByeMessage (const GoodByeMessage& goodbye);
+
+    /** The TCP link with that id ended: its node becomes unconnected and stays known. */
+    void connectionLost (int connectionId);
+
+    /** Tells the listeners nodeRemoved for every node and destroys them all. */
+    void reset();
+
+    /** Kept for callers that want a consistent moment; writes nothing. */
+    void logNodes();
+
+private:
+    Node* findNodeLocked (juce::int64 nodeId) const;
+    void registerNodeHandlers (MessageClientMap& map);
+    void callListeners (void (INodeStateManager::Listener::*method) (INode*), INode* node);
+
+    const NodeState& localState;
+    juce::CriticalSection lock;
+    std::map<juce::int64, std::unique_ptr<Node>> nodes;
+    juce::ListenerList<INodeStateManager::Listener> listeners;
+
+    ConnectionAcceptedFunction connectionAcceptedFunction;
+    AnnounceReplyFunction announceReplyFunction;
+    ConnectFunction connectFunction;
+    DisconnectFunction disconnectFunction;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeStateManager)
+};
+} // namespace corvane::network

@@ -1,0 +1,353 @@
+// Two network controllers, a Server and a ControlClient, find each other, complete the announce
+// handshake, exchange messages by every send scheme, refuse what outsiders send, and stop
+// cleanly: over the zeroconf library's in-process backend, and through the loopback
+// avahi-daemon.
+
+#include "core/NetworkStream.h"
+#include "nodes/GoodByeMessage.h"
+#include "testing/MessagePump.h"
+#include "testing/ZeroconfEnvironment.h"
+#include "testing/network/ControllerPair.h"
+#include "transport/PeerFrame.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::network;
+using corvane::test::ControllerPair;
+using corvane::test::pumpFor;
+using corvane::test::pumpUntil;
+
+namespace
+{
+/** A message of the catalogue's shape carrying one text, under a chosen type byte. */
+template <unsigned char Type> struct Probe : CorvaneBaseMessage
+{
+    Probe()
+        : CorvaneBaseMessage (Type)
+    {
+        addAttribute (text);
+    }
+    Probe (const Probe& other) = default;
+    juce::String text;
+};
+
+using TreeChangeProbe = Probe<105>;
+using CommandProbe = Probe<106>;
+using MeterProbe = Probe<107>;
+
+/** What one handler received. */
+struct Received
+{
+    std::vector<juce::String> texts;
+    std::vector<int> transports;
+    std::vector<std::uint32_t> versions;
+
+    template <typename T> std::function<void (const T&)> recorder()
+    {
+        return [this] (const T& message)
+        {
+            texts.push_back (message.text);
+            transports.push_back (message.transport);
+            versions.push_back (message.version);
+        };
+    }
+};
+
+NetworkMessage encode (const BaseMessage& message)
+{
+    NetworkMessage buffer (4096);
+    auto stream = NetworkStream::forWriting (buffer);
+    message.serialise (stream);
+    buffer.size = (std::uint32_t) stream.getWrittenSize();
+    return buffer;
+}
+
+template <typename T> T textProbe (const juce::String& text)
+{
+    T message;
+    message.text = text;
+    return message;
+}
+
+int countThreads()
+{
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
+
+/** A datagram socket on loopback that collects what arrives. */
+struct DatagramSink
+{
+    juce::DatagramSocket socket;
+    DatagramSink() { socket.bindToPort (0, "127.0.0.1"); }
+    int port() const { return socket.getBoundPort(); }
+
+    /** Waits for one datagram (pumping the message loop meanwhile); empty when none came. */
+    juce::MemoryBlock receive()
+    {
+        juce::MemoryBlock block;
+        pumpUntil (
+            [this, &block]
+            {
+                if (socket.waitUntilReady (true, 0) != 1)
+                    return false;
+                char buffer[65536];
+                const auto n = socket.read (buffer, (int) sizeof (buffer), false);
+                if (n > 0)
+                    block.append (buffer, (size_t) n);
+                return n > 0;
+            });
+        return block;
+    }
+};
+
+/** Runs the whole life of a pair: handshake, every send scheme, clean stop. */
+void exercisePair (ControllerPair& pair, DatagramSink& sink)
+{
+    auto& server = pair.getServer();
+    auto& client = pair.getClient();
+
+    std::vector<int> acceptedOnServer;
+    server.registerNewConnectionAcceptedCallback ([&] (int id) { acceptedOnServer.push_back (id); });
+
+    pair.start();
+    EXPECT_TRUE (server.isStarted());
+    EXPECT_GT (server.getTcpPort(), 0);
+    EXPECT_GT (client.getDiscoveryPort(), 0);
+
+    // A second start changes nothing.
+    const auto tcpPort = server.getTcpPort();
+    const auto discoveryPort = server.getDiscoveryPort();
+    EXPECT_TRUE (server.start ({}));
+    EXPECT_EQ (server.getTcpPort(), tcpPort);
+    EXPECT_EQ (server.getDiscoveryPort(), discoveryPort);
+
+    ASSERT_TRUE (pair.waitUntilConnected());
+
+    const auto serverId = juce::String (pair.getServerId());
+    const auto clientId = juce::String (pair.getClientId());
+
+    // The handshake in the order of the node-state manager's table.
+    EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId}));
+    EXPECT_EQ (pair.serverEvents.events, (std::vector<juce::String>{"added " + clientId, "connected " + clientId}));
+    auto* serverNode = pair.serverNodeOnClient();
+    auto* clientNode = pair.clientNodeOnServer();
+    // Discovery resolved the advertised host to loopback, with the listener's port.
+    EXPECT_EQ (pair.clientEvents.addedAddresses,
+               std::vector<juce::String>{"127.0.0.1:" + juce::String (server.getTcpPort())});
+    EXPECT_EQ (serverNode->getAddress(), "127.0.0.1");
+    EXPECT_EQ (serverNode->getTcpAddress().port, server.getTcpPort());
+    EXPECT_EQ (serverNode->getDiscoveryPort(), server.getDiscoveryPort());
+    EXPECT_EQ (clientNode->getDiscoveryPort(), client.getDiscoveryPort());
+    EXPECT_EQ (server.getConnectionCount(), 1);
+    EXPECT_EQ (client.getConnectionCount(), 1);
+    EXPECT_TRUE (server.isAccepted (clientNode->getConnectionId()));
+    EXPECT_TRUE (client.isAccepted (serverNode->getConnectionId()));
+    EXPECT_EQ (acceptedOnServer, std::vector<int>{clientNode->getConnectionId()});
+
+    Received onServer, onClientLink, onClientDatagrams;
+    server.getMessageHandlers().registerMessageHandler<TreeChangeProbe> (onServer.recorder<TreeChangeProbe>());
+    serverNode->getMessageMap().registerMessageHandler<TreeChangeProbe> (onClientLink.recorder<TreeChangeProbe>());
+    client.getMessageHandlers().registerMessageHandler<MeterProbe> (onClientDatagrams.recorder<MeterProbe>());
+
+    // Scheme 2: the client's one link; scheme 3: every accepted link of the server.
+    auto up = textProbe<TreeChangeProbe> ("client to server");
+    client.sendMessage (up, NetworkController::ToConnection, serverNode->getConnectionId());
+    auto down = textProbe<TreeChangeProbe> ("server to all");
+    server.sendMessage (down, NetworkController::ToAllConnections, -1);
+    auto skipped = textProbe<TreeChangeProbe> ("skipped");
+    server.sendMessage (skipped, NetworkController::ToAllConnections, clientNode->getConnectionId());
+
+    // Scheme 4: datagrams to every connected node; scheme 1: a datagram to one address.
+    auto meters = textProbe<MeterProbe> ("meters to nodes");
+    server.sendMessage (meters, NetworkController::ToConnectedNodes, 0);
+    auto direct = textProbe<MeterProbe> ("meters to address");
+    direct.peerAddress = "127.0.0.1";
+    server.sendMessage (direct, NetworkController::DatagramToAddress, client.getDiscoveryPort());
+
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return onServer.texts.size() == 1 && onClientLink.texts.size() == 1 && onClientDatagrams.texts.size() == 2;
+        }));
+    pumpFor (100);
+    EXPECT_EQ (onServer.texts, std::vector<juce::String>{"client to server"});
+    EXPECT_EQ (onServer.transports, std::vector<int>{1});
+    EXPECT_EQ (onClientLink.texts, std::vector<juce::String>{"server to all"});
+    EXPECT_EQ (onClientDatagrams.texts, (std::vector<juce::String>{"meters to nodes", "meters to address"}));
+    EXPECT_EQ (onClientDatagrams.transports, (std::vector<int>{0, 0}));
+    EXPECT_EQ (onServer.versions, std::vector<std::uint32_t>{1});
+    EXPECT_EQ (meters.sequenceNumber, down.sequenceNumber + 2); // every send takes the next number
+
+    // Scheme 0: the broadcast destination (127.0.0.1 and the sink's port in this configuration).
+    auto broadcast = textProbe<MeterProbe> ("to the broadcast destination");
+    client.sendMessage (broadcast, NetworkController::BroadcastDatagram, 0);
+    const auto received = sink.receive();
+    ASSERT_GT (received.getSize(), 0u);
+    EXPECT_EQ ((std::uint8_t) received[0], MeterProbe().getType());
+
+    // The client stops: its goodbye over the link removes it from the server.
+    client.stop();
+    EXPECT_EQ (pair.clientEvents.events.back(), "removed " + serverId);
+    ASSERT_TRUE (pumpUntil ([&] { return pair.serverEvents.contains ("removed " + clientId); }));
+    EXPECT_EQ (pair.serverEvents.events, (std::vector<juce::String>{"added " + clientId, "connected " + clientId,
+                                                                    "lost " + clientId, "removed " + clientId}));
+    EXPECT_EQ (server.getNodeManager().getNumNodes(), 0);
+    pumpUntil ([&] { return server.getNumConnections() == 0; });
+    EXPECT_EQ (server.getNumConnections(), 0);
+
+    // The server stops: its goodbye goes once to the broadcast destination.
+    server.stop();
+    const auto goodbye = sink.receive();
+    ASSERT_EQ (goodbye.getSize(), 30u);
+    EXPECT_EQ ((std::uint8_t) goodbye[0], GoodByeMessage::messageType);
+    EXPECT_FALSE (server.isStarted());
+
+    // Sends after stop do nothing.
+    auto late = textProbe<TreeChangeProbe> ("late");
+    server.sendMessage (late, NetworkController::ToAllConnections, -1);
+    EXPECT_EQ (late.version, 0u);
+}
+} // namespace
+
+TEST (ControllerLoopback, PairHandshakesExchangesByEverySchemeAndStopsCleanly)
+{
+    const auto threadsBefore = countThreads();
+    {
+        DatagramSink sink;
+        ControllerPair::Options options;
+        options.udpPort = sink.port();
+        ControllerPair pair (options);
+        exercisePair (pair, sink);
+    }
+    pumpFor (50);
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 5000))
+        << countThreads() << " threads left, " << threadsBefore << " before";
+}
+
+TEST (ControllerLoopback, OutsidersCannotChangeStateOrRemoveNodes)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    auto& server = pair.getServer();
+    auto* clientNode = pair.clientNodeOnServer();
+    auto* serverNode = pair.serverNodeOnClient();
+
+    Received changes, commands;
+    server.getMessageHandlers().registerMessageHandler<TreeChangeProbe> (changes.recorder<TreeChangeProbe>());
+    server.getMessageHandlers().registerMessageHandler<CommandProbe> (commands.recorder<CommandProbe>());
+
+    // A stranger's datagrams: a tree change, a command, the client's goodbye, and an announce
+    // that makes the server know a third node.
+    juce::DatagramSocket stranger;
+    ASSERT_TRUE (stranger.bindToPort (0, "127.0.0.1"));
+    GoodByeMessage forgedGoodbye;
+    forgedGoodbye.nodeId = (std::uint64_t) pair.getClientId();
+    AnnounceMessage third;
+    third.nodeId = 777;
+    third.nodeType = NodeType::ControlClient;
+    third.name = "third";
+    third.discoveryPort = (std::uint32_t) stranger.getBoundPort();
+    for (const auto& message :
+         {encode (textProbe<TreeChangeProbe> ("datagram change")),
+          encode (textProbe<CommandProbe> ("datagram command")), encode (forgedGoodbye), encode (third)})
+        stranger.write ("127.0.0.1", server.getDiscoveryPort(), message.data.data(), (int) message.size);
+    ASSERT_TRUE (pumpUntil ([&] { return server.getNodeManager().getNode (777) != nullptr; }));
+
+    // A link that never announced itself sends a tree change.
+    juce::StreamingSocket silent;
+    ASSERT_TRUE (silent.connect ("127.0.0.1", server.getTcpPort(), 5000));
+    const auto frame = PeerFrame::encode (encode (textProbe<TreeChangeProbe> ("unannounced change")));
+    ASSERT_EQ (silent.write (frame.getData(), (int) frame.getSize()), (int) frame.getSize());
+
+    // Over its own accepted link the client says goodbye for the third node, then sends a
+    // change: only the change counts.
+    GoodByeMessage wrongGoodbye;
+    wrongGoodbye.nodeId = 777;
+    pair.getClient().sendMessage (wrongGoodbye, NetworkController::ToConnection, serverNode->getConnectionId());
+    auto legitimate = textProbe<TreeChangeProbe> ("linked change");
+    pair.getClient().sendMessage (legitimate, NetworkController::ToConnection, serverNode->getConnectionId());
+
+    ASSERT_TRUE (pumpUntil ([&] { return !changes.texts.empty(); }));
+    pumpFor (300);
+    EXPECT_EQ (changes.texts, std::vector<juce::String>{"linked change"});
+    EXPECT_TRUE (commands.texts.empty());
+    ASSERT_EQ (pair.clientNodeOnServer(), clientNode);
+    EXPECT_TRUE (clientNode->isConnected());
+    EXPECT_NE (server.getNodeManager().getNode (777), nullptr);
+    EXPECT_FALSE (pair.serverEvents.contains ("removed " + juce::String (pair.getClientId())));
+
+    // The unannounced link got the server's announce (sent to the one link, accepted or not)
+    // but nothing that goes to every accepted link.
+    auto toAll = textProbe<TreeChangeProbe> ("to accepted links");
+    server.sendMessage (toAll, NetworkController::ToAllConnections, -1);
+    pumpFor (300);
+    std::vector<std::uint8_t> bytes (65536);
+    const auto got = silent.waitUntilReady (true, 0) == 1 ? silent.read (bytes.data(), (int) bytes.size(), false) : 0;
+    ASSERT_GE (got, 17);
+    const auto payloadLength = (int) juce::ByteOrder::bigEndianInt (bytes.data() + 8);
+    EXPECT_EQ (got, 16 + payloadLength); // exactly one frame
+    EXPECT_EQ (bytes[16], AnnounceMessage::messageType);
+}
+
+TEST (ControllerLoopback, ClientLearnsOfAStoppedServerFromItsLinkAndDiscovery)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    const auto serverId = juce::String (pair.getServerId());
+
+    // The server's goodbye goes to the broadcast destination, where nobody listens: the client
+    // sees the link end, then the withdrawn registration removes the node.
+    pair.getServer().stop();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("removed " + serverId); }));
+    EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId,
+                                                                    "lost " + serverId, "removed " + serverId}));
+    EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
+}
+
+TEST (ControllerLoopback, PendingApprovalHoldsTheClientUntilTheUserAccepts)
+{
+    std::vector<juce::String> asked;
+    ControllerPair::Options options;
+    options.approval = [&asked] (juce::StreamingSocket* socket)
+    {
+        asked.push_back (socket->getHostName());
+        return InterprocessConnectionServer::PENDING;
+    };
+    ControllerPair pair (options);
+    pair.start();
+
+    ASSERT_TRUE (pumpUntil ([&] { return !asked.empty(); }));
+    pumpFor (300);
+    EXPECT_EQ (asked, std::vector<juce::String>{"127.0.0.1"});
+    EXPECT_EQ (pair.clientNodeOnServer(), nullptr);
+    ASSERT_NE (pair.serverNodeOnClient(), nullptr);
+    EXPECT_FALSE (pair.serverNodeOnClient()->isConnected());
+
+    pair.getServer().approveConnection ("127.0.0.1", true);
+    EXPECT_TRUE (pair.waitUntilConnected());
+
+    // A disconnect request for a link that does not exist only logs.
+    const auto links = pair.getServer().getNumConnections();
+    pair.getServer().disconnect (4711);
+    EXPECT_EQ (pair.getServer().getNumConnections(), links);
+}
+
+TEST (ControllerZeroconf, PairFindsEachOtherThroughTheLoopbackDaemon)
+{
+    const auto reason = corvane::test::zeroconfUnavailableReason();
+    if (reason.isNotEmpty())
+        FAIL() << reason;
+
+    const auto threadsBefore = countThreads();
+    {
+        DatagramSink sink;
+        ControllerPair::Options options;
+        options.serviceType = "_vexa_xsv._tcp";
+        options.udpPort = sink.port();
+        ControllerPair pair (options);
+        exercisePair (pair, sink);
+    }
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 5000))
+        << countThreads() << " threads left, " << threadsBefore << " before";
+}

@@ -1,0 +1,176 @@
+// Zeroconf advertiser and server discovery over the zeroconf library's in-process backend: what
+// is registered, which servers are reported added, updated and removed, and what is ignored.
+
+#include "core/NetworkConfiguration.h"
+#include "discovery/Advertiser.h"
+#include "discovery/NetworkPermissionsChecker.h"
+#include "discovery/ServerDiscovery.h"
+#include "testing/MessagePump.h"
+#include "transport/AddressInfo.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::network;
+using corvane::test::pumpFor;
+using corvane::test::pumpUntil;
+
+namespace
+{
+/** A server instance registered the way a device service registers itself. */
+std::unique_ptr<servus::Servus> announceServer (const std::string& instance, const std::string& id,
+                                                const std::string& type, const std::string& crDate,
+                                                unsigned short port = 50000)
+{
+    auto server = std::make_unique<servus::Servus> (servus::TEST_DRIVER);
+    if (!type.empty())
+        server->set ("type", type);
+    if (!id.empty())
+        server->set ("id", id);
+    server->set ("crDate", crDate);
+    server->announce (port, instance);
+    return server;
+}
+
+/** A running discovery whose reports are written into one log. */
+struct DiscoveryFixture : ::testing::Test
+{
+    NetworkDiscovery::ServerDiscovery discovery{servus::TEST_DRIVER};
+    std::vector<juce::String> reports;
+
+    void SetUp() override
+    {
+        auto record = [this] (const char* what)
+        {
+            return [this, what] (const SocketAddress& address, juce::int64 id, NodeType type, const juce::String& name)
+            {
+                reports.push_back (juce::String (what) + " " + address.toString() + " " + juce::String (id) + " " +
+                                   getNodeTypeName (type) + " " + name);
+            };
+        };
+        discovery.serverAddedCallback = record ("added");
+        discovery.serverUpdatedCallback = record ("updated");
+        discovery.serverRemovedCallback = [this] (juce::int64 id)
+        { reports.push_back ("removed " + juce::String (id)); };
+    }
+
+    bool waitForReports (size_t count)
+    {
+        return pumpUntil ([&] { return reports.size() >= count; });
+    }
+};
+
+const std::string t1 = "2026-01-01T10:00:00.000+00:00";
+const std::string t2 = "2026-01-01T11:00:00.000+00:00";
+} // namespace
+
+TEST (DiscoveryPermissions, OnlyThePolicyRefusalLacksEntitlements)
+{
+    EXPECT_FALSE (NetworkPermissionsChecker::hasNetworkingEntitlements (-65570));
+    for (const int code : {0, -1, -65537, -65548, 13})
+        EXPECT_TRUE (NetworkPermissionsChecker::hasNetworkingEntitlements (code)) << code;
+}
+
+TEST (DiscoveryAdvertiser, RegistersLocalNodeWithTxtRecordsAndWithdraws)
+{
+    NetworkConfiguration configuration (servus::TEST_DRIVER);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+    NetworkDiscovery::Advertiser advertiser (local, configuration);
+    bool denied = false;
+
+    const auto before = juce::Time::getCurrentTime();
+    advertiser.start (1234, 45000, [&] { denied = true; });
+    EXPECT_TRUE (advertiser.isAdvertising());
+    EXPECT_FALSE (denied);
+
+    servus::Servus browser (servus::TEST_DRIVER);
+    ASSERT_EQ (browser.discover (servus::Servus::IF_ALL, 10), (servus::Servus::Strings{"XSV (studio)"}));
+    EXPECT_EQ (browser.getPort ("XSV (studio)"), 45000);
+    EXPECT_EQ (browser.get ("XSV (studio)", "type"), "Server");
+    EXPECT_EQ (browser.get ("XSV (studio)", "id"), "4711");
+    const auto created = juce::Time::fromISO8601 (browser.get ("XSV (studio)", "crDate"));
+    EXPECT_GE (created.toMilliseconds(), before.toMilliseconds() - 1);
+
+    advertiser.stop();
+    EXPECT_FALSE (advertiser.isAdvertising());
+    EXPECT_TRUE (browser.discover (servus::Servus::IF_ALL, 10).empty());
+}
+
+TEST (DiscoveryAdvertiser, PolicyRefusalCallsThePermissionFunctionOnce)
+{
+    NetworkConfiguration configuration (servus::TEST_DRIVER);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+
+    for (const int code : {-65570, -65548})
+    {
+        NetworkDiscovery::Advertiser advertiser (local, configuration);
+        advertiser.registerInstance = [code] (servus::Servus&, unsigned short, const std::string&,
+                                              servus::Servus::Interface) { return code; };
+        int denied = 0;
+        advertiser.start (1234, 45000, [&] { ++denied; });
+        EXPECT_EQ (denied, code == -65570 ? 1 : 0) << code;
+        EXPECT_EQ (advertiser.getLastResultCode(), code);
+        EXPECT_FALSE (advertiser.isAdvertising());
+    }
+}
+
+TEST_F (DiscoveryFixture, ServerIsReportedOnceAndRemovedWithItsId)
+{
+    discovery.start();
+    auto server = announceServer ("XSV (studio)", "12345", "Server", t1);
+
+    ASSERT_TRUE (waitForReports (1));
+    EXPECT_EQ (reports[0], "added 127.0.0.1:50000 12345 Server XSV (studio)");
+
+    pumpFor (400); // several browse rounds with the same crDate
+    EXPECT_EQ (reports.size(), 1u);
+
+    server.reset();
+    ASSERT_TRUE (waitForReports (2));
+    EXPECT_EQ (reports[1], "removed 12345");
+    EXPECT_TRUE (discovery.getServices().empty());
+
+    discovery.stop();
+    EXPECT_FALSE (discovery.isRunning());
+}
+
+TEST_F (DiscoveryFixture, UnknownTypeIsReportedButInvalidIdsAreIgnored)
+{
+    discovery.start();
+    auto noId = announceServer ("no id", "", "Server", t1);
+    auto badId = announceServer ("bad id", "12a", "Server", t1);
+    auto mixer = announceServer ("mixer", "-7", "Mixer", t1, 40000);
+
+    ASSERT_TRUE (waitForReports (1));
+    pumpFor (300);
+    EXPECT_EQ (reports, std::vector<juce::String>{"added 127.0.0.1:40000 -7 UnknownNode mixer"});
+    EXPECT_EQ (discovery.getServices().size(), 1u);
+}
+
+TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRenewal)
+{
+    int lookups = 0;
+    discovery.resolveAddresses = [&lookups] (const juce::String& host, int port)
+    {
+        // The first lookup fails, as for a host whose name is not yet known to the resolver.
+        return ++lookups == 1 ? juce::StringArray() : getAddressInfo (false, host, port);
+    };
+    discovery.start();
+
+    auto server = announceServer ("XSV (studio)", "12345", "Server", t1);
+    ASSERT_TRUE (pumpUntil ([&] { return lookups == 1; }));
+    pumpFor (300);
+    EXPECT_TRUE (reports.empty());
+
+    server = announceServer ("XSV (studio)", "12345", "Server", t2, 50001);
+    ASSERT_TRUE (waitForReports (1));
+    EXPECT_EQ (reports[0], "added 127.0.0.1:50001 12345 Server XSV (studio)");
+
+    server = announceServer ("XSV (studio)", "12345", "Server", "2026-01-01T12:00:00.000+00:00", 50002);
+    ASSERT_TRUE (waitForReports (2));
+    EXPECT_EQ (reports[1], "updated 127.0.0.1:50002 12345 Server XSV (studio)");
+
+    // An earlier date is no renewal.
+    server = announceServer ("XSV (studio)", "12345", "Server", t1, 50003);
+    pumpFor (300);
+    EXPECT_EQ (reports.size(), 2u);
+}

@@ -1,0 +1,264 @@
+#include "LoopbackPeers.h"
+
+#include "core/CorvaneBaseMessage.h"
+#include "transport/AddressInfo.h"
+#include "transport/PeerFrame.h"
+
+using namespace corvane::network;
+using namespace corvane::network::test;
+using corvane::test::pumpUntil;
+
+namespace
+{
+/** A link that only records what is sent to it. */
+class RecordingConnection : public Connection
+{
+public:
+    explicit RecordingConnection (juce::Array<int>& log)
+        : Connection ({}, {})
+        , sends (log)
+    {
+    }
+    bool sendMessage (const NetworkMessage&) override
+    {
+        sends.add (getId());
+        return true;
+    }
+    void close() override {}
+    juce::String getHostName() const override { return "127.0.0.1"; }
+
+private:
+    juce::Array<int>& sends;
+};
+
+NetworkMessage payloadOf (const Bytes& payload)
+{
+    return received (payload);
+}
+
+Bytes body (size_t payloadSize, std::uint8_t fill = 0x5A)
+{
+    Bytes result (8 + payloadSize, fill);
+    const Bytes inner = bytes ({0, 0, 0, 0, 0, 0, 0x6B, 0x3E});
+    std::copy (inner.begin(), inner.end(), result.begin());
+    return result;
+}
+} // namespace
+
+TEST (TcpLinkTests, ConnectionIdsStartAt42AndWrapToZero)
+{
+    juce::Array<int> sends;
+    ConnectionManager manager;
+
+    for (int expected : {42, 43, 44})
+        EXPECT_EQ (manager.addConnection (std::make_unique<RecordingConnection> (sends))->getId(), expected);
+
+    manager.setNextConnectionId (2147483646);
+    EXPECT_EQ (manager.addConnection (std::make_unique<RecordingConnection> (sends))->getId(), 2147483646);
+    EXPECT_EQ (manager.addConnection (std::make_unique<RecordingConnection> (sends))->getId(), 0);
+
+    manager.removeConnection (999);
+    EXPECT_EQ (manager.getNumConnections(), 5);
+    EXPECT_EQ (manager.getConnection (999), nullptr);
+    manager.removeConnection (43);
+    EXPECT_EQ (manager.getConnectionIds(), juce::Array<int> ({42, 44, 2147483646, 0}));
+}
+
+TEST (TcpLinkTests, SendToAllReachesOnlyAcceptedLinksButTheSkippedOne)
+{
+    juce::Array<int> sends;
+    ConnectionManager manager;
+
+    for (int i = 0; i < 4; ++i)
+        manager.addConnection (std::make_unique<RecordingConnection> (sends));
+
+    for (int id : {42, 43, 44})
+        EXPECT_TRUE (manager.setAccepted (id));
+
+    EXPECT_FALSE (manager.setAccepted (7));
+    EXPECT_TRUE (manager.isAccepted (43));
+    EXPECT_FALSE (manager.isAccepted (45));
+    EXPECT_FALSE (manager.isAccepted (7));
+
+    manager.sendMessageToAll (payloadOf (bytes ({1})), 43);
+    EXPECT_EQ (sends, juce::Array<int> ({42, 44}));
+
+    sends.clear();
+    manager.sendMessageToAll (payloadOf (bytes ({1})), -1);
+    EXPECT_EQ (sends, juce::Array<int> ({42, 43, 44}));
+
+    sends.clear();
+    EXPECT_TRUE (manager.sendMessageTo (45, payloadOf (bytes ({1})))) << "a direct send needs no acceptance";
+    EXPECT_FALSE (manager.sendMessageTo (46, payloadOf (bytes ({1}))));
+    EXPECT_EQ (sends, juce::Array<int> ({45}));
+}
+
+TEST (TcpLinkTests, FrameOfA22ByteMessage)
+{
+    CorvaneBaseMessage message (106);
+    const auto payload = encode (message);
+    ASSERT_EQ (payload.size(), 22u);
+
+    const auto frame = PeerFrame::encode (received (payload));
+    Bytes expected = bytes ({0x3E, 0x6B, 0, 0, 0x1E, 0, 0, 0, 0, 0, 0, 0x16, 0, 0, 0x6B, 0x3E});
+    expected.insert (expected.end(), payload.begin(), payload.end());
+    EXPECT_EQ (Bytes ((const std::uint8_t*) frame.getData(), (const std::uint8_t*) frame.getData() + frame.getSize()),
+               expected);
+}
+
+TEST (TcpLinkTests, EndpointsExchangeFramedMessagesOverLoopback)
+{
+    LoopbackEndpoint server;
+    ASSERT_TRUE (server.listen());
+
+    RecordingManager clientManager;
+    ConnectionServer clientSide (clientManager, true);
+    juce::Array<int> clientMade;
+    clientSide.start (
+        [&] (Connection& c)
+        {
+            clientMade.add (c.getId());
+            return 0;
+        },
+        {}, "127.0.0.1");
+
+    auto* link = clientSide.connectToSocket ("127.0.0.1", server.port(), 5000);
+    ASSERT_NE (link, nullptr);
+    EXPECT_EQ (link->getId(), 42);
+    EXPECT_EQ (clientSide.connectToSocket ("127.0.0.1", 1, 1000), nullptr) << "nothing listens on port 1";
+    EXPECT_EQ (clientManager.getNumConnections(), 1);
+
+    ASSERT_TRUE (pumpUntil ([&] { return server.made.size() == 1 && clientMade.size() == 1; }));
+    EXPECT_EQ (server.made[0], 42);
+
+    ASSERT_TRUE (link->sendMessage (payloadOf (bytes ({106, 1, 2, 3}))));
+    ASSERT_TRUE (pumpUntil ([&] { return server.manager.dispatcher.size() == 1; }));
+
+    const auto atServer = server.manager.dispatcher.get (0);
+    EXPECT_EQ (Bytes (atServer.data.begin(), atServer.data.end()), bytes ({106, 1, 2, 3}));
+    EXPECT_EQ (atServer.transport, 1);
+    EXPECT_EQ (atServer.connectionId, 42);
+    EXPECT_EQ (atServer.peerAddress, "127.0.0.1");
+
+    // Back the other way, through the server's manager.
+    Bytes big (300000);
+
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = (std::uint8_t) (i * 7);
+
+    EXPECT_TRUE (server.manager.sendMessageTo (42, payloadOf (big)));
+    ASSERT_TRUE (pumpUntil ([&] { return clientManager.dispatcher.size() == 1; }));
+    const auto atClient = clientManager.dispatcher.get (0);
+    EXPECT_EQ (Bytes (atClient.data.begin(), atClient.data.begin() + atClient.size), big);
+
+    // The client leaves: the server hears the loss and drops the link.
+    clientManager.removeConnection (42);
+    ASSERT_TRUE (pumpUntil ([&] { return server.lost.size() == 1; }));
+    EXPECT_EQ (server.manager.getNumConnections(), 0);
+    EXPECT_TRUE (clientMade.size() == 1);
+}
+
+TEST (TcpLinkTests, ReceivedBlocksFollowTheBlockSizeAndGrowTheBufferOnce)
+{
+    LoopbackEndpoint server;
+    ASSERT_TRUE (server.listen());
+    auto client = rawClient (server.port());
+    ASSERT_TRUE (pumpUntil ([&] { return server.manager.getNumConnections() == 1; }));
+
+    const LogCapture log;
+    auto wrongInner = block (bytes ({0, 0, 0, 99, 1, 2, 3, 4, 106, 7}));
+    ASSERT_TRUE (writeAll (*client, wrongInner));
+    ASSERT_TRUE (writeAll (*client, block ({})));                   // length 0: ignored
+    ASSERT_TRUE (writeAll (*client, block (bytes ({1, 2, 3, 4})))); // shorter than the inner header: dropped
+    ASSERT_TRUE (writeAll (*client, block (body (400000 - 8))));
+    ASSERT_TRUE (writeAll (*client, block (body (400001 - 8))));
+
+    ASSERT_TRUE (pumpUntil ([&] { return server.manager.dispatcher.size() == 3; }));
+    const auto first = server.manager.dispatcher.get (0);
+    EXPECT_EQ (Bytes (first.data.begin(), first.data.end()), bytes ({106, 7})) << "the inner header is not checked";
+    EXPECT_EQ (server.manager.dispatcher.get (1).size, 400000u - 8);
+    EXPECT_EQ (server.manager.dispatcher.get (2).size, 400001u - 8);
+    EXPECT_TRUE (log.contains ("Message buffer size increased to: 400001"));
+    EXPECT_FALSE (log.contains ("Message buffer size increased to: 400000"));
+    EXPECT_TRUE (server.lost.isEmpty());
+}
+
+TEST (TcpLinkTests, TrickledFramesArriveWhole)
+{
+    LoopbackEndpoint server;
+    ASSERT_TRUE (server.listen());
+    auto client = rawClient (server.port());
+
+    const auto frame = block (body (40, 0x11));
+
+    for (auto byte : frame)
+    {
+        ASSERT_EQ (client->write (&byte, 1), 1);
+        juce::Thread::sleep (2);
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return server.manager.dispatcher.size() == 1; }));
+    EXPECT_EQ (server.manager.dispatcher.get (0).size, 40u);
+}
+
+// A broken frame ends the link as lost (the owner removes it), so no dead link stays listed.
+TEST (TcpLinkTests, InvalidFramingClosesTheLinkAsLost)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes bytes;
+    };
+
+    const Case cases[] = {
+        {"bad magic", block (body (4), 12345)},
+        {"length over the cap", block (body (2000))},
+        {"huge length", bytes ({0x3E, 0x6B, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F})},
+        {"peer closes mid-frame", bytes ({0x3E, 0x6B, 0, 0, 0x20, 0, 0, 0, 1, 2, 3})},
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopbackEndpoint server ({}, 1000);
+        ASSERT_TRUE (server.listen());
+        auto client = rawClient (server.port());
+        ASSERT_TRUE (pumpUntil ([&] { return server.manager.getNumConnections() == 1; })) << c.name;
+
+        ASSERT_TRUE (writeAll (*client, c.bytes)) << c.name;
+
+        if (juce::String (c.name) == "peer closes mid-frame")
+            client->close();
+
+        ASSERT_TRUE (pumpUntil ([&] { return server.lost.size() == 1; })) << c.name;
+        EXPECT_EQ (server.manager.getNumConnections(), 0) << c.name;
+        EXPECT_EQ (server.manager.dispatcher.size(), 0u) << c.name;
+    }
+}
+
+TEST (TcpLinkTests, ALinkClosedFromThisSideReportsNoLoss)
+{
+    LoopbackEndpoint server;
+    ASSERT_TRUE (server.listen());
+    auto client = rawClient (server.port());
+    ASSERT_TRUE (pumpUntil ([&] { return server.made.size() == 1; }));
+
+    auto* link = server.manager.getConnection (42);
+    ASSERT_NE (link, nullptr);
+    link->close();
+    EXPECT_FALSE (link->sendMessage (payloadOf (bytes ({1}))));
+
+    // The peer sees the end of the stream.
+    char byte;
+    EXPECT_LE (client->read (&byte, 1, true), 0);
+
+    corvane::test::pumpFor (300);
+    EXPECT_TRUE (server.lost.isEmpty());
+    server.manager.removeConnection (42);
+}
+
+TEST (TcpLinkTests, AddressLookupOfLoopbackNames)
+{
+    EXPECT_EQ (getAddressInfo (false, "127.0.0.1", 80), juce::StringArray ({"127.0.0.1"}));
+    EXPECT_TRUE (getAddressInfo (false, "localhost", 80).contains ("127.0.0.1"));
+    EXPECT_EQ (getIpAddressForHost ("127.0.0.2"), "127.0.0.2");
+}

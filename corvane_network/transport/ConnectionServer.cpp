@@ -1,0 +1,60 @@
+#include "transport/ConnectionServer.h"
+
+namespace corvane::network
+{
+ConnectionServer::ConnectionServer (ConnectionManager& m, bool onMessageThread, ApprovalCallback approval, int maxFrame)
+    : InterprocessConnectionServer (std::move (approval))
+    , manager (m)
+    , callbacksOnMessageThread (onMessageThread)
+    , maxFrameSize (maxFrame)
+{
+}
+
+ConnectionServer::~ConnectionServer()
+{
+    // The listener thread calls createConnectionObject: it must end while this object lives.
+    stop();
+}
+
+bool ConnectionServer::start (Connection::ConnectCallback connectCallback, Connection::LostCallback lostCallback,
+                              const juce::String& bindAddress)
+{
+    onConnect = std::move (connectCallback);
+    onLost = std::move (lostCallback);
+    return beginWaitingForSocket (0, bindAddress);
+}
+
+std::unique_ptr<JuceInterprocessConnection> ConnectionServer::makeLink() const
+{
+    return std::make_unique<JuceInterprocessConnection> (onConnect, onLost, callbacksOnMessageThread, maxFrameSize);
+}
+
+JuceInterprocessConnection* ConnectionServer::createConnectionObject()
+{
+    return static_cast<JuceInterprocessConnection*> (manager.addConnection (makeLink()));
+}
+
+void ConnectionServer::makeConnection (std::unique_ptr<juce::StreamingSocket> socket)
+{
+    const juce::ScopedLock sl (manager.getConnectionLock());
+    InterprocessConnectionServer::makeConnection (std::move (socket));
+}
+
+Connection* ConnectionServer::connectToSocket (const juce::String& host, int port, int timeoutMs)
+{
+    auto link = makeLink();
+
+    if (!link->openSocket (host, port, timeoutMs))
+        return nullptr;
+
+    const juce::ScopedLock sl (manager.getConnectionLock());
+    auto* connection = static_cast<JuceInterprocessConnection*> (manager.addConnection (std::move (link)));
+    connection->startReading();
+    return connection;
+}
+
+Connection* ConnectionServer::connectToSocket (const SocketAddress& address, int timeoutMs)
+{
+    return connectToSocket (address.getAddressText(), address.port, timeoutMs);
+}
+} // namespace corvane::network

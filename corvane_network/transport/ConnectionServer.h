@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/SocketAddress.h"
+#include "transport/ConnectionManager.h"
+#include "transport/InterprocessConnectionServer.h"
+
+namespace corvane::network
+{
+/** The connection server of a peer endpoint: listens (with optional approval), turns accepted
+    sockets into JuceInterprocessConnection links and opens outgoing links; every link it makes
+    gets the manager's next id, passes the manager's connectionAdded and joins its list. */
+class ConnectionServer : public InterprocessConnectionServer
+{
+public:
+    ConnectionServer (ConnectionManager& manager, bool callbacksOnMessageThread, ApprovalCallback approvalCallback = {},
+                      int maxFrameSize = JuceInterprocessConnection::defaultMaxFrameSize);
+
+    /** Stops listening before the callbacks go. */
+    ~ConnectionServer() override;
+
+    /** Keeps the callbacks for every new link and listens on an ephemeral port at bindAddress
+        (empty: every interface). Returns whether listening started; the port is getBoundPort(). */
+    bool start (Connection::ConnectCallback onConnect, Connection::LostCallback onLost,
+                const juce::String& bindAddress = {});
+
+    /** Opens a link to host and port within the timeout; returns it (registered with the
+        manager) or null when no connection was made. */
+    Connection* connectToSocket (const juce::String& host, int port, int timeoutMs);
+
+    /** The same for a socket address. */
+    Connection* connectToSocket (const SocketAddress& address, int timeoutMs);
+
+protected:
+    JuceInterprocessConnection* createConnectionObject() override;
+
+    /** Creates, registers and starts the connection under the manager's lock, so that nobody
+        can remove it from the list while it is being started. */
+    void makeConnection (std::unique_ptr<juce::StreamingSocket> socket) override;
+
+private:
+    std::unique_ptr<JuceInterprocessConnection> makeLink() const;
+
+    ConnectionManager& manager;
+    const bool callbacksOnMessageThread;
+    const int maxFrameSize;
+    Connection::ConnectCallback onConnect;
+    Connection::LostCallback onLost;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionServer)
+};
+} // namespace corvane::network

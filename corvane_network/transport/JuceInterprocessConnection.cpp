@@ -1,0 +1,367 @@
+#include "transport/JuceInterprocessConnection.h"
+
+#include "transport/PeerFrame.h"
+
+#include <cerrno>
+#include <cstring>
+#include <poll.h>
+#include <sys/socket.h>
+
+namespace corvane::network
+{
+/** Lets callbacks posted to the message thread find out whether their connection still lives. */
+struct JuceInterprocessConnection::SafeAction
+{
+    juce::CriticalSection lock;
+    JuceInterprocessConnection* owner = nullptr;
+
+    template <typename Fn> void callIfAlive (Fn&& fn)
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (owner != nullptr)
+            fn (*owner);
+    }
+};
+
+/** Reads blocks from the socket until it fails, the framing breaks or the link is closed. */
+class JuceInterprocessConnection::ReadingThread final : public juce::Thread
+{
+public:
+    ReadingThread (JuceInterprocessConnection& c, juce::StreamingSocket& s)
+        : juce::Thread ("JUCE IPC")
+        , connection (c)
+        , socket (s)
+    {
+    }
+
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            std::uint8_t header[PeerFrame::blockHeaderSize];
+
+            if (!readExactly (header, sizeof (header)))
+                break;
+
+            std::int32_t blockLength = 0;
+            const auto check = PeerFrame::checkBlockHeader (header, connection.maxFrameSize, blockLength);
+
+            if (check == PeerFrame::HeaderCheck::ignore)
+                continue;
+
+            if (check == PeerFrame::HeaderCheck::invalid)
+            {
+                juce::Logger::writeToLog ("Closing connection " + juce::String (connection.getId()) + " to " +
+                                          connection.getHostName() + ": invalid frame header");
+                break;
+            }
+
+            juce::MemoryBlock block;
+
+            if (!readBlock (block, (size_t) blockLength))
+                break;
+
+            connection.deliverMessage (std::move (block));
+        }
+
+        if (!threadShouldExit() && !connection.closedLocally)
+            connection.deliverConnectionLost();
+    }
+
+private:
+    // Reads exactly numBytes, waking every 100 ms to notice a request to stop, so a peer that
+    // trickles its bytes cannot hold the thread.
+    bool readExactly (void* destination, size_t numBytes)
+    {
+        auto* dest = static_cast<char*> (destination);
+        size_t done = 0;
+
+        while (done < numBytes)
+        {
+            if (threadShouldExit())
+                return false;
+
+            const auto ready = socket.waitUntilReady (true, 100);
+
+            if (ready < 0)
+                return false;
+
+            if (ready == 0)
+                continue;
+
+            const auto got = ::recv (socket.getRawSocketHandle(), dest + done, numBytes - done, MSG_DONTWAIT);
+
+            if (got == 0)
+                return false;
+
+            if (got < 0)
+            {
+                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+                    continue;
+
+                return false;
+            }
+
+            done += (size_t) got;
+        }
+
+        return true;
+    }
+
+    // Grows the block as data arrives, so a declared length costs memory only once it is sent.
+    bool readBlock (juce::MemoryBlock& block, size_t numBytes)
+    {
+        constexpr size_t chunk = 65536;
+        size_t done = 0;
+
+        while (done < numBytes)
+        {
+            const auto step = juce::jmin (chunk, numBytes - done);
+            block.setSize (done + step);
+
+            if (!readExactly (static_cast<char*> (block.getData()) + done, step))
+                return false;
+
+            done += step;
+        }
+
+        return true;
+    }
+
+    JuceInterprocessConnection& connection;
+    juce::StreamingSocket& socket;
+};
+
+JuceInterprocessConnection::JuceInterprocessConnection (ConnectCallback connectCallback, LostCallback lostCallback,
+                                                        bool onMessageThread, int maxFrame)
+    : Connection (std::move (connectCallback), std::move (lostCallback))
+    , callbacksOnMessageThread (onMessageThread)
+    , maxFrameSize (maxFrame)
+    , receiveMessage (initialReceiveBufferSize)
+    , safeAction (std::make_shared<SafeAction>())
+{
+    receiveMessage.transport = 1;
+    safeAction->owner = this;
+}
+
+JuceInterprocessConnection::~JuceInterprocessConnection()
+{
+    {
+        const juce::ScopedLock sl (safeAction->lock);
+        safeAction->owner = nullptr;
+    }
+
+    closedLocally = true;
+    closeSocket();
+
+    if (readingThread != nullptr)
+    {
+        // A callback on the reading thread must not destroy its own connection.
+        jassert (juce::Thread::getCurrentThread() != readingThread.get());
+        readingThread->stopThread (-1);
+    }
+
+    if (socket != nullptr)
+        socket->close();
+}
+
+bool JuceInterprocessConnection::connectToSocket (const juce::String& host, int port, int timeoutMs)
+{
+    if (!openSocket (host, port, timeoutMs))
+        return false;
+
+    startReading();
+    return true;
+}
+
+bool JuceInterprocessConnection::openSocket (const juce::String& host, int port, int timeoutMs)
+{
+    auto newSocket = std::make_unique<juce::StreamingSocket>();
+
+    if (!newSocket->connect (host, port, timeoutMs))
+        return false;
+
+    adoptSocket (std::move (newSocket));
+    return true;
+}
+
+void JuceInterprocessConnection::adoptSocket (std::unique_ptr<juce::StreamingSocket> newSocket)
+{
+    // The socket is set once, before reading starts, and kept until destruction; closing it
+    // from another thread is safe and unblocks a reader or a writer.
+    jassert (readingThread == nullptr && socket == nullptr);
+    hostName = newSocket != nullptr ? newSocket->getHostName() : juce::String();
+    socket = std::move (newSocket);
+}
+
+void JuceInterprocessConnection::startReading()
+{
+    if (socket == nullptr || readingThread != nullptr)
+        return;
+
+    deliverConnectionMade();
+    readingThread = std::make_unique<ReadingThread> (*this, *socket);
+    readingThread->startThread();
+}
+
+bool JuceInterprocessConnection::isConnected() const
+{
+    return socket != nullptr && socket->isConnected();
+}
+
+bool JuceInterprocessConnection::sendMessage (const NetworkMessage& message)
+{
+    const auto frame = PeerFrame::encode (message);
+    return writeAll (frame.getData(), frame.getSize());
+}
+
+bool JuceInterprocessConnection::writeAll (const void* data, size_t numBytes)
+{
+    // One lock per link keeps whole blocks from interleaving when several threads send.
+    const juce::ScopedLock wl (writeLock);
+
+    if (socket == nullptr || !socket->isConnected())
+        return false;
+
+    const auto handle = socket->getRawSocketHandle();
+    auto* bytes = static_cast<const char*> (data);
+    size_t done = 0;
+
+    while (done < numBytes)
+    {
+        // MSG_NOSIGNAL: a peer that has gone must give an error here, not kill the process.
+        const auto written = ::send (handle, bytes + done, numBytes - done, MSG_NOSIGNAL);
+
+        if (written < 0)
+        {
+            if (errno == EINTR)
+                continue;
+
+            if (errno == EAGAIN || errno == EWOULDBLOCK)
+            {
+                pollfd pfd{handle, POLLOUT, 0};
+
+                if (::poll (&pfd, 1, 4000) <= 0)
+                    return false;
+
+                continue;
+            }
+
+            return false;
+        }
+
+        done += (size_t) written;
+    }
+
+    return true;
+}
+
+void JuceInterprocessConnection::close()
+{
+    closedLocally = true;
+    closeSocket();
+}
+
+void JuceInterprocessConnection::closeSocket()
+{
+    // Shut the socket down rather than closing it: that ends the peer's stream and wakes the
+    // reading thread and any blocked writer, while the descriptor stays ours until the reading
+    // thread has finished (closing it under the thread could hand its number to another socket).
+    if (socket != nullptr && socket->getRawSocketHandle() >= 0)
+        ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+}
+
+juce::String JuceInterprocessConnection::getHostName() const
+{
+    return hostName;
+}
+
+void JuceInterprocessConnection::connectionMade()
+{
+    if (onConnect)
+        onConnect (*this);
+
+    receiveMessage.connectionId = getId();
+    receiveMessage.peerAddress = getHostName();
+}
+
+void JuceInterprocessConnection::connectionLost()
+{
+    if (onLost)
+        onLost (getId());
+}
+
+void JuceInterprocessConnection::messageReceived (const juce::MemoryBlock& block)
+{
+    const auto blockSize = block.getSize();
+
+    if (blockSize > receiveMessage.data.size())
+    {
+        receiveMessage.data.resize (blockSize, 0);
+        juce::Logger::writeToLog ("Message buffer size increased to: " + juce::String ((juce::int64) blockSize));
+    }
+
+    auto* target = getDispatcher();
+
+    if (target == nullptr || blockSize < PeerFrame::innerHeaderSize)
+        return;
+
+    const auto payloadSize = blockSize - PeerFrame::innerHeaderSize;
+    std::memcpy (receiveMessage.data.data(), static_cast<const char*> (block.getData()) + PeerFrame::innerHeaderSize,
+                 payloadSize);
+    receiveMessage.size = (std::uint32_t) payloadSize;
+    receiveMessage.connectionId = getId();
+    receiveMessage.transport = 1;
+
+    if (receiveMessage.peerAddress.isEmpty())
+        receiveMessage.peerAddress = getHostName();
+
+    target->dispatch (receiveMessage);
+    receiveMessage.size = 0;
+}
+
+void JuceInterprocessConnection::deliverConnectionMade()
+{
+    if (!callbacksOnMessageThread)
+    {
+        connectionMade();
+        return;
+    }
+
+    juce::MessageManager::callAsync ([action = safeAction]
+                                     { action->callIfAlive ([] (auto& c) { c.connectionMade(); }); });
+}
+
+void JuceInterprocessConnection::deliverMessage (juce::MemoryBlock block)
+{
+    if (!callbacksOnMessageThread)
+    {
+        messageReceived (block);
+        return;
+    }
+
+    juce::MessageManager::callAsync ([action = safeAction, b = std::move (block)]
+                                     { action->callIfAlive ([&b] (auto& c) { c.messageReceived (b); }); });
+}
+
+void JuceInterprocessConnection::deliverConnectionLost()
+{
+    if (!callbacksOnMessageThread)
+    {
+        connectionLost();
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [action = safeAction]
+        {
+            action->callIfAlive (
+                [] (auto& c)
+                {
+                    if (!c.closedLocally)
+                        c.connectionLost();
+                });
+        });
+}
+} // namespace corvane::network

@@ -1,0 +1,92 @@
+#pragma once
+
+#include "transport/Connection.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+namespace corvane::network
+{
+/** A peer TCP link over a juce::StreamingSocket with its own reading thread, framed as JUCE's
+    inter-process blocks (magic 27454) with the inner 8-byte header (see PeerFrame).
+
+    Callbacks (connection made, message received, connection lost) run on the message thread
+    when callbacksOnMessageThread is set, otherwise on the reading thread. A block with a bad
+    magic or longer than the frame-size cap ends the link as lost, so nobody keeps a dead link.
+    A link closed from this side (close, destructor) reports no loss. */
+class JuceInterprocessConnection : public Connection
+{
+public:
+    static constexpr int magicNumber = 27454;
+
+    /** Initial size of the reusable receive buffer. */
+    static constexpr size_t initialReceiveBufferSize = 400000;
+
+    /** Default cap on a received block: well above the 1,000,000-byte TCP send buffer. */
+    static constexpr int defaultMaxFrameSize = 4 * 1024 * 1024;
+
+    JuceInterprocessConnection (ConnectCallback onConnect, LostCallback onLost, bool callbacksOnMessageThread,
+                                int maxFrameSize = defaultMaxFrameSize);
+
+    /** Closes the socket and waits for the reading thread; no loss is reported. */
+    ~JuceInterprocessConnection() override;
+
+    /** Connects to host and port within the timeout and starts reading; false on failure. */
+    bool connectToSocket (const juce::String& host, int port, int timeoutMs);
+
+    /** Connects the socket without starting to read (call startReading next); false on failure. */
+    bool openSocket (const juce::String& host, int port, int timeoutMs);
+
+    /** Takes an accepted, connected socket (call startReading next). */
+    void adoptSocket (std::unique_ptr<juce::StreamingSocket> socket);
+
+    /** Reports the connection made and starts the reading thread. */
+    void startReading();
+
+    /** Whether the socket is connected. */
+    bool isConnected() const;
+
+    bool sendMessage (const NetworkMessage& message) override;
+    void close() override;
+    juce::String getHostName() const override;
+
+    /** Current capacity of the reusable receive buffer. */
+    size_t getReceiveBufferSize() const noexcept { return receiveMessage.data.size(); }
+
+    /** The cap on a received block's length. */
+    int getMaxFrameSize() const noexcept { return maxFrameSize; }
+
+protected:
+    /** Runs the connect callback and notes the link's id and peer in the receive record. */
+    virtual void connectionMade();
+
+    /** Runs the lost callback with the link's id. */
+    virtual void connectionLost();
+
+    /** Hands one received block (inner header and payload) to the dispatcher. */
+    virtual void messageReceived (const juce::MemoryBlock& block);
+
+private:
+    class ReadingThread;
+    struct SafeAction;
+
+    void deliverConnectionMade();
+    void deliverMessage (juce::MemoryBlock block);
+    void deliverConnectionLost();
+    bool writeAll (const void* data, size_t numBytes);
+    void closeSocket();
+
+    const bool callbacksOnMessageThread;
+    const int maxFrameSize;
+    NetworkMessage receiveMessage;
+    std::unique_ptr<juce::StreamingSocket> socket;
+    juce::String hostName;
+    juce::CriticalSection writeLock;
+    std::atomic<bool> closedLocally{false};
+    std::shared_ptr<SafeAction> safeAction;
+    std::unique_ptr<ReadingThread> readingThread;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JuceInterprocessConnection)
+};
+} // namespace corvane::network

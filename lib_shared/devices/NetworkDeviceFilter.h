@@ -1,0 +1,48 @@
+#pragma once
+
+#include "devices/VidPid.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <vector>
+
+namespace shared
+{
+/** Watches a tree for `Device` trees of wanted product ids (vendor ids are not compared) and
+    reports each to a callback; an invalid tree reports that the device reported last is gone.
+    Message thread only.
+*/
+class NetworkDeviceFilter : private juce::ValueTree::Listener
+{
+public:
+    /** Starts watching `root` and reports every match at once. */
+    NetworkDeviceFilter (const juce::ValueTree& root, std::vector<VidPid> wanted,
+                         std::function<void (juce::ValueTree&)> callback);
+
+    ~NetworkDeviceFilter() override;
+
+    /** Searches the root again and reports every match. */
+    void update();
+
+    /** The device reported last; invalid at the start and after a removal was reported. */
+    juce::ValueTree getCurrentDevice() const { return currentDevice; }
+
+private:
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+
+    void search (juce::ValueTree tree);
+    static bool matches (const juce::ValueTree& device, const VidPid& entry);
+    bool isBelowRoot (juce::ValueTree tree) const;
+    void reportRemoval();
+
+    juce::ValueTree currentDevice;
+    juce::ValueTree root;
+    std::function<void (juce::ValueTree&)> callback;
+    std::vector<VidPid> wanted;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkDeviceFilter)
+};
+} // namespace shared

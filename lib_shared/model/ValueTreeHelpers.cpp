@@ -1,0 +1,71 @@
+#include "model/ValueTreeHelpers.h"
+
+#include "model/IDs.h"
+
+namespace shared::ValueTreeHelpers
+{
+void forAllChildren (juce::ValueTree& tree, const Visitor& visit)
+{
+    if (visit (tree))
+        return;
+
+    for (auto child : tree)
+        forAllChildren (child, visit);
+}
+
+juce::ValueTree getChildOfTypeAndProperty (juce::ValueTree& tree, const juce::Identifier& type,
+                                           const juce::Identifier& property, const juce::var& value)
+{
+    juce::ValueTree result;
+
+    forAllChildren (tree,
+                    [&] (juce::ValueTree& node)
+                    {
+                        if (node.getType() == type && node.getProperty (property) == value)
+                        {
+                            result = node;
+                            return true;
+                        }
+
+                        return false;
+                    });
+
+    return result;
+}
+
+juce::ValueTree getChildOfType (juce::ValueTree tree, const juce::Identifier& type)
+{
+    return tree.getChildWithName (type);
+}
+
+juce::ValueTree getParentOfType (juce::ValueTree tree, const juce::Identifier& type)
+{
+    while (tree.isValid() && !tree.hasType (type))
+        tree = tree.getParent();
+
+    return tree;
+}
+
+juce::ValueTree getParameter (juce::ValueTree& tree, const juce::String& name, bool recursive)
+{
+    if (recursive)
+        return getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
+
+    for (auto child : tree)
+        if (child.hasType (IDs::param) && child.getProperty (IDs::name) == name)
+            return child;
+
+    return {};
+}
+
+const juce::var& getParameterValue (juce::ValueTree& tree, const juce::String& name)
+{
+    static const juce::var voidValue;
+
+    for (auto child : tree)
+        if (child.hasType (IDs::param) && child.getProperty (IDs::name) == name)
+            return child.getProperty (IDs::value);
+
+    return voidValue;
+}
+} // namespace shared::ValueTreeHelpers

@@ -1,0 +1,155 @@
+#include "parameters/ParameterModel.h"
+
+#include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
+
+namespace shared
+{
+namespace
+{
+juce::var toVar (int value)
+{
+    return value;
+}
+juce::var toVar (float value)
+{
+    return (double) value;
+} // floats are stored as doubles
+juce::var toVar (const juce::String& value)
+{
+    return value;
+}
+
+template <typename T> T fromVar (const juce::var& value);
+
+template <> int fromVar<int> (const juce::var& value)
+{
+    return (int) value;
+}
+
+template <> float fromVar<float> (const juce::var& value)
+{
+    return (float) (double) value;
+}
+
+template <> juce::String fromVar<juce::String> (const juce::var& value)
+{
+    return value.toString();
+}
+} // namespace
+
+template <typename T>
+ParameterModel<T>::ParameterModel (const juce::ValueTree& parentTree, std::shared_ptr<ValueModel> model,
+                                   juce::String name)
+    : parent (parentTree)
+    , valueModel (std::move (model))
+    , constrainsIncomingValues (true)
+{
+    jassert (valueModel != nullptr);
+
+    parameter = juce::ValueTree (IDs::param);
+    parameter.setProperty (IDs::value, toVar (currentValue), nullptr);
+    parameter.setProperty (IDs::key, valueModel != nullptr ? valueModel->vmId : -1, nullptr);
+    parameter.setProperty (IDs::name, name, nullptr);
+    parent.appendChild (parameter, nullptr);
+    parameter.addListener (this);
+}
+
+template <typename T>
+ParameterModel<T>::ParameterModel (juce::ValueTree& param, std::shared_ptr<ValueModelService> service)
+{
+    parameter = param;
+
+    if (service != nullptr && param.hasProperty (IDs::key))
+        valueModel = service->getValueModel ((int) param.getProperty (IDs::key));
+
+    if (param.hasProperty (IDs::value))
+        currentValue = fromVar<T> (param.getProperty (IDs::value));
+
+    parameter.addListener (this);
+}
+
+template <typename T> ParameterModel<T>::~ParameterModel()
+{
+    parameter.removeListener (this);
+}
+
+template <typename T>
+std::unique_ptr<ParameterModel<T>> ParameterModel<T>::createFromValueTree (const juce::ValueTree& parentTree,
+                                                                           const juce::String& name,
+                                                                           std::shared_ptr<ValueModelService> service)
+{
+    auto searched = parentTree;
+    auto node = ValueTreeHelpers::getParameter (searched, name, false);
+    return std::make_unique<ParameterModel<T>> (node, std::move (service));
+}
+
+template <typename T> void ParameterModel<T>::setValue (const T& value, NotificationType kind)
+{
+    // Without a model (a key that names none) the value cannot be constrained here; the device
+    // service constrains it again when it arrives there.
+    const auto constrained = valueModel != nullptr ? valueModel->constrain (toVar (value)) : toVar (value);
+
+    if (!parameter.isValid())
+        return;
+
+    if (kind != forced && parameter.getProperty (IDs::value) == constrained)
+        return;
+
+    currentValue = fromVar<T> (constrained);
+    parameter.setPropertyExcludingListener (this, IDs::value, toVar (currentValue), undoManager);
+
+    if (onChange != nullptr && kind != silent)
+        onChange (currentValue);
+}
+
+template <typename T> juce::Range<T> ParameterModel<T>::getRange() const
+{
+    if (valueModel == nullptr)
+        return {};
+
+    const auto range = valueModel->getRange();
+    return {fromVar<T> (range.getStart()), fromVar<T> (range.getEnd())};
+}
+
+template <typename T>
+void ParameterModel<T>::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree != parameter)
+        return;
+
+    if (property == IDs::value)
+    {
+        if (parameter.hasProperty (IDs::value))
+        {
+            auto incoming = parameter.getProperty (IDs::value);
+
+            // Read as T first, so that text written into a numeric node is constrained as the
+            // number it reads as.
+            if (constrainsIncomingValues && valueModel != nullptr)
+                incoming = valueModel->constrain (toVar (fromVar<T> (incoming)));
+
+            currentValue = fromVar<T> (incoming);
+        }
+
+        // Rewrite only what does not already equal the cached value: an integer 3 in a float
+        // node stays as it is, which ends the echo between peers.
+        const auto normalised = toVar (currentValue);
+
+        if (!parameter.hasProperty (IDs::value) || parameter.getProperty (IDs::value) != normalised)
+            parameter.setPropertyExcludingListener (this, IDs::value, normalised, nullptr);
+
+        if (onChange != nullptr)
+            onChange (currentValue);
+    }
+    else if (property == IDs::editable)
+    {
+        if (onEditableChanged != nullptr)
+            onEditableChanged ((bool) parameter.getProperty (IDs::editable, true));
+    }
+}
+
+template class ParameterModel<int>;
+template class ParameterModel<float>;
+template class ParameterModel<juce::String>;
+} // namespace shared

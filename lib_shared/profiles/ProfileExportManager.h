@@ -1,0 +1,43 @@
+#pragma once
+
+#include "parameters/PropertyListener.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+
+namespace shared
+{
+/** The control client's profile export of one device: writes a profile slot of the device to a
+    profile file, selecting the slot on the device first when it is not the active one and writing
+    once the device reports that it has switched. Message thread only. */
+class ProfileExportManager
+{
+public:
+    /** Bound to the `Device` tree the client shows. */
+    explicit ProfileExportManager (juce::ValueTree& deviceTree);
+
+    /** Exports slot `slotIndex` to `file`: at once for the active slot, else after the device has
+        switched to it. Nothing happens without an active slot. A newer call replaces a waiting one. */
+    void exportProfile (int slotIndex, const juce::File& file);
+
+    /** Writes the device's profile state to the pending export file. Returns whether it was
+        written; a failed write leaves an existing file untouched. */
+    bool exportToFile();
+
+    /** `State` > `Profiles` of the device, or an invalid tree. */
+    juce::ValueTree getProfilesVt();
+
+    /** Told the outcome of every export write (true when the file was written). */
+    std::function<void (bool written, const juce::File& file)> onExportFinished;
+
+private:
+    juce::File exportFile;
+    juce::ValueTree deviceTree;
+    std::unique_ptr<PropertyListener> profileManagerDoneListener;
+    bool waitingForDevice = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProfileExportManager)
+};
+} // namespace shared

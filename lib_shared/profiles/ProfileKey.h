@@ -1,0 +1,40 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+namespace shared
+{
+/** The AES-256 key of profile files. Every installation that exchanges profile files must hold
+    the same key, so the default is one fixed value; an installation may set its own, read once:
+
+    - the environment variable CORVANE_PROFILE_KEY: 64 hexadecimal digits;
+    - else the file named by CORVANE_PROFILE_KEY_FILE, else the file "Corvane/profile.key" in the
+      user's application-data folder, when it exists: 64 hexadecimal digits (white space ignored)
+      or exactly 32 raw bytes.
+
+    A setting that holds no valid key is reported in the log and the default is used. The key is
+    never written to the log. */
+class ProfileKey
+{
+public:
+    static constexpr size_t size = 32;
+
+    /** The key profile files are written and read with. */
+    static const std::vector<unsigned char>& get();
+
+    /** Reads the key from the settings above, falling back to the default. */
+    static std::vector<unsigned char> loadFromSettings();
+
+    /** A key from 64 hexadecimal digits (white space ignored), or none. */
+    static std::optional<std::vector<unsigned char>> fromHex (const juce::String& text);
+
+    /** A key from a key file's content (hexadecimal text or 32 raw bytes), or none. */
+    static std::optional<std::vector<unsigned char>> fromFileContent (const juce::MemoryBlock& content);
+
+    /** The project's fixed default key. */
+    static const std::vector<unsigned char>& getDefault();
+};
+} // namespace shared

@@ -1,0 +1,82 @@
+#include "profiles/ProfileSerDes.h"
+
+#include "profiles/ProfileDecryptor.h"
+#include "profiles/ProfileEncryptor.h"
+#include "profiles/ProfileKey.h"
+#include "profiles/ValueTreeJson.h"
+
+namespace shared
+{
+namespace
+{
+constexpr int jsonDecimalPlaces = 16;
+constexpr int jsonIndent = 4;
+} // namespace
+
+bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, const juce::File& file)
+{
+    return serialise (tree, encrypted, file, ProfileKey::get());
+}
+
+bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, const juce::File& file,
+                               const std::vector<unsigned char>& key)
+{
+    const auto text = ValueTreeHelpers::toJsonString (tree, jsonDecimalPlaces, jsonIndent);
+
+    if (text.isEmpty())
+    {
+        juce::Logger::writeToLog ("Profile not written, nothing to write: " + file.getFullPathName());
+        return false;
+    }
+
+    bool written = false;
+
+    if (encrypted)
+    {
+        const auto data = ProfileEncryptor::encryptData (reinterpret_cast<const unsigned char*> (text.toRawUTF8()),
+                                                         text.getNumBytesAsUTF8(), key);
+
+        if (data.isEmpty())
+        {
+            juce::Logger::writeToLog ("Profile not written, encryption failed: " + file.getFullPathName());
+            return false;
+        }
+
+        written = file.replaceWithData (data.getData(), data.getSize());
+    }
+    else
+    {
+        written = file.replaceWithText (text, false, false, "\r\n");
+    }
+
+    if (!written)
+        juce::Logger::writeToLog ("Could not write profile file " + file.getFullPathName());
+
+    return written;
+}
+
+juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType)
+{
+    return deserialise (file, encrypted, rootType, ProfileKey::get());
+}
+
+juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType,
+                                            const std::vector<unsigned char>& key)
+{
+    juce::String text;
+
+    if (encrypted)
+    {
+        juce::MemoryBlock data;
+
+        if (file.loadFileAsData (data))
+            text = ProfileDecryptor::decryptData (data, key);
+    }
+    else
+    {
+        text = file.loadFileAsString();
+    }
+
+    return ValueTreeHelpers::fromJsonString (text, rootType);
+}
+} // namespace shared

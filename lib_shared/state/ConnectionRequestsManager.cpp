@@ -1,0 +1,104 @@
+#include "state/ConnectionRequestsManager.h"
+
+#include "model/IDs.h"
+#include "state/FileManager.h"
+
+namespace shared
+{
+juce::ValueTree ConnectionRequestsManager::findClient (juce::ValueTree& clients, const juce::String& ipAddress)
+{
+    for (auto client : clients)
+        if (client.hasProperty (IDs::ipAddress) && client.getProperty (IDs::ipAddress).toString() == ipAddress)
+            return client;
+
+    return {};
+}
+
+bool ConnectionRequestsManager::modifyClients (const std::function<void (juce::ValueTree& clients)>& change)
+{
+    return FileManager::modifyStateFile (
+        [&change] (juce::ValueTree& root)
+        {
+            auto clients = root.getChildWithName (IDs::RemoteClients);
+
+            if (!clients.isValid())
+            {
+                clients = juce::ValueTree (IDs::RemoteClients);
+                root.appendChild (clients, nullptr);
+            }
+
+            change (clients);
+            return true;
+        });
+}
+
+juce::ValueTree ConnectionRequestsManager::fetchClientsState()
+{
+    auto clients = FileManager::getValueTreeFromStateFile().getChildWithName (IDs::RemoteClients);
+    return clients.isValid() ? clients : juce::ValueTree (IDs::RemoteClients);
+}
+
+int ConnectionRequestsManager::getClientAprovalState (const juce::String& ipAddress)
+{
+    auto clients = fetchClientsState();
+    auto client = findClient (clients, ipAddress);
+
+    if (!client.isValid())
+        return unknown;
+
+    return static_cast<bool> (client.getProperty (IDs::accepted, false)) ? accepted : refused;
+}
+
+void ConnectionRequestsManager::updateClientProperty (const juce::String& ipAddress, const juce::Identifier& property,
+                                                      juce::var value)
+{
+    modifyClients (
+        [&] (juce::ValueTree& clients)
+        {
+            auto client = findClient (clients, ipAddress);
+
+            if (client.isValid())
+                client.setProperty (property, value, nullptr);
+        });
+}
+
+void ConnectionRequestsManager::updateClientState (const juce::String& ipAddress, bool isAccepted)
+{
+    modifyClients (
+        [&] (juce::ValueTree& clients)
+        {
+            auto client = findClient (clients, ipAddress);
+
+            if (client.isValid())
+            {
+                client.setProperty (IDs::accepted, isAccepted, nullptr);
+                return;
+            }
+
+            juce::ValueTree record (IDs::RemoteClient);
+            record.setProperty (IDs::name, "Device", nullptr)
+                .setProperty (IDs::ipAddress, ipAddress, nullptr)
+                .setProperty (IDs::accepted, isAccepted, nullptr);
+            clients.appendChild (record, nullptr);
+        });
+}
+
+bool ConnectionRequestsManager::removeClientDetails (const juce::String& ipAddress)
+{
+    bool removed = false;
+
+    const bool written = modifyClients (
+        [&] (juce::ValueTree& clients)
+        {
+            auto client = findClient (clients, ipAddress);
+
+            if (client.isValid())
+            {
+                clients.removeChild (client, nullptr);
+                removed = true;
+            }
+        });
+
+    return removed && written;
+}
+} // namespace shared

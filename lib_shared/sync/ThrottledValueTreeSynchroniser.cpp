@@ -1,0 +1,291 @@
+#include "sync/ThrottledValueTreeSynchroniser.h"
+
+#include "sync/BinaryFormReader.h"
+
+namespace shared
+{
+namespace
+{
+constexpr int initialBufferSize = 256;
+constexpr int maximumPathLength = 65535;
+
+/** The key under which a property record waits: unique per path and property name. */
+juce::String pendingKey (const juce::ValueTree& root, const juce::ValueTree& tree, const juce::Identifier& property)
+{
+    const auto path = Synchroniser::getValueTreePath (tree, root);
+    juce::String key;
+
+    for (int i = path.size(); --i >= 0;)
+        key << path.getUnchecked (i) << '.';
+
+    return key << '/' << property.toString();
+}
+
+/** Reads a record's path and walks it down from `root`; false when the bytes are missing or an
+    index leaves the tree. */
+bool readPath (BinaryFormReader& reader, juce::ValueTree root, juce::ValueTree& target)
+{
+    int length = 0;
+
+    if (!reader.readCompressedInt (length) || !juce::isPositiveAndNotGreaterThan (length, maximumPathLength))
+        return false;
+
+    for (int i = 0; i < length; ++i)
+    {
+        int index = 0;
+
+        if (!reader.readCompressedInt (index) || !juce::isPositiveAndBelow (index, root.getNumChildren()))
+            return false;
+
+        root = root.getChild (index);
+    }
+
+    target = root;
+    return target.isValid();
+}
+
+/** Reads one record after its header and applies it unless it is to be skipped. */
+bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::ValueTree& target,
+                         juce::ValueTree::Listener* excluded, bool apply)
+{
+    switch (type)
+    {
+        case Synchroniser::propertyChanged:
+        {
+            juce::String name;
+            juce::var value;
+
+            if (!reader.readString (name) || name.isEmpty() || !reader.readVar (value))
+                return false;
+
+            if (apply)
+                target.setPropertyExcludingListener (excluded, juce::Identifier (name), value, nullptr);
+
+            return true;
+        }
+
+        case Synchroniser::propertyRemoved:
+        {
+            juce::String name;
+
+            if (!reader.readString (name) || name.isEmpty())
+                return false;
+
+            if (apply)
+                target.removeProperty (juce::Identifier (name), nullptr);
+
+            return true;
+        }
+
+        case Synchroniser::childAdded:
+        {
+            int index = 0;
+            juce::ValueTree child;
+
+            if (!reader.readCompressedInt (index) || !reader.readTree (child))
+                return false;
+
+            if (apply && child.isValid())
+                target.addChild (child, index, nullptr);
+
+            return true;
+        }
+
+        case Synchroniser::childRemoved:
+        {
+            int index = 0;
+
+            if (!reader.readCompressedInt (index))
+                return false;
+
+            if (apply && juce::isPositiveAndBelow (index, target.getNumChildren()))
+                target.removeChild (index, nullptr);
+
+            return true;
+        }
+
+        case Synchroniser::childMoved:
+        {
+            int oldIndex = 0, newIndex = 0;
+
+            if (!reader.readCompressedInt (oldIndex) || !reader.readCompressedInt (newIndex))
+                return false;
+
+            if (apply && juce::isPositiveAndBelow (oldIndex, target.getNumChildren()) &&
+                juce::isPositiveAndBelow (newIndex, target.getNumChildren()))
+                target.moveChild (oldIndex, newIndex, nullptr);
+
+            return true;
+        }
+
+        case Synchroniser::fullSync:
+        {
+            // Whole trees travel as their own message; the record is read past, never applied.
+            juce::ValueTree ignored;
+            return reader.readTree (ignored);
+        }
+
+        default:
+            // A type of unknown length: nothing after it can be read reliably.
+            return false;
+    }
+}
+} // namespace
+
+ThrottledValueTreeSynchroniser::ThrottledValueTreeSynchroniser (const juce::ValueTree& treeToWatch,
+                                                                std::function<void (const void*, size_t)> sendFunction,
+                                                                ValueTreeSynchroniserMode modeToUse)
+    : tree (treeToWatch)
+    , send (std::move (sendFunction))
+    , mode (modeToUse)
+{
+    jassert (send != nullptr);
+    tree.addListener (this);
+    startTimer (periodMs);
+}
+
+ThrottledValueTreeSynchroniser::~ThrottledValueTreeSynchroniser()
+{
+    stopTimer();
+    tree.removeListener (this);
+
+    const juce::ScopedLock lock (pendingLock);
+    pending.clear();
+}
+
+void ThrottledValueTreeSynchroniser::stateChanged (const void* data, size_t size)
+{
+    if (send != nullptr)
+        send (data, size);
+}
+
+void ThrottledValueTreeSynchroniser::sendFullSyncCallback()
+{
+    juce::MemoryOutputStream record (initialBufferSize);
+    record.writeByte ((char) Synchroniser::fullSync);
+    tree.writeToStream (record);
+    stateChanged (record.getData(), record.getDataSize());
+}
+
+void ThrottledValueTreeSynchroniser::valueTreePropertyChanged (juce::ValueTree& changed,
+                                                               const juce::Identifier& property)
+{
+    // Removals are not sent.
+    const auto* value = changed.getPropertyPointer (property);
+
+    if (value == nullptr)
+        return;
+
+    juce::MemoryOutputStream record (initialBufferSize);
+    Synchroniser::writeHeader (tree, record, Synchroniser::propertyChanged, changed);
+    record.writeString (property.toString());
+    value->writeToStream (record);
+
+    const juce::ScopedLock lock (pendingLock);
+    pending[pendingKey (tree, changed, property)] = record.getMemoryBlock();
+}
+
+void ThrottledValueTreeSynchroniser::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (mode != allChanges)
+        return;
+
+    juce::MemoryOutputStream record (initialBufferSize);
+    Synchroniser::writeHeader (tree, record, Synchroniser::childAdded, parent);
+    record.writeCompressedInt (parent.indexOf (child));
+    child.writeToStream (record);
+    sendStructuralRecord (record);
+}
+
+void ThrottledValueTreeSynchroniser::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
+{
+    if (mode != allChanges)
+        return;
+
+    juce::MemoryOutputStream record (initialBufferSize);
+    Synchroniser::writeHeader (tree, record, Synchroniser::childRemoved, parent);
+    record.writeCompressedInt (index);
+    sendStructuralRecord (record);
+}
+
+void ThrottledValueTreeSynchroniser::valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex)
+{
+    if (mode != allChanges)
+        return;
+
+    juce::MemoryOutputStream record (initialBufferSize);
+    Synchroniser::writeHeader (tree, record, Synchroniser::childMoved, parent);
+    record.writeCompressedInt (oldIndex);
+    record.writeCompressedInt (newIndex);
+    sendStructuralRecord (record);
+}
+
+void ThrottledValueTreeSynchroniser::sendStructuralRecord (const juce::MemoryOutputStream& record)
+{
+    const juce::ScopedLock lock (pendingLock);
+    sendPendingLocked();
+    stateChanged (record.getData(), record.getDataSize());
+}
+
+void ThrottledValueTreeSynchroniser::hiResTimerCallback()
+{
+    const juce::ScopedLock lock (pendingLock);
+    sendPendingLocked();
+}
+
+void ThrottledValueTreeSynchroniser::sendPendingLocked()
+{
+    if (pending.empty())
+        return;
+
+    juce::MemoryOutputStream batch (initialBufferSize);
+
+    for (const auto& [key, record] : pending)
+        batch.write (record.getData(), record.getSize());
+
+    pending.clear();
+    stateChanged (batch.getData(), batch.getDataSize());
+}
+
+bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const void* data, size_t size,
+                                                  juce::ValueTree::Listener* excluded, ApplyScope scope)
+{
+    BinaryFormReader reader (data, size);
+
+    while (!reader.isExhausted())
+    {
+        juce::uint8 type = 0;
+        juce::ValueTree target;
+
+        if (!reader.readByte (type) || !readPath (reader, root, target))
+            return false;
+
+        const auto apply = scope == ApplyScope::allRecords || type == Synchroniser::propertyChanged;
+
+        if (!readAndApplyRecord (reader, type, target, excluded, apply))
+            return false;
+    }
+
+    return true;
+}
+
+void ThrottledValueTreeSynchroniser::logPropertyChange (const juce::String&, const void* data, size_t size)
+{
+    // Decodes one record as a reader would and keeps nothing of it.
+    BinaryFormReader reader (data, size);
+    juce::uint8 type = 0;
+    int length = 0, index = 0;
+    juce::String name;
+    juce::var value;
+
+    if (!reader.readByte (type) || !reader.readCompressedInt (length))
+        return;
+
+    while (--length >= 0)
+        if (!reader.readCompressedInt (index))
+            return;
+
+    if (type == Synchroniser::propertyChanged && reader.readString (name))
+        reader.readVar (value);
+}
+} // namespace shared

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "sync/Synchroniser.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <map>
+
+namespace shared
+{
+/** Keeps a peer's copy of a tree in step: turns every change of the watched tree into a change
+    record, holds property records back for up to 50 ms (the last value of each property wins)
+    and hands encoded buffers to a send callback; its static applyChange applies received
+    buffers to a copy.
+
+    Property records are sent from the synchroniser's own timer thread, structural records from
+    the thread that changed the tree (the message thread); both send under the pending lock, and
+    pending property records always go out before a structural record, so a receiver resolves
+    every path against the tree it referred to.
+*/
+class ThrottledValueTreeSynchroniser : private juce::ValueTree::Listener, private juce::HighResolutionTimer
+{
+public:
+    /** Which changes are recorded. */
+    enum ValueTreeSynchroniserMode
+    {
+        allChanges = 0,         ///< properties, and children added, removed and moved
+        propertyChangesOnly = 1 ///< property changes only
+    };
+
+    /** Which received records applyChange applies. */
+    enum class ApplyScope
+    {
+        allRecords,         ///< every record type
+        propertyChangesOnly ///< only property-changed records; the others are read and skipped
+    };
+
+    /** The coalescing period. */
+    static constexpr int periodMs = 50;
+
+    /** Starts recording the changes of `tree`; `send` receives every encoded buffer and must not
+        be empty. */
+    ThrottledValueTreeSynchroniser (const juce::ValueTree& tree, std::function<void (const void*, size_t)> send,
+                                    ValueTreeSynchroniserMode mode);
+
+    /** Stops the timer (waiting for a running tick), stops listening and drops pending records. */
+    ~ThrottledValueTreeSynchroniser() override;
+
+    /** Hands an encoded buffer to the send callback; every buffer passes through here. */
+    virtual void stateChanged (const void* data, size_t size);
+
+    /** Sends a full-tree record of the watched tree. */
+    void sendFullSyncCallback();
+
+    /** Applies the records of a received buffer to `root` in order. Property changes exclude
+        `excluded` from the notifications. A record is applied only when it was read whole;
+        returns false, leaving the rest unapplied, at the first record whose path does not
+        resolve or that is truncated or malformed. */
+    static bool applyChange (juce::ValueTree& root, const void* data, size_t size, juce::ValueTree::Listener* excluded,
+                             ApplyScope scope = ApplyScope::allRecords);
+
+    /** This synchroniser as the tree listener that applyChange can exclude, so that changes a
+        peer sent are not sent back. */
+    juce::ValueTree::Listener* getTreeListener() noexcept { return this; }
+
+    /** Decodes the header, name and value of one record and discards them. */
+    static void logPropertyChange (const juce::String& text, const void* data, size_t size);
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+    void hiResTimerCallback() override;
+
+    void sendStructuralRecord (const juce::MemoryOutputStream& record);
+    void sendPendingLocked();
+
+    juce::ValueTree tree;
+    std::function<void (const void*, size_t)> send;
+    juce::CriticalSection pendingLock;
+    std::map<juce::String, juce::MemoryBlock> pending;
+    const ValueTreeSynchroniserMode mode;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThrottledValueTreeSynchroniser)
+};
+} // namespace shared

@@ -1,0 +1,99 @@
+#include "commands/CommandManager.h"
+#include "core/NetworkStream.h"
+#include "devices/Device.h"
+#include "model/IDs.h"
+
+#include <gtest/gtest.h>
+
+using namespace shared;
+using Command = messages::CommandMessage<106>;
+
+namespace
+{
+Command command (int deviceKey, int commandId, juce::var value = {})
+{
+    Command message;
+    message.deviceKey = deviceKey;
+    message.commandId = commandId;
+    message.value = value;
+    return message;
+}
+
+/** Delivers a command through the map as the peer layer would. */
+void receive (corvane::network::MessageClientMap& map, const Command& message)
+{
+    corvane::network::NetworkMessage buffer (1024);
+    auto out = corvane::network::NetworkStream::forWriting (buffer);
+    message.serialise (out);
+    buffer.size = (std::uint32_t) out.getWrittenSize();
+    auto in = corvane::network::NetworkStream::forReading (buffer);
+    map.handleMessage (in);
+}
+} // namespace
+
+TEST (CommandManager, PublishesAndDispatchesByDeviceKeyAndId)
+{
+    corvane::network::MessageClientMap map;
+    CommandManager manager (map);
+
+    Device device ("VEXA", "123");
+    device.tree.setProperty (IDs::key, 3, nullptr);
+    juce::ValueTree devices (IDs::Devices);
+
+    juce::StringArray ran;
+    manager.registerHandler (device, 2, "New Profile", [&] (Command& c) { ran.add ("new " + c.value[0].toString()); });
+    manager.registerHandler (device.tree, 4, "Save Profile", [&] (Command&) { ran.add ("save 1"); });
+    manager.registerHandler (device.tree, 4, "Save Profile", [&] (Command&) { ran.add ("save 2"); });
+    manager.registerHandler (devices, 11, "Quit", [&] (Command&) { ran.add ("quit"); });
+    manager.registerHandler (devices, 9, "Import Vexa Profile", [&] (Command&) { ran.add ("import"); });
+
+    auto cmds = device.tree.getChildWithName (IDs::CMDs);
+    ASSERT_EQ (device.tree.getNumChildren(), 1);
+    ASSERT_EQ (cmds.getNumChildren(), 3);
+    EXPECT_EQ ((int) cmds.getChild (0)[IDs::value], 2);
+    EXPECT_EQ (cmds.getChild (0)[IDs::name].toString(), "New Profile");
+    EXPECT_EQ ((int) cmds.getChild (2)[IDs::value], 4);
+    EXPECT_EQ (devices.getNumChildren(), 1);
+    EXPECT_EQ (devices.getChild (0).getNumChildren(), 2);
+
+    receive (map, command (3, 2, juce::Array<juce::var>{"ROOM"}));
+    receive (map, command (3, 4));
+    receive (map, command (-1, 11));
+    receive (map, command (5, 2));  // no device 5
+    receive (map, command (3, 99)); // no command 99
+    EXPECT_EQ (ran, juce::StringArray ({"new ROOM", "save 2", "quit"}));
+
+    manager.registerHandler (device, 99, "Later", [&] (Command&) { ran.add ("later"); });
+    auto local = command (3, 99);
+    manager.dispatchCommand (local);
+    EXPECT_EQ (ran.size(), 4);
+}
+
+TEST (CommandManager, RemovedDeviceAndDestroyedManagerRunNothing)
+{
+    corvane::network::MessageClientMap map;
+    int runs = 0;
+
+    {
+        CommandManager manager (map);
+        juce::ValueTree device (IDs::Device);
+        device.setProperty (IDs::key, 0, nullptr);
+
+        // A handler that removes its own device's handlers while it runs.
+        manager.registerHandler (device, 10, "Reboot Device",
+                                 [&] (Command&)
+                                 {
+                                     ++runs;
+                                     manager.removeHandlers (0);
+                                 });
+
+        receive (map, command (0, 10));
+        receive (map, command (0, 10));
+        EXPECT_EQ (runs, 1);
+        EXPECT_TRUE (map.hasHandler (106));
+    }
+
+    EXPECT_FALSE (map.hasHandler (106));
+    receive (map, command (0, 10));
+    EXPECT_EQ (runs, 1);
+}

@@ -1,0 +1,92 @@
+#include "devices/NetworkDeviceFilter.h"
+#include "model/IDs.h"
+
+#include <gtest/gtest.h>
+
+using namespace shared;
+
+namespace
+{
+juce::ValueTree device (int pid, const juce::String& name)
+{
+    return juce::ValueTree (IDs::Device).setProperty (IDs::name, name, nullptr).setProperty (IDs::pid, pid, nullptr);
+}
+
+struct FilterFixture
+{
+    FilterFixture()
+    {
+        node.appendChild (devices, nullptr);
+        nodes.appendChild (node, nullptr);
+    }
+
+    std::function<void (juce::ValueTree&)> record()
+    {
+        return [this] (juce::ValueTree& d) { reports.add (d.isValid() ? d[IDs::name].toString() : "-"); };
+    }
+
+    juce::ValueTree nodes{IDs::Nodes}, node{IDs::Node}, devices{IDs::Devices};
+    juce::StringArray reports;
+    const std::vector<VidPid> wanted{{0x000E, 0x6B3E}, {0x0013, 0x6B3E}};
+};
+} // namespace
+
+TEST (NetworkDeviceFilter, ReportsWantedDevicesAgainOnEveryAddition)
+{
+    FilterFixture f;
+    f.devices.appendChild (device (14, "flagship"), nullptr);
+    f.devices.appendChild (device (6, "other"), nullptr);
+
+    NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+    EXPECT_EQ (f.reports, juce::StringArray ({"flagship"}));
+
+    f.devices.appendChild (device (19, "mini"), nullptr);
+    EXPECT_EQ (f.reports, juce::StringArray ({"flagship", "flagship", "mini"}));
+    EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), "mini");
+
+    // Property changes are not watched; a device without pid, and children of a device, are
+    // never reported.
+    f.devices.getChild (0).setProperty (IDs::pid, 19, nullptr);
+    f.devices.appendChild (juce::ValueTree (IDs::Device), nullptr);
+    EXPECT_EQ (f.reports.size(), 5);
+}
+
+TEST (NetworkDeviceFilter, RemovalComparesTheDeviceItself)
+{
+    FilterFixture f;
+    auto first = device (14, "first");
+    auto second = device (14, "second");
+    f.devices.appendChild (first, nullptr);
+    f.devices.appendChild (second, nullptr);
+
+    NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+    EXPECT_EQ (filter.getCurrentDevice(), second);
+
+    // Another device of the same product goes: the shown one stays.
+    f.devices.removeChild (first, nullptr);
+    EXPECT_EQ (f.reports, juce::StringArray ({"first", "second"}));
+    EXPECT_EQ (filter.getCurrentDevice(), second);
+
+    f.devices.removeChild (second, nullptr);
+    EXPECT_EQ (f.reports, juce::StringArray ({"first", "second", "-"}));
+    EXPECT_FALSE (filter.getCurrentDevice().isValid());
+}
+
+TEST (NetworkDeviceFilter, DeviceLostWithItsSubtree)
+{
+    FilterFixture f;
+    f.devices.appendChild (device (19, "mini"), nullptr);
+    NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+
+    // The mirror of a lost service empties: the shown device goes with its Devices tree.
+    f.node.removeAllChildren (nullptr);
+    EXPECT_EQ (f.reports, juce::StringArray ({"mini", "-"}));
+
+    f.node.appendChild (f.devices, nullptr);
+    EXPECT_EQ (f.reports.size(), 3);
+
+    // Removing some other subtree searches again and reports what is still there.
+    f.node.appendChild (juce::ValueTree (IDs::State), nullptr);
+    f.node.removeChild (1, nullptr);
+    EXPECT_EQ (f.reports, juce::StringArray ({"mini", "-", "mini", "mini", "mini"}));
+}

@@ -1,0 +1,266 @@
+#include "model/IDs.h"
+#include "parameters/ParameterModel.h"
+#include "parameters/PropertyListener.h"
+#include "values/LookupTableValueModelFactory.h"
+#include "values/RangeValueModelFactory.h"
+
+#include <gtest/gtest.h>
+
+using namespace shared;
+
+namespace
+{
+/** Records the property changes that other listeners of a tree see. */
+struct ChangeRecorder : juce::ValueTree::Listener
+{
+    explicit ChangeRecorder (juce::ValueTree t)
+        : tree (std::move (t))
+    {
+        tree.addListener (this);
+    }
+    ~ChangeRecorder() override { tree.removeListener (this); }
+
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property) override
+    {
+        seen.add (changed.getProperty (property));
+    }
+
+    juce::ValueTree tree;
+    juce::Array<juce::var> seen;
+};
+
+struct ParameterModelTest : ::testing::Test
+{
+    ParameterModelTest()
+    {
+        factory.addStrategy (std::make_shared<RangeValueModelFactory>());
+        factory.addStrategy (std::make_shared<LookupTableValueModelFactory>());
+
+        juce::ValueTree entry (IDs::key);
+        entry.setProperty (IDs::min, -127, nullptr);
+        entry.setProperty (IDs::max, 6, nullptr);
+        entry.setProperty (IDs::defaultValue, 0, nullptr);
+        entry.setProperty (IDs::interval, 0.1, nullptr);
+        juce::ValueTree vm (IDs::vm);
+        vm.setProperty (IDs::type, IDs::range, nullptr);
+        vm.setProperty (IDs::valType, "f", nullptr);
+        vm.appendChild (entry, nullptr);
+        volume = service->createValueModel (vm);
+
+        juce::ValueTree onOff (IDs::vm);
+        onOff.setProperty (IDs::type, IDs::lookup, nullptr);
+        onOff.setProperty (IDs::vmId, 0, nullptr);
+
+        for (int v : {0, 1})
+        {
+            juce::ValueTree e (IDs::key);
+            e.setProperty (IDs::value, v, nullptr);
+            onOff.appendChild (e, nullptr);
+        }
+
+        toggle = service->createValueModel (onOff);
+    }
+
+    ValueModelFactory factory;
+    std::shared_ptr<ValueModelService> service = ValueModelService::make (factory);
+    std::shared_ptr<ValueModel> volume, toggle;
+    juce::ValueTree state{IDs::State};
+};
+} // namespace
+
+TEST_F (ParameterModelTest, ServiceFormCreatesTheNode)
+{
+    ParameterModel<float> vol (state, volume, IDs::volume);
+    ParameterModel<juce::String> name (state, volume, "name");
+
+    ASSERT_EQ (state.getNumChildren(), 2);
+    auto node = state.getChild (0);
+    EXPECT_EQ (node.getType(), IDs::param);
+    EXPECT_EQ (node.getPropertyName (0), IDs::value);
+    EXPECT_EQ (node.getPropertyName (1), IDs::key);
+    EXPECT_EQ (node.getPropertyName (2), IDs::name);
+    EXPECT_TRUE (node[IDs::value].isDouble());
+    EXPECT_EQ ((int) node[IDs::key], volume->vmId);
+    EXPECT_EQ (node[IDs::name].toString(), "Vol");
+    EXPECT_TRUE (state.getChild (1)[IDs::value].isString());
+    EXPECT_EQ (vol.getRange(), juce::Range<float> (-127.0f, 6.0f));
+}
+
+TEST_F (ParameterModelTest, NotificationKinds)
+{
+    ParameterModel<int> mute (state, toggle, IDs::mute);
+    ChangeRecorder others (state);
+    int calls = 0;
+    mute.onChange = [&] (int) { ++calls; };
+
+    struct Step
+    {
+        int value;
+        ParameterModelBase::NotificationType kind;
+        int storedAfter;
+        int callsAfter;
+        int othersNotifiedAfter;
+    };
+
+    const Step steps[] = {
+        {0, ParameterModelBase::notifyOnChange, 0, 0, 0}, // unchanged: nothing
+        {5, ParameterModelBase::silent, 1, 0, 1},         // constrained to 1, written, no callback
+        {1, ParameterModelBase::silent, 1, 0, 1},         // unchanged and silent: nothing
+        {1, ParameterModelBase::forced, 1, 1, 1},         // forced: callback even when unchanged
+        {0, ParameterModelBase::notifyOnChange, 0, 2, 2},
+    };
+
+    for (const auto& s : steps)
+    {
+        mute.setValue (s.value, s.kind);
+        EXPECT_EQ ((int) mute.parameter[IDs::value], s.storedAfter);
+        EXPECT_EQ (mute.currentValue, s.storedAfter);
+        EXPECT_EQ (calls, s.callsAfter);
+        EXPECT_EQ (others.seen.size(), s.othersNotifiedAfter);
+    }
+
+    // Through the base, a value of another type is ignored.
+    ParameterModelBase& base = mute;
+    base.setValue (juce::String ("1"), ParameterModelBase::forced);
+    EXPECT_EQ (calls, 2);
+}
+
+TEST_F (ParameterModelTest, FloatIsConstrainedAndStoredAsDouble)
+{
+    ParameterModel<float> vol (state, volume, IDs::volume);
+    float received = 0.0f;
+    vol.onChange = [&] (float v) { received = v; };
+
+    vol.setValue (3.14159f, ParameterModelBase::notifyOnChange);
+    EXPECT_NEAR (received, 3.1f, 1.0e-6f);
+    EXPECT_TRUE (vol.parameter[IDs::value].isDouble());
+    EXPECT_EQ ((double) vol.parameter[IDs::value], (double) received);
+
+    vol.setValue (20.0f, ParameterModelBase::notifyOnChange);
+    EXPECT_EQ (received, 6.0f);
+}
+
+TEST_F (ParameterModelTest, ClientFormFollowsPeerWritesUnconstrained)
+{
+    auto node = juce::ValueTree (IDs::param)
+                    .setProperty (IDs::value, 2.0, nullptr)
+                    .setProperty (IDs::key, volume->vmId, nullptr)
+                    .setProperty (IDs::name, IDs::volume, nullptr);
+    state.appendChild (node, nullptr);
+
+    auto vol = ParameterModel<float>::createFromValueTree (state, IDs::volume, service);
+    EXPECT_EQ (vol->parameter, node);
+    EXPECT_EQ (vol->currentValue, 2.0f);
+    EXPECT_EQ (vol->getValueModel(), volume);
+
+    ChangeRecorder others (state);
+    juce::Array<float> received;
+    vol->onChange = [&] (float v) { received.add (v); };
+
+    // 0.1 is not a float: the node is rewritten as the float's double, which others see again.
+    node.setProperty (IDs::value, 0.1, nullptr);
+    EXPECT_EQ (received.getLast(), 0.1f);
+    EXPECT_EQ ((double) node[IDs::value], (double) 0.1f);
+    EXPECT_EQ (others.seen.size(), 2);
+
+    // An integer 3 equals 3.0: no further change.
+    node.setProperty (IDs::value, 3, nullptr);
+    EXPECT_EQ (received.getLast(), 3.0f);
+    EXPECT_EQ (others.seen.size(), 3);
+
+    // The client does not constrain what the service sent.
+    node.setProperty (IDs::value, 50.0, nullptr);
+    EXPECT_EQ (received.getLast(), 50.0f);
+
+    // A removed value comes back with the last cached value.
+    node.removeProperty (IDs::value, nullptr);
+    EXPECT_EQ ((double) node[IDs::value], 50.0);
+
+    // A change on a child of the node does not reach the model.
+    juce::ValueTree child (IDs::param);
+    node.appendChild (child, nullptr);
+    const auto callsBefore = received.size();
+    child.setProperty (IDs::value, 1, nullptr);
+    EXPECT_EQ (received.size(), callsBefore);
+
+    auto missing = ParameterModel<int>::createFromValueTree (state, "nothing", service);
+    EXPECT_FALSE (missing->parameter.isValid());
+    missing->setValue (1, ParameterModelBase::forced);
+}
+
+TEST_F (ParameterModelTest, ServiceFormConstrainsWhatPeersWrite)
+{
+    ParameterModel<float> vol (state, volume, IDs::volume);
+    ParameterModel<int> mute (state, toggle, IDs::mute);
+    float hardware = 0.0f;
+    int hardwareMute = -1;
+    vol.onChange = [&] (float v) { hardware = v; };
+    mute.onChange = [&] (int v) { hardwareMute = v; };
+
+    const std::pair<juce::var, float> cases[] = {
+        {40.0, 6.0f}, {-500, -127.0f}, {1.04, 1.0f}, {std::nan (""), -127.0f}, {"2.26", 2.3f}};
+
+    for (const auto& [written, expected] : cases)
+    {
+        vol.parameter.setProperty (IDs::value, written, nullptr);
+        EXPECT_NEAR (hardware, expected, 1.0e-5f) << written.toString();
+        EXPECT_NEAR ((double) vol.parameter[IDs::value], expected, 1.0e-5) << written.toString();
+        EXPECT_TRUE (vol.parameter[IDs::value].isDouble());
+    }
+
+    mute.parameter.setProperty (IDs::value, 7, nullptr);
+    EXPECT_EQ (hardwareMute, 1);
+    EXPECT_EQ ((int) mute.parameter[IDs::value], 1);
+}
+
+TEST_F (ParameterModelTest, EditableFlag)
+{
+    ParameterModel<int> mute (state, toggle, IDs::mute);
+    juce::Array<bool> flags;
+    mute.onEditableChanged = [&] (bool e) { flags.add (e); };
+
+    mute.parameter.setProperty (IDs::editable, false, nullptr);
+    mute.parameter.removeProperty (IDs::editable, nullptr);
+    EXPECT_EQ (flags, juce::Array<bool> ({false, true}));
+}
+
+TEST_F (ParameterModelTest, OnChangeThatSetsTheSameValueWritesNothing)
+{
+    ParameterModel<int> mute (state, toggle, IDs::mute);
+    ChangeRecorder others (state);
+    int calls = 0;
+    mute.onChange = [&] (int v)
+    {
+        ++calls;
+        mute.setValue (v, ParameterModelBase::notifyOnChange);
+    };
+
+    mute.parameter.setProperty (IDs::value, 1, nullptr);
+    EXPECT_EQ (calls, 1);
+    EXPECT_EQ (others.seen.size(), 1);
+}
+
+TEST (PropertyListener, FollowsOnePropertyBelowTheTree)
+{
+    juce::ValueTree device (IDs::Device);
+    juce::ValueTree a (IDs::param), b (IDs::param);
+    device.appendChild (a, nullptr);
+    a.appendChild (b, nullptr);
+
+    juce::Array<juce::var> values;
+    PropertyListener listener (
+        device, IDs::value, [&] (const juce::var& v) { values.add (v); }, true);
+    ASSERT_EQ (values.size(), 1);
+    EXPECT_TRUE (values[0].isVoid());
+
+    a.setProperty (IDs::value, 1, nullptr);
+    b.setProperty (IDs::value, 2, nullptr);
+    b.setProperty (IDs::name, "ignored", nullptr);
+    device.appendChild (juce::ValueTree (IDs::param), nullptr);
+    EXPECT_EQ (values, juce::Array<juce::var> ({juce::var(), 1, 2}));
+
+    int invalidCalls = 0;
+    PropertyListener onInvalid (
+        {}, IDs::value, [&] (const juce::var& v) { invalidCalls += v.isVoid() ? 1 : 100; }, true);
+    EXPECT_EQ (invalidCalls, 1);
+}

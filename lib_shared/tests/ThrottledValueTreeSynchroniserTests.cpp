@@ -1,0 +1,398 @@
+#include "model/IDs.h"
+#include "sync/BinaryFormReader.h"
+#include "sync/ThrottledValueTreeSynchroniser.h"
+#include "testing/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+using namespace shared;
+using Synchro = ThrottledValueTreeSynchroniser;
+
+namespace
+{
+/** Collects the buffers a synchroniser sends, from whichever thread sends them. */
+struct SentBuffers
+{
+    std::function<void (const void*, size_t)> callback()
+    {
+        return [this] (const void* data, size_t size)
+        {
+            const juce::ScopedLock lock (mutex);
+            buffers.add (juce::MemoryBlock (data, size));
+        };
+    }
+
+    juce::Array<juce::MemoryBlock> get() const
+    {
+        const juce::ScopedLock lock (mutex);
+        return buffers;
+    }
+
+    int size() const { return get().size(); }
+
+    bool waitFor (int count) const
+    {
+        return corvane::test::pumpUntil ([&] { return size() >= count; });
+    }
+
+    juce::CriticalSection mutex;
+    juce::Array<juce::MemoryBlock> buffers;
+};
+
+juce::MemoryBlock bytes (std::initializer_list<int> values)
+{
+    juce::MemoryBlock block;
+
+    for (auto v : values)
+        block.append (&v, 1);
+
+    return block;
+}
+
+juce::ValueTree makeTree()
+{
+    juce::ValueTree root (IDs::Node);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        juce::ValueTree child (IDs::Device);
+        child.setProperty (IDs::index, i, nullptr);
+
+        for (int j = 0; j < 6; ++j)
+            child.appendChild (juce::ValueTree (IDs::param).setProperty (IDs::index, j, nullptr), nullptr);
+
+        root.appendChild (child, nullptr);
+    }
+
+    return root;
+}
+
+juce::MemoryBlock record (const juce::ValueTree& root, const juce::ValueTree& target, const juce::Identifier& property,
+                          const juce::var& value)
+{
+    juce::MemoryOutputStream out;
+    Synchroniser::writeHeader (root, out, Synchroniser::propertyChanged, target);
+    out.writeString (property.toString());
+    value.writeToStream (out);
+    return out.getMemoryBlock();
+}
+
+bool apply (juce::ValueTree& root, const juce::MemoryBlock& block, juce::ValueTree::Listener* excluded = nullptr,
+            Synchro::ApplyScope scope = Synchro::ApplyScope::allRecords)
+{
+    return Synchro::applyChange (root, block.getData(), block.getSize(), excluded, scope);
+}
+} // namespace
+
+TEST (ChangeRecords, GoldenPropertyRecordAndRootPath)
+{
+    auto root = makeTree();
+    juce::ValueTree deep (IDs::param);
+    auto holder = juce::ValueTree (IDs::State);
+    for (int i = 0; i < 5; ++i)
+        holder.appendChild (juce::ValueTree (IDs::param), nullptr);
+    holder.appendChild (deep, nullptr);
+    root.getChild (2).removeAllChildren (nullptr);
+    root.getChild (2).appendChild (holder, nullptr);
+
+    SentBuffers sent;
+    Synchro synchroniser (root, sent.callback(), Synchro::allChanges);
+    deep.setProperty (IDs::value, 3, nullptr);
+    ASSERT_TRUE (sent.waitFor (1));
+
+    EXPECT_EQ (sent.get()[0], bytes ({0x01, 0x01, 0x03, 0x01, 0x02, 0x00, 0x01, 0x05, 0x76, 0x61, 0x6C,
+                                      0x75, 0x65, 0x00, 0x01, 0x05, 0x01, 0x03, 0x00, 0x00, 0x00}));
+
+    root.setProperty (IDs::uid, 300, nullptr);
+    ASSERT_TRUE (sent.waitFor (2));
+    const auto rootRecord = sent.get()[1];
+    EXPECT_EQ (rootRecord[0], 0x01);
+    EXPECT_EQ (rootRecord[1], 0x00); // path length 0, no indices
+    EXPECT_EQ (juce::String (static_cast<const char*> (rootRecord.getData()) + 2), "uid");
+    // 300 is 2C 01 00 00 in the var form; compressed ints of the path would be 02 2C 01.
+    EXPECT_EQ (rootRecord.getSize(), 2u + 4u + 7u);
+}
+
+TEST (ChangeRecords, PropertyChangesCoalescePerPropertyAndPeriod)
+{
+    auto root = makeTree();
+    SentBuffers sent;
+    Synchro synchroniser (root, sent.callback(), Synchro::propertyChangesOnly);
+
+    auto target = root.getChild (1).getChild (4);
+
+    for (int i = 1; i <= 10; ++i)
+        target.setProperty (IDs::value, i, nullptr);
+
+    target.setProperty (IDs::name, "Vol", nullptr);
+    ASSERT_TRUE (sent.waitFor (1));
+
+    const auto batch = sent.get()[0];
+    const auto expectedValue = record (root, target, IDs::value, 10);
+    const auto expectedName = record (root, target, IDs::name, "Vol");
+    EXPECT_EQ (batch.getSize(), expectedValue.getSize() + expectedName.getSize());
+
+    auto copy = makeTree();
+    EXPECT_TRUE (apply (copy, batch));
+    EXPECT_EQ ((int) copy.getChild (1).getChild (4)[IDs::value], 10);
+    EXPECT_EQ (copy.getChild (1).getChild (4)[IDs::name].toString(), "Vol");
+
+    // A local removal is not sent; a received type-6 record removes the property.
+    target.removeProperty (IDs::name, nullptr);
+    corvane::test::pumpFor (3 * Synchro::periodMs);
+    EXPECT_EQ (sent.size(), 1);
+
+    juce::MemoryOutputStream removal;
+    Synchroniser::writeHeader (root, removal, Synchroniser::propertyRemoved, target);
+    removal.writeString ("name");
+    EXPECT_TRUE (apply (copy, removal.getMemoryBlock()));
+    EXPECT_FALSE (copy.getChild (1).getChild (4).hasProperty (IDs::name));
+}
+
+TEST (ChangeRecords, StructuralChangesByMode)
+{
+    auto root = makeTree();
+    SentBuffers propertiesOnly, all;
+    Synchro clientSide (root, propertiesOnly.callback(), Synchro::propertyChangesOnly);
+
+    {
+        Synchro serviceSide (root, all.callback(), Synchro::allChanges);
+
+        // A pending property record goes out before the structural record that follows it.
+        root.getChild (0).getChild (5).setProperty (IDs::value, 1, nullptr);
+        root.getChild (0).removeChild (0, nullptr);
+        ASSERT_EQ (all.size(), 2);
+        EXPECT_EQ (all.get()[0], record (makeTree(), makeTree().getChild (0).getChild (5), IDs::value, 1));
+        EXPECT_EQ (all.get()[1][0], Synchroniser::childRemoved);
+
+        root.getChild (1).moveChild (0, 3, nullptr);
+        root.getChild (2).appendChild (juce::ValueTree (IDs::CMDs), nullptr);
+        EXPECT_EQ (all.size(), 4);
+
+        // Replaying everything on a copy gives the same tree.
+        auto copy = makeTree();
+
+        for (const auto& block : all.get())
+            EXPECT_TRUE (apply (copy, block));
+
+        EXPECT_TRUE (copy.isEquivalentTo (root));
+
+        // Pending records die with the synchroniser.
+        root.setProperty (IDs::uid, 1, nullptr);
+    }
+
+    corvane::test::pumpFor (3 * Synchro::periodMs);
+    EXPECT_EQ (all.size(), 4);
+    ASSERT_TRUE (propertiesOnly.waitFor (1));
+
+    for (const auto& block : propertiesOnly.get())
+        EXPECT_EQ (block[0], Synchroniser::propertyChanged);
+}
+
+TEST (ChangeRecords, ApplyStopsAtUnresolvedPathAndSkipsBadIndices)
+{
+    auto source = makeTree();
+    auto first = record (source, source.getChild (0), IDs::name, "a");
+    auto third = record (source, source.getChild (2), IDs::name, "c");
+
+    juce::MemoryOutputStream badPath;
+    badPath.writeByte (Synchroniser::propertyChanged);
+    badPath.writeCompressedInt (1);
+    badPath.writeCompressedInt (7);
+    badPath.writeString ("name");
+    juce::var ("b").writeToStream (badPath);
+
+    juce::MemoryBlock buffer (first);
+    buffer.append (badPath.getData(), badPath.getDataSize());
+    buffer.append (third.getData(), third.getSize());
+
+    auto copy = makeTree();
+    EXPECT_FALSE (apply (copy, buffer));
+    EXPECT_EQ (copy.getChild (0)[IDs::name].toString(), "a");
+    EXPECT_FALSE (copy.getChild (2).hasProperty (IDs::name));
+
+    // A remove with an index out of range is skipped, a move in the middle is applied, and the
+    // records after both are applied too.
+    juce::MemoryOutputStream structural;
+    Synchroniser::writeHeader (source, structural, Synchroniser::childRemoved, source.getChild (1));
+    structural.writeCompressedInt (40);
+    Synchroniser::writeHeader (source, structural, Synchroniser::childMoved, source.getChild (1));
+    structural.writeCompressedInt (0);
+    structural.writeCompressedInt (5);
+    structural.write (third.getData(), third.getSize());
+
+    auto other = makeTree();
+    EXPECT_TRUE (apply (other, structural.getMemoryBlock()));
+    EXPECT_EQ (other.getChild (1).getNumChildren(), 6);
+    EXPECT_EQ ((int) other.getChild (1).getChild (5)[IDs::index], 0);
+    EXPECT_EQ (other.getChild (2)[IDs::name].toString(), "c");
+}
+
+TEST (ChangeRecords, TruncatedOrMalformedRecordsChangeNothing)
+{
+    auto source = makeTree();
+    juce::MemoryOutputStream records;
+    records << record (source, source.getChild (1).getChild (2), IDs::value, juce::Array<juce::var>{1, "two", 3.5});
+
+    juce::ValueTree added (IDs::Device);
+    added.setProperty (IDs::name, "new", nullptr).appendChild (juce::ValueTree (IDs::State), nullptr);
+    Synchroniser::writeHeader (source, records, Synchroniser::childAdded, source);
+    records.writeCompressedInt (1);
+    added.writeToStream (records);
+
+    const auto whole = records.getMemoryBlock();
+    const auto firstSize =
+        record (source, source.getChild (1).getChild (2), IDs::value, juce::Array<juce::var>{1, "two", 3.5}).getSize();
+
+    for (size_t cut = 1; cut < whole.getSize(); ++cut)
+    {
+        auto copy = makeTree();
+        // Only a cut exactly between the two records leaves whole records.
+        EXPECT_EQ (Synchro::applyChange (copy, whole.getData(), cut, nullptr), cut == firstSize) << cut;
+
+        if (cut < firstSize)
+        {
+            EXPECT_TRUE (copy.isEquivalentTo (makeTree())) << cut;
+        }
+
+        EXPECT_EQ (copy.getNumChildren(), 3) << cut;
+    }
+
+    auto copy = makeTree();
+    EXPECT_TRUE (apply (copy, whole));
+    EXPECT_EQ (copy.getChild (1)[IDs::name].toString(), "new");
+
+    // Unknown record types, hostile counts and invalid text stop the buffer.
+    const juce::MemoryBlock hostile[] = {
+        bytes ({0x09, 0x00}),
+        bytes ({0x01, 0x00, 'n', 0x00, 0x04, 0xFF, 0xFF, 0xFF, 0x7F}),             // var longer than the buffer
+        bytes ({0x01, 0x00, 'n', 0x00, 0x03, 0x07, 0x04, 0xFF, 0xFF, 0xFF, 0x7F}), // array count beyond the bytes
+        bytes ({0x01, 0x00, 0xC3, 0x28, 0x00, 0x00}),                              // invalid UTF-8 name
+        bytes ({0x01, 0x00, 0x00, 0x00}),                                          // empty name
+        bytes ({0x03, 0x00, 0x00, 'A', 0x00, 0x04, 0xFF, 0xFF, 0xFF, 0x7F}),       // property count beyond the bytes
+        bytes ({0x01, 0x03, 0xFF, 0xFF, 0xFF, 0xFF}),                              // path length above 65535
+        bytes ({0x01, 0x85, 0, 0, 0, 0, 0}),                                       // compressed int of 5 bytes
+    };
+
+    for (const auto& block : hostile)
+    {
+        auto target = makeTree();
+        EXPECT_FALSE (apply (target, block));
+        EXPECT_TRUE (target.isEquivalentTo (makeTree()));
+    }
+}
+
+TEST (ChangeRecords, PropertyOnlyScopeSkipsStructuralRecords)
+{
+    auto source = makeTree();
+    juce::MemoryOutputStream records;
+    Synchroniser::writeHeader (source, records, Synchroniser::childRemoved, source);
+    records.writeCompressedInt (0);
+    Synchroniser::writeHeader (source, records, Synchroniser::childAdded, source);
+    records.writeCompressedInt (0);
+    juce::ValueTree (IDs::Device).writeToStream (records);
+    Synchroniser::writeHeader (source, records, Synchroniser::childMoved, source);
+    records.writeCompressedInt (0);
+    records.writeCompressedInt (2);
+    Synchroniser::writeHeader (source, records, Synchroniser::propertyRemoved, source.getChild (0));
+    records.writeString ("index");
+    Synchroniser::writeHeader (source, records, Synchroniser::fullSync, source);
+    source.writeToStream (records);
+    records << record (source, source.getChild (0), IDs::name, "edited");
+
+    auto copy = makeTree();
+    EXPECT_TRUE (apply (copy, records.getMemoryBlock(), nullptr, Synchro::ApplyScope::propertyChangesOnly));
+
+    auto expected = makeTree();
+    expected.getChild (0).setProperty (IDs::name, "edited", nullptr);
+    EXPECT_TRUE (copy.isEquivalentTo (expected));
+}
+
+TEST (ChangeRecords, ExcludedSynchroniserDoesNotEchoAppliedChanges)
+{
+    auto mirror = makeTree();
+    SentBuffers sent;
+    Synchro synchroniser (mirror, sent.callback(), Synchro::propertyChangesOnly);
+
+    EXPECT_TRUE (apply (mirror, record (mirror, mirror.getChild (2), IDs::name, "x"), synchroniser.getTreeListener()));
+    EXPECT_EQ (mirror.getChild (2)[IDs::name].toString(), "x");
+
+    // A local edit after it is still sent, so the quiet period shows the exclusion at work.
+    mirror.getChild (1).setProperty (IDs::name, "local", nullptr);
+    ASSERT_TRUE (sent.waitFor (1));
+    corvane::test::pumpFor (3 * Synchro::periodMs);
+    ASSERT_EQ (sent.size(), 1);
+    EXPECT_EQ (sent.get()[0], record (mirror, mirror.getChild (1), IDs::name, "local"));
+}
+
+TEST (BinaryFormReader, ReadsWhatJuceWrites)
+{
+    juce::MemoryBlock blob ("\x01\x00\x02", 3);
+    const juce::var values[] = {juce::var(),
+                                0,
+                                -1,
+                                300,
+                                (juce::int64) 1 << 40,
+                                0.1,
+                                true,
+                                false,
+                                "",
+                                "héllo",
+                                blob,
+                                juce::Array<juce::var>{1, juce::Array<juce::var>{"x"}, juce::var()}};
+
+    for (const auto& value : values)
+    {
+        juce::MemoryOutputStream out;
+        value.writeToStream (out);
+        BinaryFormReader reader (out.getData(), out.getDataSize());
+        juce::var read;
+        ASSERT_TRUE (reader.readVar (read)) << value.toString();
+        EXPECT_TRUE (reader.isExhausted());
+        EXPECT_TRUE (read.equalsWithSameType (value) || (value.isArray() && read.toString() == value.toString()))
+            << value.toString();
+    }
+
+    // The compressed ints of the change records, byte for byte.
+    const std::pair<juce::MemoryBlock, int> golden[] = {
+        {bytes ({0x00}), 0}, {bytes ({0x01, 0x05}), 5}, {bytes ({0x02, 0x2C, 0x01}), 300}, {bytes ({0x81, 0x01}), -1}};
+
+    for (const auto& [encoded, value] : golden)
+    {
+        juce::MemoryOutputStream out;
+        out.writeCompressedInt (value);
+        EXPECT_EQ (out.getMemoryBlock(), encoded) << value;
+
+        BinaryFormReader reader (encoded.getData(), encoded.getSize());
+        int read = 99;
+        EXPECT_TRUE (reader.readCompressedInt (read));
+        EXPECT_EQ (read, value);
+    }
+
+    for (int value : {0, 5, 300, -1, 2147483647, -2147483647})
+    {
+        juce::MemoryOutputStream out;
+        out.writeCompressedInt (value);
+        BinaryFormReader reader (out.getData(), out.getDataSize());
+        int read = 0;
+        EXPECT_TRUE (reader.readCompressedInt (read));
+        EXPECT_EQ (read, value);
+    }
+
+    auto tree = makeTree();
+    tree.getChild (1).setProperty (IDs::name, "Ünïcode", nullptr);
+    juce::MemoryOutputStream out;
+    tree.writeToStream (out);
+    juce::ValueTree (IDs::Device).writeToStream (out);
+    juce::ValueTree().writeToStream (out);
+
+    BinaryFormReader reader (out.getData(), out.getDataSize());
+    juce::ValueTree first, second, third (IDs::Nodes);
+    ASSERT_TRUE (reader.readTree (first));
+    ASSERT_TRUE (reader.readTree (second));
+    ASSERT_TRUE (reader.readTree (third));
+    EXPECT_TRUE (reader.isExhausted());
+    EXPECT_TRUE (first.isEquivalentTo (tree));
+    EXPECT_TRUE (second.hasType (IDs::Device));
+    EXPECT_FALSE (third.isValid());
+}

@@ -1,0 +1,59 @@
+#include "values/ValueModelService.h"
+
+#include "model/IDs.h"
+
+namespace shared
+{
+ValueModelService::ValueModelService (ValueModelFactory& factoryToUse)
+    : descriptions (IDs::VMs)
+    , factory (factoryToUse)
+{
+}
+
+std::shared_ptr<ValueModelService> ValueModelService::make (ValueModelFactory& factory)
+{
+    return std::make_shared<ValueModelService> (factory);
+}
+
+std::shared_ptr<ValueModel> ValueModelService::createValueModel (const juce::ValueTree& vm)
+{
+    auto model = factory.create (vm);
+
+    if (vm.isValid() && !vm.getParent().isValid())
+        descriptions.appendChild (vm, nullptr);
+
+    if (model != nullptr)
+        repository.add (model);
+
+    return model;
+}
+
+void ValueModelService::removeValueModel (const int& id)
+{
+    for (auto child : descriptions)
+    {
+        if (child.hasProperty (IDs::vmId) && (int) child.getProperty (IDs::vmId) == id)
+        {
+            repository.remove (id);
+            descriptions.removeChild (child, nullptr);
+            return;
+        }
+    }
+}
+
+std::shared_ptr<ValueModel> ValueModelService::getValueModel (const int& id) const
+{
+    return repository.find (id);
+}
+
+void ValueModelService::clearAllValueModels()
+{
+    repository.reset();
+    descriptions = juce::ValueTree (IDs::VMs);
+}
+
+juce::ValueTree ValueModelService::getDescriptions() const
+{
+    return descriptions;
+}
+} // namespace shared

@@ -1,0 +1,159 @@
+#pragma once
+
+#include "servus/Listener.h"
+#include "servus/Result.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace servus
+{
+/** The service type that selects the in-process backend, in which the objects of one process see
+    each other's announcements without any zeroconf daemon. */
+extern const std::string TEST_DRIVER;
+
+/** One zeroconf service type: announces one instance of it with TXT records, browses for its
+    instances, resolves them and reports arrivals and removals to listeners.
+
+    Not safe for concurrent use: keep one object per thread of use. */
+class Servus
+{
+public:
+    /** Where to announce and browse. Besides the two named values, a positive value names one
+        network interface by its index (used to confine zeroconf to the loopback interface). */
+    enum Interface : std::int32_t
+    {
+        IF_ALL = 0,   ///< every interface
+        IF_LOCAL = -1 ///< this machine only
+    };
+
+    /** The result codes of this library with their texts. */
+    class Result : public servus::Result
+    {
+    public:
+        /** The operation is already running, or events are still awaited. */
+        static constexpr int PENDING = -1;
+        /** The backend has no zeroconf support. */
+        static constexpr int NOT_SUPPORTED = -2;
+        /** Waiting for zeroconf events failed. */
+        static constexpr int POLL_ERROR = -3;
+        /** The system's policy refused the request (no local-network permission); Avahi's
+            dns_sd header has no name for this code. */
+        static constexpr int POLICY_DENIED = -65570;
+
+        explicit Result (int code)
+            : servus::Result (code)
+        {
+        }
+        std::string getString() const override;
+    };
+
+    /** Key/value pairs, ordered by key. */
+    using Strings = std::vector<std::string>;
+    using Records = std::map<std::string, std::string>;
+    using Data = std::map<std::string, Records>;
+
+    class Impl;
+
+    /** Creates the object for a service type such as "_vexa_xsv._tcp"; TEST_DRIVER selects the
+        in-process backend. Falls back to a backend without zeroconf when dns_sd cannot be used. */
+    explicit Servus (const std::string& serviceName);
+
+    /** Withdraws the own instance and stops browsing. */
+    ~Servus();
+
+    /** Always true: the object can be used, though its backend may lack zeroconf. */
+    static bool isAvailable() { return true; }
+
+    /** The service type given to the constructor. */
+    const std::string& getName() const;
+
+    /** The backend's name: "dnssd", "test" or "none". */
+    std::string getClassName() const;
+
+    //==============================================================================
+    /** Sets a TXT record of the own instance; while announced, the published records follow. */
+    void set (const std::string& key, const std::string& value);
+
+    /** The own TXT record's value, or an empty text. */
+    std::string get (const std::string& key) const;
+
+    /** The own TXT record keys, in order. */
+    Strings getKeys() const;
+
+    /** Registers the own instance with the current TXT records on the given interface. An empty
+        instance name lets the system choose one. */
+    Result announce (unsigned short port, const std::string& instance, Interface iface = IF_ALL);
+
+    /** Withdraws the own instance. */
+    void withdraw();
+
+    /** Whether the own instance is registered. */
+    bool isAnnounced() const;
+
+    //==============================================================================
+    /** Starts browsing for instances of the service type; clears what was discovered before. */
+    Result beginBrowsing (Interface iface);
+
+    /** Handles browse events until timeoutMs pass without one; listeners are called from here. */
+    Result browse (int timeoutMs = -1);
+
+    /** Stops browsing. */
+    void endBrowsing();
+
+    /** Whether browsing is running. */
+    bool isBrowsing() const;
+
+    /** Browses for the given time (beginning and ending the browse when it was not running) and
+        returns the instances found. */
+    Strings discover (Interface iface, unsigned int timeoutMs);
+
+    //==============================================================================
+    /** Names of the discovered instances, in order. */
+    Strings getInstances() const;
+
+    /** Keys of a discovered instance, including "servus_host" and "servus_port". */
+    Strings getKeys (const std::string& instance) const;
+
+    /** A discovered instance's value for a key, or an empty text. */
+    std::string get (const std::string& instance, const std::string& key) const;
+
+    /** Whether a discovered instance has the key. */
+    bool containsKey (const std::string& instance, const std::string& key) const;
+
+    /** The host name a discovered instance resolved to, or an empty text. */
+    std::string getHost (const std::string& instance) const;
+
+    /** The port of a discovered instance; 0 when absent or not a valid port number. */
+    unsigned short getPort (const std::string& instance) const;
+
+    /** Copies all discovered data into the given map. */
+    void getData (Data& data) const;
+
+    //==============================================================================
+    /** Adds a listener (not owned); null is ignored. */
+    void addListener (Listener* listener);
+
+    /** Removes a listener; null is ignored. */
+    void removeListener (Listener* listener);
+
+private:
+    std::unique_ptr<Impl> impl;
+
+    Servus (const Servus&) = delete;
+    Servus& operator= (const Servus&) = delete;
+};
+
+/** The name of this machine. */
+std::string getHostname();
+
+/** Writes the object's state and own TXT records. */
+std::ostream& operator<< (std::ostream& os, const Servus& servus);
+
+/** Writes " all " or " local " for the two named interfaces, nothing otherwise. */
+std::ostream& operator<< (std::ostream& os, Servus::Interface iface);
+} // namespace servus

@@ -1,0 +1,289 @@
+#include "servus/dnssd/Servus.h"
+
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <cstdlib>
+#include <poll.h>
+
+// Every diagnostic of this backend is one line on standard error, with its source location.
+#define SERVUS_WARN std::cerr << "servus/dnssd/Servus.cpp:" << __LINE__ << ": "
+
+namespace servus::dnssd
+{
+namespace
+{
+constexpr int resolveTimeoutMs = 500;
+constexpr int registerTimeoutMs = 1000;
+constexpr uint16_t maxTxtKeyLength = 256;
+
+uint32_t toInterfaceIndex (servus::Servus::Interface iface)
+{
+    if (iface == servus::Servus::IF_LOCAL)
+        return kDNSServiceInterfaceIndexLocalOnly;
+
+    return iface > 0 ? static_cast<uint32_t> (iface) : kDNSServiceInterfaceIndexAny;
+}
+
+servus::Servus::Result result (int code)
+{
+    return servus::Servus::Result (code);
+}
+} // namespace
+
+Servus::Servus (const std::string& serviceName)
+    : Impl (serviceName)
+{
+}
+
+Servus::~Servus()
+{
+    withdraw();
+    endBrowsing();
+}
+
+void Servus::buildTxtRecord (TXTRecordRef& txt) const
+{
+    TXTRecordCreate (&txt, 0, nullptr);
+    for (const auto& [key, value] : records)
+    {
+        // A TXT item ("key=value") holds at most 255 bytes: a longer value is cut to fit rather
+        // than refused, so the other records are still published.
+        const auto room = key.size() < 254 ? 254 - key.size() : 0;
+        const auto length = static_cast<uint8_t> (std::min<size_t> (value.size(), room));
+        const auto error = TXTRecordSetValue (&txt, key.c_str(), length, value.data());
+        if (error != kDNSServiceErr_NoError)
+            SERVUS_WARN << "TXTRecordSetValue error: " << error << " for " << key << std::endl;
+    }
+}
+
+servus::Servus::Result Servus::announce (unsigned short port, const std::string& instance, Interface iface)
+{
+    if (registration != nullptr)
+        return result (servus::Servus::Result::PENDING);
+
+    TXTRecordRef txt;
+    buildTxtRecord (txt);
+
+    const auto error = DNSServiceRegister (
+        &registration, 0, toInterfaceIndex (iface), instance.empty() ? nullptr : instance.c_str(), name.c_str(),
+        nullptr, nullptr, htons (port), TXTRecordGetLength (&txt), TXTRecordGetBytesPtr (&txt), registerCallback, this);
+    TXTRecordDeallocate (&txt);
+
+    if (error != kDNSServiceErr_NoError)
+    {
+        SERVUS_WARN << "DNSServiceRegister returned: " << result (error) << std::endl;
+        registration = nullptr;
+        return result (error);
+    }
+
+    const auto outcome = handleEvents (registration, registerTimeoutMs);
+
+    // The daemon refused the registration (its callback reported an error): drop it here rather
+    // than inside the callback, while the library may still be using the reference.
+    if (outcome.getCode() != 0)
+        dropRegistration();
+
+    return outcome;
+}
+
+void Servus::withdraw()
+{
+    dropRegistration();
+}
+
+void Servus::dropRegistration()
+{
+    if (registration != nullptr)
+    {
+        DNSServiceRefDeallocate (registration);
+        registration = nullptr;
+    }
+}
+
+void Servus::_updateRecord()
+{
+    if (registration == nullptr)
+        return;
+
+    TXTRecordRef txt;
+    buildTxtRecord (txt);
+    const auto error =
+        DNSServiceUpdateRecord (registration, nullptr, 0, TXTRecordGetLength (&txt), TXTRecordGetBytesPtr (&txt), 0);
+    TXTRecordDeallocate (&txt);
+
+    if (error != kDNSServiceErr_NoError)
+        SERVUS_WARN << "DNSServiceUpdateRecord error: " << error << std::endl;
+}
+
+servus::Servus::Result Servus::beginBrowsing (Interface iface)
+{
+    if (browseRef != nullptr)
+        return result (servus::Servus::Result::PENDING);
+
+    discovered.clear();
+    const auto error =
+        DNSServiceBrowse (&browseRef, 0, toInterfaceIndex (iface), name.c_str(), nullptr, browseCallback, this);
+
+    if (error != kDNSServiceErr_NoError)
+    {
+        SERVUS_WARN << "DNSServiceDiscovery error: " << result (error) << " for " << name << " on " << iface
+                    << std::endl;
+        browseRef = nullptr;
+        return result (error);
+    }
+
+    return result (0);
+}
+
+servus::Servus::Result Servus::browse (int timeoutMs)
+{
+    return handleEvents (browseRef, timeoutMs);
+}
+
+void Servus::endBrowsing()
+{
+    if (browseRef != nullptr)
+    {
+        DNSServiceRefDeallocate (browseRef);
+        browseRef = nullptr;
+    }
+}
+
+servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs)
+{
+    if (ref == nullptr)
+        return result (kDNSServiceErr_Unknown);
+
+    const int fd = DNSServiceRefSockFD (ref);
+    if (fd < 0)
+        return result (kDNSServiceErr_BadParam);
+
+    int outcome = servus::Servus::Result::PENDING;
+
+    // Callbacks end the wait by storing their code in eventResult; a quiet period of timeoutMs
+    // ends it with success.
+    while (eventResult == servus::Servus::Result::PENDING)
+    {
+        pollfd pfd{fd, POLLIN, 0};
+        const int ready = ::poll (&pfd, 1, timeoutMs < 0 ? -1 : timeoutMs);
+
+        if (ready == 0)
+        {
+            outcome = 0;
+            break;
+        }
+
+        if (ready < 0)
+        {
+            const int error = errno;
+            SERVUS_WARN << "Select error: " << std::strerror (error) << " (" << error << ")" << std::endl;
+            if (error == EINTR)
+                continue;
+
+            dropRegistration();
+            outcome = error;
+            break;
+        }
+
+        const auto error = DNSServiceProcessResult (ref);
+        if (error != kDNSServiceErr_NoError)
+        {
+            SERVUS_WARN << "DNSServiceProcessResult error: " << error << std::endl;
+            dropRegistration();
+            outcome = error;
+            break;
+        }
+    }
+
+    if (outcome == servus::Servus::Result::PENDING)
+        outcome = eventResult;
+
+    eventResult = servus::Servus::Result::PENDING;
+    return result (outcome);
+}
+
+void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char*,
+                                         const char*, const char*, void* context)
+{
+    if (error != kDNSServiceErr_NoError)
+        SERVUS_WARN << "Register callback error: " << error << std::endl;
+
+    static_cast<Servus*> (context)->eventResult = error;
+}
+
+void DNSSD_API Servus::browseCallback (DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
+                                       DNSServiceErrorType error, const char* instance, const char* type,
+                                       const char* domain, void* context)
+{
+    static_cast<Servus*> (context)->browseResult (flags, interfaceIndex, error, instance, type, domain);
+}
+
+void DNSSD_API Servus::resolveCallback (DNSServiceRef, DNSServiceFlags, uint32_t, DNSServiceErrorType error,
+                                        const char*, const char* host, uint16_t port, uint16_t txtLength,
+                                        const unsigned char* txt, void* context)
+{
+    static_cast<Servus*> (context)->resolveResult (error, host, port, txtLength, txt);
+}
+
+void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSServiceErrorType error,
+                           const char* instance, const char* type, const char* domain)
+{
+    if (error != kDNSServiceErr_NoError)
+    {
+        SERVUS_WARN << "Browse callback error: " << error << std::endl;
+        return;
+    }
+
+    if ((flags & kDNSServiceFlagsAdd) != 0)
+    {
+        // Resolve on this (the browsing) thread, so the instance is reported with its address.
+        resolvingInstance = instance;
+        DNSServiceRef resolveRef = nullptr;
+        const auto resolveError =
+            DNSServiceResolve (&resolveRef, 0, interfaceIndex, instance, type, domain, resolveCallback, this);
+
+        if (resolveError != kDNSServiceErr_NoError)
+        {
+            SERVUS_WARN << "DNSServiceResolve error: " << resolveError << std::endl;
+            return;
+        }
+
+        handleEvents (resolveRef, resolveTimeoutMs);
+        DNSServiceRefDeallocate (resolveRef);
+        return;
+    }
+
+    discovered.erase (instance);
+    notifyRemoved (instance);
+}
+
+void Servus::resolveResult (DNSServiceErrorType error, const char* host, uint16_t port, uint16_t txtLength,
+                            const unsigned char* txt)
+{
+    if (error == kDNSServiceErr_NoError)
+    {
+        auto& values = discovered[resolvingInstance];
+        values["servus_host"] = host != nullptr ? host : "";
+        values["servus_port"] = std::to_string (ntohs (port));
+
+        char key[maxTxtKeyLength];
+        for (uint16_t index = 0;; ++index)
+        {
+            uint8_t valueLength = 0;
+            const void* value = nullptr;
+            if (TXTRecordGetItemAtIndex (txtLength, txt, index, maxTxtKeyLength, key, &valueLength, &value) !=
+                kDNSServiceErr_NoError)
+                break;
+
+            values[key] =
+                value != nullptr ? std::string (static_cast<const char*> (value), valueLength) : std::string();
+        }
+
+        notifyAdded (resolvingInstance);
+    }
+
+    eventResult = error;
+}
+} // namespace servus::dnssd

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "servus/ServusImpl.h"
+
+#include <map>
+
+namespace servus::test
+{
+/** The in-process backend: every object of this backend in the process shares one directory of
+    announced instances, so unit tests can announce and discover without a zeroconf daemon. Every
+    discovered instance reports the host "localhost". An instance name that was registered anew
+    between two browses (withdrawn and announced again) is reported added again, as a browser
+    sees a quickly renewed registration. */
+class Servus final : public servus::Servus::Impl
+{
+public:
+    explicit Servus (const std::string& serviceName);
+    ~Servus() override;
+
+    std::string getClassName() const override { return "test"; }
+    servus::Servus::Result announce (unsigned short port, const std::string& instance, Interface iface) override;
+    void withdraw() override;
+    bool isAnnounced() const override { return announced; }
+    servus::Servus::Result beginBrowsing (Interface iface) override;
+    servus::Servus::Result browse (int timeoutMs) override;
+    void endBrowsing() override;
+    bool isBrowsing() const override { return browsing; }
+    void _updateRecord() override;
+
+private:
+    bool announced = false;
+    bool browsing = false;
+    unsigned short port = 0;
+    std::string instanceName;
+    std::map<std::string, unsigned long> reported; ///< instance name -> registration reported
+};
+} // namespace servus::test

@@ -1,0 +1,95 @@
+#include "ControllerPair.h"
+
+#include "testing/MessagePump.h"
+
+namespace corvane::test
+{
+namespace
+{
+juce::int64 randomNodeId()
+{
+    return (juce::Random::getSystemRandom().nextInt64() & 0x3fffffffffffffffLL) + 1;
+}
+
+std::unique_ptr<corvane::network::NetworkController>
+makeController (const juce::String& serviceType, juce::int64 id, corvane::network::NodeType type,
+                const juce::String& name, int udpPort, corvane::network::NetworkController::ApprovalFunction approval)
+{
+    corvane::network::NetworkConfiguration configuration (serviceType);
+    configuration.applyLoopbackSettings();
+    configuration.udpPort = udpPort;
+    configuration.localNodeIdProvider = [id] { return id; };
+
+    // Node id 0 asks the controller for its id, which the provider above answers.
+    return std::make_unique<corvane::network::NetworkController> (
+        configuration, corvane::network::NodeState{0, type, name, false, 0}, std::move (approval));
+}
+} // namespace
+
+ControllerPair::ControllerPair()
+    : ControllerPair (Options{})
+{
+}
+
+ControllerPair::ControllerPair (Options options)
+    : serverId (options.serverId != 0 ? options.serverId : randomNodeId())
+    , clientId (options.clientId != 0 ? options.clientId : randomNodeId())
+{
+    const auto tag = juce::String::toHexString (serverId).substring (0, 8);
+    server = makeController (options.serviceType, serverId, corvane::network::NodeType::Server,
+                             "XSV (test " + tag + ")", options.udpPort, std::move (options.approval));
+    client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
+                             "Vexa Desktop App", options.udpPort, {});
+
+    server->getNodeManager().addListener (&serverEvents);
+    client->getNodeManager().addListener (&clientEvents);
+
+    if (options.autoConnect)
+    {
+        clientEvents.onNodeAdded = [this] (corvane::network::INode* node)
+        {
+            if (node->getNodeId() == serverId)
+                node->connect();
+        };
+    }
+}
+
+ControllerPair::~ControllerPair()
+{
+    // The client goes first, so the server sees its goodbye rather than a broken link.
+    client->stop();
+    server->stop();
+    client->getNodeManager().removeListener (&clientEvents);
+    server->getNodeManager().removeListener (&serverEvents);
+    client.reset();
+    server.reset();
+}
+
+void ControllerPair::start()
+{
+    server->start ({});
+    client->start ({});
+}
+
+bool ControllerPair::waitUntilConnected (int timeoutMs)
+{
+    return pumpUntil (
+        [this]
+        {
+            auto* onClient = serverNodeOnClient();
+            auto* onServer = clientNodeOnServer();
+            return onClient != nullptr && onClient->isConnected() && onServer != nullptr && onServer->isConnected();
+        },
+        timeoutMs);
+}
+
+corvane::network::Node* ControllerPair::serverNodeOnClient()
+{
+    return client->getNodeManager().getNode (serverId);
+}
+
+corvane::network::Node* ControllerPair::clientNodeOnServer()
+{
+    return server->getNodeManager().getNode (clientId);
+}
+} // namespace corvane::test

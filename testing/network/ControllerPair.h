@@ -1,0 +1,70 @@
+#pragma once
+
+#include "NodeEventRecorder.h"
+#include "controller/NetworkController.h"
+
+#include <memory>
+
+namespace corvane::test
+{
+/** A Server controller and a ControlClient controller in one process, confined to loopback,
+    with distinct node ids. The client connects to the pair's server as soon as its discovery
+    reports it (what the client shell's automatic local connection does), and both node
+    managers are recorded.
+
+    Use on the message thread: construct, start(), waitUntilConnected(), exchange messages,
+    then destroy (or stop the controllers yourself first). */
+class ControllerPair
+{
+public:
+    struct Options
+    {
+        /** The zeroconf service type: the in-process backend by default; "_vexa_xsv._tcp" goes
+            through the real avahi-daemon. */
+        juce::String serviceType{"_servus._test"};
+
+        /** Node ids; random positive ids when 0, so pairs in parallel processes differ. */
+        juce::int64 serverId = 0, clientId = 0;
+
+        /** The server's approval function (empty: every link is accepted). */
+        corvane::network::NetworkController::ApprovalFunction approval;
+
+        /** Whether the client connects to the server when it is discovered. */
+        bool autoConnect = true;
+
+        /** Destination port of both controllers' broadcast-scheme datagrams (on 127.0.0.1). */
+        int udpPort = 27454;
+    };
+
+    ControllerPair();
+    explicit ControllerPair (Options options);
+    ~ControllerPair();
+
+    /** Starts the server, then the client. */
+    void start();
+
+    /** Pumps the message loop until each side knows the other as a connected node. */
+    bool waitUntilConnected (int timeoutMs = 20000);
+
+    corvane::network::NetworkController& getServer() noexcept { return *server; }
+    corvane::network::NetworkController& getClient() noexcept { return *client; }
+
+    juce::int64 getServerId() const noexcept { return serverId; }
+    juce::int64 getClientId() const noexcept { return clientId; }
+
+    /** The server as the client knows it, or null. */
+    corvane::network::Node* serverNodeOnClient();
+
+    /** The client as the server knows it, or null. */
+    corvane::network::Node* clientNodeOnServer();
+
+    /** Notifications of the server's and the client's node managers. */
+    NodeEventRecorder serverEvents, clientEvents;
+
+private:
+    juce::int64 serverId = 0, clientId = 0;
+    std::unique_ptr<corvane::network::NetworkController> server, client;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerPair)
+};
+} // namespace corvane::test

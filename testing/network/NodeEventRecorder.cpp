@@ -1,0 +1,48 @@
+#include "NodeEventRecorder.h"
+
+#include "core/Node.h"
+
+#include <algorithm>
+
+namespace corvane::test
+{
+void NodeEventRecorder::record (const char* what, corvane::network::INode* node)
+{
+    events.push_back (juce::String (what) + " " + juce::String (node->getNodeId()));
+}
+
+void NodeEventRecorder::nodeAdded (corvane::network::INode* node)
+{
+    record ("added", node);
+    auto* concrete = dynamic_cast<corvane::network::Node*> (node);
+    addedAddresses.push_back (concrete != nullptr ? concrete->getTcpAddress().toString() : node->getAddress());
+
+    if (onNodeAdded)
+        onNodeAdded (node);
+}
+
+void NodeEventRecorder::nodeRemoved (corvane::network::INode* node)
+{
+    record ("removed", node);
+}
+
+void NodeEventRecorder::nodeAddressUpdated (corvane::network::INode* node)
+{
+    record ("address", node);
+}
+
+void NodeEventRecorder::nodeConnected (corvane::network::INode* node)
+{
+    record ("connected", node);
+}
+
+void NodeEventRecorder::nodeConnectionLost (corvane::network::INode* node)
+{
+    record ("lost", node);
+}
+
+bool NodeEventRecorder::contains (const juce::String& line) const
+{
+    return std::find (events.begin(), events.end(), line) != events.end();
+}
+} // namespace corvane::test

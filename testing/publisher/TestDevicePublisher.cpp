@@ -1,0 +1,78 @@
+#include "TestDevicePublisher.h"
+
+#include "controller/NetworkController.h"
+#include "messages/MeterDataMessage.h"
+#include "messages/ValueTreeMessage.h"
+#include "model/IDs.h"
+
+namespace corvane::test
+{
+namespace
+{
+using Scheme = corvane::network::NetworkController::MessageSendScheme;
+constexpr auto toConnection = Scheme::ToConnection;
+constexpr auto toEveryAcceptedConnection = Scheme::ToAllConnections;
+constexpr auto toEveryConnectedNode = Scheme::ToConnectedNodes;
+} // namespace
+
+TestDevicePublisher::TestDevicePublisher (corvane::network::NetworkController& controllerToUse)
+    : controller (controllerToUse)
+    , tree (shared::IDs::Node)
+{
+    tree.setProperty (shared::IDs::uid, controller.getLocalNodeState().nodeId, nullptr);
+    tree.appendChild (juce::ValueTree (shared::IDs::Devices).setProperty (shared::IDs::version, "1.0.0", nullptr),
+                      nullptr);
+
+    synchroniser = std::make_unique<shared::ThrottledValueTreeSynchroniser> (
+        tree,
+        [this] (const void* data, size_t size)
+        {
+            shared::messages::ValueTreeMessage<105> message;
+            message.data = juce::MemoryBlock (data, size);
+            controller.sendMessage (message, toEveryAcceptedConnection, -1);
+        },
+        shared::ThrottledValueTreeSynchroniser::allChanges);
+
+    // Clients may only change values: structural records from them are skipped.
+    controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
+        [this] (const shared::messages::ValueTreeMessage<105>& message)
+        {
+            shared::ThrottledValueTreeSynchroniser::applyChange (
+                tree, message.data.getData(), message.data.getSize(), nullptr,
+                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly);
+        });
+
+    controller.getNodeManager().addListener (this);
+}
+
+TestDevicePublisher::~TestDevicePublisher()
+{
+    controller.getNodeManager().removeListener (this);
+    controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (nullptr);
+    synchroniser.reset();
+}
+
+juce::ValueTree TestDevicePublisher::getDevices() const
+{
+    return tree.getChildWithName (shared::IDs::Devices);
+}
+
+void TestDevicePublisher::sendMeters (int deviceKey, std::vector<juce::var> groups)
+{
+    shared::messages::MeterDataMessage<107> message;
+    message.nodeUid = controller.getLocalNodeState().nodeId;
+    message.deviceKey = deviceKey;
+    message.values = std::move (groups);
+    controller.sendMessage (message, toEveryConnectedNode, -1);
+}
+
+void TestDevicePublisher::nodeConnected (corvane::network::INode* node)
+{
+    juce::MemoryOutputStream stream;
+    tree.writeToStream (stream);
+
+    shared::messages::ValueTreeMessage<104> message;
+    message.data = stream.getMemoryBlock();
+    controller.sendMessage (message, toConnection, node->getConnectionId());
+}
+} // namespace corvane::test

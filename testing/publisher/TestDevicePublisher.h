@@ -1,0 +1,47 @@
+#pragma once
+
+#include "nodes/INodeStateManager.h"
+#include "sync/ThrottledValueTreeSynchroniser.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <vector>
+
+namespace corvane::network
+{
+class NetworkController;
+}
+
+namespace corvane::test
+{
+/** A small stand-in for the device service's publisher, for tests of the client side: it holds
+    a published `Node` > `Devices` tree, sends the whole tree (104) to every node that connects,
+    applies the property changes that clients send (105) and sends its own tree's changes to
+    every client (105). Runs on the message thread, beside a controller in the Server role.
+*/
+class TestDevicePublisher : public corvane::network::INodeStateManager::Listener
+{
+public:
+    explicit TestDevicePublisher (corvane::network::NetworkController& controller);
+    ~TestDevicePublisher() override;
+
+    /** The published `Node` tree (uid = the controller's node id). */
+    juce::ValueTree& getTree() noexcept { return tree; }
+
+    /** The `Devices` child of the published tree. */
+    juce::ValueTree getDevices() const;
+
+    /** Sends one meter frame of a device to every connected node (datagram). */
+    void sendMeters (int deviceKey, std::vector<juce::var> groups);
+
+    void nodeConnected (corvane::network::INode* node) override;
+
+private:
+    corvane::network::NetworkController& controller;
+    juce::ValueTree tree;
+    std::unique_ptr<shared::ThrottledValueTreeSynchroniser> synchroniser;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TestDevicePublisher)
+};
+} // namespace corvane::test
