@@ -1,7 +1,7 @@
 #include "core/Binary.h"
 
 #include "core/CorvaneNetworkException.h"
-#include "core/VarStreamReader.h"
+#include "core/BinaryFormReader.h"
 
 namespace corvane::network
 {
@@ -101,8 +101,17 @@ void Binary<juce::var>::deserialise (juce::var& value, NetworkStream& stream)
     const auto count = (size_t) readCount (stream);
     stream.requireReadable (count);
 
-    VarStreamReader reader (stream.readPosition, count);
-    value = reader.readVar();
+    // An empty block is a void var, as JUCE's own reader has it.
+    value = juce::var();
+
+    if (count > 0)
+    {
+        BinaryFormReader reader (stream.readPosition, count);
+
+        if (! reader.readVar (value))
+            throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
+    }
+
     stream.readPosition += count;
 }
 

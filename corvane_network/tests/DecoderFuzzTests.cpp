@@ -8,7 +8,7 @@
 #include "core/CorvaneNetworkException.h"
 #include "core/MessageClientMap.h"
 #include "core/NodeType.h"
-#include "core/VarStreamReader.h"
+#include "core/BinaryFormReader.h"
 
 using namespace corvane::network;
 using namespace corvane::network::test;
@@ -132,13 +132,8 @@ TEST (DecoderFuzzTests, VarReaderSurvivesRandomInput)
             data[3] = 0x01;
         }
 
-        try
-        {
-            VarStreamReader (data.data(), data.size()).readVar();
-        }
-        catch (const CorvaneNetworkException&)
-        {
-        }
+        juce::var value;
+        BinaryFormReader (data.data(), data.size()).readVar (value);
     }
 }
 

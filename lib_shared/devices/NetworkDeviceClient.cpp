@@ -6,10 +6,11 @@
 #include "messages/SoundIdTextMessage.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
-#include "sync/BinaryFormReader.h"
+#include "core/BinaryFormReader.h"
 
 namespace shared
 {
+using corvane::network::BinaryFormReader;
 using DevicesTree = messages::ValueTreeMessage<102>;
 using DevicesChange = messages::ValueTreeMessage<103>;
 

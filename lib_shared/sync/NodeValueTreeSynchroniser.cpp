@@ -2,10 +2,11 @@
 
 #include "controller/NetworkController.h"
 #include "messages/ValueTreeMessage.h"
-#include "sync/BinaryFormReader.h"
+#include "core/BinaryFormReader.h"
 
 namespace shared
 {
+using corvane::network::BinaryFormReader;
 using WholeTree = messages::ValueTreeMessage<104>;
 using Changes = messages::ValueTreeMessage<105>;
 

@@ -1,9 +1,10 @@
 #include "sync/ThrottledValueTreeSynchroniser.h"
 
-#include "sync/BinaryFormReader.h"
+#include "core/BinaryFormReader.h"
 
 namespace shared
 {
+using corvane::network::BinaryFormReader;
 namespace
 {
 constexpr int initialBufferSize = 256;

@@ -1,11 +1,12 @@
 #include "model/IDs.h"
-#include "sync/BinaryFormReader.h"
+#include "core/BinaryFormReader.h"
 #include "sync/ThrottledValueTreeSynchroniser.h"
 #include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 using namespace shared;
+using corvane::network::BinaryFormReader;
 using Synchro = ThrottledValueTreeSynchroniser;
 
 namespace

@@ -1,10 +1,10 @@
-#include "sync/BinaryFormReader.h"
+#include "core/BinaryFormReader.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 
-namespace shared
+namespace corvane::network
 {
 namespace
 {
@@ -277,4 +277,4 @@ bool BinaryFormReader::readValidTree (juce::ValueTree& result, const juce::Strin
     result = tree;
     return true;
 }
-} // namespace shared
+} // namespace corvane::network

@@ -2,7 +2,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-namespace shared
+namespace corvane::network
 {
 /** A strict reader of JUCE's binary forms (compressed ints, zero-terminated UTF-8 text, the var
     and ValueTree stream forms) over bytes that came from a peer. Unlike JUCE's own readers it
@@ -46,4 +46,4 @@ private:
     const juce::uint8* position;
     const juce::uint8* end;
 };
-} // namespace shared
+} // namespace corvane::network
