@@ -204,7 +204,22 @@ void Implementation::removeNonValidatedDevices()
 
     for (auto* device : gone)
     {
-        std::cout << "Removing device:" << std::endl << "\t" << device->getProductName() << std::endl;
+        // The owner may acknowledge removals (and so destroy devices) while earlier reports of
+        // this scan run: a device is only touched and reported while the map still holds it.
+        std::string productName;
+
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            const auto held = std::any_of (devices.begin(), devices.end(),
+                                           [device] (const auto& entry) { return entry.second.get() == device; });
+
+            if (!held)
+                continue;
+
+            productName = device->getProductName();
+        }
+
+        std::cout << "Removing device:" << std::endl << "\t" << productName << std::endl;
 
         if (removed)
             removed (device);

@@ -4,6 +4,8 @@
 #include "transport/AddressInfo.h"
 #include "transport/PeerFrame.h"
 
+#include <thread>
+
 using namespace corvane::network;
 using namespace corvane::network::test;
 using corvane::test::pumpUntil;
@@ -34,6 +36,20 @@ private:
 NetworkMessage payloadOf (const Bytes& payload)
 {
     return received (payload);
+}
+
+/** Listens, connects a raw client and returns the endpoint's side of the link, or null. */
+Connection* serveOneLink (LoopbackEndpoint& server, std::unique_ptr<juce::StreamingSocket>& client)
+{
+    if (!server.listen())
+        return nullptr;
+
+    client = rawClient (server.port());
+
+    if (!pumpUntil ([&] { return server.made.size() == 1; }))
+        return nullptr;
+
+    return server.manager.getConnection (42);
 }
 
 Bytes body (size_t payloadSize, std::uint8_t fill = 0x5A)
@@ -235,14 +251,67 @@ TEST (TcpLinkTests, InvalidFramingClosesTheLinkAsLost)
     }
 }
 
+// A peer that stops reading cannot hold the sender: the send gives up and the link ends as lost.
+TEST (TcpLinkTests, APeerThatStopsReadingEndsItsLink)
+{
+    LoopbackEndpoint server;
+    std::unique_ptr<juce::StreamingSocket> client;
+    auto* link = serveOneLink (server, client);
+    ASSERT_NE (link, nullptr);
+    const auto message = payloadOf (Bytes (1000000, 0x33));
+    const LogCapture log;
+    int sends = 0;
+
+    while (sends < 256 && link->sendMessage (message))
+        ++sends;
+
+    EXPECT_LT (sends, 256) << "the peer's buffers cannot take 256 MB";
+    EXPECT_TRUE (log.contains ("Closing connection 42 to 127.0.0.1: the peer does not take what is sent"));
+    ASSERT_TRUE (pumpUntil ([&] { return server.lost.size() == 1; }));
+    EXPECT_EQ (server.manager.getNumConnections(), 0);
+}
+
+// While the message thread lags, a flooding peer is held back by TCP instead of filling memory;
+// everything it sent arrives once the message thread catches up.
+TEST (TcpLinkTests, AFloodingPeerWaitsForTheMessageThread)
+{
+    LoopbackEndpoint server;
+    std::unique_ptr<juce::StreamingSocket> client;
+    auto* link = dynamic_cast<JuceInterprocessConnection*> (serveOneLink (server, client));
+    ASSERT_NE (link, nullptr);
+
+    constexpr size_t frames = 64;
+    const auto frame = block (body (1000000));
+    std::thread writer (
+        [&]
+        {
+            for (size_t i = 0; i < frames && writeAll (*client, frame); ++i)
+            {
+            }
+        });
+
+    // The message thread is not pumped here, so nothing read is delivered yet.
+    const auto limit = JuceInterprocessConnection::maxBytesAwaitingDelivery;
+    const auto deadline = juce::Time::getMillisecondCounter() + 30000;
+    while (link->getBytesAwaitingDelivery() < limit && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+
+    EXPECT_GE (link->getBytesAwaitingDelivery(), limit);
+    juce::Thread::sleep (300);
+    EXPECT_LT (link->getBytesAwaitingDelivery(), limit + frame.size() + JuceInterprocessConnection::queuedBlockOverhead)
+        << "the link reads no further";
+
+    EXPECT_TRUE (pumpUntil ([&] { return server.manager.dispatcher.size() == frames; }, 60000));
+    EXPECT_EQ (link->getBytesAwaitingDelivery(), 0u);
+    client->close();
+    writer.join();
+}
+
 TEST (TcpLinkTests, ALinkClosedFromThisSideReportsNoLoss)
 {
     LoopbackEndpoint server;
-    ASSERT_TRUE (server.listen());
-    auto client = rawClient (server.port());
-    ASSERT_TRUE (pumpUntil ([&] { return server.made.size() == 1; }));
-
-    auto* link = server.manager.getConnection (42);
+    std::unique_ptr<juce::StreamingSocket> client;
+    auto* link = serveOneLink (server, client);
     ASSERT_NE (link, nullptr);
     link->close();
     EXPECT_FALSE (link->sendMessage (payloadOf (bytes ({1}))));

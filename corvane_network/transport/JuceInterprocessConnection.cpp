@@ -14,6 +14,7 @@ struct JuceInterprocessConnection::SafeAction
 {
     juce::CriticalSection lock;
     JuceInterprocessConnection* owner = nullptr;
+    std::atomic<size_t> bytesAwaitingDelivery{0};
 
     template <typename Fn> void callIfAlive (Fn&& fn)
     {
@@ -39,6 +40,9 @@ public:
     {
         while (!threadShouldExit())
         {
+            if (!waitForDelivery())
+                break;
+
             std::uint8_t header[PeerFrame::blockHeaderSize];
 
             if (!readExactly (header, sizeof (header)))
@@ -70,6 +74,20 @@ public:
     }
 
 private:
+    // While the message thread has not yet taken enough of what was read, reads no further.
+    bool waitForDelivery()
+    {
+        while (connection.getBytesAwaitingDelivery() >= maxBytesAwaitingDelivery)
+        {
+            if (threadShouldExit())
+                return false;
+
+            wait (20);
+        }
+
+        return true;
+    }
+
     // Reads exactly numBytes, waking every 100 ms to notice a request to stop, so a peer that
     // trickles its bytes cannot hold the thread.
     bool readExactly (void* destination, size_t numBytes)
@@ -231,7 +249,8 @@ bool JuceInterprocessConnection::writeAll (const void* data, size_t numBytes)
     while (done < numBytes)
     {
         // MSG_NOSIGNAL: a peer that has gone must give an error here, not kill the process.
-        const auto written = ::send (handle, bytes + done, numBytes - done, MSG_NOSIGNAL);
+        // MSG_DONTWAIT: a peer that stops reading must not hold the sending thread for ever.
+        const auto written = ::send (handle, bytes + done, numBytes - done, MSG_NOSIGNAL | MSG_DONTWAIT);
 
         if (written < 0)
         {
@@ -242,12 +261,16 @@ bool JuceInterprocessConnection::writeAll (const void* data, size_t numBytes)
             {
                 pollfd pfd{handle, POLLOUT, 0};
 
-                if (::poll (&pfd, 1, 4000) <= 0)
-                    return false;
+                if (::poll (&pfd, 1, writeStallTimeoutMs) > 0)
+                    continue;
 
-                continue;
+                juce::Logger::writeToLog ("Closing connection " + juce::String (getId()) + " to " + hostName +
+                                          ": the peer does not take what is sent");
             }
 
+            // The stream may now end inside a block, so the link cannot go on: shut it down and
+            // let the reading thread report it lost.
+            closeSocket();
             return false;
         }
 
@@ -341,8 +364,25 @@ void JuceInterprocessConnection::deliverMessage (juce::MemoryBlock block)
         return;
     }
 
-    juce::MessageManager::callAsync ([action = safeAction, b = std::move (block)]
-                                     { action->callIfAlive ([&b] (auto& c) { c.messageReceived (b); }); });
+    // Each waiting block also costs a message-queue entry: count that too, so a flood of tiny
+    // blocks is held back as well.
+    const auto cost = block.getSize() + queuedBlockOverhead;
+    safeAction->bytesAwaitingDelivery += cost;
+
+    const auto posted = juce::MessageManager::callAsync (
+        [action = safeAction, b = std::move (block), cost]
+        {
+            action->callIfAlive ([&b] (auto& c) { c.messageReceived (b); });
+            action->bytesAwaitingDelivery -= cost;
+        });
+
+    if (!posted)
+        safeAction->bytesAwaitingDelivery -= cost;
+}
+
+size_t JuceInterprocessConnection::getBytesAwaitingDelivery() const noexcept
+{
+    return safeAction->bytesAwaitingDelivery.load();
 }
 
 void JuceInterprocessConnection::deliverConnectionLost()

@@ -13,7 +13,8 @@ namespace corvane::network
 
     Callbacks (connection made, message received, connection lost) run on the message thread
     when callbacksOnMessageThread is set, otherwise on the reading thread. A block with a bad
-    magic or longer than the frame-size cap ends the link as lost, so nobody keeps a dead link.
+    magic or longer than the frame-size cap ends the link as lost, so nobody keeps a dead link;
+    so does a send that the peer takes no byte of for writeStallTimeoutMs.
     A link closed from this side (close, destructor) reports no loss. */
 class JuceInterprocessConnection : public Connection
 {
@@ -22,6 +23,16 @@ public:
 
     /** Initial size of the reusable receive buffer. */
     static constexpr size_t initialReceiveBufferSize = 400000;
+
+    /** How long a send waits for a peer that takes no more bytes before the link is closed. */
+    static constexpr int writeStallTimeoutMs = 4000;
+
+    /** How many received bytes may wait for the message thread before the link reads no further
+        (TCP then holds the peer back), so a peer that floods the link cannot fill the memory. */
+    static constexpr size_t maxBytesAwaitingDelivery = 16 * 1024 * 1024;
+
+    /** What one block waiting for the message thread is counted as beyond its own bytes. */
+    static constexpr size_t queuedBlockOverhead = 256;
 
     /** Default cap on a received block: well above the 1,000,000-byte TCP send buffer. */
     static constexpr int defaultMaxFrameSize = 4 * 1024 * 1024;
@@ -56,6 +67,10 @@ public:
 
     /** The cap on a received block's length. */
     int getMaxFrameSize() const noexcept { return maxFrameSize; }
+
+    /** Received bytes handed to the message thread and not yet delivered there (each block
+        counted with queuedBlockOverhead). */
+    size_t getBytesAwaitingDelivery() const noexcept;
 
 protected:
     /** Runs the connect callback and notes the link's id and peer in the receive record. */

@@ -9,7 +9,7 @@ ReturnStatus UacClockManagerImpl::setClockSource (UsbAudioDevice* device, const 
     if (device == nullptr || name.isEmpty())
         return ReturnStatus::error;
 
-    juce::Logger::writeToLog ("Set clock source: " + name);
+    juce::Logger::writeToLog (name);
 
     for (int i = 0; i < device->getNumClockSources(); ++i)
     {

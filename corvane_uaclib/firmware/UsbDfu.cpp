@@ -91,16 +91,31 @@ void UsbDfu::removeListener (Listener* listener)
     listeners.removeFirstMatchingValue (listener);
 }
 
+void UsbDfu::callListeners (const std::function<void (Listener&)>& call)
+{
+    // A listener may remove listeners, start another process or destroy this object from within
+    // its call: each listener is looked up afresh, and nothing goes on once this object is gone.
+    const juce::WeakReference<UsbDfu> self (this);
+    const auto snapshot = listeners;
+
+    for (auto* listener : snapshot)
+    {
+        if (self == nullptr)
+            return;
+
+        if (listeners.contains (listener))
+            call (*listener);
+    }
+}
+
 void UsbDfu::progressUpdate (unsigned progress, unsigned total)
 {
-    for (auto* listener : listeners)
-        listener->progressUpdate (this, progress, total);
+    callListeners ([this, progress, total] (Listener& l) { l.progressUpdate (this, progress, total); });
 }
 
 void UsbDfu::statusChanged (Status status)
 {
-    for (auto* listener : listeners)
-        listener->statusChanged (this, status);
+    callListeners ([this, status] (Listener& l) { l.statusChanged (this, status); });
 }
 
 ReturnStatus UsbDfu::startDownload()

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace UacLib
@@ -118,10 +119,13 @@ public:
     firmware::Image& getImage() { return image; }
 
 private:
+    void callListeners (const std::function<void (Listener&)>& call);
+
     firmware::Image image;
     juce::Array<Listener*> listeners;
     std::unique_ptr<UsbDfuImplBase> pimpl;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (UsbDfu)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UsbDfu)
 };
 } // namespace UacLib

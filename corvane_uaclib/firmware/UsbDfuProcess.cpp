@@ -5,6 +5,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+
 namespace UacLib
 {
 namespace
@@ -46,7 +48,7 @@ bool UsbDfuProcess::isRunning() const
 void UsbDfuProcess::stop()
 {
     {
-        const std::lock_guard<std::mutex> lock (liveness->mutex);
+        const std::lock_guard<std::recursive_mutex> lock (liveness->mutex);
         liveness->alive = false;
     }
 
@@ -63,7 +65,7 @@ void UsbDfuProcess::stop()
 
 void UsbDfuProcess::addListener (Listener* listener)
 {
-    const std::lock_guard<std::mutex> lock (liveness->mutex);
+    const std::lock_guard<std::recursive_mutex> lock (liveness->mutex);
 
     if (listener != nullptr &&
         std::find (liveness->listeners.begin(), liveness->listeners.end(), listener) == liveness->listeners.end())
@@ -72,7 +74,7 @@ void UsbDfuProcess::addListener (Listener* listener)
 
 void UsbDfuProcess::removeListener (Listener* listener)
 {
-    const std::lock_guard<std::mutex> lock (liveness->mutex);
+    const std::lock_guard<std::recursive_mutex> lock (liveness->mutex);
     liveness->listeners.erase (std::remove (liveness->listeners.begin(), liveness->listeners.end(), listener),
                                liveness->listeners.end());
 }
@@ -82,13 +84,20 @@ void UsbDfuProcess::post (std::function<void (Listener&)> notification)
     juce::MessageManager::callAsync (
         [token = liveness, notification = std::move (notification)]
         {
-            const std::lock_guard<std::mutex> lock (token->mutex);
+            const std::lock_guard<std::recursive_mutex> lock (token->mutex);
 
-            if (!token->alive)
-                return;
+            // A listener may remove listeners or destroy the process from within its call: the
+            // list is read afresh for every listener, and nothing goes on after the process died.
+            const auto snapshot = token->listeners;
 
-            for (auto* listener : token->listeners)
-                notification (*listener);
+            for (auto* listener : snapshot)
+            {
+                if (!token->alive)
+                    return;
+
+                if (std::find (token->listeners.begin(), token->listeners.end(), listener) != token->listeners.end())
+                    notification (*listener);
+            }
         });
 }
 

@@ -86,10 +86,12 @@ protected:
     UsbDfuEnvironment environment;
 
 private:
-    /** What posted notifications check before they reach the listeners. */
+    /** What posted notifications check before they reach the listeners. The lock is held while
+        a listener runs, so a process destroyed on another thread waits for that call; it is
+        recursive, so a listener may destroy or replace the process from within its call. */
     struct Liveness
     {
-        std::mutex mutex;
+        std::recursive_mutex mutex;
         bool alive = true;
         std::vector<Listener*> listeners;
     };

@@ -29,11 +29,15 @@ juce::String SysfsUsbAttributes::readProductName (const juce::File& folder)
 bool SysfsUsbAttributes::readDescriptors (const juce::File& folder, std::vector<uint8_t>& deviceDescriptor,
                                           std::vector<std::vector<uint8_t>>& configurations)
 {
-    juce::MemoryBlock block;
+    // The kernel sizes this attribute for the largest block it could hold, not for what it
+    // holds: read to the end instead of trusting the file's size.
+    juce::FileInputStream in (folder.getChildFile ("descriptors"));
 
-    if (!folder.getChildFile ("descriptors").loadFileAsData (block))
+    if (!in.openedOk())
         return false;
 
+    juce::MemoryBlock block;
+    in.readIntoMemoryBlock (block);
     return splitDescriptors (block, deviceDescriptor, configurations);
 }
 

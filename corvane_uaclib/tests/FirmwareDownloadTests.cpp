@@ -405,6 +405,52 @@ TEST_F (FirmwareDownloadTest, DestroyingTheUpdaterStopsItsProcessWithoutBlocking
     EXPECT_EQ (listener.calls.load(), callsAtDestruction);
 }
 
+TEST_F (FirmwareDownloadTest, ListenersMayRestartOrDestroyTheUpdaterFromTheirCalls)
+{
+    // The first download fails; its listener retries at once, and destroys the updater when the
+    // retry has ended. Neither may hang the message thread or touch the updater afterwards.
+    struct RetryingListener : UsbDfu::Listener
+    {
+        std::unique_ptr<UsbDfu>& owner;
+        std::vector<UsbDfu::Status> statuses;
+        int ends = 0;
+
+        explicit RetryingListener (std::unique_ptr<UsbDfu>& o)
+            : owner (o)
+        {
+        }
+
+        void progressUpdate (UsbDfu*, unsigned, unsigned) override {}
+
+        void statusChanged (UsbDfu* updater, UsbDfu::Status status) override
+        {
+            statuses.push_back (status);
+
+            if (status != UsbDfu::finished && status != UsbDfu::failed)
+                return;
+
+            if (++ends == 1)
+                updater->startDownload();
+            else
+                owner.reset();
+        }
+    };
+
+    makeDfu (true);
+    load ({FirmwareFileBuilder::pattern (100)});
+    device->failRequest (0x01);
+
+    RetryingListener retrying (dfu);
+    dfu->addListener (&retrying);
+    dfu->removeListener (&listener);
+    dfu->startDownload();
+
+    ASSERT_TRUE (corvane::test::pumpUntil ([this] { return dfu == nullptr; }));
+    EXPECT_EQ (retrying.ends, 2);
+    EXPECT_EQ (retrying.statuses.front(), UsbDfu::transferring);
+    EXPECT_EQ (std::count (retrying.statuses.begin(), retrying.statuses.end(), UsbDfu::transferring), 2);
+}
+
 TEST_F (FirmwareDownloadTest, StatusNeedsTheDfuInterfaceAtZero)
 {
     auto* runtime = device->plugIn (false);

@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <thread>
+
 using namespace UacLib;
 using corvane::test::SimulatedUacDevice;
 using corvane::test::SimulatedUacProfiles;
@@ -221,6 +226,37 @@ TEST (LibUsb, HandlesReadNamesAndTheMakersDescriptorsFromSysfs)
     EXPECT_EQ (0, other.getNumConfigurationDescriptors());
     EXPECT_EQ (0, other.getDeviceReleaseNumber());
     EXPECT_TRUE (other.getDeviceReleaseNumberString().isEmpty());
+}
+
+TEST (LibUsb, DescriptorsAreReadToTheEndWhateverSizeTheFileClaims)
+{
+    // The kernel's descriptors file claims a size other than what it holds. A pipe, which claims
+    // none, stands in for it: its bytes come from a writer thread.
+    FakeSysfs sysfs;
+    const auto bytes = sysfsDescriptorsOf (SimulatedUacProfiles::flagship());
+    const auto folder = sysfs.addDevice ("1-2", "Corvane VEXA", {}, 1);
+    const auto pipe = folder.getChildFile ("descriptors");
+    pipe.deleteFile();
+    ASSERT_EQ (0, ::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600));
+
+    std::thread writer (
+        [&]
+        {
+            if (auto* file = std::fopen (pipe.getFullPathName().toRawUTF8(), "wb"))
+            {
+                std::fwrite (bytes.data(), 1, bytes.size(), file);
+                std::fclose (file);
+            }
+        });
+
+    LibUsbDeviceImpl::Identity identity{1, 3, {2}, 0x6B3E, 0x000E};
+    LibUsbDeviceImpl flagship (nullptr, nullptr, identity, sysfs.root);
+    writer.join();
+
+    ASSERT_NE (nullptr, flagship.getDeviceDescriptor());
+    EXPECT_EQ (0x0114, flagship.getDeviceReleaseNumber());
+    ASSERT_EQ (1, flagship.getNumConfigurationDescriptors());
+    EXPECT_EQ (bytes.size() - 18, (size_t) flagship.getConfigurationDescriptorAtIndex (0)->getLength());
 }
 
 TEST (LibUsb, ScansAnnounceArrivalsRemovalsAndReEnumeration)

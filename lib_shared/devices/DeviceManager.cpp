@@ -1,5 +1,6 @@
 #include "devices/DeviceManager.h"
 
+#include "commands/CommandManager.h"
 #include "model/IDs.h"
 
 #include <algorithm>
@@ -60,6 +61,10 @@ void DeviceManager::removeDevice (Device* device)
 
     if (found == devices.end())
         return;
+
+    // No command may reach the device's handlers once it starts going.
+    if (commandManager != nullptr && device->tree.hasProperty (IDs::key))
+        commandManager->removeHandlers ((int) device->tree.getProperty (IDs::key));
 
     notify ([device] (Listener& l) { l.deviceRemoved (device); });
 

@@ -61,8 +61,8 @@ public:
     void log() const;
 
 protected:
-    /** Tells every listener that the device goes, then destroys it; a device not in the list
-        is ignored. */
+    /** Drops the device's command handlers, tells every listener that the device goes, then
+        destroys it; a device not in the list is ignored. */
     void removeDevice (Device* device);
 
     corvane::network::NetworkController& networkController;

@@ -93,10 +93,15 @@ template <typename T> void ParameterModel<T>::setValue (const T& value, Notifica
     if (!parameter.isValid())
         return;
 
-    if (kind != forced && parameter.getProperty (IDs::value) == constrained)
+    // Compared in the form the node stores: a snapped double that a float cannot hold exactly
+    // (3.1) must not count as a change against its own stored float, or an onChange that sets
+    // the same value again would never end.
+    const auto typed = fromVar<T> (constrained);
+
+    if (kind != forced && parameter.getProperty (IDs::value) == toVar (typed))
         return;
 
-    currentValue = fromVar<T> (constrained);
+    currentValue = typed;
     parameter.setPropertyExcludingListener (this, IDs::value, toVar (currentValue), undoManager);
 
     if (onChange != nullptr && kind != silent)

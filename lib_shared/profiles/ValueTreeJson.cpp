@@ -222,6 +222,46 @@ juce::ValueTree objectToTree (juce::DynamicObject& object, const juce::Identifie
 
     return tree;
 }
+
+//==============================================================================
+// Profile trees are a handful of levels deep. JUCE's JSON parser, and the reader above, recurse
+// once per level, so a crafted file nested tens of thousands of levels deep would overflow the
+// stack; such text is refused before it is parsed.
+constexpr int maximumNestingDepth = 256;
+
+bool isNestedTooDeeply (const juce::String& text)
+{
+    int depth = 0;
+    bool inString = false;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (inString)
+        {
+            if (c == '\\' && !p.isEmpty())
+                p.getAndAdvance();
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+        {
+            inString = true;
+        }
+        else if (c == '{' || c == '[')
+        {
+            if (++depth > maximumNestingDepth)
+                return true;
+        }
+        else if (c == '}' || c == ']')
+        {
+            --depth;
+        }
+    }
+
+    return false;
+}
 } // namespace
 
 juce::String toJsonString (const juce::ValueTree& tree, int maximumDecimalPlaces, int initialIndentLevel)
@@ -238,7 +278,17 @@ juce::ValueTree fromJsonString (const juce::String& text, juce::Identifier rootT
 {
     juce::var parsed;
 
-    if (rootType.isNull() || juce::JSON::parse (text, parsed).failed())
+    if (rootType.isNull())
+        return {};
+
+    if (isNestedTooDeeply (text))
+    {
+        juce::Logger::writeToLog ("JSON text nested more than " + juce::String (maximumNestingDepth) +
+                                  " levels deep refused");
+        return {};
+    }
+
+    if (juce::JSON::parse (text, parsed).failed())
         return {};
 
     if (auto* object = parsed.getDynamicObject())

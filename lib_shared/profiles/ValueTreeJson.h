@@ -15,6 +15,6 @@ juce::String toJsonString (const juce::ValueTree& tree, int maximumDecimalPlaces
 
 /** The tree of type `rootType` read from JSON text in the form above: object members become
     children, arrays of objects several children, everything else properties. An invalid tree when
-    the text is not a JSON object. */
+    the text is not a JSON object, or nests objects and arrays more than 256 levels deep. */
 juce::ValueTree fromJsonString (const juce::String& text, juce::Identifier rootType);
 } // namespace shared::ValueTreeHelpers

@@ -1,3 +1,4 @@
+#include "commands/CommandManager.h"
 #include "controller/NetworkController.h"
 #include "devices/DeviceManager.h"
 #include "model/IDs.h"
@@ -78,6 +79,38 @@ TEST (DeviceManager, KeysListenersAndRemoval)
 
     manager.removeListener (&early);
     manager.removeListener (&late);
+}
+
+TEST (DeviceManager, RemovedDeviceTakesItsCommandHandlersAlong)
+{
+    corvane::network::NetworkController controller (corvane::network::NetworkConfiguration ("_servus._test"),
+                                                    {7, corvane::network::NodeType::Server, "test", false, 0});
+    corvane::network::MessageClientMap map;
+    CommandManager commands (map);
+    TestDeviceManager manager (controller, &commands);
+    juce::StringArray ran;
+
+    for (auto* name : {"A", "B"})
+    {
+        auto device = std::make_unique<Device> (name, name);
+        manager.setDeviceKey (device.get());
+        commands.registerHandler (*device, 10, "Reboot Device", [&ran, name] (auto&) { ran.add (name); });
+        manager.addDevice (std::move (device));
+    }
+
+    const int keyA = manager.getDevices()[0]->tree[IDs::key];
+    const int keyB = manager.getDevices()[1]->tree[IDs::key];
+    manager.removeDevice (manager.getDevices()[0]);
+
+    for (int key : {keyA, keyB})
+    {
+        messages::CommandMessage<106> reboot;
+        reboot.deviceKey = key;
+        reboot.commandId = 10;
+        commands.dispatchCommand (reboot);
+    }
+
+    EXPECT_EQ (ran, juce::StringArray ({"B"}));
 }
 
 TEST (Device, TreeHoldsNameAndUid)

@@ -238,6 +238,22 @@ TEST_F (ParameterModelTest, OnChangeThatSetsTheSameValueWritesNothing)
     mute.parameter.setProperty (IDs::value, 1, nullptr);
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (others.seen.size(), 1);
+
+    // The same for a float whose snapped value a float cannot hold exactly (3.1): the value is
+    // compared in the form it is stored in, so the second call is not taken for a change.
+    ParameterModel<float> vol (state, volume, IDs::volume);
+    int volumeCalls = 0;
+    vol.onChange = [&] (float v)
+    {
+        if (++volumeCalls < 10)
+            vol.setValue (v, ParameterModelBase::notifyOnChange);
+    };
+
+    vol.setValue (3.14159f, ParameterModelBase::notifyOnChange);
+    EXPECT_EQ (volumeCalls, 1);
+    vol.parameter.setProperty (IDs::value, 1.04, nullptr);
+    EXPECT_EQ (volumeCalls, 2);
+    EXPECT_EQ ((double) vol.parameter[IDs::value], (double) 1.0f);
 }
 
 TEST (PropertyListener, FollowsOnePropertyBelowTheTree)

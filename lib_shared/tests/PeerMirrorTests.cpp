@@ -288,7 +288,11 @@ TEST_F (PeerMirrorTest, SoundIdRelaysReachTheInstalledReceiverOnly)
 
     RecordingSoundIdHandler receiver;
     sendStatus ("nobody listens");
-    corvane::test::pumpFor (200);
+
+    // A tree change sent after it over the same link marks when the first status was handled.
+    publisher->getTree().setProperty (IDs::version, "marker", nullptr);
+    auto mirror = client->getRecord (pair.getServerId())->getMirror();
+    ASSERT_TRUE (pumpUntil ([&] { return mirror[IDs::version].toString() == "marker"; }));
 
     client->setSoundIdUiMessageHandler (&receiver);
     sendStatus ("bad file");

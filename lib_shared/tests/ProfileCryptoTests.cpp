@@ -142,6 +142,17 @@ TEST (ProfileEncryption, DecryptionFailuresAreLoggedWithTheirCodeAndGiveNoText)
     const auto encrypted =
         ProfileEncryptor::encryptData (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), testKey);
 
+    // A wrong key passes the padding test for about one IV in 256, so that case gets a file with a
+    // fixed IV, whose result never changes from run to run.
+    const auto fixedIv = bytes (nistIv);
+    juce::MemoryBlock fixedIvFile (16 + 32, true);
+    fixedIvFile.copyFrom (fixedIv.data(), 0, 16);
+    ASSERT_EQ (plusaes::encrypt_cbc (reinterpret_cast<const unsigned char*> (text.toRawUTF8()),
+                                     text.getNumBytesAsUTF8(), testKey.data(), testKey.size(), fixedIv.data(),
+                                     static_cast<unsigned char*> (fixedIvFile.getData()) + 16, 32, true),
+               plusaes::success);
+    ASSERT_EQ (ProfileDecryptor::decryptData (fixedIvFile, testKey), text);
+
     const struct
     {
         juce::MemoryBlock data;
@@ -152,7 +163,7 @@ TEST (ProfileEncryption, DecryptionFailuresAreLoggedWithTheirCodeAndGiveNoText)
         {juce::MemoryBlock (encrypted.getData(), 16), testKey, "Failed decryption 3"},
         {juce::MemoryBlock (encrypted.getData(), encrypted.getSize() - 5), testKey, "Failed decryption 1"},
         {encrypted, std::vector<unsigned char> (testKey.begin(), testKey.begin() + 30), "Failed decryption 2"},
-        {encrypted, otherKey, "Failed decryption 4"},
+        {fixedIvFile, otherKey, "Failed decryption 4"},
     };
 
     for (const auto& c : cases)

@@ -193,6 +193,33 @@ TEST (ProfileJson, OnlyAJsonObjectReadsAsATree)
     EXPECT_TRUE (!unnamed.isValid() || (unnamed.getNumProperties() == 0 && unnamed.getNumChildren() == 0));
 }
 
+TEST (ProfileJson, DeeplyNestedTextIsRefusedWithoutOverflowingTheStack)
+{
+    // Far deeper than any stack holds when every level is a recursive call.
+    constexpr int depth = 200000;
+    const auto objects =
+        juce::String::repeatedString ("{\"a\":", depth) + "1" + juce::String::repeatedString ("}", depth);
+    const auto arrays =
+        "{\"a\":" + juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth) + "}";
+
+    test::ProfileLogCapture log;
+    EXPECT_FALSE (ValueTreeHelpers::fromJsonString (objects, "Devices").isValid());
+    EXPECT_FALSE (ValueTreeHelpers::fromJsonString (arrays, "Devices").isValid());
+    EXPECT_TRUE (log.contains ("levels deep refused"));
+
+    const auto deepestAllowed =
+        juce::String::repeatedString ("{\"a\":", 256) + "1" + juce::String::repeatedString ("}", 256);
+    EXPECT_TRUE (ValueTreeHelpers::fromJsonString (deepestAllowed, "Devices").isValid());
+
+    // Brackets inside strings, escaped quotes included, are text and do not count.
+    const auto brackets = juce::String::repeatedString ("[{", 1000);
+    const auto text = "{\"s\": \"\\\"" + brackets + "\", \"b\": {\"c\": [1, 2]}}";
+    const auto tree = ValueTreeHelpers::fromJsonString (text, "Devices");
+    ASSERT_TRUE (tree.isValid()) << text;
+    EXPECT_EQ (tree.getProperty ("s").toString(), "\"" + brackets);
+    EXPECT_EQ (tree.getChildWithName ("b").getProperty ("c").size(), 2);
+}
+
 TEST_F (ProfileFiles, EncryptedFileRoundTripsWithTheLengthRule)
 {
     const auto tree = makeProfileTree();

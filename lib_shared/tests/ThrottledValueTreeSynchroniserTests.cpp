@@ -116,19 +116,34 @@ TEST (ChangeRecords, GoldenPropertyRecordAndRootPath)
 
 TEST (ChangeRecords, PropertyChangesCoalescePerPropertyAndPeriod)
 {
+    // The burst takes microseconds, but a tick of the timer thread may still fall inside it;
+    // such an attempt proves nothing and is made again on a fresh tree.
     auto root = makeTree();
-    SentBuffers sent;
-    Synchro synchroniser (root, sent.callback(), Synchro::propertyChangesOnly);
-
     auto target = root.getChild (1).getChild (4);
+    auto sent = std::make_unique<SentBuffers>();
+    auto synchroniser = std::make_unique<Synchro> (root, sent->callback(), Synchro::propertyChangesOnly);
 
-    for (int i = 1; i <= 10; ++i)
-        target.setProperty (IDs::value, i, nullptr);
+    for (int attempt = 0;; ++attempt)
+    {
+        for (int i = 1; i <= 10; ++i)
+            target.setProperty (IDs::value, i, nullptr);
 
-    target.setProperty (IDs::name, "Vol", nullptr);
-    ASSERT_TRUE (sent.waitFor (1));
+        target.setProperty (IDs::name, "Vol", nullptr);
+        ASSERT_TRUE (sent->waitFor (1));
+        corvane::test::pumpFor (3 * Synchro::periodMs);
 
-    const auto batch = sent.get()[0];
+        if (sent->size() == 1 || attempt == 4)
+            break;
+
+        synchroniser.reset();
+        root = makeTree();
+        target = root.getChild (1).getChild (4);
+        sent = std::make_unique<SentBuffers>();
+        synchroniser = std::make_unique<Synchro> (root, sent->callback(), Synchro::propertyChangesOnly);
+    }
+
+    ASSERT_EQ (sent->size(), 1);
+    const auto batch = sent->get()[0];
     const auto expectedValue = record (root, target, IDs::value, 10);
     const auto expectedName = record (root, target, IDs::name, "Vol");
     EXPECT_EQ (batch.getSize(), expectedValue.getSize() + expectedName.getSize());
@@ -141,7 +156,7 @@ TEST (ChangeRecords, PropertyChangesCoalescePerPropertyAndPeriod)
     // A local removal is not sent; a received type-6 record removes the property.
     target.removeProperty (IDs::name, nullptr);
     corvane::test::pumpFor (3 * Synchro::periodMs);
-    EXPECT_EQ (sent.size(), 1);
+    EXPECT_EQ (sent->size(), 1);
 
     juce::MemoryOutputStream removal;
     Synchroniser::writeHeader (root, removal, Synchroniser::propertyRemoved, target);

@@ -92,6 +92,58 @@ TEST_F (CompactDeviceTest, RemovalIsReportedUntilAcknowledgedAndErasesOnlyThatDe
     EXPECT_EQ (layer->getDeviceUid (staying), 0x0206u);
 }
 
+TEST_F (CompactDeviceTest, DevicesAcknowledgedDuringTheReportsOfAScanAreNotReportedAgain)
+{
+    // An owner that acknowledges every device of the bus as soon as the first removal arrives:
+    // the scan must not go on to report (or read) the devices already destroyed.
+    auto second = std::make_shared<SimulatedCompactDevice> (0x6B3E, 0x0013, 0x0100, "Corvane VEXA Mini", "S456");
+    bus->plug (device, 2, 5);
+    bus->plug (second, 2, 6);
+
+    std::mutex mutex;
+    std::vector<Device*> added;
+    std::map<Device*, int> removals;
+
+    layer = std::make_unique<CorvaneDevices::UsbDeviceManager> (
+        bus->createSession(), std::vector<CorvaneDevices::VidPid>{compactDevice},
+        [&] (Device* d)
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            added.push_back (d);
+        },
+        [&] (Device* d)
+        {
+            std::vector<Device*> all;
+
+            {
+                const std::lock_guard<std::mutex> lock (mutex);
+                ++removals[d];
+                all = added;
+            }
+
+            for (auto* each : all)
+                layer->deviceRemoved (each);
+        },
+        std::chrono::milliseconds (5));
+
+    ASSERT_EQ (added.size(), 2u);
+
+    bus->unplug (device);
+    bus->unplug (second);
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            const std::lock_guard<std::mutex> lock (mutex);
+            return !removals.empty();
+        }));
+    ASSERT_TRUE (waitForScans (3));
+
+    // The callbacks use this test's locals: the layer goes first.
+    layer.reset();
+    EXPECT_EQ (removals.size(), 1u);
+    EXPECT_EQ (removals.begin()->second, 1);
+}
+
 TEST_F (CompactDeviceTest, ReplugWithinOneScanPeriodReplacesTheDeadDevice)
 {
     auto* old = startWithOpenDevice();

@@ -1,0 +1,104 @@
+// What the controller's gates let through, by type, transport, link state and role: datagrams
+// bring only announces and, to a control client, meter data; a link that has not announced
+// itself brings only its announce.
+
+#include "LoopbackPeers.h"
+
+#include "controller/DatagramGate.h"
+#include "controller/LinkGate.h"
+#include "core/CorvaneBaseMessage.h"
+
+using namespace corvane::network;
+using namespace corvane::network::test;
+
+namespace
+{
+const int typesOnTheWire[] = {47, 100, 101, 102, 103, 104, 105, 106, 107, 108, 112};
+
+/** A link that is only listed, so the gate can ask whether it is accepted. */
+class ListedConnection : public Connection
+{
+public:
+    ListedConnection()
+        : Connection ({}, {})
+    {
+    }
+    bool sendMessage (const NetworkMessage&) override { return true; }
+    void close() override {}
+    juce::String getHostName() const override { return "127.0.0.1"; }
+};
+
+/** A header-carrying message of any type byte, so a map can record what reaches it. */
+template <int Type> struct AnyType : CorvaneBaseMessage
+{
+    AnyType()
+        : CorvaneBaseMessage ((unsigned char) Type)
+    {
+    }
+};
+
+template <int... Types> void recordTypes (MessageClientMap& map, std::vector<int>& seen)
+{
+    (map.registerMessageHandler<AnyType<Types>> ([&seen] (const AnyType<Types>& m) { seen.push_back (m.getType()); }),
+     ...);
+}
+
+Bytes messageOfType (int type)
+{
+    NetworkMessage buffer (64);
+    auto stream = NetworkStream::forWriting (buffer);
+    CorvaneBaseMessage ((unsigned char) type).serialise (stream);
+    return Bytes (buffer.data.begin(), buffer.data.begin() + (std::ptrdiff_t) stream.getWrittenSize());
+}
+} // namespace
+
+TEST (AdmissionTests, DatagramsBringOnlyAnnouncesAndClientMeterData)
+{
+    for (const auto role : {NodeType::Server, NodeType::ControlClient})
+    {
+        RecordingDispatcher next;
+        DatagramGate gate (role, next);
+        const LogCapture log;
+        std::vector<int> passed;
+
+        for (const auto type : typesOnTheWire)
+        {
+            const auto before = next.size();
+            gate.dispatch (received (messageOfType (type)));
+            if (next.size() > before)
+                passed.push_back (type);
+        }
+
+        const auto expected = role == NodeType::ControlClient ? std::vector<int>{100, 107} : std::vector<int>{100};
+        EXPECT_EQ (passed, expected) << getNodeTypeName (role);
+        EXPECT_TRUE (log.contains ("Dropped datagram message of type 106 from 127.0.0.1"));
+    }
+}
+
+TEST (AdmissionTests, AnUnacceptedLinkBringsOnlyItsAnnounce)
+{
+    ConnectionManager links;
+    auto* link = links.addConnection (std::make_unique<ListedConnection>());
+    MessageClientMap map;
+    std::vector<int> seen;
+    recordTypes<47, 100, 101, 102, 103, 104, 105, 106, 107, 108, 112> (map, seen);
+    LinkGate gate (links, [&map] (const NetworkMessage&) { return &map; });
+
+    for (const bool accepted : {false, true})
+    {
+        link->setAccepted (accepted);
+        seen.clear();
+
+        for (const auto type : typesOnTheWire)
+            gate.dispatch (received (messageOfType (type), "127.0.0.1", link->getId(), 1));
+
+        EXPECT_EQ (seen, accepted ? std::vector<int> (std::begin (typesOnTheWire), std::end (typesOnTheWire))
+                                  : std::vector<int>{100})
+            << (accepted ? "accepted" : "unaccepted");
+    }
+
+    // A message naming a link that is not listed counts as unaccepted.
+    seen.clear();
+    gate.dispatch (received (messageOfType (105), "127.0.0.1", link->getId() + 1, 1));
+    EXPECT_TRUE (seen.empty());
+}
