@@ -41,6 +41,8 @@ ControllerPair::ControllerPair (Options options)
     client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
                              "Vexa Desktop App", options.udpPort, {});
 
+    serverEvents.onlyNodeId = clientId;
+    clientEvents.onlyNodeId = serverId;
     server->getNodeManager().addListener (&serverEvents);
     client->getNodeManager().addListener (&clientEvents);
 

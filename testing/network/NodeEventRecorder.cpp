@@ -6,14 +6,24 @@
 
 namespace corvane::test
 {
+bool NodeEventRecorder::isWatched (corvane::network::INode* node) const
+{
+    return onlyNodeId == 0 || node->getNodeId() == onlyNodeId;
+}
+
 void NodeEventRecorder::record (const char* what, corvane::network::INode* node)
 {
-    events.push_back (juce::String (what) + " " + juce::String (node->getNodeId()));
+    if (isWatched (node))
+        events.push_back (juce::String (what) + " " + juce::String (node->getNodeId()));
 }
 
 void NodeEventRecorder::nodeAdded (corvane::network::INode* node)
 {
     record ("added", node);
+
+    if (! isWatched (node))
+        return;
+
     auto* concrete = dynamic_cast<corvane::network::Node*> (node);
     addedAddresses.push_back (concrete != nullptr ? concrete->getTcpAddress().toString() : node->getAddress());
 

@@ -30,10 +30,16 @@ public:
     /** Whether a line equal to the text was written. */
     bool contains (const juce::String& line) const;
 
-    /** Runs on every nodeAdded, after the line is written. */
+    /** When not 0, only notifications about the node with this id are recorded: other programs
+        on the same zeroconf service type (other tests, or a registration still being withdrawn)
+        then cannot disturb what a test checks. */
+    juce::int64 onlyNodeId = 0;
+
+    /** Runs on every recorded nodeAdded, after the line is written. */
     std::function<void (corvane::network::INode*)> onNodeAdded;
 
 private:
+    bool isWatched (corvane::network::INode* node) const;
     void record (const char* what, corvane::network::INode* node);
 };
 } // namespace corvane::test
