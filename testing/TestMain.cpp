@@ -3,6 +3,10 @@
 // The main thread becomes JUCE's message thread for the whole run, so tests can post work to it
 // and pump it with corvane::test::pumpUntil(). JUCE is initialised in a test environment rather
 // than before InitGoogleTest so that listing tests (which CTest does) touches nothing of JUCE.
+// HOME points at a temporary folder for the whole run, so that nothing a test does (nor anything
+// JUCE or a system library caches there) reaches the real user's files.
+
+#include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +18,11 @@ namespace
 class JuceEnvironment final : public ::testing::Environment
 {
 public:
-    void SetUp() override { initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>(); }
+    void SetUp() override
+    {
+        home = std::make_unique<corvane::test::ScopedTemporaryHome>();
+        initialiser = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+    }
 
     void TearDown() override
     {
@@ -22,9 +30,11 @@ public:
         // goes away, so no message outlives the message manager.
         juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         initialiser.reset();
+        home.reset();
     }
 
 private:
+    std::unique_ptr<corvane::test::ScopedTemporaryHome> home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
 } // namespace
