@@ -1,5 +1,6 @@
 #include "core/Node.h"
 
+#include "nodes/AnnounceMessage.h"
 #include "transport/Connection.h"
 
 namespace corvane::network
@@ -15,6 +16,24 @@ Node::Node (const SocketAddress& address, juce::int64 nodeId, NodeType nodeType,
     state.name = name;
     state.connected = false;
     state.lastSeenTime = juce::Time::currentTimeMillis();
+}
+
+Node::Node (const AnnounceMessage& announce, ConnectFunction connect, DisconnectFunction disconnect)
+    : Node (announce.toAnnouncement(), std::move (connect), std::move (disconnect))
+{
+}
+
+Node::Node (const Announcement& announcement, ConnectFunction connect, DisconnectFunction disconnect)
+    : Node (announcement.tcpAddress, announcement.nodeId, announcement.nodeType, announcement.name, std::move (connect),
+            std::move (disconnect))
+{
+    discoveryPort = announcement.discoveryPort;
+
+    if (announcement.overTcp)
+    {
+        state.connected = true;
+        connectionId = announcement.connectionId;
+    }
 }
 
 Node::~Node()

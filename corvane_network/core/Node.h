@@ -10,6 +10,7 @@
 
 namespace corvane::network
 {
+class AnnounceMessage;
 class Connection;
 
 /** A known peer node: its identity, where it accepts TCP links and receives datagrams, and its
@@ -44,6 +45,11 @@ public:
     /** A node created from discovery or from a first announce: unconnected, last seen now. */
     Node (const SocketAddress& tcpAddress, juce::int64 nodeId, NodeType nodeType, const juce::String& name,
           ConnectFunction connectFunction, DisconnectFunction disconnectFunction);
+
+    /** A node built straight from its announce: the announced id, type, name and datagram port,
+        the sender address with the announced TCP port, last seen now; connected with the link
+        the announce came over when it came over TCP, otherwise unconnected. */
+    Node (const AnnounceMessage& announce, ConnectFunction connectFunction, DisconnectFunction disconnectFunction);
 
     /** Tells the listeners nodeDestroyed. */
     ~Node() override;
@@ -95,6 +101,8 @@ public:
     juce::String toString() const;
 
 private:
+    Node (const Announcement& announcement, ConnectFunction connectFunction, DisconnectFunction disconnectFunction);
+
     void notifyUpdated();
 
     MessageClientMap messageMap;

@@ -5,6 +5,7 @@
 #include "core/Node.h"
 #include "core/NodeType.h"
 #include "core/SocketAddress.h"
+#include "nodes/AnnounceMessage.h"
 
 #include <gtest/gtest.h>
 
@@ -229,4 +230,48 @@ TEST (PeerConfigurationTests, AnnouncesUpdateTheNodeAndNotifyOnlyOnChange)
 
     node.reset();
     EXPECT_EQ (listener.destroyed, 1);
+}
+
+// A node built from an announce takes the sender's identity and ports from the message, and is
+// connected with the announce's link only when the announce came over TCP.
+TEST (PeerConfigurationTests, NodeBuiltFromAnAnnounce)
+{
+    struct Case
+    {
+        int transport;
+        int connectionId;
+        bool connected;
+        int expectedConnectionId;
+    };
+
+    for (const auto& c : {Case{1, 43, true, 43}, Case{0, 43, false, -1}})
+    {
+        AnnounceMessage announce;
+        announce.nodeId = 77;
+        announce.nodeType = NodeType::Server;
+        announce.name = "XSV (host)";
+        announce.discoveryPort = 5000;
+        announce.tcpPort = 4000;
+        announce.peerAddress = "127.0.0.3";
+        announce.transport = c.transport;
+        announce.connectionId = c.connectionId;
+
+        int disconnected = 0;
+        const auto before = juce::Time::currentTimeMillis();
+        Node node (announce, nullptr, [&] (int id) { disconnected = id; });
+        const auto after = juce::Time::currentTimeMillis();
+
+        EXPECT_EQ (node.getNodeId(), 77) << c.transport;
+        EXPECT_EQ (node.getNodeType(), NodeType::Server) << c.transport;
+        EXPECT_EQ (node.getName(), "XSV (host)") << c.transport;
+        EXPECT_EQ (node.getDiscoveryPort(), 5000) << c.transport;
+        EXPECT_EQ (node.getTcpAddress(), SocketAddress ("127.0.0.3", 4000)) << c.transport;
+        EXPECT_EQ (node.isConnected(), c.connected) << c.transport;
+        EXPECT_EQ (node.getConnectionId(), c.expectedConnectionId) << c.transport;
+        EXPECT_GE (node.getLastSeenTime(), before) << c.transport;
+        EXPECT_LE (node.getLastSeenTime(), after) << c.transport;
+
+        node.disconnect();
+        EXPECT_EQ (disconnected, c.expectedConnectionId) << c.transport;
+    }
 }
