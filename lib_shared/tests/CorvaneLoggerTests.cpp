@@ -39,7 +39,8 @@ TEST_F (LoggerTest, WritesItsFileRedirectsStandardErrorAndKeepsTheTenNewest)
     EXPECT_EQ (juce::Logger::getCurrentLogger(), nullptr);
     EXPECT_TRUE (logFile.loadFileAsString().contains ("Build date: Jan 1 2026"));
     EXPECT_TRUE (logFile.loadFileAsString().contains ("a line of the log"));
-    EXPECT_EQ (errFile.loadFileAsString(), "to standard error\n");
+    // Debug builds of JUCE also echo every log line to standard error, so only the end is fixed.
+    EXPECT_TRUE (errFile.loadFileAsString().endsWith ("to standard error\n")) << errFile.loadFileAsString();
 
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), shared::CorvaneLogger::filesKept);
     EXPECT_TRUE (logFile.existsAsFile());

@@ -12,6 +12,23 @@ namespace corvane::test
 {
 namespace
 {
+/** Runs a function once, after a delay, on the message thread. */
+class OneShotTimer final : public juce::Timer
+{
+public:
+    explicit OneShotTimer (std::function<void()> functionToRun) : function (std::move (functionToRun)) {}
+
+    void timerCallback() override
+    {
+        stopTimer();
+        auto toRun = function;
+        toRun();
+    }
+
+private:
+    std::function<void()> function;
+};
+
 constexpr uint8_t classOut = 0x21;
 constexpr uint8_t classIn = 0xA1;
 } // namespace
@@ -282,13 +299,16 @@ void SimulatedDfuDevice::detachAndReturn (bool comeBack, bool inDfuMode)
             if (leaving != nullptr && list->getDevices().contains (leaving))
                 list->removeDevice (leaving);
 
-            if (comeBack)
-                juce::Timer::callAfterDelay (delay,
-                                             [weak, inDfuMode]
-                                             {
-                                                 if (auto self = weak.lock())
-                                                     self->plugIn (inDfuMode);
-                                             });
+            if (auto self = weak.lock(); self != nullptr && comeBack)
+            {
+                self->comeBackTimer = std::make_unique<OneShotTimer> (
+                    [weak, inDfuMode]
+                    {
+                        if (auto device = weak.lock())
+                            device->plugIn (inDfuMode);
+                    });
+                self->comeBackTimer->startTimer (juce::jmax (1, delay));
+            }
         });
 }
 } // namespace corvane::test

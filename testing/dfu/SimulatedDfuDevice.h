@@ -4,6 +4,8 @@
 #include "testing/dfu/SimulatedDfuStateMachine.h"
 #include "usb/ReturnStatus.h"
 
+#include <juce_events/juce_events.h>
+
 #include <map>
 #include <memory>
 #include <mutex>
@@ -118,6 +120,10 @@ private:
     SimulatedDfuStateMachine machine;
 
     int reenumerationDelayMs = 20;
+
+    // Brings the device back after a re-enumeration; owned here so that a device destroyed
+    // before it comes back leaves no timer behind.
+    std::unique_ptr<juce::Timer> comeBackTimer;
     std::map<uint8_t, int> failingRequests;
     bool vanish = false;
     std::vector<DfuRequestRecord> journal;
