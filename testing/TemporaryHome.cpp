@@ -1,5 +1,7 @@
 #include "TemporaryHome.h"
 
+#include "TemporaryFolder.h"
+
 #include <cstdlib>
 
 namespace corvane::test
@@ -12,9 +14,7 @@ ScopedTemporaryHome::ScopedTemporaryHome()
         previousHome = home;
     }
 
-    folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                 .getNonexistentChildFile ("corvane-home", "", false);
-    folder.createDirectory();
+    folder = createTemporaryFolder ("corvane-home");
     ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
 }
 

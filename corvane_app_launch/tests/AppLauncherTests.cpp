@@ -1,6 +1,7 @@
 #include "AppLauncher.h"
 #include "ApplicationBundle.h"
 #include "ProcessList.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -49,8 +50,7 @@ protected:
         return count;
     }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-bundles", "");
+    juce::File folder = corvane::test::createTemporaryFolder ("corvane-bundles");
     juce::File sleeper;
 };
 

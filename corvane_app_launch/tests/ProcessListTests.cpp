@@ -1,4 +1,5 @@
 #include "ProcessList.h"
+#include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -65,8 +66,7 @@ protected:
         return status;
     }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-process-list", "");
+    juce::File folder = corvane::test::createTemporaryFolder ("corvane-process-list");
     std::vector<pid_t> running;
 };
 } // namespace

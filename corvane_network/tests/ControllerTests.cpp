@@ -219,7 +219,7 @@ TEST (ControllerLoopback, PairHandshakesExchangesByEverySchemeAndStopsCleanly)
         exercisePair (pair, sink);
     }
     pumpFor (50);
-    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }))
         << countThreads() << " threads left, " << threadsBefore << " before";
 }
 
@@ -348,6 +348,6 @@ TEST (ControllerZeroconf, PairFindsEachOtherThroughTheLoopbackDaemon)
         ControllerPair pair (options);
         exercisePair (pair, sink);
     }
-    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }))
         << countThreads() << " threads left, " << threadsBefore << " before";
 }

@@ -2,6 +2,7 @@
 #include "libusb/LibUsbBusWatcher.h"
 #include "libusb/LibUsbDeviceImpl.h"
 #include "libusb/SysfsUsbAttributes.h"
+#include "testing/TemporaryFolder.h"
 #include "testing/uac/SimulatedUacDescriptorBuilder.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
@@ -50,8 +51,7 @@ public:
         return folder;
     }
 
-    juce::File root =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-sysfs", "", false);
+    juce::File root = corvane::test::createTemporaryFolder ("corvane-sysfs");
 };
 
 std::vector<uint8_t> sysfsDescriptorsOf (const corvane::test::SimulatedUacDescription& description)

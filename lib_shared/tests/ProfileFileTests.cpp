@@ -2,6 +2,7 @@
 #include "profiles/ProfileKey.h"
 #include "profiles/ProfileSerDes.h"
 #include "profiles/ValueTreeJson.h"
+#include "testing/TemporaryFolder.h"
 
 #include "ProfileLogCapture.h"
 
@@ -64,8 +65,7 @@ class ProfileFiles : public corvane::test::TemporaryHomeTest
 protected:
     void TearDown() override { folder.deleteRecursively(); }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-profiles", "");
+    juce::File folder = corvane::test::createTemporaryFolder ("corvane-profiles");
     juce::File file = folder.getChildFile ("profile.kvt");
 
     void SetUp() override { folder.createDirectory(); }

@@ -7,6 +7,7 @@
 #include "profiles/ProfileSerDes.h"
 #include "profiles/ValueTreeTransfer.h"
 #include "profiles/VersionCompatibility.h"
+#include "testing/TemporaryFolder.h"
 #include "values/LookupTableValueModelFactory.h"
 #include "values/RangeValueModelFactory.h"
 
@@ -198,8 +199,7 @@ protected:
         profilesParam (device, IDs::ProfileManagerDone).setProperty (IDs::value, value, nullptr);
     }
 
-    juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("corvane-import", "");
+    juce::File folder = corvane::test::createTemporaryFolder ("corvane-import");
     juce::ValueTree devices{IDs::Devices};
     juce::ValueTree device = makeDevice();
     corvane::network::MessageClientMap messageMap;
