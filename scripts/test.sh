@@ -23,4 +23,13 @@ echo "zeroconf for tests: $CORVANE_TEST_ZEROCONF"
 export CORVANE_NETWORK_LOOPBACK=1
 
 cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@"
+log="$build/ctest-output.txt"
+set +e
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@" 2>&1 | tee "$log"
+status=${PIPESTATUS[0]}
+set -e
+
+# CTest lists skipped tests after its summary; repeat the summary so the run ends with it.
+summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
+[ -n "$summary" ] && { echo; echo "$summary"; }
+exit "$status"
