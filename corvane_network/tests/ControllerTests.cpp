@@ -3,6 +3,7 @@
 // cleanly: over the zeroconf library's in-process backend, and through the loopback
 // avahi-daemon.
 
+#include "NetworkTestHelpers.h"
 #include "core/NetworkStream.h"
 #include "nodes/GoodByeMessage.h"
 #include "testing/MessagePump.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::network;
+using corvane::network::test::countThreads;
 using corvane::test::ControllerPair;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
@@ -67,11 +69,6 @@ template <typename T> T textProbe (const juce::String& text)
     T message;
     message.text = text;
     return message;
-}
-
-int countThreads()
-{
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
 
 /** A datagram socket on loopback that collects what arrives. */

@@ -1,11 +1,12 @@
 #pragma once
 
 // Small helpers shared by the peer-layer tests: byte literals, encoding a message into a buffer,
-// and a logger that records what the code under test writes.
+// and the log capture.
 
 #include "core/BaseMessage.h"
 #include "core/NetworkMessage.h"
 #include "core/NetworkStream.h"
+#include "testing/LogCapture.h"
 
 #include <juce_core/juce_core.h>
 
@@ -47,38 +48,11 @@ inline NetworkMessage received (const Bytes& data, const juce::String& peer = "1
     return message;
 }
 
-/** Records every line written to juce::Logger while it exists. */
-class LogCapture : public juce::Logger
+using corvane::test::LogCapture;
+
+/** How many threads this process runs now, so a test can check that an object ends its own. */
+inline int countThreads()
 {
-public:
-    LogCapture()
-        : previous (juce::Logger::getCurrentLogger())
-    {
-        juce::Logger::setCurrentLogger (this);
-    }
-    ~LogCapture() override { juce::Logger::setCurrentLogger (previous); }
-
-    bool contains (const juce::String& text) const
-    {
-        const juce::ScopedLock sl (lock);
-
-        for (const auto& line : lines)
-            if (line.contains (text))
-                return true;
-
-        return false;
-    }
-
-protected:
-    void logMessage (const juce::String& message) override
-    {
-        const juce::ScopedLock sl (lock);
-        lines.add (message);
-    }
-
-private:
-    juce::Logger* previous;
-    juce::CriticalSection lock;
-    juce::StringArray lines;
-};
+    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
+}
 } // namespace corvane::network::test

@@ -58,11 +58,6 @@ bool closedByPeer (juce::StreamingSocket& socket)
     return ready < 0 || (ready == 1 && socket.read (&byte, 1, false) <= 0);
 }
 
-int numThreadsOfThisProcess()
-{
-    return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
-}
-
 /** A server listening on 127.0.0.1 that records what it reports. */
 struct ServedEndpoint
 {
@@ -262,7 +257,7 @@ TEST (TcpServerTests, SendingToAPeerThatLeftFailsWithoutASignal)
 // Destruction ends the listening thread and every job, also one that waits inside a message.
 TEST (TcpServerTests, DestructionEndsTheThreadAndEveryJob)
 {
-    const auto threadsBefore = numThreadsOfThisProcess();
+    const auto threadsBefore = countThreads();
     const LogCapture log;
     ServedEndpoint endpoint;
     auto idle = endpoint.servedClient();
@@ -279,5 +274,5 @@ TEST (TcpServerTests, DestructionEndsTheThreadAndEveryJob)
     for (auto* client : {idle.get(), halfHeader.get(), halfPayload.get()})
         EXPECT_TRUE (closedByPeer (*client));
 
-    EXPECT_TRUE (pumpUntil ([&] { return numThreadsOfThisProcess() <= threadsBefore; }));
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }));
 }

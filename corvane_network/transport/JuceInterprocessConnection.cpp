@@ -1,6 +1,7 @@
 #include "transport/JuceInterprocessConnection.h"
 
 #include "transport/PeerFrame.h"
+#include "transport/SocketWriter.h"
 
 #include <cerrno>
 #include <cstring>
@@ -242,42 +243,19 @@ bool JuceInterprocessConnection::writeAll (const void* data, size_t numBytes)
     if (socket == nullptr || !socket->isConnected())
         return false;
 
-    const auto handle = socket->getRawSocketHandle();
-    auto* bytes = static_cast<const char*> (data);
-    size_t done = 0;
+    const auto result = SocketWriter::writeAll (socket->getRawSocketHandle(), data, numBytes, writeStallTimeoutMs);
 
-    while (done < numBytes)
-    {
-        // MSG_NOSIGNAL: a peer that has gone must give an error here, not kill the process.
-        // MSG_DONTWAIT: a peer that stops reading must not hold the sending thread for ever.
-        const auto written = ::send (handle, bytes + done, numBytes - done, MSG_NOSIGNAL | MSG_DONTWAIT);
+    if (result == SocketWriter::Result::written)
+        return true;
 
-        if (written < 0)
-        {
-            if (errno == EINTR)
-                continue;
+    if (result == SocketWriter::Result::stalled)
+        juce::Logger::writeToLog ("Closing connection " + juce::String (getId()) + " to " + hostName +
+                                  ": the peer does not take what is sent");
 
-            if (errno == EAGAIN || errno == EWOULDBLOCK)
-            {
-                pollfd pfd{handle, POLLOUT, 0};
-
-                if (::poll (&pfd, 1, writeStallTimeoutMs) > 0)
-                    continue;
-
-                juce::Logger::writeToLog ("Closing connection " + juce::String (getId()) + " to " + hostName +
-                                          ": the peer does not take what is sent");
-            }
-
-            // The stream may now end inside a block, so the link cannot go on: shut it down and
-            // let the reading thread report it lost.
-            closeSocket();
-            return false;
-        }
-
-        done += (size_t) written;
-    }
-
-    return true;
+    // The stream may now end inside a block, so the link cannot go on: shut it down and let the
+    // reading thread report it lost.
+    closeSocket();
+    return false;
 }
 
 void JuceInterprocessConnection::close()

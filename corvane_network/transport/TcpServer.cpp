@@ -1,12 +1,11 @@
 #include "transport/TcpServer.h"
 
 #include "transport/PeerFrame.h"
+#include "transport/SocketWriter.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 
 namespace corvane::network
 {
@@ -24,15 +23,6 @@ int peerPortOf (const juce::StreamingSocket& socket)
     return ntohs (address.sin_port);
 }
 
-/** Bounds every blocking write on the socket, so that a peer that stops reading cannot hold a
-    sender for ever. */
-void limitSendTime (const juce::StreamingSocket& socket, int timeoutMs)
-{
-    timeval timeout{};
-    timeout.tv_sec = timeoutMs / 1000;
-    timeout.tv_usec = (timeoutMs % 1000) * 1000;
-    ::setsockopt (socket.getRawSocketHandle(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof (timeout));
-}
 } // namespace
 
 TcpServer::TcpServer()
@@ -151,8 +141,6 @@ juce::StreamingSocket* TcpServer::serve (std::unique_ptr<juce::StreamingSocket> 
         return nullptr;
     }
 
-    limitSendTime (*socket, sendTimeoutMs);
-
     auto* served = socket.get();
     servedSockets.push_back (served);
 
@@ -190,36 +178,20 @@ bool TcpServer::send (juce::StreamingSocket* socket, const NetworkMessage& messa
     // The peer frame without JUCE's block header: the inner header, then the payload.
     const auto frame = PeerFrame::encode (message);
     const auto* bytes = static_cast<const char*> (frame.getData()) + PeerFrame::blockHeaderSize;
-    auto remaining = frame.getSize() - PeerFrame::blockHeaderSize;
+    const auto numBytes = frame.getSize() - PeerFrame::blockHeaderSize;
 
     const juce::ScopedLock sl (lock);
 
     if (!isServed (socket))
         return false;
 
-    const auto handle = socket->getRawSocketHandle();
+    if (SocketWriter::writeAll (socket->getRawSocketHandle(), bytes, numBytes, sendTimeoutMs) ==
+        SocketWriter::Result::written)
+        return true;
 
-    while (remaining > 0)
-    {
-        // MSG_NOSIGNAL: a peer that has gone gives an error here instead of killing the process.
-        const auto written = ::send (handle, bytes, remaining, MSG_NOSIGNAL);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-        {
-            // The peer's stream may now end inside a message, so the socket cannot go on.
-            juce::Logger::writeToLog ("TcpServer: closing the connection with " + socket->getHostName() +
-                                      ": sending failed");
-            ::shutdown (handle, SHUT_RDWR);
-            return false;
-        }
-
-        bytes += written;
-        remaining -= (size_t) written;
-    }
-
-    return true;
+    // The peer's stream may now end inside a message, so the socket cannot go on.
+    juce::Logger::writeToLog ("TcpServer: closing the connection with " + socket->getHostName() + ": sending failed");
+    ::shutdown (socket->getRawSocketHandle(), SHUT_RDWR);
+    return false;
 }
 } // namespace corvane::network

@@ -1,12 +1,13 @@
-#include "LogCapture.h"
 #include "clock/ClockManager.h"
 #include "clock/UacClockManagerImpl.h"
+#include "testing/LogCapture.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
 #include "uac/UsbAudioDevice.h"
 
 #include <gtest/gtest.h>
 
+using corvane::test::LogCapture;
 using namespace UacLib;
 using corvane::test::SimulatedUacDevice;
 using corvane::test::SimulatedUacProfiles;

@@ -1,6 +1,6 @@
-#include "LogCapture.h"
 #include "firmware/UsbDfu.h"
 #include "firmware/UsbDfuOperations.h"
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/dfu/FirmwareFileBuilder.h"
 #include "testing/dfu/SimulatedDfuDevice.h"
@@ -13,6 +13,7 @@
 
 using corvane::test::DfuRequestRecord;
 using corvane::test::FirmwareFileBuilder;
+using corvane::test::LogCapture;
 using corvane::test::SimulatedDfuDevice;
 using UacLib::UsbDfu;
 
@@ -219,7 +220,7 @@ TEST_F (FirmwareDownloadTest, FileWithoutImagesStillEntersAndLeavesDfuMode)
     ASSERT_TRUE (runToTheEnd());
 
     EXPECT_EQ (listener.statuses.back(), UsbDfu::finished);
-    EXPECT_TRUE (log.contains ("DFU File with 0 images, total size: 0"));
+    EXPECT_TRUE (log.hasLine ("DFU File with 0 images, total size: 0"));
     EXPECT_EQ (commandsOf (device->getJournal()),
                (std::vector<std::tuple<int, int, size_t>>{{0xF2, 0, 0}, {0xF3, 0, 0}}));
 }
@@ -270,8 +271,8 @@ TEST_F (FirmwareDownloadTest, EveryInjectedFailureEndsFailedWithItsLogLine)
         EXPECT_TRUE (device->getReceivedImages().empty()) << c.what;
 
         for (const auto& line : c.lines)
-            EXPECT_TRUE (caseLog.contains (line)) << c.what << ": " << line << "\n"
-                                                  << caseLog.lines().joinIntoString ("\n");
+            EXPECT_TRUE (caseLog.hasLine (line)) << c.what << ": " << line << "\n"
+                                                 << caseLog.lines().joinIntoString ("\n");
     }
 }
 
@@ -287,8 +288,8 @@ TEST_F (FirmwareDownloadTest, FailingToLeaveDfuModeStaysFailed)
 
     EXPECT_EQ (listener.statuses,
                (std::vector<UsbDfu::Status>{UsbDfu::transferring, UsbDfu::leavingDfuMode, UsbDfu::failed}));
-    EXPECT_TRUE (log.contains ("Failed to reboot device"));
-    EXPECT_TRUE (log.contains ("Failed to exit DFU mode"));
+    EXPECT_TRUE (log.hasLine ("Failed to reboot device"));
+    EXPECT_TRUE (log.hasLine ("Failed to exit DFU mode"));
 }
 
 TEST_F (FirmwareDownloadTest, MalformedFileDownloadsNothing)
@@ -302,7 +303,7 @@ TEST_F (FirmwareDownloadTest, MalformedFileDownloadsNothing)
     ASSERT_TRUE (runToTheEnd());
 
     EXPECT_EQ (listener.statuses.back(), UsbDfu::failed);
-    EXPECT_TRUE (log.contains ("Failed to download image"));
+    EXPECT_TRUE (log.hasLine ("Failed to download image"));
     EXPECT_TRUE (device->getReceivedImages().empty());
 }
 
@@ -362,7 +363,7 @@ TEST_F (FirmwareDownloadTest, RevertToFactoryImage)
     EXPECT_EQ (listener.statuses, (std::vector<UsbDfu::Status>{UsbDfu::enteringDfuMode, UsbDfu::transferring,
                                                                UsbDfu::leavingDfuMode, UsbDfu::finished}));
     EXPECT_TRUE (device->wasRevertedToFactory());
-    EXPECT_TRUE (log.contains ("DFU Idle"));
+    EXPECT_TRUE (log.hasLine ("DFU Idle"));
 
     freshDevice();
     makeDfu (true);
@@ -371,8 +372,8 @@ TEST_F (FirmwareDownloadTest, RevertToFactoryImage)
     ASSERT_TRUE (runToTheEnd());
 
     EXPECT_EQ (listener.statuses.back(), UsbDfu::failed);
-    EXPECT_TRUE (log.contains ("Revert factory request failed"));
-    EXPECT_TRUE (log.contains ("Failed to revert to factory image"));
+    EXPECT_TRUE (log.hasLine ("Revert factory request failed"));
+    EXPECT_TRUE (log.hasLine ("Failed to revert to factory image"));
 }
 
 TEST_F (FirmwareDownloadTest, DestroyingTheUpdaterStopsItsProcessWithoutBlockingOrLateReports)
@@ -458,7 +459,7 @@ TEST_F (FirmwareDownloadTest, StatusNeedsTheDfuInterfaceAtZero)
 
     EXPECT_EQ (UacLib::UsbDfuOperations::getStatusFromDevice (runtime, state), UacLib::ReturnStatus::noDfuInterface);
     EXPECT_EQ (state, UsbDfu::dfuError);
-    EXPECT_TRUE (log.contains ("Failed to get state"));
+    EXPECT_TRUE (log.hasLine ("Failed to get state"));
     EXPECT_TRUE (device->getJournal().empty());
 
     EXPECT_EQ (UacLib::UsbDfuOperations::findAndConnect (*devices, 0x6B3E, 0x0042), nullptr);

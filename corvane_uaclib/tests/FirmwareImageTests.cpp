@@ -1,4 +1,3 @@
-#include "LogCapture.h"
 #include "firmware/Image.h"
 #include "firmware/UsbDfu.h"
 #include "testing/TemporaryHome.h"

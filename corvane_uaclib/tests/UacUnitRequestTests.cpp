@@ -1,4 +1,4 @@
-#include "LogCapture.h"
+#include "testing/LogCapture.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
 #include "uac/DecibelCodec.h"
@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+using corvane::test::LogCapture;
 using namespace UacLib;
 using corvane::test::SimulatedUacDevice;
 using corvane::test::SimulatedUacProfiles;
@@ -142,7 +143,7 @@ TEST_F (UacUnitRequests, FailedReadsFollowEachFormsContract)
     EXPECT_EQ (9, unit (15).sendGetCurRequest (1, 0, buffer, 4ul));
     EXPECT_EQ ((Bytes{0, 0, 0, 0}), Bytes (buffer, buffer + 4));
 
-    EXPECT_TRUE (log.contains ("sendRequest Failed, error code: 9\n"));
+    EXPECT_TRUE (log.hasLine ("sendRequest Failed, error code: 9\n"));
 }
 
 TEST_F (UacUnitRequests, AClosedDeviceIsRefusedBeforeAnythingIsSent)
@@ -154,11 +155,11 @@ TEST_F (UacUnitRequests, AClosedDeviceIsRefusedBeforeAnythingIsSent)
     short value = 5;
     EXPECT_EQ (ReturnStatus::error, unit (58).sendGetCurRequest (1, 0, value));
     EXPECT_EQ (0, value);
-    EXPECT_TRUE (log.contains ("sendRequest Failed: Device not open"));
+    EXPECT_TRUE (log.hasLine ("sendRequest Failed: Device not open"));
     EXPECT_TRUE (device.getJournal().empty());
 
     EXPECT_EQ (ReturnStatus::error, unit (58).sendRequest (nullptr));
-    EXPECT_TRUE (log.contains ("sendRequest Failed: Cannot build request"));
+    EXPECT_TRUE (log.hasLine ("sendRequest Failed: Cannot build request"));
 }
 
 TEST_F (UacUnitRequests, MemoryReadsReportAndCopyOnlyWhatArrived)
@@ -217,8 +218,8 @@ TEST_F (UacUnitRequests, EntityNamesComeFromStringDescriptors)
     // Language list first, then the string in the device's first language (0x0409).
     const auto reads = device.getJournal();
     ASSERT_EQ (2u, reads.size());
-    const std::array<uint8_t, 8> languages { 0x80, 0x06, 0x00, 0x03, 0x00, 0x00, 0xFF, 0x00 };
-    const std::array<uint8_t, 8> text { 0x80, 0x06, unit (15).getStringDescriptorIndex(), 0x03, 0x09, 0x04, 0xFF, 0x00 };
+    const std::array<uint8_t, 8> languages{0x80, 0x06, 0x00, 0x03, 0x00, 0x00, 0xFF, 0x00};
+    const std::array<uint8_t, 8> text{0x80, 0x06, unit (15).getStringDescriptorIndex(), 0x03, 0x09, 0x04, 0xFF, 0x00};
     EXPECT_EQ (languages, reads[0].setupPacket());
     EXPECT_EQ (text, reads[1].setupPacket());
 
@@ -233,6 +234,6 @@ TEST_F (UacUnitRequests, EntityNamesComeFromStringDescriptors)
     device.failRequests ({{}, {}, {}, {}, {}, false}, ReturnStatus::error, 1);
     LogCapture log;
     EXPECT_TRUE (unit (15).getStringDescriptorString (0).isEmpty());
-    EXPECT_TRUE (log.contains ("Failed to get langId"));
+    EXPECT_TRUE (log.hasLine ("Failed to get langId"));
     EXPECT_EQ (before + 1, device.getJournal().size());
 }

@@ -1,7 +1,7 @@
-#include "LogCapture.h"
 #include "libusb/LibUsbBusWatcher.h"
 #include "libusb/LibUsbDeviceImpl.h"
 #include "libusb/SysfsUsbAttributes.h"
+#include "testing/LogCapture.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/uac/SimulatedUacDescriptorBuilder.h"
 #include "testing/uac/SimulatedUacDevice.h"
@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <thread>
 
+using corvane::test::LogCapture;
 using namespace UacLib;
 using corvane::test::SimulatedUacDevice;
 using corvane::test::SimulatedUacProfiles;
@@ -88,7 +89,7 @@ TEST (UsbDevices, ListsAnnouncesAndRemovesDevices)
     listener.events.clear();
     list.removeDevice (flagship->getFacade());
     EXPECT_EQ ((juce::StringArray{"removed Corvane VEXA"}), listener.events) << "told before it is destroyed";
-    EXPECT_TRUE (log.contains ("Removed: Corvane VEXA"));
+    EXPECT_TRUE (log.hasLine ("Removed: Corvane VEXA"));
     EXPECT_EQ (1, list.getDeviceCount());
 
     list.removeListener (&listener);
@@ -128,8 +129,8 @@ TEST (LibUsb, AMachineWithoutTheMakersDevicesListsNoneAndReportsNoError)
     EXPECT_TRUE (rawWatcher->getLastError().isEmpty());
     rawWatcher->rescanNow();
     EXPECT_TRUE (rawWatcher->getLastError().isEmpty());
-    EXPECT_FALSE (log.containsSubstring ("could not"));
-    EXPECT_FALSE (log.containsSubstring ("Failed"));
+    EXPECT_FALSE (log.contains ("could not"));
+    EXPECT_FALSE (log.contains ("Failed"));
 
     // Simulated devices live beside whatever the bus has, and a rescan leaves them alone.
     SimulatedUacDevice::plugInto (list, SimulatedUacProfiles::flagship());

@@ -2,6 +2,7 @@
 #include "controller/NetworkController.h"
 #include "devices/DeviceManager.h"
 #include "model/IDs.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,6 @@ struct Recorder : DeviceManager::Listener
     void deviceAdded (Device* d) override { events.add ("+" + d->tree[IDs::name].toString()); }
     void deviceRemoved (Device* d) override { events.add ("-" + d->tree[IDs::name].toString()); }
     juce::StringArray events;
-};
-
-struct CollectingLogger : juce::Logger
-{
-    void logMessage (const juce::String& message) override { lines.add (message); }
-    juce::StringArray lines;
 };
 
 } // namespace
@@ -71,11 +66,11 @@ TEST (DeviceManager, KeysListenersAndRemoval)
     manager.addDevice (std::make_unique<Device> ("A", "1"));
     EXPECT_EQ ((int) manager.getDevices().back()->tree[IDs::key], base + 4);
 
-    CollectingLogger logger;
-    juce::Logger::setCurrentLogger (&logger);
-    manager.log();
-    juce::Logger::setCurrentLogger (nullptr);
-    EXPECT_EQ (logger.lines, juce::StringArray ({"Devices:", "\t0 B", "\t1 C", "\t2 A"}));
+    {
+        corvane::test::LogCapture logger;
+        manager.log();
+        EXPECT_EQ (logger.lines(), juce::StringArray ({"Devices:", "\t0 B", "\t1 C", "\t2 A"}));
+    }
 
     manager.removeListener (&early);
     manager.removeListener (&late);

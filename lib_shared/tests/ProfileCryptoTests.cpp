@@ -3,7 +3,7 @@
 #include "profiles/ProfileEncryptor.h"
 #include "profiles/ProfileKey.h"
 
-#include "ProfileLogCapture.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -168,12 +168,12 @@ TEST (ProfileEncryption, DecryptionFailuresAreLoggedWithTheirCodeAndGiveNoText)
 
     for (const auto& c : cases)
     {
-        test::ProfileLogCapture log;
+        corvane::test::LogCapture log;
         EXPECT_TRUE (ProfileDecryptor::decryptData (c.data, c.key).isEmpty());
-        EXPECT_EQ (log.lines, juce::StringArray (c.expectedLine)) << c.expectedLine;
+        EXPECT_EQ (log.lines(), juce::StringArray (c.expectedLine)) << c.expectedLine;
     }
 
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     EXPECT_TRUE (ProfileDecryptor::decryptData (static_cast<const juce::MemoryBlock*> (nullptr), testKey).isEmpty());
     EXPECT_TRUE (log.contains ("Failed decryption 3"));
 }
@@ -184,7 +184,7 @@ TEST (ProfileEncryption, TextEndsAtTheFirstNulAndMustBeUtf8)
     EXPECT_EQ (ProfileDecryptor::decryptData (ProfileEncryptor::encryptData (withNul, 4, testKey), testKey), "ab");
 
     const unsigned char notUtf8[] = {'a', 0xff, 0xfe, 'b'};
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     EXPECT_TRUE (
         ProfileDecryptor::decryptData (ProfileEncryptor::encryptData (notUtf8, 4, testKey), testKey).isEmpty());
     EXPECT_TRUE (log.contains ("Failed decryption"));
@@ -243,7 +243,7 @@ TEST_F (ProfileKeySettings, InvalidSettingsFallBackToTheDefaultWithoutLoggingThe
     const juce::String tooShort ("00112233445566778899aabbccddeeff");
     ::setenv ("CORVANE_PROFILE_KEY", tooShort.toRawUTF8(), 1);
 
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     EXPECT_EQ (ProfileKey::loadFromSettings(), ProfileKey::getDefault());
     EXPECT_TRUE (log.contains ("CORVANE_PROFILE_KEY"));
     EXPECT_FALSE (log.all().contains (tooShort));

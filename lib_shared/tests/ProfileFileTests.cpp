@@ -4,7 +4,7 @@
 #include "profiles/ValueTreeJson.h"
 #include "testing/TemporaryFolder.h"
 
-#include "ProfileLogCapture.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -202,7 +202,7 @@ TEST (ProfileJson, DeeplyNestedTextIsRefusedWithoutOverflowingTheStack)
     const auto arrays =
         "{\"a\":" + juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth) + "}";
 
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     EXPECT_FALSE (ValueTreeHelpers::fromJsonString (objects, "Devices").isValid());
     EXPECT_FALSE (ValueTreeHelpers::fromJsonString (arrays, "Devices").isValid());
     EXPECT_TRUE (log.contains ("levels deep refused"));
@@ -271,7 +271,7 @@ TEST_F (ProfileFiles, DamagedOrForeignFilesReadAsInvalidTrees)
     {
         auto damaged = folder.getChildFile ("damaged" + juce::String ((int) size) + ".kvt");
         damaged.replaceWithData (good.getData(), size);
-        test::ProfileLogCapture log;
+        corvane::test::LogCapture log;
         EXPECT_FALSE (ProfileSerDes::deserialise (damaged, true, "Devices", testKey).isValid()) << size;
     }
 
@@ -287,7 +287,7 @@ TEST_F (ProfileFiles, AFailedWriteLeavesTheTargetUntouchedAndReportsFailure)
     file.replaceWithText ("previous profile");
     const std::vector<unsigned char> badKey (5, 1);
 
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     EXPECT_FALSE (ProfileSerDes::serialise (makeProfileTree(), true, file, badKey));
     EXPECT_EQ (file.loadFileAsString(), "previous profile");
     EXPECT_TRUE (log.contains ("Failed encryption 2"));

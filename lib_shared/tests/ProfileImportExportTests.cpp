@@ -11,7 +11,7 @@
 #include "values/LookupTableValueModelFactory.h"
 #include "values/RangeValueModelFactory.h"
 
-#include "ProfileLogCapture.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -298,7 +298,7 @@ TEST_F (ProfileImport, ANewProfileIsCreatedFirstThenImportedThenSaved)
 TEST_F (ProfileImport, AnUnchangedProfileIntoTheActiveSlotIsNotSaved)
 {
     const auto file = writeProfile ([] (juce::ValueTree&, juce::ValueTree&) {});
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     sendImport (juce::Array<juce::var>{"", file.getFullPathName(), 0});
 
     EXPECT_TRUE (log.contains ("XSV: Imported file matches current state, no changes made"));
@@ -369,7 +369,7 @@ TEST_F (ProfileImport, RefusedImportsReportTheirIssueAndChangeNothing)
     for (const auto& c : cases)
     {
         issues.clear();
-        test::ProfileLogCapture log;
+        corvane::test::LogCapture log;
 
         // A device key without a device has no command 9 registered; call its handler directly.
         if (c.deviceKey == 0)
@@ -547,7 +547,7 @@ TEST_F (ProfileImport, ExportFailuresAreReported)
 
     juce::ValueTree bare (IDs::Device);
     ProfileExportManager withoutProfiles (bare);
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     withoutProfiles.exportProfile (0, folder.getChildFile ("y.kvt"));
     EXPECT_TRUE (log.contains ("Profiles vt not found"));
     EXPECT_FALSE (folder.getChildFile ("y.kvt").exists());

@@ -3,7 +3,7 @@
 #include "state/FileManager.h"
 #include "state/StateFileLock.h"
 
-#include "ProfileLogCapture.h"
+#include "testing/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST_F (StateFile, AnUnparsableFileIsMovedAsideNotLost)
     folder().createDirectory();
     stateFile().replaceWithText ("<Vexa><RemoteClients>broken");
 
-    test::ProfileLogCapture log;
+    corvane::test::LogCapture log;
     const auto root = FileManager::getValueTreeFromStateFile();
 
     EXPECT_EQ (root.getType().toString(), "Vexa");

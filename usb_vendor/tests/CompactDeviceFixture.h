@@ -1,6 +1,7 @@
 #pragma once
 
 #include "UsbDeviceManager.h"
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/vendor/DeviceReportRecorder.h"
 #include "testing/vendor/SimulatedUsbBus.h"
@@ -9,37 +10,6 @@
 
 #include <chrono>
 #include <memory>
-#include <mutex>
-
-/** Keeps what reaches juce::Logger from any thread while it is installed. */
-class ScanLog : public juce::Logger
-{
-public:
-    ScanLog() { juce::Logger::setCurrentLogger (this); }
-    ~ScanLog() override { juce::Logger::setCurrentLogger (nullptr); }
-
-    bool has (const juce::String& line) const
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return lines.contains (line);
-    }
-
-    juce::StringArray getLines() const
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        return lines;
-    }
-
-private:
-    void logMessage (const juce::String& message) override
-    {
-        const std::lock_guard<std::mutex> lock (mutex);
-        lines.add (message);
-    }
-
-    mutable std::mutex mutex;
-    juce::StringArray lines;
-};
 
 /** A simulated compact device at bus 2, port 5, and the vendor layer scanning a simulated bus
     every few milliseconds. */
@@ -52,7 +22,7 @@ protected:
     std::shared_ptr<corvane::test::SimulatedCompactDevice> device =
         std::make_shared<corvane::test::SimulatedCompactDevice>();
     corvane::test::DeviceReportRecorder reports;
-    ScanLog log;
+    corvane::test::LogCapture log;
     std::unique_ptr<CorvaneDevices::UsbDeviceManager> layer;
 
     void startLayer (std::vector<CorvaneDevices::VidPid> filter = {compactDevice})

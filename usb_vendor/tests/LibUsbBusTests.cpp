@@ -33,7 +33,7 @@ TEST (LibUsbVendorLayer, StartsScansAndStopsOnThisMachine)
 {
     std::atomic<int> added{0};
     std::atomic<int> removed{0};
-    ScanLog scanLog;
+    corvane::test::LogCapture scanLog;
 
     {
         CorvaneDevices::UsbDeviceManager layer (
@@ -48,5 +48,5 @@ TEST (LibUsbVendorLayer, StartsScansAndStopsOnThisMachine)
 
     EXPECT_EQ (added, 0);
     EXPECT_EQ (removed, 0);
-    EXPECT_TRUE (scanLog.getLines().isEmpty()) << scanLog.getLines().joinIntoString ("\n");
+    EXPECT_TRUE (scanLog.lines().isEmpty()) << scanLog.all();
 }

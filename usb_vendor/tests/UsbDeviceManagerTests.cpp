@@ -225,8 +225,8 @@ TEST_F (CompactDeviceTest, DeviceThatFailsToBuildIsTriedAgainOnTheNextScan)
 
     device->failConfigDescriptor (0);
     EXPECT_TRUE (waitFor ([this] { return reports.getAdded().size() == 1; }));
-    EXPECT_TRUE (log.has ("Failed to create device, trying again on the next scan: failed to get configuration "
-                          "descriptor error errCode: LIBUSB_ERROR_IO"));
+    EXPECT_TRUE (log.hasLine ("Failed to create device, trying again on the next scan: failed to get configuration "
+                              "descriptor error errCode: LIBUSB_ERROR_IO"));
 }
 
 TEST_F (CompactDeviceTest, ThrowingCallbackDoesNotEndThePollingThread)
@@ -247,7 +247,7 @@ TEST_F (CompactDeviceTest, ThrowingCallbackDoesNotEndThePollingThread)
     auto second = std::make_shared<SimulatedCompactDevice>();
     bus->plug (second, 2, 6);
     EXPECT_TRUE (waitFor ([&] { return calls == 2; }));
-    EXPECT_TRUE (log.has ("USB device scan failed: owner failed"));
+    EXPECT_TRUE (log.hasLine ("USB device scan failed: owner failed"));
     layer.reset();
 }
 
@@ -268,18 +268,11 @@ TEST_F (CompactDeviceTest, FailedStartThrowsToTheCaller)
     EXPECT_EQ (bus->getOpenSessionCount(), 0);
 
     // The service's way in never throws: it logs and goes on without the compact device.
-    struct Capture : juce::Logger
-    {
-        juce::StringArray lines;
-        void logMessage (const juce::String& message) override { lines.add (message); }
-    } capture;
-
-    juce::Logger::setCurrentLogger (&capture);
+    const corvane::test::LogCapture capture;
     auto started = UsbDeviceManager::tryToStart (bus->createSession(), {compactDevice}, nullptr, nullptr);
-    juce::Logger::setCurrentLogger (nullptr);
 
     EXPECT_EQ (started, nullptr);
-    EXPECT_TRUE (capture.lines.contains (
+    EXPECT_TRUE (capture.hasLine (
         "Compact device support unavailable: failed to initialise libusb errCode: LIBUSB_ERROR_ACCESS"));
 }
 

@@ -1,0 +1,46 @@
+#include "LogCapture.h"
+
+namespace corvane::test
+{
+LogCapture::LogCapture()
+    : previous (juce::Logger::getCurrentLogger())
+{
+    juce::Logger::setCurrentLogger (this);
+}
+
+LogCapture::~LogCapture()
+{
+    juce::Logger::setCurrentLogger (previous);
+}
+
+juce::StringArray LogCapture::lines() const
+{
+    const juce::ScopedLock sl (lock);
+    return captured;
+}
+
+bool LogCapture::hasLine (const juce::String& line) const
+{
+    return lines().contains (line);
+}
+
+bool LogCapture::contains (const juce::String& text) const
+{
+    for (const auto& line : lines())
+        if (line.contains (text))
+            return true;
+
+    return false;
+}
+
+juce::String LogCapture::all() const
+{
+    return lines().joinIntoString ("\n");
+}
+
+void LogCapture::logMessage (const juce::String& message)
+{
+    const juce::ScopedLock sl (lock);
+    captured.add (message);
+}
+} // namespace corvane::test
