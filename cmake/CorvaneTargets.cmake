@@ -37,9 +37,30 @@ function(corvane_add_tests library)
   add_executable(${target} ${test_sources})
   target_link_libraries(${target} PRIVATE ${library} corvane_testing ${ARG_DEPENDS})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
-  set(labels ${library} ${ARG_LABELS})
+  corvane_register_tests(${target} LABELS ${library} ${ARG_LABELS})
+endfunction()
+
+# corvane_register_tests(<test executable> [LABELS <labels>...])
+# Registers each test case of a GoogleTest executable with CTest, listed when CTest runs.
+function(corvane_register_tests target)
+  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${labels}" TIMEOUT 300)
+    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+endfunction()
+
+# corvane_add_test_support(<name> [SOURCES <files>...] DEPENDS <targets>...)
+# A tests-only static library in a folder of testing/: its sources (every .cpp of the folder
+# unless given), linking the test main's library and what it simulates or serves.
+function(corvane_add_test_support name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  if(ARG_SOURCES)
+    set(sources ${ARG_SOURCES})
+  else()
+    file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  endif()
+  add_library(${name} STATIC ${sources})
+  target_link_libraries(${name} PUBLIC corvane_testing ${ARG_DEPENDS})
+  target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
 endfunction()
