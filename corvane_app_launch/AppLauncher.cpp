@@ -30,6 +30,12 @@ void closeInheritedDescriptors()
         ::fcntl (fd, F_SETFD, FD_CLOEXEC);
 }
 
+void logLaunchFailure (const juce::File& executable, int error)
+{
+    juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
+                              juce::String (std::strerror (error)));
+}
+
 /** Writes errno to the pipe and leaves the child. Runs between fork and exec. */
 [[noreturn]] void failChild (int errorPipe)
 {
@@ -61,8 +67,7 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
 
     if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
     {
-        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
-                                  juce::String (std::strerror (errno)));
+        logLaunchFailure (executable, errno);
         return false;
     }
 
@@ -73,8 +78,7 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
         const int error = errno;
         ::close (errorPipe[0]);
         ::close (errorPipe[1]);
-        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
-                                  juce::String (std::strerror (error)));
+        logLaunchFailure (executable, error);
         return false;
     }
 
@@ -120,8 +124,7 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
 
     if (received > 0)
     {
-        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
-                                  juce::String (std::strerror (childError)));
+        logLaunchFailure (executable, childError);
         return false;
     }
 
@@ -134,13 +137,8 @@ bool AppLauncher::LaunchAppAtURL (juce::StringRef pathRef, bool activate, juce::
     juce::ignoreUnused (activate);
     const juce::String path (pathRef);
 
-    if (!juce::File::isAbsolutePath (path))
-    {
-        juce::Logger::writeToLog ("Not an application bundle: " + path);
-        return false;
-    }
-
-    const juce::File bundle (path);
+    // juce::File takes absolute paths only; anything else stays the invalid File, never a bundle.
+    const auto bundle = juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 
     if (!ApplicationBundle::isBundle (bundle))
     {

@@ -53,7 +53,6 @@ void Implementation::run()
     }
 
     scanSafely();
-    running = true;
     firstScanDone.set_value (LIBUSB_SUCCESS);
 
     for (;;)
@@ -79,7 +78,6 @@ void Implementation::run()
     }
 
     bus->exit();
-    running = false;
 }
 
 void Implementation::scanSafely()

@@ -7,7 +7,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -45,7 +44,6 @@ public:
     void deviceRemoved (Device* device);
 
 private:
-    std::atomic<bool> running{false};
     std::vector<VidPid> filter;
     std::thread pollingThread;
     std::unique_ptr<UsbBus> bus;

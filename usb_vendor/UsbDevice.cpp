@@ -72,7 +72,7 @@ std::string UsbDevice::readString (uint8_t index)
 
 int UsbDevice::open()
 {
-    if (openFlag)
+    if (isOpen())
         return LIBUSB_SUCCESS;
 
     std::unique_ptr<UsbBusHandle> newHandle;
@@ -84,8 +84,8 @@ int UsbDevice::open()
         return result;
     }
 
+    jassert (newHandle != nullptr);
     handle = std::move (newHandle);
-    openFlag = true;
 
     try
     {
@@ -104,7 +104,7 @@ int UsbDevice::open()
 
 void UsbDevice::close()
 {
-    if (!openFlag)
+    if (!isOpen())
         return;
 
     if (interfaceClaimed)
@@ -112,7 +112,6 @@ void UsbDevice::close()
 
     interfaceClaimed = false;
     handle.reset();
-    openFlag = false;
 }
 
 void UsbDevice::selectConfiguration()
@@ -132,7 +131,7 @@ void UsbDevice::selectConfiguration()
 
 int UsbDevice::claimInterface (uint8_t interfaceClass, uint8_t interfaceSubClass)
 {
-    if (!openFlag)
+    if (!isOpen())
     {
         std::cerr << "Device is not open, failed to claim interface" << std::endl;
         return LIBUSB_ERROR_NO_DEVICE;
@@ -193,7 +192,7 @@ bool UsbDevice::isSameDevice (UsbBusDevice& listed) const
 
 void UsbDevice::requireOpen (const char* message) const
 {
-    if (!openFlag)
+    if (!isOpen())
         throw DeviceException (message);
 }
 

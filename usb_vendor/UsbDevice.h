@@ -48,7 +48,7 @@ public:
     std::string getProductName() const override { return productName; }
     std::string getSerialNumber() const override { return serialNumber; }
     uint16_t getVersionNumber() const override { return versionNumber; }
-    bool isOpen() const override { return openFlag; }
+    bool isOpen() const override { return handle != nullptr; }
     int open() override;
     void close() override;
 
@@ -85,7 +85,6 @@ private:
     std::string productName;
     std::string serialNumber;
     std::atomic<bool> stale{false};
-    bool openFlag = false;
     uint8_t claimedInterface = 0;
     bool interfaceClaimed = false;
     const unsigned int timeoutMs = 1000;

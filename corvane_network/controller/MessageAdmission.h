@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/NodeType.h"
+#include "nodes/AnnounceMessage.h"
 
 namespace corvane::network
 {
@@ -13,7 +14,7 @@ namespace corvane::network
     node-state manager against the node that owns the link. */
 struct MessageAdmission
 {
-    static constexpr unsigned char announceType = 100;
+    static constexpr unsigned char announceType = AnnounceMessage::messageType;
     static constexpr unsigned char meterDataType = 107;
 
     /** Whether a datagram of this type is delivered to a program in the given role. */

@@ -21,10 +21,7 @@ void MessageDispatcher::dispatch (const NetworkMessage& message)
         return;
 
     // Copy only the valid bytes: the transport's receive buffer may be far larger.
-    auto& copy = queue.emplace_back (message.data.data(), juce::jmin ((size_t) message.size, message.data.size()));
-    copy.peerAddress = message.peerAddress;
-    copy.connectionId = message.connectionId;
-    copy.transport = message.transport;
+    queue.push_back (message.copyOfValidBytes());
     triggerAsyncUpdate();
 }
 

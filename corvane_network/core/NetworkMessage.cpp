@@ -21,4 +21,13 @@ juce::MemoryBlock NetworkMessage::toMemoryBlock() const
 {
     return {data.data(), juce::jmin ((size_t) size, data.size())};
 }
+
+NetworkMessage NetworkMessage::copyOfValidBytes() const
+{
+    NetworkMessage copy (data.data(), juce::jmin ((size_t) size, data.size()));
+    copy.peerAddress = peerAddress;
+    copy.connectionId = connectionId;
+    copy.transport = transport;
+    return copy;
+}
 } // namespace corvane::network

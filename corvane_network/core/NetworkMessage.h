@@ -22,6 +22,10 @@ struct NetworkMessage
     /** The valid bytes as a block (for tests and logging). */
     juce::MemoryBlock toMemoryBlock() const;
 
+    /** A copy holding only the valid bytes (capacity == size) with the same peer information,
+        for keeping a received message whose buffer may be far larger than its payload. */
+    NetworkMessage copyOfValidBytes() const;
+
     std::vector<std::uint8_t> data; ///< the buffer; its length is the capacity
     std::uint32_t size = 0;         ///< number of valid bytes at the start of data
     juce::String peerAddress;       ///< IPv4 text: destination when sending, sender when received

@@ -2,6 +2,8 @@
 
 #include "transport/AddressInfo.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 

@@ -59,6 +59,20 @@ Node* NodeStateManager::findNodeLocked (juce::int64 nodeId) const
     return it != nodes.end() ? it->second.get() : nullptr;
 }
 
+void NodeStateManager::eraseNode (juce::int64 nodeId, const Node* node)
+{
+    // A listener told of the removal may have removed the node itself meanwhile (and a new one
+    // may stand under the id): erase only the node that was told about. It leaves the table
+    // before it is destroyed, so its destructor's notifications never find it listed.
+    const auto it = nodes.find (nodeId);
+
+    if (it != nodes.end() && it->second.get() == node)
+    {
+        auto owned = std::move (it->second);
+        nodes.erase (it);
+    }
+}
+
 Node* NodeStateManager::getNode (juce::int64 nodeId) const
 {
     const juce::ScopedLock sl (lock);
@@ -161,14 +175,7 @@ void NodeStateManager::removeNode (juce::int64 nodeId)
 
     node->disconnect();
     callListeners (&INodeStateManager::Listener::nodeRemoved, node);
-
-    // A listener may have removed the node meanwhile; erase only what is still there.
-    const auto it = nodes.find (nodeId);
-    if (it != nodes.end() && it->second.get() == node)
-    {
-        auto owned = std::move (it->second);
-        nodes.erase (it);
-    }
+    eraseNode (nodeId, node);
 }
 
 void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
@@ -180,18 +187,16 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
 
     if (auto* node = findNodeLocked (announce.nodeId))
     {
-        if (announce.cameOverTcp() && !node->isConnected())
-        {
-            if (connectionAcceptedFunction)
-                connectionAcceptedFunction (announce.connectionId);
+        // The link is accepted before the node's own listeners hear of the update.
+        const bool connects = announce.cameOverTcp() && !node->isConnected();
 
-            node->update (announce.toAnnouncement());
+        if (connects && connectionAcceptedFunction)
+            connectionAcceptedFunction (announce.connectionId);
+
+        node->update (announce.toAnnouncement());
+
+        if (connects)
             callListeners (&INodeStateManager::Listener::nodeConnected, node);
-        }
-        else
-        {
-            node->update (announce.toAnnouncement());
-        }
 
         if (announce.isBroadcast && announceReplyFunction)
             announceReplyFunction (node->getAddress(), (int) announce.discoveryPort);
@@ -263,13 +268,7 @@ void NodeStateManager::reset()
         const auto nodeId = nodes.begin()->first;
         auto* node = nodes.begin()->second.get();
         callListeners (&INodeStateManager::Listener::nodeRemoved, node);
-
-        const auto it = nodes.find (nodeId);
-        if (it != nodes.end() && it->second.get() == node)
-        {
-            auto owned = std::move (it->second);
-            nodes.erase (it);
-        }
+        eraseNode (nodeId, node);
     }
 }
 

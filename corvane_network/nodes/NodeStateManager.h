@@ -102,6 +102,7 @@ public:
 
 private:
     Node* findNodeLocked (juce::int64 nodeId) const;
+    void eraseNode (juce::int64 nodeId, const Node* node);
     void registerNodeHandlers (MessageClientMap& map);
     void callListeners (void (INodeStateManager::Listener::*method) (INode*), INode* node);
 

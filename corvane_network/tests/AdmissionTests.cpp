@@ -45,10 +45,7 @@ template <int... Types> void recordTypes (MessageClientMap& map, std::vector<int
 
 Bytes messageOfType (int type)
 {
-    NetworkMessage buffer (64);
-    auto stream = NetworkStream::forWriting (buffer);
-    CorvaneBaseMessage ((unsigned char) type).serialise (stream);
-    return Bytes (buffer.data.begin(), buffer.data.begin() + (std::ptrdiff_t) stream.getWrittenSize());
+    return encode (CorvaneBaseMessage ((unsigned char) type));
 }
 } // namespace
 

@@ -55,13 +55,10 @@ struct Received
     }
 };
 
-NetworkMessage encode (const BaseMessage& message)
+/** The message's bytes as a message of their own, ready to write on a socket. */
+NetworkMessage wireOf (const BaseMessage& message)
 {
-    NetworkMessage buffer (4096);
-    auto stream = NetworkStream::forWriting (buffer);
-    message.serialise (stream);
-    buffer.size = (std::uint32_t) stream.getWrittenSize();
-    return buffer;
+    return corvane::network::test::received (corvane::network::test::encode (message));
 }
 
 template <typename T> T textProbe (const juce::String& text)
@@ -245,15 +242,15 @@ TEST (ControllerLoopback, OutsidersCannotChangeStateOrRemoveNodes)
     third.name = "third";
     third.discoveryPort = (std::uint32_t) stranger.getBoundPort();
     for (const auto& message :
-         {encode (textProbe<TreeChangeProbe> ("datagram change")),
-          encode (textProbe<CommandProbe> ("datagram command")), encode (forgedGoodbye), encode (third)})
+         {wireOf (textProbe<TreeChangeProbe> ("datagram change")),
+          wireOf (textProbe<CommandProbe> ("datagram command")), wireOf (forgedGoodbye), wireOf (third)})
         stranger.write ("127.0.0.1", server.getDiscoveryPort(), message.data.data(), (int) message.size);
     ASSERT_TRUE (pumpUntil ([&] { return server.getNodeManager().getNode (777) != nullptr; }));
 
     // A link that never announced itself sends a tree change.
     juce::StreamingSocket silent;
     ASSERT_TRUE (silent.connect ("127.0.0.1", server.getTcpPort(), 5000));
-    const auto frame = PeerFrame::encode (encode (textProbe<TreeChangeProbe> ("unannounced change")));
+    const auto frame = PeerFrame::encode (wireOf (textProbe<TreeChangeProbe> ("unannounced change")));
     ASSERT_EQ (silent.write (frame.getData(), (int) frame.getSize()), (int) frame.getSize());
 
     // Over its own accepted link the client says goodbye for the third node, then sends a

@@ -119,6 +119,7 @@ TEST (DecoderFuzzTests, MessageDecodersOnlyEverThrowTheirOwnException)
 TEST (DecoderFuzzTests, VarReaderSurvivesRandomInput)
 {
     juce::Random random (4711);
+    int accepted = 0;
 
     for (int round = 0; round < 20000; ++round)
     {
@@ -133,15 +134,33 @@ TEST (DecoderFuzzTests, VarReaderSurvivesRandomInput)
         }
 
         juce::var value;
-        BinaryFormReader (data.data(), data.size()).readVar (value);
+        BinaryFormReader reader (data.data(), data.size());
+
+        if (reader.readVar (value))
+        {
+            // Whatever the reader accepts is a var JUCE writes again, and reads back the same.
+            ++accepted;
+            juce::MemoryOutputStream written;
+            value.writeToStream (written);
+
+            juce::var again;
+            ASSERT_TRUE (BinaryFormReader (written.getData(), written.getDataSize()).readVar (again)) << "round " << round;
+            juce::MemoryOutputStream rewritten;
+            again.writeToStream (rewritten);
+            EXPECT_EQ (written.getMemoryBlock(), rewritten.getMemoryBlock()) << "round " << round;
+        }
+
+        ASSERT_LE (reader.getNumBytesRemaining(), data.size()) << "the reader stays inside its bytes, round " << round;
     }
+
+    EXPECT_GT (accepted, 0) << "some rounds must reach a complete var";
 }
 
 TEST (DecoderFuzzTests, MessageMapSurvivesDamagedMessagesOfEveryRegisteredType)
 {
     MessageClientMap map;
     int delivered = 0;
-    map.registerMessageHandler<Mixed> ([&] (const Mixed& m) { delivered += m.name.length() >= 0 ? 1 : 0; });
+    map.registerMessageHandler<Mixed> ([&] (const Mixed&) { ++delivered; });
 
     juce::Random random (99);
 

@@ -23,11 +23,7 @@ public:
     void dispatch (const NetworkMessage& message) override
     {
         const juce::ScopedLock sl (lock);
-        NetworkMessage copy (message.data.data(), message.size);
-        copy.peerAddress = message.peerAddress;
-        copy.connectionId = message.connectionId;
-        copy.transport = message.transport;
-        messages.push_back (std::move (copy));
+        messages.push_back (message.copyOfValidBytes());
     }
 
     size_t size() const

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <thread>
@@ -183,6 +184,47 @@ TEST (MessageDispatchTests, QueuedDispatcherDeliversOnTheMessageThreadInOrder)
 
     for (int i = 0; i < 50; ++i)
         EXPECT_EQ (values[i], i);
+}
+
+TEST (MessageDispatchTests, QueuedCopyKeepsOnlyTheValidBytesAndThePeer)
+{
+    // A receive buffer far larger than its payload, as the transports hand over.
+    const auto payload = encode (TreeChange());
+    NetworkMessage big (65000);
+    std::copy (payload.begin(), payload.end(), big.data.begin());
+    big.size = (std::uint32_t) payload.size();
+    big.peerAddress = "127.0.0.5";
+    big.connectionId = 44;
+    big.transport = 1;
+
+    const auto copy = big.copyOfValidBytes();
+    EXPECT_EQ (copy.data, payload);
+    EXPECT_EQ (copy.size, (std::uint32_t) payload.size());
+    EXPECT_EQ (copy.peerAddress, "127.0.0.5");
+    EXPECT_EQ (copy.connectionId, 44);
+    EXPECT_EQ (copy.transport, 1);
+
+    NetworkMessage overstated (payload.data(), payload.size());
+    overstated.size = 1000;
+    EXPECT_EQ (overstated.copyOfValidBytes().data, payload) << "a size beyond the buffer is clamped";
+
+    MessageClientMap map;
+    MessageDispatcher dispatcher (map);
+    TreeChange last;
+    int delivered = 0;
+    map.registerMessageHandler<TreeChange> (
+        [&] (const TreeChange& m)
+        {
+            last = m;
+            ++delivered;
+        });
+
+    dispatcher.dispatch (big);
+    big.connectionId = 45; // the transport reuses its buffer at once
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return delivered == 1; }));
+    EXPECT_EQ (last.peerAddress, "127.0.0.5");
+    EXPECT_EQ (last.connectionId, 44);
+    EXPECT_EQ (last.transport, 1);
 }
 
 TEST (MessageDispatchTests, QueuedDispatcherDropsBeyondItsBoundUntilDrained)

@@ -2,23 +2,18 @@
 // decoded messages (no sockets): which nodes appear, in which order listeners hear about them,
 // when links are accepted and when datagram announces are answered.
 
+#include "NetworkTestHelpers.h"
+
 #include "core/NetworkStream.h"
 #include "nodes/NodeStateManager.h"
 
 #include <gtest/gtest.h>
 
 using namespace corvane::network;
+using corvane::network::test::encode;
 
 namespace
 {
-std::vector<std::uint8_t> encode (const BaseMessage& message)
-{
-    NetworkMessage buffer (1024);
-    auto stream = NetworkStream::forWriting (buffer);
-    message.serialise (stream);
-    return {buffer.data.begin(), buffer.data.begin() + (long) stream.getWrittenSize()};
-}
-
 AnnounceMessage announce (juce::int64 id, NodeType type, const juce::String& name, int transport, int connectionId,
                           const juce::String& peer = "127.0.0.1")
 {

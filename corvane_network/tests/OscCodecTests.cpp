@@ -1,3 +1,5 @@
+#include "NetworkTestHelpers.h"
+
 #include "core/CorvaneNetworkException.h"
 #include "core/MessageClientMap.h"
 #include "osc/CorvaneOSCInputStream.h"
@@ -9,6 +11,7 @@
 #include <random>
 
 using namespace corvane::network;
+using corvane::network::test::encode;
 
 namespace
 {
@@ -18,15 +21,6 @@ std::vector<std::uint8_t> bytesFromHex (const char* hex)
     block.loadFromHexString (hex);
     const auto* data = static_cast<const std::uint8_t*> (block.getData());
     return {data, data + block.getSize()};
-}
-
-/** Serialises a message into a buffer of the given capacity and returns the written bytes. */
-std::vector<std::uint8_t> encode (const BaseMessage& message, size_t capacity = 1024)
-{
-    NetworkMessage buffer (capacity);
-    auto stream = NetworkStream::forWriting (buffer);
-    message.serialise (stream);
-    return {buffer.data.begin(), buffer.data.begin() + (std::ptrdiff_t) stream.getWrittenSize()};
 }
 
 juce::OSCMessage decode (const std::vector<std::uint8_t>& bytes)
@@ -121,7 +115,7 @@ TEST (OscCodec, EncodingFitsExactlyOrFailsWithoutOverrun)
                                       });
     const auto size = encode (message).size();
 
-    EXPECT_NO_THROW (encode (message, size));
+    EXPECT_EQ (encode (message, size), encode (message)) << "an exact fit writes the same bytes";
 
     for (size_t capacity = 0; capacity < size; ++capacity)
     {

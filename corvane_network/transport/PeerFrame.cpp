@@ -17,21 +17,15 @@ void writeBigEndian (std::uint8_t* dest, std::uint32_t value) noexcept
     for (int i = 0; i < 4; ++i)
         dest[i] = (std::uint8_t) (value >> (8 * (3 - i)));
 }
-
-std::uint32_t readLittleEndian (const std::uint8_t* source) noexcept
-{
-    return (std::uint32_t) source[0] | ((std::uint32_t) source[1] << 8) | ((std::uint32_t) source[2] << 16) |
-           ((std::uint32_t) source[3] << 24);
-}
 } // namespace
 
 PeerFrame::HeaderCheck PeerFrame::checkBlockHeader (const std::uint8_t* header, std::int64_t maxBlockSize,
                                                     std::int32_t& blockLength) noexcept
 {
-    if (readLittleEndian (header) != magic)
+    if (juce::ByteOrder::littleEndianInt (header) != magic)
         return HeaderCheck::invalid;
 
-    blockLength = (std::int32_t) readLittleEndian (header + 4);
+    blockLength = (std::int32_t) juce::ByteOrder::littleEndianInt (header + 4);
 
     if (blockLength <= 0)
         return HeaderCheck::ignore;

@@ -1,9 +1,9 @@
 #include "firmware/UsbDfu.h"
 
 #include "firmware/UsbDfuImpl.h"
+#include "firmware/UsbDfuOperations.h"
 #include "usb/UsbConfigurationDescriptor.h"
 #include "usb/UsbDevice.h"
-#include "usb/UsbInterfaceDescriptor.h"
 
 namespace UacLib
 {
@@ -66,18 +66,7 @@ bool UsbDfu::isDeviceInDfuMode (UsbDevice* device)
 
 bool UsbDfu::isDeviceInDfuMode (const UsbConfigurationDescriptor* configuration)
 {
-    if (configuration == nullptr)
-        return false;
-
-    juce::OwnedArray<UsbInterfaceDescriptor> interfaces;
-    configuration->getInterfaceDescriptors (interfaces);
-
-    for (auto* interface : interfaces)
-        if (interface->getLength() >= 7 && interface->getInterfaceClass() == 0xFE &&
-            interface->getInterfaceSubclass() == 0x01)
-            return true;
-
-    return false;
+    return UsbDfuOperations::findDfuInterface (configuration) != nullptr;
 }
 
 void UsbDfu::addListener (Listener* listener)

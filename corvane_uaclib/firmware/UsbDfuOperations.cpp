@@ -76,8 +76,12 @@ std::unique_ptr<UsbInterfaceDescriptor> UsbDfuOperations::findDfuInterface (UsbD
     if (device == nullptr)
         return nullptr;
 
-    const auto configuration = device->getCurrentConfigurationDescriptor();
+    return findDfuInterface (device->getCurrentConfigurationDescriptor().get());
+}
 
+std::unique_ptr<UsbInterfaceDescriptor>
+UsbDfuOperations::findDfuInterface (const UsbConfigurationDescriptor* configuration)
+{
     if (configuration == nullptr)
         return nullptr;
 

@@ -10,6 +10,7 @@
 
 namespace UacLib
 {
+class UsbConfigurationDescriptor;
 class UsbDevice;
 class UsbDevices;
 
@@ -49,6 +50,9 @@ public:
     /** The first interface descriptor of the current configuration with class 0xFE and subclass
         0x01 (at least 7 bytes long), or null. */
     static std::unique_ptr<UsbInterfaceDescriptor> findDfuInterface (UsbDevice* device);
+
+    /** The same within `configuration` (null gives null). */
+    static std::unique_ptr<UsbInterfaceDescriptor> findDfuInterface (const UsbConfigurationDescriptor* configuration);
 
     /** The first device of the list with these ids, opened (the result of the open is not
         examined); null when there is none. Call it on the message thread, or through

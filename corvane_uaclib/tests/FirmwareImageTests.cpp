@@ -161,7 +161,8 @@ TEST (UsbDfuNames, StateNamesAndUnsupportedOperations)
     EXPECT_EQ (dfu.startUpload(), UacLib::ReturnStatus::error);
     EXPECT_EQ (dfu.abortTransfer(), UacLib::ReturnStatus::error);
     EXPECT_EQ (dfu.getTransferProgress (progress, total), UacLib::ReturnStatus::error);
-    EXPECT_EQ (progress + total, 16u);
+    EXPECT_EQ (progress, 7u);
+    EXPECT_EQ (total, 9u);
     EXPECT_EQ (dfu.getStatus (status), UacLib::ReturnStatus::success);
     EXPECT_EQ (status, UsbDfu::idle);
     EXPECT_FALSE (dfu.isProcessRunning());

@@ -111,6 +111,13 @@ TEST_F (UacUnitRequests, ShortRepliesReadZeroInTheMissingBytes)
     int value = -1;
     EXPECT_EQ (ReturnStatus::success, unit (15).sendGetCurRequest (7, 0, value));
     EXPECT_EQ (65534, value);
+
+    // A four-byte value of which the device sends only two.
+    device.setCur (15, 8, 0, {0x78, 0x56, 0x34, 0x12});
+    device.shortenReplies (SimulatedUacRequestMatch::control (15, 8), 2, 1);
+    EXPECT_EQ (ReturnStatus::success, unit (15).sendGetCurRequest (8, 0, value));
+    EXPECT_EQ (0x5678, value);
+    EXPECT_EQ (2u, lastRequest().lenDone);
 }
 
 TEST_F (UacUnitRequests, FailedReadsFollowEachFormsContract)
@@ -201,9 +208,11 @@ TEST_F (UacUnitRequests, AUnitTooShortForAnIdAddressesWIndexZero)
 
 TEST_F (UacUnitRequests, TransfersRunOnAWorkerWhileTheCallerWaits)
 {
+    device.setCur (15, 2, 0, {0x34, 0x12, 0x00, 0x00});
     device.setLatency (30);
     int value = 0;
-    unit (15).sendGetCurRequest (2, 0, value);
+    EXPECT_EQ (ReturnStatus::success, unit (15).sendGetCurRequest (2, 0, value));
+    EXPECT_EQ (0x1234, value);
 
     const auto request = lastRequest();
     EXPECT_FALSE (request.onMessageThread);

@@ -28,17 +28,7 @@ UsbAudioDevice::UsbAudioDevice (UsbDevice* usbDevice)
     processConfigurationDescriptor();
 }
 
-UsbAudioDevice::~UsbAudioDevice()
-{
-    header.reset();
-    clockSelectors.clear();
-    clockSources.clear();
-    extensionUnits.clear();
-    featureUnits.clear();
-    outputTerminals.clear();
-    inputTerminals.clear();
-    mixerUnits.clear();
-}
+UsbAudioDevice::~UsbAudioDevice() = default;
 
 void UsbAudioDevice::processConfigurationDescriptor()
 {

@@ -47,9 +47,7 @@ UsbDevices::~UsbDevices()
     }
 
     const juce::ScopedLock sl (lock);
-
-    for (int i = devices.size(); --i >= 0;)
-        devices.remove (i);
+    devices.clear();
 }
 
 void UsbDevices::addListener (Listener* listener)

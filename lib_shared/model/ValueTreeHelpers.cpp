@@ -60,12 +60,8 @@ juce::ValueTree getParameter (juce::ValueTree& tree, const juce::String& name, b
 
 const juce::var& getParameterValue (juce::ValueTree& tree, const juce::String& name)
 {
-    static const juce::var voidValue;
-
-    for (auto child : tree)
-        if (child.hasType (IDs::param) && child.getProperty (IDs::name) == name)
-            return child.getProperty (IDs::value);
-
-    return voidValue;
+    // The reference points into the node, which `tree` keeps alive; a missing node or value
+    // gives JUCE's shared void var.
+    return getParameter (tree, name, false).getProperty (IDs::value);
 }
 } // namespace shared::ValueTreeHelpers

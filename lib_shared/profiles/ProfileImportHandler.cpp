@@ -39,25 +39,20 @@ ProfileImportHandler::ProfileImportHandler (juce::ValueTree& state, corvane::net
                                             std::shared_ptr<ValueModelService> service, CommandManager* commands,
                                             const juce::String& minimumProfile,
                                             const juce::StringArray& minimumFirmware, IssueCallback callback)
-    : networkController (controller)
+    : stateTree (state)
+    , profileManagerDoneParam (findParam (getProfilesVt(), IDs::ProfileManagerDone))
+    , networkController (controller)
+    , valueModelService (std::move (service))
     , commandManager (commands)
     , minimumProfileVersion (minimumProfile)
     , minimumFirmwareVersions (minimumFirmware)
     , onCompatibilityIssue (std::move (callback))
 {
-    configureValueTree (state, std::move (service));
 }
 
 ProfileImportHandler::~ProfileImportHandler()
 {
     stopWaiting();
-}
-
-void ProfileImportHandler::configureValueTree (juce::ValueTree& state, std::shared_ptr<ValueModelService> service)
-{
-    valueModelService = std::move (service);
-    stateTree = state;
-    profileManagerDoneParam = findParam (getProfilesVt(), IDs::ProfileManagerDone);
 }
 
 juce::ValueTree ProfileImportHandler::getProfilesVt()
@@ -162,13 +157,19 @@ bool ProfileImportHandler::canImportProfile (const juce::File& file, IssueCallba
                                              juce::ValueTree& deviceTree, const juce::String& minimumProfileVersion,
                                              const juce::StringArray& minimumFirmwareVersions)
 {
+    return isImportable (readProfileFile (file), callback, deviceTree, minimumProfileVersion, minimumFirmwareVersions);
+}
+
+bool ProfileImportHandler::isImportable (const juce::ValueTree& root, const IssueCallback& callback,
+                                         const juce::ValueTree& deviceTree, const juce::String& minimumProfileVersion,
+                                         const juce::StringArray& minimumFirmwareVersions)
+{
     auto tell = [&callback] (importExport::COMPATIBILITY_ISSUE_TYPE issue)
     {
         if (callback)
             callback (issue);
     };
 
-    const auto root = readProfileFile (file);
     const auto fileDevice = root.getChildWithName (IDs::Device);
 
     if (!fileDevice.getChildWithName (IDs::State).isValid())
@@ -200,12 +201,13 @@ bool ProfileImportHandler::canImportProfile (const juce::File& file, IssueCallba
 
 void ProfileImportHandler::importFromFile()
 {
-    auto device = stateTree.getParent();
+    // The file is read once: the version checks and the import see the same content.
+    const auto incoming = readProfileFile (importFile);
 
-    if (!canImportProfile (importFile, onCompatibilityIssue, device, minimumProfileVersion, minimumFirmwareVersions))
+    if (!isImportable (incoming, onCompatibilityIssue, stateTree.getParent(), minimumProfileVersion,
+                       minimumFirmwareVersions))
         return;
 
-    auto incoming = readProfileFile (importFile);
     juce::Logger::writeToLog ("Starting profile import");
     auto incomingState = incoming.getChildWithName (IDs::Device).getChildWithName (IDs::State);
 

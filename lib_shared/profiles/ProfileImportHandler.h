@@ -63,7 +63,11 @@ public:
     int getImportState() const noexcept { return importState; }
 
 private:
-    void configureValueTree (juce::ValueTree& state, std::shared_ptr<ValueModelService> service);
+    /** canImportProfile for a profile file already read. */
+    static bool isImportable (const juce::ValueTree& root, const IssueCallback& callback,
+                              const juce::ValueTree& deviceTree, const juce::String& minimumProfileVersion,
+                              const juce::StringArray& minimumFirmwareVersions);
+
     void waitForProfileManager (int nextState);
     void stopWaiting();
     void dispatch (int commandId, const juce::var& arguments);

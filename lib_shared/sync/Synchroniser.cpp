@@ -23,9 +23,12 @@ juce::Array<int> getValueTreePath (juce::ValueTree tree, const juce::ValueTree& 
 void writeHeader (const juce::ValueTree& root, juce::MemoryOutputStream& stream, ChangeType type,
                   const juce::ValueTree& tree)
 {
-    stream.writeByte ((char) type);
+    writeHeader (stream, type, getValueTreePath (tree, root));
+}
 
-    const auto path = getValueTreePath (tree, root);
+void writeHeader (juce::MemoryOutputStream& stream, ChangeType type, const juce::Array<int>& path)
+{
+    stream.writeByte ((char) type);
     stream.writeCompressedInt (path.size());
 
     for (int i = path.size(); --i >= 0;)

@@ -24,4 +24,8 @@ juce::Array<int> getValueTreePath (juce::ValueTree tree, const juce::ValueTree& 
     as compressed ints. */
 void writeHeader (const juce::ValueTree& root, juce::MemoryOutputStream& stream, ChangeType type,
                   const juce::ValueTree& tree);
+
+/** Writes the type byte and a path that getValueTreePath gave (innermost first), for a caller
+    that needs the path for more than the header. */
+void writeHeader (juce::MemoryOutputStream& stream, ChangeType type, const juce::Array<int>& path);
 } // namespace shared::Synchroniser

@@ -10,10 +10,10 @@ namespace
 constexpr int initialBufferSize = 256;
 constexpr int maximumPathLength = 65535;
 
-/** The key under which a property record waits: unique per path and property name. */
-juce::String pendingKey (const juce::ValueTree& root, const juce::ValueTree& tree, const juce::Identifier& property)
+/** The key under which a property record waits: unique per path (innermost index first, as
+    getValueTreePath gives it) and property name. */
+juce::String pendingKey (const juce::Array<int>& path, const juce::Identifier& property)
 {
-    const auto path = Synchroniser::getValueTreePath (tree, root);
     juce::String key;
 
     for (int i = path.size(); --i >= 0;)
@@ -177,13 +177,15 @@ void ThrottledValueTreeSynchroniser::valueTreePropertyChanged (juce::ValueTree& 
     if (value == nullptr)
         return;
 
+    // The path is walked once, for both the record's header and its pending key.
+    const auto path = Synchroniser::getValueTreePath (changed, tree);
     juce::MemoryOutputStream record (initialBufferSize);
-    Synchroniser::writeHeader (tree, record, Synchroniser::propertyChanged, changed);
+    Synchroniser::writeHeader (record, Synchroniser::propertyChanged, path);
     record.writeString (property.toString());
     value->writeToStream (record);
 
     const juce::ScopedLock lock (pendingLock);
-    pending[pendingKey (tree, changed, property)] = record.getMemoryBlock();
+    pending[pendingKey (path, property)] = record.getMemoryBlock();
 }
 
 void ThrottledValueTreeSynchroniser::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)

@@ -140,7 +140,8 @@ TEST (MessageCatalogue, DispatchThroughTheMap)
 
     SoundIdImportStatusMessage status;
     status.text = "bad file";
-    NetworkMessage buffer (encode (status).getData(), encode (status).getSize());
+    const auto encoded = encode (status);
+    NetworkMessage buffer (encoded.getData(), encoded.getSize());
     auto stream = NetworkStream::forReading (buffer);
     map.handleMessage (stream);
     EXPECT_EQ (received, 1);

@@ -429,6 +429,11 @@ TEST_F (ProfileImport, CommandsArrivingAfterTheManagerIsGoneAreIgnored)
         ProfileImportManager shortLived ("1.1.1", {"14:1.1.0"}, [&] (Issue i) { otherIssues.add (i); });
         shortLived.setDeviceServer (otherDevices, &commandManager);
         otherDevices.appendChild (lateDevice, nullptr);
+
+        // While the manager lives, the command reaches it (and the path is refused).
+        sendImport (juce::Array<juce::var>{"x", "relative", 0}, 8);
+        ASSERT_EQ (otherIssues, juce::Array<int> ({importExport::INVALID_FILE_PATH}));
+        otherIssues.clear();
     }
 
     sendImport (juce::Array<juce::var>{"x", "relative", 0}, 8);

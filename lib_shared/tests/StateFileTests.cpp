@@ -186,9 +186,15 @@ TEST_F (StateFile, ConcurrentUpdatesFromTwoProcessesAndThreadsLoseNothing)
     const auto clients = ConnectionRequestsManager::fetchClientsState();
     EXPECT_EQ (clients.getNumChildren(), 3 * perWriter);
 
+    // Each record also keeps its own decision: the writers alternate accepted (0) and refused (1),
+    // this process accepts every one.
     for (auto prefix : {"10.1.", "10.2.", "10.3."})
         for (int i = 0; i < perWriter; ++i)
-            EXPECT_NE (ConnectionRequestsManager::getClientAprovalState (prefix + juce::String (i)), 2) << prefix << i;
+        {
+            const auto state = ConnectionRequestsManager::getClientAprovalState (prefix + juce::String (i));
+            EXPECT_NE (state, 2) << prefix << i;
+            EXPECT_EQ (state, juce::String (prefix) == "10.3." || i % 2 == 0 ? 0 : 1) << prefix << i;
+        }
 
     EXPECT_EQ ((int) FileManager::getValueTreeFromStateFile().getChildWithName ("Window").getProperty ("n"),
                perWriter - 1);
