@@ -11,6 +11,12 @@ function(corvane_add_library name)
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(FILTER sources EXCLUDE REGEX "/tests/")
   list(FILTER sources EXCLUDE REGEX "/benchmarks/")
+  # A subfolder with a CMakeLists.txt of its own is a target of its own: never compile it twice.
+  file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+  foreach(list_file IN LISTS own_lists)
+    get_filename_component(own_dir "${list_file}" DIRECTORY)
+    list(FILTER sources EXCLUDE REGEX "^${own_dir}/")
+  endforeach()
   if(NOT sources)
     message(STATUS "${name}: no sources yet, target skipped")
     return()
@@ -22,13 +28,17 @@ function(corvane_add_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
 endfunction()
 
-# corvane_add_tests(<library> [DEPENDS <targets>...] [LABELS <labels>...])
+# corvane_add_tests(<library> [DEPENDS <targets>...] [LABELS <labels>...]
+#                   [RESOURCE_LOCK <names>...] [RUN_SERIAL])
 # Builds <library>_tests from tests/*.cpp and registers each test case with CTest.
+# RESOURCE_LOCK names shared resources its cases must not use at the same time as other tests:
+# "x-display" for tests that show windows, "zeroconf-xsv" for tests that advertise or browse
+# "_vexa_xsv._tcp". RUN_SERIAL runs each case alone (tests that start a real program).
 function(corvane_add_tests library)
   if(NOT CORVANE_BUILD_TESTS OR NOT TARGET ${library})
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPENDS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT test_sources)
     return()
@@ -37,17 +47,39 @@ function(corvane_add_tests library)
   add_executable(${target} ${test_sources})
   target_link_libraries(${target} PRIVATE ${library} corvane_testing ${ARG_DEPENDS})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
-  corvane_register_tests(${target} LABELS ${library} ${ARG_LABELS})
+  set(extra)
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
+  endif()
+  if(ARG_RUN_SERIAL)
+    list(APPEND extra RUN_SERIAL)
+  endif()
+  corvane_register_tests(${target} LABELS ${library} ${ARG_LABELS} ${extra})
 endfunction()
 
-# corvane_register_tests(<test executable> [LABELS <labels>...])
+# corvane_register_tests(<test executable> [LABELS <labels>...] [RESOURCE_LOCK <names>...]
+#                        [RUN_SERIAL])
 # Registers each test case of a GoogleTest executable with CTest, listed when CTest runs.
 function(corvane_register_tests target)
-  cmake_parse_arguments(ARG "" "" "LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL" "" "LABELS;RESOURCE_LOCK" ${ARGN})
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 300)
+    TEST_LIST ${target}_TESTS
+    PROPERTIES TIMEOUT 300)
+  # List-valued properties do not survive the discovery script's argument passing, so a second
+  # script, run by CTest after the discovered list is known, sets them on every case.
+  set(properties "LABELS [==[${ARG_LABELS}]==]")
+  if(ARG_RESOURCE_LOCK)
+    string(APPEND properties " RESOURCE_LOCK [==[${ARG_RESOURCE_LOCK}]==]")
+  endif()
+  if(ARG_RUN_SERIAL)
+    string(APPEND properties " RUN_SERIAL TRUE")
+  endif()
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_properties.cmake")
+  file(WRITE "${script}"
+    "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES ${properties})\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
 # corvane_add_test_support(<name> [SOURCES <files>...] DEPENDS <targets>...)

@@ -11,7 +11,7 @@ packages=(
   libssl-dev
   libavahi-compat-libdnssd-dev avahi-daemon dbus libnss-mdns
   fonts-open-sans
-  xvfb xauth
+  xvfb xauth xsettingsd
   libgtest-dev libgmock-dev googletest libbenchmark-dev
 )
 

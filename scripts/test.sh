@@ -22,6 +22,10 @@ echo "zeroconf for tests: $CORVANE_TEST_ZEROCONF"
 # Every peer-layer run in the tests stays on the loopback interface.
 export CORVANE_NETWORK_LOOPBACK=1
 
+# Pictures that GUI tests render (screens, gallery pages) are kept here for a look afterwards.
+export CORVANE_TEST_ARTEFACTS="$build/test-artefacts"
+mkdir -p "$CORVANE_TEST_ARTEFACTS"
+
 cd "$build"
 log="$build/ctest-output.txt"
 set +e
@@ -31,5 +35,6 @@ set -e
 
 # CTest lists skipped tests after its summary; repeat the summary so the run ends with it.
 summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
+echo "Test artefacts (rendered pictures): $CORVANE_TEST_ARTEFACTS"
 [ -n "$summary" ] && { echo; echo "$summary"; }
 exit "$status"
