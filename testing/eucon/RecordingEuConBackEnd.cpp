@@ -38,9 +38,29 @@ RecordingEuConBackEnd::~RecordingEuConBackEnd()
 
 int RecordingEuConBackEnd::onCall (const EuConCall& call)
 {
+    std::function<void()> action;
+    int result = 0;
+
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        calls.push_back ({call.object, call.method, call.arguments});
+        result = calls.back().method == "EuConManager::Initialize" ? initializeResult : 0;
+
+        if (triggerAction != nullptr && calls.back().method == triggerMethod)
+            std::swap (action, triggerAction);
+    }
+
+    if (action != nullptr)
+        action();
+
+    return result;
+}
+
+void RecordingEuConBackEnd::whenCalled (const std::string& method, std::function<void()> action)
+{
     std::lock_guard<std::mutex> guard (lock);
-    calls.push_back ({call.object, call.method, call.arguments});
-    return std::string (call.method) == "EuConManager::Initialize" ? initializeResult : 0;
+    triggerMethod = method;
+    triggerAction = std::move (action);
 }
 
 tEuString RecordingEuConBackEnd::formatEntry (float value, int)

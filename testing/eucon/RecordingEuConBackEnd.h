@@ -2,6 +2,7 @@
 
 #include "EuCon/EuConBackEnd.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -58,6 +59,10 @@ public:
     void changeFromSurface (EuProcessor& processor, unsigned int controlId, unsigned int memberId,
                             unsigned int primitiveId, std::vector<SurfaceValue> values);
 
+    /** Runs `action` once, on the calling thread, when the next call of `method` arrives (before
+        the call returns to the client). */
+    void whenCalled (const std::string& method, std::function<void()> action);
+
     /** Waits until every surface thread has finished. */
     void joinSurface();
 
@@ -70,5 +75,7 @@ private:
     std::vector<Call> calls;
     int initializeResult = 0;
     std::vector<std::thread> surfaceThreads;
+    std::string triggerMethod;
+    std::function<void()> triggerAction;
 };
 } // namespace corvane::test

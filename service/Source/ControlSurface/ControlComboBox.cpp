@@ -44,7 +44,7 @@ void ControlComboBox::selectFromSurface (unsigned int primitiveIndex, unsigned i
         }
     }
 
-    storedValue.store (value);
+    storedValue.storeFromSurface (value);
     triggerAsyncUpdate();
 }
 

@@ -51,13 +51,13 @@ public:
         {
             tEuString text;
             primitive->GetCurrentValue (text, 2);
-            this->storedValue.store (UnifiedString (text));
+            this->storedValue.storeFromSurface (UnifiedString (text));
         }
         else
         {
             T value{};
             primitive->GetCurrentValue (value);
-            this->storedValue.store (value);
+            this->storedValue.storeFromSurface (value);
         }
 
         this->triggerAsyncUpdate();

@@ -1,22 +1,14 @@
 #pragma once
 
-#include <atomic>
 #include <mutex>
-#include <type_traits>
 
-/** The last value exchanged with the surface. The runtime's thread stores it and the message
-    thread reads it, so numbers are handed over atomically and anything else under a lock. */
-template <typename T, bool = std::is_arithmetic_v<T>> class StoredValue
-{
-public:
-    T load() const { return value.load(); }
-    void store (T newValue) { value.store (newValue); }
+/** The last value exchanged with the surface, handed between the runtime's thread and the message
+    thread under a lock.
 
-private:
-    std::atomic<T> value{};
-};
-
-template <typename T> class StoredValue<T, false>
+    A value the surface set waits for the message thread; until the message thread has taken it
+    up, values shown from the device side (among them the echo of the previous surface write) do
+    not replace it, so the surface's last value is the one written. */
+template <typename T> class StoredValue
 {
 public:
     T load() const
@@ -25,13 +17,32 @@ public:
         return value;
     }
 
+    /** A value shown from the device side; ignored while a surface value waits. */
     void store (T newValue)
     {
         std::lock_guard<std::mutex> guard (lock);
+
+        if (!surfaceValueWaiting)
+            value = std::move (newValue);
+    }
+
+    /** A value the surface set (runtime's thread). */
+    void storeFromSurface (T newValue)
+    {
+        std::lock_guard<std::mutex> guard (lock);
         value = std::move (newValue);
+        surfaceValueWaiting = true;
+    }
+
+    /** The message thread takes up the surface's value (before it reads it). */
+    void takeUp()
+    {
+        std::lock_guard<std::mutex> guard (lock);
+        surfaceValueWaiting = false;
     }
 
 private:
     mutable std::mutex lock;
     T value{};
+    bool surfaceValueWaiting = false;
 };

@@ -51,7 +51,11 @@ public:
 
     ~VTWrapper() override { cancelPendingUpdate(); }
 
-    void handleAsyncUpdate() override { updateFunction(); }
+    void handleAsyncUpdate() override
+    {
+        storedValue.takeUp();
+        updateFunction();
+    }
 
     /** Binds to `param`: builds the surface side, then follows the param's "value". */
     virtual void initialiseWithVT (const juce::ValueTree& param)

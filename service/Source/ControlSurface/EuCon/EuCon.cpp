@@ -33,3 +33,8 @@ int EuCon::UnregisterNode (EuNode& node)
     nodes.erase (found);
     return 0;
 }
+
+void EuCon::forget (EuNode& node)
+{
+    nodes.erase (std::remove (nodes.begin(), nodes.end(), &node), nodes.end());
+}

@@ -23,6 +23,9 @@ public:
     const std::vector<EuNode*>& getNodes() const { return nodes; }
 
 private:
+    friend class EuNode;
     EuCon() = default;
+    void forget (EuNode& node);
+
     std::vector<EuNode*> nodes;
 };

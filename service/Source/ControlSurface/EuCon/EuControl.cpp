@@ -74,3 +74,9 @@ void EuControl::leaveMembers (const std::map<unsigned int, EuControl*>& members)
     for (const auto& member : members)
         member.second->array = nullptr;
 }
+
+void EuControl::forgetMember (std::map<unsigned int, EuControl*>& members, const EuControl& member)
+{
+    for (auto it = members.begin(); it != members.end();)
+        it = it->second == &member ? members.erase (it) : std::next (it);
+}

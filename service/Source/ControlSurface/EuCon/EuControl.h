@@ -49,6 +49,9 @@ protected:
     /** Makes `member` a member of this array under `memberId`. */
     void adopt (EuControl& member, unsigned int memberId);
 
+    /** Drops `member` from an array's members. */
+    static void forgetMember (std::map<unsigned int, EuControl*>& members, const EuControl& member);
+
     /** Tells every member that this array is gone. */
     void leaveMembers (const std::map<unsigned int, EuControl*>& members);
 

@@ -82,6 +82,5 @@ EuControl* EuControlKnobCellArray::getCell (unsigned int index) const
 
 void EuControlKnobCellArray::memberGone (EuControl& member)
 {
-    for (auto it = cells.begin(); it != cells.end();)
-        it = it->second == &member ? cells.erase (it) : std::next (it);
+    forgetMember (cells, member);
 }

@@ -35,6 +35,5 @@ EuControl* EuControlSwitchArray::getMember (unsigned int memberId) const
 
 void EuControlSwitchArray::memberGone (EuControl& member)
 {
-    for (auto it = members.begin(); it != members.end();)
-        it = it->second == &member ? members.erase (it) : std::next (it);
+    forgetMember (members, member);
 }

@@ -1,14 +1,17 @@
 #include "EuCon/EuNode.h"
 
+#include "EuCon/EuCon.h"
 #include "EuCon/EuProcessor.h"
 
 #include <algorithm>
 
 EuNode::~EuNode()
 {
-    // A processor that outlives its node must not point at it.
+    // Neither a processor that outlives its node nor the instance may point at it.
     for (auto* processor : processors)
         processor->setParent (nullptr);
+
+    EuCon::GetInstance()->forget (*this);
 }
 
 int EuNode::Freeze()

@@ -154,24 +154,55 @@ TEST_F (KnobBinding, AnUpdateBeforeBindingDoesNothing)
     EXPECT_FALSE (unbound.boundParam.isValid());
 }
 
-// The hand-over of the stored value between the runtime's thread and the message thread; run
-// under ThreadSanitizer.
+TEST_F (KnobBinding, ASurfaceChangeDuringTheWriteBackIsNotLostToItsEcho)
+{
+    auto volume = addParam (state, "Vol", 0.0, addRangeModel (-127, 6));
+    bind (volume);
+    moveOnSurface ({-10.0f});
+    backEnd().joinSurface();
+
+    // The surface moves again while the message thread writes the first move, just as that write
+    // comes back to the surface.
+    backEnd().whenCalled ("SetCurrentValue",
+                          [this]
+                          {
+                              moveOnSurface ({-20.0f});
+                              backEnd().joinSurface();
+                          });
+
+    EXPECT_TRUE (pumpUntil ([&] { return (double) volume.getProperty (shared::IDs::value) == -20.0; }));
+    EXPECT_FLOAT_EQ (control.findPrimitive (0)->getCurrentValue(), -20.0f);
+}
+
+// The hand-over of the stored value between the runtime's thread and the message thread while
+// both run; run under ThreadSanitizer. Once both are quiet, tree, surface and stored value agree.
 TEST_F (KnobBinding, HandOverWhileTheMessageThreadRuns)
 {
     auto volume = addParam (state, "Vol", 0.0, addRangeModel (-127, 6));
     bind (volume);
+    std::atomic<int> delivered{0};
+    processor.route = [this, &delivered] (unsigned int, unsigned int, unsigned int, unsigned short)
+    {
+        knob->onValueChange();
+        ++delivered;
+    };
+
     std::vector<RecordingEuConBackEnd::SurfaceValue> values;
 
     for (int i = 0; i < 300; ++i)
         values.emplace_back ((float) (-(i % 100)));
 
-    values.emplace_back (-99.0f);
     moveOnSurface (values);
-
-    ASSERT_TRUE (pumpUntil ([&] { return (double) volume.getProperty (shared::IDs::value) == -99.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return delivered == (int) values.size(); }));
     backEnd().joinSurface();
-    pumpFor (50);
-    EXPECT_EQ ((double) volume.getProperty (shared::IDs::value), -99.0);
+
+    const auto agreed = [&]
+    {
+        const auto treeValue = (float) (double) volume.getProperty (shared::IDs::value);
+        return treeValue == knob->storedValue.load() && treeValue == control.findPrimitive (0)->getCurrentValue();
+    };
+
+    EXPECT_TRUE (pumpUntil (agreed));
 }
 
 TEST_F (ControlSurfaceFixture, SwitchShowsAnyNonZeroValueAsEntryOne)
