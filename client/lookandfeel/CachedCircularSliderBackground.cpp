@@ -59,9 +59,9 @@ bool CachedCircularSliderBackground::isCompatible (juce::Rectangle<float> bounds
 
 void CachedCircularSliderBackground::drawCachedBackground (juce::Graphics& g, bool enabled, bool highlighted)
 {
-    if (! enabled)
+    if (!enabled)
     {
-        if (! dimmedImage.isValid())
+        if (!dimmedImage.isValid())
             dimmedImage = CacheImages::createDimmedCopy (normalImage);
 
         CacheImages::drawScaled (g, dimmedImage, scale);

@@ -9,17 +9,16 @@ namespace
 {
 bool isDrawable (juce::Rectangle<float> bounds)
 {
-    return std::isfinite (bounds.getX()) && std::isfinite (bounds.getY()) && std::isfinite (bounds.getWidth())
-           && std::isfinite (bounds.getHeight()) && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f;
+    return std::isfinite (bounds.getX()) && std::isfinite (bounds.getY()) && std::isfinite (bounds.getWidth()) &&
+           std::isfinite (bounds.getHeight()) && bounds.getWidth() > 0.0f && bounds.getHeight() > 0.0f;
 }
 } // namespace
 
 void CachedComponentsManager::paintRotarySliderBackground (juce::Graphics& g, juce::Rectangle<float> bounds,
-                                                           float startAngle, float endAngle,
-                                                           const juce::Slider& slider, VEX::SliderStyle style,
-                                                           bool highlighted)
+                                                           float startAngle, float endAngle, const juce::Slider& slider,
+                                                           VEX::SliderStyle style, bool highlighted)
 {
-    if (! isDrawable (bounds))
+    if (!isDrawable (bounds))
         return;
 
     auto discColour = slider.findColour (juce::Slider::backgroundColourId);
@@ -44,7 +43,7 @@ void CachedComponentsManager::paintRotarySliderBackground (juce::Graphics& g, ju
 void CachedComponentsManager::paintLinearVerticalSliderBackground (juce::Graphics& g, juce::Rectangle<float> bounds,
                                                                    juce::Slider& slider, bool highlighted)
 {
-    if (! isDrawable (bounds))
+    if (!isDrawable (bounds))
         return;
 
     // Only faders of the bar style reuse an entry; any other slider renders its scale anew.
@@ -66,7 +65,7 @@ void CachedComponentsManager::paintLinearVerticalSliderBackground (juce::Graphic
 
 void CachedComponentsManager::paintIcon (juce::Graphics& g, juce::Rectangle<float> bounds, VEX::IconStyle style)
 {
-    if (! isDrawable (bounds))
+    if (!isDrawable (bounds))
         return;
 
     auto* lookAndFeel = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());

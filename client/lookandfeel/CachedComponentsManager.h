@@ -15,8 +15,8 @@ public:
     void paintRotarySliderBackground (juce::Graphics& g, juce::Rectangle<float> bounds, float startAngle,
                                       float endAngle, const juce::Slider& slider, VEX::SliderStyle style,
                                       bool highlighted);
-    void paintLinearVerticalSliderBackground (juce::Graphics& g, juce::Rectangle<float> bounds,
-                                              juce::Slider& slider, bool highlighted);
+    void paintLinearVerticalSliderBackground (juce::Graphics& g, juce::Rectangle<float> bounds, juce::Slider& slider,
+                                              bool highlighted);
     void paintIcon (juce::Graphics& g, juce::Rectangle<float> bounds, VEX::IconStyle style);
 
     /** Forgets every cached image. */

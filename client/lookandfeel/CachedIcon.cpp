@@ -13,7 +13,7 @@ CachedIcon::CachedIcon (juce::Rectangle<float> bounds, VEX::IconStyle styleToUse
     , theme (themeToUse)
 {
     const auto width = bounds.getWidth() * scale, height = bounds.getHeight() * scale;
-    drawBounds = { 0.0f, 0.0f, width, height };
+    drawBounds = {0.0f, 0.0f, width, height};
     image = CacheImages::createImage (width, height);
     juce::Graphics g (image);
 
@@ -34,7 +34,7 @@ CachedIcon::CachedIcon (juce::Rectangle<float> bounds, VEX::IconStyle styleToUse
 
     // The caption stands below the point of the figure nearest the bottom centre.
     juce::Point<float> nearest;
-    outline.getNearestPoint ({ width / 2.0f, height }, nearest, {}, 0.6f);
+    outline.getNearestPoint ({width / 2.0f, height}, nearest, {}, 0.6f);
 
     g.setColour (theme == VEX::ThemeId::light ? juce::Colour (0xff575756) : juce::Colours::white);
     g.setFont (juce::Font (15.0f * scale).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.15f));
@@ -44,8 +44,8 @@ CachedIcon::CachedIcon (juce::Rectangle<float> bounds, VEX::IconStyle styleToUse
 
 bool CachedIcon::isCompatible (juce::Rectangle<float> bounds, VEX::IconStyle styleToMatch) const
 {
-    return bounds.getWidth() == keyBounds.getWidth() && bounds.getHeight() == keyBounds.getHeight()
-           && styleToMatch == style;
+    return bounds.getWidth() == keyBounds.getWidth() && bounds.getHeight() == keyBounds.getHeight() &&
+           styleToMatch == style;
 }
 
 void CachedIcon::drawIcon (juce::Graphics& g)

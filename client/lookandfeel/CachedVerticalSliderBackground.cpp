@@ -14,13 +14,15 @@ struct Mark
 };
 
 // The last mark stands for silence, at the bottom of the scale.
-const Mark marks[] = { { 6.0, "+6", true },     { 0.0, "0", true },     { -5.0, "-5", true },  { -10.0, "10", false },
-                       { -15.0, "15", true },   { -20.0, "20", false }, { -30.0, "30", true }, { -40.0, "40", false },
-                       { -50.0, "50", false },  { -127.0, "\xe2\x88\x9e", true } };
+const Mark marks[] = {{6.0, "+6", true},    {0.0, "0", true},
+                      {-5.0, "-5", true},   {-10.0, "10", false},
+                      {-15.0, "15", true},  {-20.0, "20", false},
+                      {-30.0, "30", true},  {-40.0, "40", false},
+                      {-50.0, "50", false}, {-127.0, "\xe2\x88\x9e", true}};
 } // namespace
 
-CachedVerticalSliderBackground::CachedVerticalSliderBackground (juce::Slider& slider,
-                                                                juce::Rectangle<float> bounds, float scaleToUse)
+CachedVerticalSliderBackground::CachedVerticalSliderBackground (juce::Slider& slider, juce::Rectangle<float> bounds,
+                                                                float scaleToUse)
     : keyBounds (bounds)
     , scale (CacheImages::sanitiseScale (scaleToUse))
 {
@@ -46,13 +48,13 @@ void CachedVerticalSliderBackground::drawScale (juce::Slider& slider)
     {
         const auto& mark = marks[i];
 
-        if (! (allMarks || mark.onShortFaders))
+        if (!(allMarks || mark.onShortFaders))
             continue;
 
         const auto proportion = (float) slider.valueToProportionOfLength (mark.value);
         const auto y = (1.0f - proportion) * (imageHeight - 28.0f * s) + 14.0f * s;
 
-        if (! std::isfinite (y))
+        if (!std::isfinite (y))
             continue;
 
         const auto fontHeight = i == lastIndex ? 13.5f * s + 8.0f * s : 13.5f * s;
@@ -66,9 +68,9 @@ void CachedVerticalSliderBackground::drawScale (juce::Slider& slider)
 
 void CachedVerticalSliderBackground::drawCachedBackground (juce::Graphics& g, bool enabled, bool)
 {
-    if (! enabled)
+    if (!enabled)
     {
-        if (! dimmedImage.isValid())
+        if (!dimmedImage.isValid())
             dimmedImage = CacheImages::createDimmedCopy (normalImage);
 
         CacheImages::drawScaled (g, dimmedImage, scale);

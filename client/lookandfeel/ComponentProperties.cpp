@@ -21,7 +21,7 @@ int readInt (const juce::Component& component, const juce::Identifier& name, int
 {
     const auto* value = find (component, name);
 
-    if (value == nullptr || ! isNumber (*value))
+    if (value == nullptr || !isNumber (*value))
         return defaultValue;
 
     const auto number = (double) *value;
@@ -32,7 +32,7 @@ float readFloat (const juce::Component& component, const juce::Identifier& name,
 {
     const auto* value = find (component, name);
 
-    if (value == nullptr || ! isNumber (*value))
+    if (value == nullptr || !isNumber (*value))
         return defaultValue;
 
     const auto number = (float) (double) *value;

@@ -25,17 +25,17 @@ ButtonFont getButtonFont (int style)
     switch (style)
     {
         case 0:
-            return { 0.44f, 15.0f, false, "SemiBold", 0.2f };
+            return {0.44f, 15.0f, false, "SemiBold", 0.2f};
         case 1:
-            return { 0.5f, 18.0f, false, "Regular", 0.13f };
+            return {0.5f, 18.0f, false, "Regular", 0.13f};
         case 3:
-            return { 0.42f, 10.0f, false, "Regular", 0.2f };
+            return {0.42f, 10.0f, false, "Regular", 0.2f};
         case 4:
         case 5:
         case 7:
-            return { 0.4f, 10.0f, true, "SemiBold", 0.1f };
+            return {0.4f, 10.0f, true, "SemiBold", 0.1f};
         default: // 2, 6 and unknown styles
-            return { 0.44f, 14.0f, false, "SemiBold", 0.2f };
+            return {0.44f, 14.0f, false, "SemiBold", 0.2f};
     }
 }
 } // namespace
@@ -186,7 +186,7 @@ void VexLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
         colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
     }
 
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         colour = colour.withMultipliedAlpha (0.5f);
 
     const auto area = getButtonTextBounds (button).toFloat();
@@ -204,19 +204,19 @@ juce::Rectangle<int> VexLookAndFeel::getButtonTextBounds (juce::TextButton& butt
     const auto hasIcon = readBool (button, "hasIcon", false);
     auto bounds = button.getLocalBounds();
 
-    if (style != 6 && ! hasIcon)
+    if (style != 6 && !hasIcon)
         return bounds;
 
     const auto textWidth = font.getStringWidth (button.getButtonText()) | 1;
     const auto textHeight = ((int) (font.getHeight() - 2.0f)) | 1;
 
     if (hasIcon)
-        return { bounds.getX() + bounds.getWidth() / 2 - (textWidth + textHeight) / 2,
-                 bounds.getY() + bounds.getHeight() / 2 - textHeight / 2, textWidth, textHeight };
+        return {bounds.getX() + bounds.getWidth() / 2 - (textWidth + textHeight) / 2,
+                bounds.getY() + bounds.getHeight() / 2 - textHeight / 2, textWidth, textHeight};
 
     const auto strip = bounds.removeFromBottom (juce::jmin (bounds.getHeight(), 12));
-    return { strip.getX() + strip.getWidth() / 2 - textWidth / 2, strip.getY() + strip.getHeight() / 2 - textHeight / 2,
-             textWidth, textHeight };
+    return {strip.getX() + strip.getWidth() / 2 - textWidth / 2, strip.getY() + strip.getHeight() / 2 - textHeight / 2,
+            textWidth, textHeight};
 }
 
 juce::Font VexLookAndFeel::getLabelFont (juce::Label& label)
@@ -248,7 +248,7 @@ void VexLookAndFeel::drawLabel (juce::Graphics& g, juce::Label& label)
     g.fillAll (label.findColour (juce::Label::backgroundColourId));
     juce::Font::setDefaultMinimumHorizontalScaleFactor (1.0f);
 
-    if (! label.isBeingEdited())
+    if (!label.isBeingEdited())
     {
         const auto font = getLabelFont (label);
         const auto area = getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());

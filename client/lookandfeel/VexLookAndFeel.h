@@ -40,8 +40,8 @@ public:
 
     juce::Path getTickShape (float height) override;
 
-    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                               bool isHighlighted, bool isDown) override;
+    void drawButtonBackground (juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isHighlighted,
+                               bool isDown) override;
     juce::Font getTextButtonFont (juce::TextButton&, int buttonHeight) override;
     void drawButtonText (juce::Graphics&, juce::TextButton&, bool isHighlighted, bool isDown) override;
 
@@ -66,11 +66,10 @@ public:
     void drawMenuBarBackground (juce::Graphics&, int width, int height, bool isMouseOverBar,
                                 juce::MenuBarComponent&) override;
     void drawMenuBarItem (juce::Graphics&, int width, int height, int itemIndex, const juce::String& itemText,
-                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar,
-                          juce::MenuBarComponent&) override;
+                          bool isMouseOverItem, bool isMenuOpen, bool isMouseOverBar, juce::MenuBarComponent&) override;
 
-    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                       int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox (juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                       int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
     void drawComboBoxTextWhenNothingSelected (juce::Graphics&, juce::ComboBox&, juce::Label&) override;
@@ -103,16 +102,14 @@ public:
     virtual VEX::ThemeId getThemeId() = 0;
 
     /** A vertical fader: its cached dB scale, its track and its thumb. */
-    void drawVerticalSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos,
-                             float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle,
-                             juce::Slider&);
+    void drawVerticalSlider (juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
+                             float maxSliderPos, const juce::Slider::SliderStyle, juce::Slider&);
 
     /** The rectangle in which drawButtonText fits a button's text. */
     juce::Rectangle<int> getButtonTextBounds (juce::TextButton&);
 
     /** The caption of a tab: bold, centred, underlined while the tab has the keyboard focus. */
-    void vexCreateTabTextLayout (const juce::TabBarButton&, float length, float depth, juce::Colour,
-                                 juce::TextLayout&);
+    void vexCreateTabTextLayout (const juce::TabBarButton&, float length, float depth, juce::Colour, juce::TextLayout&);
 
     /** Renders cached images at the display's scale from now on. */
     void setScaling (float scale);

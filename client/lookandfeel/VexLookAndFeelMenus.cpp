@@ -17,8 +17,7 @@ bool isInsideAlertWindow (const juce::TextEditor& editor)
 } // namespace
 
 void VexLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height,
-                                    bool isVertical, int thumbStart, int thumbSize, bool isMouseOver,
-                                    bool isMouseDown)
+                                    bool isVertical, int thumbStart, int thumbSize, bool isMouseOver, bool isMouseDown)
 {
     g.setColour (bar.findColour (juce::ScrollBar::backgroundColourId));
     g.fillRoundedRectangle (bar.getLocalBounds().toFloat(), 4.0f);
@@ -28,10 +27,10 @@ void VexLookAndFeel::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int
     if (isMouseOver || isMouseDown)
         thumbColour = thumbColour.brighter (0.25f);
 
-    const auto thumb = isVertical ? juce::Rectangle<int> (x + 1, thumbStart + 1, juce::jmax (width - 2, 0),
-                                                          juce::jmax (thumbSize - 2, 0))
-                                  : juce::Rectangle<int> (thumbStart + 1, y + 1, juce::jmax (thumbSize - 2, 0),
-                                                          juce::jmax (height - 2, 0));
+    const auto thumb =
+        isVertical
+            ? juce::Rectangle<int> (x + 1, thumbStart + 1, juce::jmax (width - 2, 0), juce::jmax (thumbSize - 2, 0))
+            : juce::Rectangle<int> (thumbStart + 1, y + 1, juce::jmax (thumbSize - 2, 0), juce::jmax (height - 2, 0));
     g.setColour (thumbColour);
     g.fillRoundedRectangle (thumb.toFloat(), 4.0f);
 }
@@ -50,7 +49,7 @@ juce::Path VexLookAndFeel::getTickShape (float height)
 
     auto path = tick->getOutlineAsPath();
 
-    if (! path.isEmpty() && height > 0.0f)
+    if (!path.isEmpty() && height > 0.0f)
         path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 2.0f * height, height, true));
 
     return path;
@@ -81,9 +80,9 @@ void VexLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
 
 int VexLookAndFeel::getAlertBoxWindowFlags()
 {
-    return juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar
-           | juce::ComponentPeer::windowHasMinimiseButton | juce::ComponentPeer::windowHasCloseButton
-           | juce::ComponentPeer::windowHasDropShadow;
+    return juce::ComponentPeer::windowAppearsOnTaskbar | juce::ComponentPeer::windowHasTitleBar |
+           juce::ComponentPeer::windowHasMinimiseButton | juce::ComponentPeer::windowHasCloseButton |
+           juce::ComponentPeer::windowHasDropShadow;
 }
 
 juce::Array<int> VexLookAndFeel::getWidthsForTextButtons (juce::AlertWindow&,
@@ -111,7 +110,7 @@ juce::Font VexLookAndFeel::getAlertWindowFont()
 
 void VexLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    if (! isInsideAlertWindow (editor))
+    if (!isInsideAlertWindow (editor))
     {
         LookAndFeel_V4::fillTextEditorBackground (g, width, height, editor);
         return;
@@ -123,18 +122,18 @@ void VexLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int
 
 void VexLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    if (! isInsideAlertWindow (editor))
+    if (!isInsideAlertWindow (editor))
     {
         LookAndFeel_V4::drawTextEditorOutline (g, width, height, editor);
         return;
     }
 
-    if (! editor.isEnabled())
+    if (!editor.isEnabled())
         return;
 
-    const bool focused = editor.hasKeyboardFocus (true) && ! editor.isReadOnly();
-    g.setColour (editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId
-                                            : juce::TextEditor::outlineColourId));
+    const bool focused = editor.hasKeyboardFocus (true) && !editor.isReadOnly();
+    g.setColour (
+        editor.findColour (focused ? juce::TextEditor::focusedOutlineColourId : juce::TextEditor::outlineColourId));
     g.drawRoundedRectangle (0.0f, 0.0f, (float) width, (float) height, 0.33f * (float) height, 2.0f);
 }
 
@@ -239,7 +238,7 @@ void VexLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, 
                                       const juce::String& itemText, bool isMouseOverItem, bool isMenuOpen, bool,
                                       juce::MenuBarComponent& menuBar)
 {
-    if (! menuBar.isEnabled())
+    if (!menuBar.isEnabled())
     {
         g.setColour (menuBar.findColour (juce::TextButton::textColourOffId).withMultipliedAlpha (0.5f));
     }
@@ -267,7 +266,7 @@ void VexLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
         g.drawRect (0, 0, width, height, 1);
     }
 
-    if (! box.isEnabled())
+    if (!box.isEnabled())
         return;
 
     const auto k = 0.7f * (float) buttonH;
@@ -297,8 +296,7 @@ void VexLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& lab
                                                                : juce::Justification::centredLeft);
 }
 
-void VexLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box,
-                                                          juce::Label& label)
+void VexLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juce::ComboBox& box, juce::Label& label)
 {
     g.setColour (findColour (juce::ComboBox::textColourId));
     const auto font = label.getLookAndFeel().getLabelFont (label);
@@ -319,8 +317,7 @@ int VexLookAndFeel::getTabButtonBestWidth (juce::TabBarButton&, int)
     return 139;
 }
 
-void VexLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver,
-                                    bool isMouseDown)
+void VexLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& g, bool isMouseOver, bool isMouseDown)
 {
     const auto area = button.getActiveArea();
     const auto background = findColour (juce::ResizableWindow::backgroundColourId);
@@ -343,7 +340,7 @@ void VexLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& 
 
     auto alpha = isMouseOver || isMouseDown ? 1.0f : 0.8f;
 
-    if (! button.isEnabled())
+    if (!button.isEnabled())
         alpha = 0.05f;
 
     auto textColour = front ? background : background.contrasting (1.0f).withMultipliedAlpha (alpha);
@@ -361,7 +358,7 @@ void VexLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& 
 
     juce::Graphics::ScopedSaveState state (g);
     g.addTransform (juce::AffineTransform::translation ((float) textArea.getX(), (float) textArea.getY()));
-    layout.draw (g, { 0.0f, 0.0f, (float) textArea.getWidth(), (float) textArea.getHeight() });
+    layout.draw (g, {0.0f, 0.0f, (float) textArea.getWidth(), (float) textArea.getHeight()});
 }
 
 void VexLookAndFeel::vexCreateTabTextLayout (const juce::TabBarButton& button, float length, float depth,

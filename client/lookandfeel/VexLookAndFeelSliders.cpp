@@ -2,6 +2,7 @@
 // value label.
 
 #include "ComponentProperties.h"
+#include "RotarySliderGeometry.h"
 #include "VexLookAndFeel.h"
 
 #include <cmath>
@@ -11,9 +12,6 @@ using ComponentProperties::readString;
 
 namespace
 {
-constexpr float twoPi = juce::MathConstants<float>::twoPi;
-constexpr float pi = juce::MathConstants<float>::pi;
-
 bool isLabelUnderMouse (const juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())
@@ -23,47 +21,6 @@ bool isLabelUnderMouse (const juce::Slider& slider)
     return false;
 }
 
-/** The value arc of a rotary knob by its "mode"; an empty path when the range end makes the
-    arc undefined or the value is not a number. */
-juce::Path createValueArc (const juce::Slider& slider, int mode, juce::Point<float> centre, float radius,
-                           float startAngle, float valueAngle)
-{
-    juce::Path arc;
-    const auto value = slider.getValue();
-    const auto rangeStart = slider.getMinimum(), rangeEnd = slider.getMaximum();
-
-    if (! std::isfinite (value) || ! std::isfinite (valueAngle))
-        return arc;
-
-    float from = startAngle, to = valueAngle;
-
-    if (mode == 1 || mode == 2)
-    {
-        // Both modes measure the value against the end of the range: a range ending at 0 has no arc.
-        if (rangeEnd == 0.0)
-            return arc;
-
-        if (mode == 1)
-        {
-            const auto q = value / rangeEnd;
-            from = q < 0.0 ? valueAngle : twoPi;
-            to = q < 0.0 ? twoPi : valueAngle;
-        }
-        else
-        {
-            const auto k = (float) (rangeStart / rangeEnd + 1.0 - value / rangeEnd);
-            const auto d = std::abs (twoPi - startAngle) * k;
-            from = -d;
-            to = d;
-        }
-    }
-
-    if (! std::isfinite (from) || ! std::isfinite (to))
-        return arc;
-
-    arc.addCentredArc (centre.x, centre.y, radius, radius, 0.0f, from, to, true);
-    return arc;
-}
 } // namespace
 
 juce::Slider::SliderLayout VexLookAndFeel::getSliderLayout (juce::Slider& slider)
@@ -80,8 +37,8 @@ juce::Slider::SliderLayout VexLookAndFeel::getSliderLayout (juce::Slider& slider
         const auto textWidth = (int) (0.8f * (float) h);
         const auto textHeight = textWidth / 2;
         const auto available = juce::jmax (0, bounds.getHeight() - (int) (0.12f * (float) h));
-        layout.textBoxBounds = { bounds.getX() + (bounds.getWidth() - textWidth) / 2,
-                                 bounds.getY() + (available - textHeight) / 2, textWidth, textHeight };
+        layout.textBoxBounds = {bounds.getX() + (bounds.getWidth() - textWidth) / 2,
+                                bounds.getY() + (available - textHeight) / 2, textWidth, textHeight};
     }
 
     return layout;
@@ -97,33 +54,19 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     const bool gradient = style == 2;
     const auto sliderStyle = gradient ? VEX::SliderStyle::gradient
                                       : (style == 1 ? VEX::SliderStyle::whiteOnDark : VEX::SliderStyle::standard);
-    const auto fheight = (float) height;
+    const RotarySliderGeometry geometry (x, y, width, height, gradient);
 
-    const auto minMaxHeight = juce::jlimit (7.0f, 20.0f, 0.08f * fheight);
-    const auto unitHeight = juce::jlimit (9.0f, 24.0f, 0.10f * fheight);
-    const auto captionBand = minMaxHeight + unitHeight - 5.0f;
-
-    const auto left = (float) x + 5.0f, top = (float) y + 5.0f;
-    const auto innerHeight = juce::jmax ((float) height - 10.0f, 0.0f);
-    const auto areaWidth = juce::jmax ((float) width - 10.0f, 0.0f);
-    const auto areaHeight = juce::jmax (innerHeight - (minMaxHeight + unitHeight - 10.0f), 0.0f);
-    const auto side = juce::jmin (areaWidth, areaHeight);
-    const auto knobX = left + (areaWidth - side) / 2.0f, knobY = top + (areaHeight - side) / 2.0f;
-    const auto radius = side / 2.0f;
-    const juce::Point<float> centre (knobX + radius, knobY + radius);
-
-    cachedComponents.paintRotarySliderBackground (g, { knobX, knobY, side, side }, startAngle, endAngle, slider,
-                                                  sliderStyle, hovered);
+    cachedComponents.paintRotarySliderBackground (g, geometry.knob, startAngle, endAngle, slider, sliderStyle, hovered);
 
     const auto valueAngle = startAngle + position * (endAngle - startAngle);
-    const auto lineWidth = juce::jmax (juce::jmin (0.12f * radius, 9.0f), gradient ? 5.0f : 5.8f);
-    const auto arcRadius = radius - lineWidth / 2.0f;
-    const bool drawable = side > 0.0f && std::isfinite (valueAngle);
+    const auto lineWidth = geometry.lineWidth, arcRadius = geometry.arcRadius;
+    const auto centre = geometry.centre;
+    const bool drawable = geometry.radius > 0.0f && std::isfinite (valueAngle);
 
     if (drawable && slider.isEnabled())
     {
-        const auto arc = createValueArc (slider, readInt (slider, "mode", 0), centre, arcRadius, startAngle,
-                                         valueAngle);
+        const auto arc = geometry.createValueArc (readInt (slider, "mode", 0), slider.getValue(), slider.getMinimum(),
+                                                  slider.getMaximum(), startAngle, valueAngle);
 
         if (gradient)
         {
@@ -135,16 +78,15 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
                 second = second.contrasting (0.15f);
             }
 
-            g.setGradientFill (juce::ColourGradient (first, 0.0f, fheight / 2.0f, second, (float) width,
-                                                     fheight / 2.0f, true));
+            g.setGradientFill (juce::ColourGradient (first, 0.0f, (float) height / 2.0f, second, (float) width,
+                                                     (float) height / 2.0f, true));
         }
         else
         {
             g.setColour (findColour (juce::Slider::rotarySliderFillColourId));
         }
 
-        g.strokePath (arc, juce::PathStrokeType (lineWidth, juce::PathStrokeType::beveled,
-                                                 juce::PathStrokeType::butt));
+        g.strokePath (arc, juce::PathStrokeType (lineWidth, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
     }
 
     if (drawable)
@@ -161,23 +103,19 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
             juce::Path wedge;
             const auto outer = arcRadius + lineWidth / 2.0f;
             const auto inner = arcRadius - lineWidth / 2.0f - (float) (int) (lineWidth / 2.0f);
-            wedge.addCentredArc (centre.x, centre.y, outer, outer, 0.0f, valueAngle - 0.05f, valueAngle + 0.05f,
-                                 true);
-            wedge.addCentredArc (centre.x, centre.y, inner, inner, 0.0f, valueAngle + 0.05f, valueAngle - 0.05f,
-                                 false);
+            wedge.addCentredArc (centre.x, centre.y, outer, outer, 0.0f, valueAngle - 0.05f, valueAngle + 0.05f, true);
+            wedge.addCentredArc (centre.x, centre.y, inner, inner, 0.0f, valueAngle + 0.05f, valueAngle - 0.05f, false);
             wedge.closeSubPath();
             g.fillPath (wedge);
         }
         else
         {
-            const juce::Line<float> tick (centre.getPointOnCircumference (arcRadius - lineWidth / 2.0f - 1.5f,
-                                                                          valueAngle),
-                                          centre.getPointOnCircumference (arcRadius - (15.0f + lineWidth) / 2.0f - 1.5f,
-                                                                          valueAngle));
+            // A short tick just inside the arc.
             juce::Path pointer;
-            pointer.addLineSegment (tick, 0.0f);
-            g.strokePath (pointer, juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered,
-                                                         juce::PathStrokeType::rounded));
+            pointer.startNewSubPath (centre.getPointOnCircumference (arcRadius - lineWidth / 2.0f - 1.5f, valueAngle));
+            pointer.lineTo (centre.getPointOnCircumference (arcRadius - (15.0f + lineWidth) / 2.0f - 1.5f, valueAngle));
+            g.strokePath (pointer,
+                          juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
         }
     }
 
@@ -189,44 +127,33 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
         return;
 
     g.setColour (style == 1 ? juce::Colours::white : slider.findColour (juce::Slider::trackColourId));
-    const auto bottom = (float) y + 5.0f + innerHeight;
-    const auto band = juce::jmin (innerHeight, captionBand);
-    const auto captionTop = juce::roundToInt (bottom - band + (band - captionBand) / 2.0f);
-    const auto captionX = juce::roundToInt (knobX);
-    const auto captionHeight = juce::roundToInt (captionBand);
-    const auto captionWidth = juce::roundToInt (0.375f * side);
-    const auto maxWidth = juce::roundToInt (juce::jmin (0.625f * side, 0.375f * side));
-    const auto knobRight = juce::roundToInt (knobX + side);
-
-    g.setFont (juce::Font (minMaxHeight).withTypefaceStyle ("SemiBold"));
-    g.drawText (minLabel, captionX, captionTop, captionWidth, captionHeight, juce::Justification::centredTop, false);
-    g.drawText (maxLabel, knobRight - maxWidth, captionTop, maxWidth, captionHeight, juce::Justification::centredTop,
-                false);
-    g.setFont (juce::Font (unitHeight).withTypefaceStyle ("SemiBold"));
-    g.drawText (unitsLabel, captionX, captionTop, juce::roundToInt (side), captionHeight,
-                juce::Justification::centredBottom, false);
+    g.setFont (juce::Font (geometry.minMaxCaptionHeight).withTypefaceStyle ("SemiBold"));
+    g.drawText (minLabel, geometry.minCaption, juce::Justification::centredTop, false);
+    g.drawText (maxLabel, geometry.maxCaption, juce::Justification::centredTop, false);
+    g.setFont (juce::Font (geometry.unitCaptionHeight).withTypefaceStyle ("SemiBold"));
+    g.drawText (unitsLabel, geometry.unitCaption, juce::Justification::centredBottom, false);
 }
 
 void VexLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                       float minSliderPos, float maxSliderPos,
-                                       const juce::Slider::SliderStyle style, juce::Slider& slider)
+                                       float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle style,
+                                       juce::Slider& slider)
 {
     if (style == juce::Slider::LinearBarVertical)
         drawVerticalSlider (g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
 }
 
 void VexLookAndFeel::drawVerticalSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
-                                         float minSliderPos, float maxSliderPos,
-                                         const juce::Slider::SliderStyle style, juce::Slider& slider)
+                                         float minSliderPos, float maxSliderPos, const juce::Slider::SliderStyle style,
+                                         juce::Slider& slider)
 {
-    if (height <= 0 || width <= 0 || ! std::isfinite (sliderPos))
+    if (height <= 0 || width <= 0 || !std::isfinite (sliderPos))
         return;
 
     const auto thumbRadius = (float) getSliderThumbRadius (slider);
     const auto thumbCentre = ((float) height - 2.0f * thumbRadius) * (sliderPos / (float) height) + thumbRadius;
 
-    cachedComponents.paintLinearVerticalSliderBackground (
-        g, { (float) x, (float) y, (float) width, (float) height }, slider, false);
+    cachedComponents.paintLinearVerticalSliderBackground (g, {(float) x, (float) y, (float) width, (float) height},
+                                                          slider, false);
     drawLinearSliderBackground (g, x, y, width, height, thumbCentre, minSliderPos, maxSliderPos, style, slider);
 
     auto thumbColour = slider.findColour (VEX::verticalSliderThumbColourId);
@@ -244,7 +171,7 @@ void VexLookAndFeel::drawVerticalSlider (juce::Graphics& g, int x, int y, int wi
 void VexLookAndFeel::drawLinearSliderBackground (juce::Graphics& g, int, int y, int width, int height, float sliderPos,
                                                  float, float, const juce::Slider::SliderStyle, juce::Slider& slider)
 {
-    if (slider.isHorizontal() || ! std::isfinite (sliderPos))
+    if (slider.isHorizontal() || !std::isfinite (sliderPos))
         return;
 
     const auto centreX = (float) width / 2.0f;
@@ -272,8 +199,8 @@ juce::Label* VexLookAndFeel::createSliderTextBox (juce::Slider& slider)
 
     const auto style = readInt (slider, "style", 0);
     const auto textColour = style == 1 ? juce::Colours::white : slider.findColour (juce::Slider::textBoxTextColourId);
-    const bool isBar = slider.getSliderStyle() == juce::Slider::LinearBar
-                       || slider.getSliderStyle() == juce::Slider::LinearBarVertical;
+    const bool isBar = slider.getSliderStyle() == juce::Slider::LinearBar ||
+                       slider.getSliderStyle() == juce::Slider::LinearBarVertical;
     const auto background = slider.findColour (juce::Slider::textBoxBackgroundColourId);
     const auto outline = slider.findColour (juce::Slider::textBoxOutlineColourId);
 

@@ -6,12 +6,12 @@
     colour ids, which widgets use with setColour/findColour exactly like JUCE's ids. */
 namespace VEX
 {
-const juce::Colour lightGrey { 0xff262626 };
-const juce::Colour darkGrey { 0xff1d1d1b };
-const juce::Colour white { 0xfff2f2f2 };
-const juce::Colour lightBlue { 0xff30b1cc };
-const juce::Colour black { 0xff0c0c0c };
-const juce::Colour azure { 0xff2d82d7 };
+const juce::Colour lightGrey{0xff262626};
+const juce::Colour darkGrey{0xff1d1d1b};
+const juce::Colour white{0xfff2f2f2};
+const juce::Colour lightBlue{0xff30b1cc};
+const juce::Colour black{0xff0c0c0c};
+const juce::Colour azure{0xff2d82d7};
 
 enum class ThemeId
 {

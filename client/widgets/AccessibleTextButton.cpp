@@ -37,10 +37,10 @@ juce::AccessibilityActions createActions (AccessibleTextButton& button)
 
 juce::AccessibilityHandler::Interfaces createInterfaces (AccessibleTextButton& button)
 {
-    if (! isToggleLike (button))
+    if (!isToggleLike (button))
         return {};
 
-    return { std::unique_ptr<juce::AccessibilityValueInterface> (std::make_unique<ButtonValueInterface> (button)) };
+    return {std::unique_ptr<juce::AccessibilityValueInterface> (std::make_unique<ButtonValueInterface> (button))};
 }
 } // namespace
 
@@ -51,8 +51,7 @@ public:
         : juce::AccessibilityHandler (buttonToWrap,
                                       buttonToWrap.getRadioGroupId() != 0 ? juce::AccessibilityRole::radioButton
                                                                           : juce::AccessibilityRole::button,
-                                      createActions (buttonToWrap),
-                                      createInterfaces (buttonToWrap))
+                                      createActions (buttonToWrap), createInterfaces (buttonToWrap))
         , button (buttonToWrap)
     {
     }
