@@ -48,7 +48,8 @@ void CachedVerticalSliderBackground::drawScale (juce::Slider& slider)
     {
         const auto& mark = marks[i];
 
-        if (!(allMarks || mark.onShortFaders))
+        // A mark outside the fader's range has no place on its scale.
+        if (!(allMarks || mark.onShortFaders) || mark.value < slider.getMinimum() || mark.value > slider.getMaximum())
             continue;
 
         const auto proportion = (float) slider.valueToProportionOfLength (mark.value);

@@ -275,3 +275,44 @@ TEST (Drawing, SecondScaleDoublesThePicture)
     EXPECT_EQ (probe.at (40, 40), juce::Colour (0xff262626));
 }
 } // namespace
+
+namespace
+{
+TEST (Drawing, BadValuesAndTinySlidersDrawNoUndefinedShapes)
+{
+    ScopedTheme theme (VEX::ThemeId::light);
+    auto& lookAndFeel = theme.getLookAndFeel();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+    const auto start = 1.25f * juce::MathConstants<float>::pi, end = 2.75f * juce::MathConstants<float>::pi;
+
+    juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
+    knob.getProperties().set ("mode", 1);
+    knob.getProperties().set ("style", "gradient");
+    knob.setRange (-10.0, 0.0);
+    knob.setSize (100, 100);
+
+    for (const auto& [width, height, position] :
+         {std::tuple{100, 100, nan}, std::tuple{100, 100, 0.5f}, std::tuple{3, 3, 0.5f}, std::tuple{0, 0, 0.5f}})
+    {
+        SCOPED_TRACE (std::to_string (width) + " x " + std::to_string (height));
+        const PixelProbe probe (OffscreenRenderer::render (
+            100, 100, 1.0f,
+            [&] (juce::Graphics& g)
+            { lookAndFeel.drawRotarySlider (g, 0, 0, width, height, position, start, end, knob); }));
+        EXPECT_EQ (probe.count (juce::Colours::white), 0) << "no value arc";
+    }
+
+    juce::Slider fader (juce::Slider::LinearBarVertical, juce::Slider::NoTextBox);
+    fader.setSize (60, 200);
+    const PixelProbe probe (
+        OffscreenRenderer::render (60, 200, 1.0f,
+                                   [&] (juce::Graphics& g)
+                                   {
+                                       lookAndFeel.drawVerticalSlider (g, 0, 0, 60, 200, nan, 0.0f, 200.0f,
+                                                                       juce::Slider::LinearBarVertical, fader);
+                                       lookAndFeel.drawVerticalSlider (g, 0, 0, 60, 0, 10.0f, 0.0f, 200.0f,
+                                                                       juce::Slider::LinearBarVertical, fader);
+                                   }));
+    EXPECT_EQ (probe.count (juce::Colours::black), 0) << "no thumb";
+}
+} // namespace
