@@ -1,3 +1,5 @@
+#include "TestInterfaces.h"
+
 #include "Device/USB/Common/ControlKey.h"
 #include "Device/USB/Common/FixedPointValue.h"
 #include "Device/USB/Common/UacControlReader.h"
@@ -77,16 +79,8 @@ protected:
         unit = audio->getAudioUnitWithId (unitId);
         ASSERT_NE (unit, nullptr);
 
-        juce::ValueTree vm (IDs::vm);
-        vm.setProperty (IDs::type, IDs::range, nullptr).setProperty (IDs::valType, "f", nullptr);
-        vm.appendChild (juce::ValueTree (IDs::key)
-                            .setProperty (IDs::min, -128.0, nullptr)
-                            .setProperty (IDs::max, 0.0, nullptr)
-                            .setProperty (IDs::defaultValue, 0.0, nullptr)
-                            .setProperty (IDs::interval, 0.0, nullptr),
-                        nullptr);
-        volume = std::make_unique<shared::ParameterModel<float>> (
-            state, interface.getValueModelService().createValueModel (vm), IDs::volume);
+        volume =
+            std::make_unique<shared::ParameterModel<float>> (state, interface.createRange (-128.0, 0.0), IDs::volume);
         mute = std::make_unique<shared::ParameterModel<int>> (state, interface.getValueModelService().getValueModel (0),
                                                               IDs::mute);
         volume->onChange = [this] (float) { ++writes; };
@@ -100,25 +94,12 @@ protected:
             [] (int raw) { return FixedPointValue::fromDevice (raw); }, "/src/Out.cpp", 40);
     }
 
-    struct Bare : UsbDeviceInterface
-    {
-        Bare()
-            : UsbDeviceInterface ("Bare", "1.0.0")
-        {
-        }
-        void init (shared::Device&, shared::CommandManager*, corvane::network::MessageBroadcaster&) override {}
-        void close() override {}
-        uint16_t getDeviceReleaseNumber() const override { return 0; }
-        uint32_t getVidPid() const override { return 0; }
-        int getDeviceType() const override { return 0; }
-    };
-
     UacLib::UsbDevices list{nullptr};
     corvane::test::SimulatedUacDevice* simulated = nullptr;
     UacLib::UsbDevice* device = nullptr;
     std::unique_ptr<UacLib::UsbAudioDevice> audio;
     UacLib::UacAudioUnitBase* unit = nullptr;
-    Bare interface;
+    corvane::test::BareInterface interface;
     juce::ValueTree state{IDs::State};
     std::unique_ptr<shared::ParameterModel<float>> volume;
     std::unique_ptr<shared::ParameterModel<int>> mute;

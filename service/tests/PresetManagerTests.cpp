@@ -1,3 +1,5 @@
+#include "TestInterfaces.h"
+
 #include "Device/USB/Common/PresetManager.h"
 #include "Device/USB/Common/UsbDeviceInterface.h"
 #include "model/IDs.h"
@@ -11,19 +13,6 @@ namespace IDs = shared::IDs;
 
 namespace
 {
-struct Interface : UsbDeviceInterface
-{
-    Interface()
-        : UsbDeviceInterface ("VEXA", "1.1.4")
-    {
-    }
-    void init (shared::Device&, shared::CommandManager*, corvane::network::MessageBroadcaster&) override {}
-    void close() override {}
-    uint16_t getDeviceReleaseNumber() const override { return 0; }
-    uint32_t getVidPid() const override { return 0; }
-    int getDeviceType() const override { return 0; }
-};
-
 /** A manager whose save stops after the temporary file was written, as a crash would. */
 struct InterruptedPresetManager : PresetManager
 {
@@ -49,7 +38,7 @@ protected:
             juce::ValueTree channel (IDs::Channel);
             channel.setProperty (IDs::index, index, nullptr);
             inputs.appendChild (channel, nullptr);
-            add (channel, "Gain", rangeModel());
+            add (channel, "Gain", interface.createRange (-100.0, 100.0));
         }
 
         juce::ValueTree routers (IDs::Routers);
@@ -60,35 +49,22 @@ protected:
             juce::ValueTree router (IDs::Router);
             router.setProperty (IDs::name, juce::String (name), nullptr);
             routers.appendChild (router, nullptr);
-            add (router, "Src", rangeModel());
+            add (router, "Src", interface.createRange (-100.0, 100.0));
 
             if (juce::String (name) == "Headphone Router")
-                add (router, "Src", rangeModel());
+                add (router, "Src", interface.createRange (-100.0, 100.0));
         }
 
         for (int i = 0; i < 2; ++i)
         {
             juce::ValueTree pair (IDs::Pair);
             state.appendChild (pair, nullptr);
-            add (pair, "Vol", rangeModel());
+            add (pair, "Vol", interface.createRange (-100.0, 100.0));
         }
 
         mute = std::make_unique<shared::ParameterModel<int>> (state, interface.getValueModelService().getValueModel (0),
                                                               IDs::mute);
         mute->onChange = [this] (int v) { muteWrites.add (v); };
-    }
-
-    std::shared_ptr<shared::ValueModel> rangeModel()
-    {
-        juce::ValueTree vm (IDs::vm);
-        vm.setProperty (IDs::type, IDs::range, nullptr).setProperty (IDs::valType, "f", nullptr);
-        vm.appendChild (juce::ValueTree (IDs::key)
-                            .setProperty (IDs::min, -100.0, nullptr)
-                            .setProperty (IDs::max, 100.0, nullptr)
-                            .setProperty (IDs::defaultValue, 0.0, nullptr)
-                            .setProperty (IDs::interval, 0.0, nullptr),
-                        nullptr);
-        return interface.getValueModelService().createValueModel (vm);
     }
 
     void add (juce::ValueTree parent, const juce::String& name, std::shared_ptr<shared::ValueModel> model)
@@ -163,7 +139,7 @@ protected:
         return tree;
     }
 
-    Interface interface;
+    corvane::test::BareInterface interface;
     juce::ValueTree device{IDs::Device};
     juce::ValueTree state{IDs::State};
     std::vector<std::unique_ptr<shared::ParameterModel<float>>> params;

@@ -49,6 +49,20 @@ void registerTestCommand (shared::Device& device, shared::CommandManager* comman
 }
 } // namespace
 
+std::shared_ptr<shared::ValueModel> BareInterface::createRange (double min, double max)
+{
+    namespace IDs = shared::IDs;
+    juce::ValueTree vm (IDs::vm);
+    vm.setProperty (IDs::type, IDs::range, nullptr).setProperty (IDs::valType, "f", nullptr);
+    vm.appendChild (juce::ValueTree (IDs::key)
+                        .setProperty (IDs::min, min, nullptr)
+                        .setProperty (IDs::max, max, nullptr)
+                        .setProperty (IDs::defaultValue, 0.0, nullptr)
+                        .setProperty (IDs::interval, 0.0, nullptr),
+                    nullptr);
+    return getValueModelService().createValueModel (vm);
+}
+
 TestUacInterface::TestUacInterface (UacLib::UsbDevice* usbDevice)
     : UacUsbDeviceInterface (usbDevice->getProductName(), "1.0.0", usbDevice)
 {

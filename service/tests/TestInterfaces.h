@@ -33,6 +33,25 @@ struct InterfaceJournal
     static int& commandRuns();
 };
 
+/** An interface without a device, for tests that need only its value models. */
+class BareInterface : public UsbDeviceInterface
+{
+public:
+    BareInterface()
+        : UsbDeviceInterface ("Bare", "1.0.0")
+    {
+    }
+
+    void init (shared::Device&, shared::CommandManager*, corvane::network::MessageBroadcaster&) override {}
+    void close() override {}
+    uint16_t getDeviceReleaseNumber() const override { return 0; }
+    uint32_t getVidPid() const override { return 0; }
+    int getDeviceType() const override { return 0; }
+
+    /** Registers a float range model from `min` to `max` with no interval. */
+    std::shared_ptr<shared::ValueModel> createRange (double min, double max);
+};
+
 /** A USB Audio Class interface that records its life and registers command 0 on init. */
 class TestUacInterface : public UacUsbDeviceInterface
 {
