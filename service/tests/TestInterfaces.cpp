@@ -7,6 +7,8 @@
 
 #include <Device.h>
 
+#include <stdexcept>
+
 namespace corvane::test
 {
 juce::StringArray& InterfaceJournal::events()
@@ -16,6 +18,12 @@ juce::StringArray& InterfaceJournal::events()
 }
 
 bool& InterfaceJournal::createNothing()
+{
+    static bool flag = false;
+    return flag;
+}
+
+bool& InterfaceJournal::createThrows()
 {
     static bool flag = false;
     return flag;
@@ -78,6 +86,9 @@ std::unique_ptr<UsbDeviceInterface> TestUacInterface::create (UacLib::UsbDevice*
     if (std::exchange (InterfaceJournal::createNothing(), false))
         return {};
 
+    if (std::exchange (InterfaceJournal::createThrows(), false))
+        throw std::runtime_error ("half built");
+
     return std::make_unique<TestUacInterface> (usbDevice);
 }
 
@@ -113,6 +124,9 @@ std::unique_ptr<UsbDeviceInterface> TestCompactInterface::create (CorvaneDevices
 {
     if (std::exchange (InterfaceJournal::createNothing(), false))
         return {};
+
+    if (std::exchange (InterfaceJournal::createThrows(), false))
+        throw std::runtime_error ("half built");
 
     return std::make_unique<TestCompactInterface> (device, std::move (onError));
 }

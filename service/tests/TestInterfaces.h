@@ -23,6 +23,9 @@ struct InterfaceJournal
     /** When set, the next create function returns nothing. */
     static bool& createNothing();
 
+    /** When set, the next create function throws. */
+    static bool& createThrows();
+
     /** The error function the last compact interface was given. */
     static UsbDeviceInterfaceFactory::ErrorFunction& lastErrorFunction();
 

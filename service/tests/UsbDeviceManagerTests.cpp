@@ -48,6 +48,7 @@ protected:
         InterfaceJournal::events().clear();
         InterfaceJournal::commandRuns() = 0;
         InterfaceJournal::createNothing() = false;
+        InterfaceJournal::createThrows() = false;
     }
 
     void start (int arrivalDelayMs = 20, int retryDelayMs = 20)
@@ -258,6 +259,34 @@ TEST_F (UsbDeviceManagerTest, ACreateFunctionReturningNothingLeavesTheDeviceClos
     ASSERT_TRUE (pumpUntil ([&] { return device->getOpenCount() == 1 && manager->getPendingCount() == 0; }));
     EXPECT_EQ (device->getStatus(), 1);
     EXPECT_TRUE (manager->getDevices().empty());
+}
+
+TEST_F (UsbDeviceManagerTest, AnInterfaceThatFailsToBuildIsDroppedAndTheDeviceRetried)
+{
+    for (const bool compactDevice : {false, true})
+    {
+        InterfaceJournal::events().clear();
+        InterfaceJournal::createThrows() = true;
+
+        if (compactDevice)
+            bus->plug (compact, 2, 5);
+        else
+            plugUac ("A", 0x01100000);
+
+        start();
+        ASSERT_TRUE (pumpUntil ([this] { return inits() == 1; })) << compactDevice;
+        EXPECT_TRUE (log.contains ("half built"));
+        EXPECT_EQ (manager->getDevices().size(), 1u);
+        EXPECT_EQ (recorder.added.size(), 1);
+
+        manager.reset();
+        recorder.added.clear();
+
+        if (compactDevice)
+            bus->unplug (compact);
+        else
+            usbDevices.removeDevice (listed ("A"));
+    }
 }
 
 TEST_F (UsbDeviceManagerTest, ACompactDeviceErrorStopsItsInterfaceAndKeepsItPublished)

@@ -182,6 +182,9 @@ void UsbDeviceManager::handleAddedDevice (CorvaneDevices::Device* device)
     if (device == nullptr || corvaneDeviceManager == nullptr)
         return;
 
+    if (!reportedCorvaneDevices.insert (device).second)
+        return;
+
     const auto key = keyOf (device);
     const auto uid = getUid (device);
 
@@ -380,11 +383,12 @@ void UsbDeviceManager::handleRemovedDevice (UacLib::UsbDevice* device)
 
 void UsbDeviceManager::handleRemovedDevice (CorvaneDevices::Device* device, juce::String uid)
 {
+    // A repeated report of a device already acknowledged: the pointer is stale.
+    if (corvaneDeviceManager == nullptr || reportedCorvaneDevices.erase (device) == 0)
+        return;
+
     pendingCorvaneDevices.erase (std::remove (pendingCorvaneDevices.begin(), pendingCorvaneDevices.end(), device),
                                  pendingCorvaneDevices.end());
-
-    if (corvaneDeviceManager == nullptr)
-        return;
 
     if (uid.isEmpty())
         uid = getUid (device);

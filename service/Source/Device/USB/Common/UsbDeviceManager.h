@@ -8,6 +8,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 class UsbDeviceInterface;
@@ -114,6 +115,11 @@ private:
     bool initialised = false;
     std::vector<UacLib::UsbDevice*> pendingUacDevices;
     std::vector<CorvaneDevices::Device*> pendingCorvaneDevices;
+
+    /** The vendor layer's devices reported and not yet acknowledged as removed. The layer repeats
+        a removal report until it is acknowledged, so later copies name a freed object whose
+        address a new device may take; only devices in this set are handled. */
+    std::set<CorvaneDevices::Device*> reportedCorvaneDevices;
     UacLib::UsbDevices* usbDevices;
     std::unique_ptr<CorvaneDevices::UsbDeviceManager> corvaneDeviceManager;
     std::map<juce::String, std::unique_ptr<UsbDeviceInterface>> interfaces;
