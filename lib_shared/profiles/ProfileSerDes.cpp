@@ -2,8 +2,11 @@
 
 #include "profiles/ProfileDecryptor.h"
 #include "profiles/ProfileEncryptor.h"
+#include "profiles/ProfileFileReader.h"
 #include "profiles/ProfileKey.h"
 #include "profiles/ValueTreeJson.h"
+
+#include <new>
 
 namespace shared
 {
@@ -63,20 +66,22 @@ juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypt
 juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType,
                                             const std::vector<unsigned char>& key)
 {
-    juce::String text;
-
-    if (encrypted)
+    try
     {
-        juce::MemoryBlock data;
+        const auto data = ProfileFileReader::read (file);
 
-        if (file.loadFileAsData (data))
-            text = ProfileDecryptor::decryptData (data, key);
+        if (!data.has_value())
+            return {};
+
+        const auto text = encrypted ? ProfileDecryptor::decryptData (*data, key)
+                                    : juce::MemoryInputStream (*data, false).readEntireStreamAsString();
+
+        return ValueTreeHelpers::fromJsonString (text, rootType);
     }
-    else
+    catch (const std::bad_alloc&)
     {
-        text = file.loadFileAsString();
+        juce::Logger::writeToLog ("Not enough memory to read profile file " + file.getFullPathName());
+        return {};
     }
-
-    return ValueTreeHelpers::fromJsonString (text, rootType);
 }
 } // namespace shared
