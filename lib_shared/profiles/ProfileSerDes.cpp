@@ -5,6 +5,7 @@
 #include "profiles/ProfileFileReader.h"
 #include "profiles/ProfileKey.h"
 #include "profiles/ValueTreeJson.h"
+#include "state/FileReplacer.h"
 
 #include <new>
 
@@ -32,7 +33,7 @@ bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, cons
         return false;
     }
 
-    bool written = false;
+    auto written = juce::Result::ok();
 
     if (encrypted)
     {
@@ -45,17 +46,18 @@ bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, cons
             return false;
         }
 
-        written = file.replaceWithData (data.getData(), data.getSize());
+        written = FileReplacer::replaceWithData (file, data.getData(), data.getSize());
     }
     else
     {
-        written = file.replaceWithText (text, false, false, "\r\n");
+        written = FileReplacer::replaceWithText (file, text, "\r\n");
     }
 
-    if (!written)
-        juce::Logger::writeToLog ("Could not write profile file " + file.getFullPathName());
+    if (written.failed())
+        juce::Logger::writeToLog ("Could not write profile file " + file.getFullPathName() + ": " +
+                                  written.getErrorMessage());
 
-    return written;
+    return written.wasOk();
 }
 
 juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType)
