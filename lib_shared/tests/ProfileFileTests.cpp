@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "testing/TemporaryHome.h"
+#include "testing/statefile/ScopedFileSizeLimit.h"
 
 #include <fcntl.h>
 #include <future>
@@ -323,6 +324,17 @@ TEST_F (ProfileFiles, AFailedWriteLeavesTheTargetUntouchedAndReportsFailure)
 
     EXPECT_FALSE (ProfileSerDes::serialise (juce::ValueTree(), true, file, testKey));
     EXPECT_EQ (file.loadFileAsString(), "previous profile");
+
+    // A write that fails part-way, as on a full disk, leaves the previous file whole.
+    for (bool encrypted : {true, false})
+    {
+        const corvane::test::ScopedFileSizeLimit limit (64);
+        ASSERT_TRUE (limit.isActive());
+        EXPECT_FALSE (ProfileSerDes::serialise (makeProfileTree(), encrypted, file, testKey));
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), "previous profile");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary left";
 }
 
 TEST_F (ProfileFiles, OnlyRegularFilesUpTo16MiBAreReadAndNothingBlocks)

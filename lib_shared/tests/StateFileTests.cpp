@@ -10,10 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "testing/TemporaryHome.h"
+#include "testing/statefile/ScopedFileSizeLimit.h"
 #include "testing/statefile/StateFileWriterProcess.h"
 
-#include <csignal>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -202,20 +201,16 @@ TEST_F (StateFile, TheFileIsReplacedByRenameAndAFailedWriteChangesNothing)
     // superuser too) are reported, and the file keeps its content.
     const auto written = stateFile().loadFileAsString();
     {
-        const auto previousSignal = ::signal (SIGXFSZ, SIG_IGN);
-        struct rlimit previousLimit;
-        ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &previousLimit), 0);
-        struct rlimit small = previousLimit;
-        small.rlim_cur = 64;
-        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &small), 0);
-
+        bool removed = true, childWritten = true;
         corvane::test::LogCapture log;
-        const bool removed = CRM::removeClientDetails ("10.0.0.5");
-        const bool childWritten = FileManager::updateStateFileChildWithValueTree (
-            juce::ValueTree ("Window").setProperty ("text", juce::String::repeatedString ("x", 200), nullptr));
 
-        ::setrlimit (RLIMIT_FSIZE, &previousLimit);
-        ::signal (SIGXFSZ, previousSignal);
+        {
+            const corvane::test::ScopedFileSizeLimit limit (64);
+            ASSERT_TRUE (limit.isActive());
+            removed = CRM::removeClientDetails ("10.0.0.5");
+            childWritten = FileManager::updateStateFileChildWithValueTree (
+                juce::ValueTree ("Window").setProperty ("text", juce::String::repeatedString ("x", 200), nullptr));
+        }
 
         EXPECT_FALSE (removed) << "a record that could not be removed from the file";
         EXPECT_FALSE (childWritten);
