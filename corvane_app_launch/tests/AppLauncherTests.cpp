@@ -40,6 +40,17 @@ protected:
         return bundle;
     }
 
+    /** A bundle whose executable is a copy of /bin/sleep; its processes end with the test. */
+    juce::File makeSleeperBundle (const juce::File& parent, const juce::String& name)
+    {
+        auto bundle = parent.getChildFile (name + ".app");
+        bundle.createDirectory();
+        sleeper = ApplicationBundle::getExecutable (bundle);
+        EXPECT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
+        sleeper.setExecutePermission (true);
+        return bundle;
+    }
+
     int countRunning (const juce::File& program)
     {
         int count = 0;
@@ -135,11 +146,7 @@ TEST_F (BundleFolder, StartsTheBundleDetachedWithAnArgumentVector)
 
 TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
 {
-    const auto bundle = folder.getChildFile ("Sleeper.app");
-    bundle.createDirectory();
-    sleeper = ApplicationBundle::getExecutable (bundle);
-    ASSERT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
-    sleeper.setExecutePermission (true);
+    const auto bundle = makeSleeperBundle (folder, "Sleeper");
 
     ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", false));
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return countRunning (sleeper) == 1; }));
@@ -155,11 +162,8 @@ TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
 TEST_F (BundleFolder, ABundleReachedThroughALinkIsTheRunningProgram)
 {
     const auto real = folder.getChildFile ("real");
-    const auto bundle = real.getChildFile ("Sleeper.app");
-    bundle.createDirectory();
-    sleeper = ApplicationBundle::getExecutable (bundle);
-    ASSERT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
-    sleeper.setExecutePermission (true);
+    real.createDirectory();
+    const auto bundle = makeSleeperBundle (real, "Sleeper");
 
     const auto linked = folder.getChildFile ("linked");
     ASSERT_TRUE (real.createSymbolicLink (linked, true));
@@ -175,11 +179,7 @@ TEST_F (BundleFolder, ABundleReachedThroughALinkIsTheRunningProgram)
 
 TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
 {
-    const auto bundle = folder.getChildFile ("Holder.app");
-    bundle.createDirectory();
-    sleeper = ApplicationBundle::getExecutable (bundle);
-    ASSERT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
-    sleeper.setExecutePermission (true);
+    const auto bundle = makeSleeperBundle (folder, "Holder");
 
     // Descriptors of ours that are not close-on-exec, one of them far up.
     const int low = ::open ("/dev/null", O_RDONLY);
