@@ -6,6 +6,7 @@
 #include <juce_cryptography/juce_cryptography.h>
 
 #include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -220,6 +221,24 @@ TEST_F (StateFile, TheFileIsReplacedByRenameAndAFailedWriteChangesNothing)
     EXPECT_EQ (stateFile().loadFileAsString(), written);
     EXPECT_EQ (countFiles ("*"), 2) << "the state file and its lock file, no temporary left behind";
     EXPECT_EQ (CRM::getClientAprovalState ("10.0.0.5"), 0);
+}
+
+TEST_F (StateFile, AWriterKilledPartWayLeavesAWholeFile)
+{
+    // The other program is killed at some moment of its updates: between writing a temporary file
+    // and renaming it, the state file is the previous whole file, never a part of one.
+    const auto writer = corvane::test::getStateFileWriterExecutable();
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray{writer.getFullPathName(), "10.5", "100000"}));
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return stateFile().loadFileAsString().contains ("10.5.20"); }, 60000));
+    ASSERT_TRUE (other.kill());
+    other.waitForProcessToFinish (60000);
+
+    const auto text = stateFile().loadFileAsString();
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr) << text.getLastCharacters (200);
+    EXPECT_GE (ConnectionRequestsManager::fetchClientsState().getNumChildren(), 21);
+    EXPECT_EQ (countFiles ("state.unreadable*.xml"), 0);
 }
 
 TEST_F (StateFile, AnUnopenableLockFileRefusesEveryUpdateWithALogLine)
