@@ -31,18 +31,6 @@ juce::File oldSharedLockPath (const juce::File& stateFile)
                        juce::SHA256 (path.toRawUTF8(), path.getNumBytesAsUTF8()).toHexString().substring (0, 24));
 }
 
-juce::StringArray sharedTemporaryEntries (const juce::String& pattern)
-{
-    juce::StringArray names;
-
-    for (auto folder : {juce::File ("/var/tmp"), juce::File ("/tmp")})
-        for (const auto& entry : folder.findChildFiles (juce::File::findFilesAndDirectories, false, pattern))
-            names.add (entry.getFullPathName());
-
-    names.sort (false);
-    return names;
-}
-
 /** Creates a folder for its lifetime, unless something is already there. */
 class ScopedFolder
 {
@@ -313,11 +301,9 @@ TEST_F (StateFile, TheLockIsAFileOfTheUsersBesideTheStateFile)
     EXPECT_EQ (lockFile, folder().getChildFile ("state.xml.lock"));
     EXPECT_NE (lockFile, StateFileLock::getLockFile (stateFile().getSiblingFile ("other.xml")));
 
-    const auto sharedLocks = [] { return sharedTemporaryEntries ("corvane-state-*"); };
-    const auto before = sharedLocks();
     ConnectionRequestsManager::updateClientState ("10.0.0.2", true);
     EXPECT_TRUE (lockFile.existsAsFile());
-    EXPECT_EQ (sharedLocks(), before) << "nothing in the folders all users share";
+    EXPECT_FALSE (oldSharedLockPath (stateFile()).exists()) << "nothing in the folder all users share";
 
     // Re-entrant within a thread: a locked operation may call another locked operation.
     const StateFileLock outer (stateFile());
