@@ -59,7 +59,7 @@ void VexLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, 
                                    juce::TextLayout& textLayout)
 {
     g.fillAll (findColour (juce::AlertWindow::backgroundColourId));
-    alert.setColour (juce::AlertWindow::textColourId, findColour (juce::AlertWindow::textColourId));
+    g.setColour (alert.findColour (juce::AlertWindow::textColourId));
 
     auto* layout = &textLayout;
     juce::TextLayout ownLayout;
@@ -240,7 +240,7 @@ void VexLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, 
 {
     if (!menuBar.isEnabled())
     {
-        g.setColour (menuBar.findColour (juce::TextButton::textColourOffId).withMultipliedAlpha (0.5f));
+        g.setColour (menuBar.findColour (juce::TextButton::textColourOffId).withAlpha (0.5f));
     }
     else if (isMouseOverItem || isMenuOpen)
     {
@@ -301,7 +301,7 @@ void VexLookAndFeel::drawComboBoxTextWhenNothingSelected (juce::Graphics& g, juc
     g.setColour (findColour (juce::ComboBox::textColourId));
     const auto font = label.getLookAndFeel().getLabelFont (label);
     g.setFont (font);
-    const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds());
+    const auto area = label.getLookAndFeel().getLabelBorderSize (label).subtractedFrom (label.getLocalBounds());
     g.drawFittedText (box.getTextWhenNothingSelected(), area, label.getJustificationType(),
                       juce::jmax (1, (int) ((float) area.getHeight() / font.getHeight())),
                       label.getMinimumHorizontalScale());
