@@ -45,16 +45,22 @@ bool Client::Impl::Connect (const Address& address)
         std::lock_guard<std::mutex> lock (mutex);
         if (state != ConnectState::IDLE)
             return false;
+    }
+    // A connection closed after a failed handshake or a time-out may still be on its way down: its
+    // end must be reported before the new attempt begins, and the connection layer ignores a
+    // Connect until it is idle.
+    if (!WaitUntilIdle (handshakeLimitMs))
+    {
+        DOLBY_COMMS_LOG (logger, WARN) << "previous connection still closing; connect may time out" << Logger::endl;
+    }
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        if (state != ConnectState::IDLE)
+            return false;
         state = ConnectState::CONNECTING;
         response = ConnectResponse::UNDEFINED;
         connectStarted = std::chrono::steady_clock::now();
         stopSending = false;
-    }
-    // A connection closed after a failed handshake or a time-out may still be on its way down; the
-    // connection layer ignores a Connect until it is idle.
-    if (!WaitUntilIdle (handshakeLimitMs))
-    {
-        DOLBY_COMMS_LOG (logger, WARN) << "previous connection still closing; connect may time out" << Logger::endl;
     }
     ItemClient::Connect (address, Comms::Client::connectTimeoutMs);
     return true;
