@@ -38,6 +38,7 @@ public:
     Logger& operator<< (const char* value) { return put (value); }
     Logger& operator<< (char* value) { return put (static_cast<const char*> (value)); }
     Logger& operator<< (const std::string& value) { return put (value); }
+    Logger& operator<< (char value) { return put (value); }
     Logger& operator<< (bool value) { return put (value); }
     Logger& operator<< (short value) { return put (value); }
     Logger& operator<< (unsigned short value) { return put (value); }

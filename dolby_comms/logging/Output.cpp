@@ -2,6 +2,7 @@
 
 #include "logging/Time.h"
 
+#include <exception>
 #include <fstream>
 #include <stdexcept>
 
@@ -70,13 +71,33 @@ void Output::startLine (Level level, long time, const char* loggerName)
 
 void Output::endLine()
 {
-    endLineSelf();
+    // Every output of the line is released even when one fails to end it (a callback that throws),
+    // or the line's lock would stay held for ever.
+    std::exception_ptr failure;
+    try
+    {
+        endLineSelf();
+    }
+    catch (...)
+    {
+        failure = std::current_exception();
+    }
     for (Output* chained = next; chained != nullptr; chained = chained->next)
     {
-        chained->endLineSelf();
+        try
+        {
+            chained->endLineSelf();
+        }
+        catch (...)
+        {
+            if (failure == nullptr)
+                failure = std::current_exception();
+        }
         chained->release();
     }
     release();
+    if (failure != nullptr)
+        std::rethrow_exception (failure);
 }
 
 void Output::lockForChange()

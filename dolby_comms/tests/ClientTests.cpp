@@ -332,3 +332,15 @@ TEST (RendererClient, TerminateReturnsDuringAStalledSend)
     writer.join();
     EXPECT_TRUE (running.client.waitFor ("disconnected"));
 }
+
+TEST (ConnectionClient, DisconnectOvertakingAQueuedConnectClearsTheConnectingFlag)
+{
+    RecordingConnection connection;
+    connection.Connect ({"127.0.0.1", closedPort()}, 500);
+    connection.Disconnect(); // before the run loop has picked the Connect up
+    std::thread run ([&] { connection.Run(); });
+    connection.WaitWhileConnecting();
+    EXPECT_TRUE (connection.WaitUntilIdle (5000));
+    connection.Terminate();
+    run.join();
+}

@@ -235,12 +235,12 @@ bool ScriptedRendererServer::waitForClientClose (std::size_t connection, std::ch
                       [&] { return connection < connections.size() && connections[connection]->clientClosed; });
 }
 
-std::vector<std::string> ScriptedRendererServer::frameTypes (std::size_t connection)
+std::vector<std::string> ScriptedRendererServer::frames (std::size_t connection)
 {
     std::lock_guard<std::mutex> lock (mutex);
-    std::vector<std::string> types;
+    std::vector<std::string> complete;
     if (connection >= connections.size())
-        return types;
+        return complete;
     const std::string& received = connections[connection]->received;
     std::size_t offset = 0;
     while (offset + 8 <= received.size())
@@ -248,9 +248,17 @@ std::vector<std::string> ScriptedRendererServer::frameTypes (std::size_t connect
         const std::uint32_t length = RendererBytes::wordAt (received, offset);
         if (length < 8 || offset + length > received.size())
             break;
-        types.push_back (received.substr (offset + 4, 4));
+        complete.push_back (received.substr (offset, length));
         offset += length;
     }
+    return complete;
+}
+
+std::vector<std::string> ScriptedRendererServer::frameTypes (std::size_t connection)
+{
+    std::vector<std::string> types;
+    for (const auto& frame : frames (connection))
+        types.push_back (frame.substr (4, 4));
     return types;
 }
 

@@ -62,7 +62,10 @@ public:
     /** Waits until the client has closed connection index. */
     bool waitForClientClose (std::size_t connection, std::chrono::milliseconds timeout = std::chrono::seconds (10));
 
-    /** The frame types connection index has sent so far, in order. */
+    /** The complete frames connection index has sent so far, in order. */
+    std::vector<std::string> frames (std::size_t connection);
+
+    /** Their types. */
     std::vector<std::string> frameTypes (std::size_t connection);
 
     std::size_t connectionCount();
