@@ -2,8 +2,10 @@
 
 #include "connection/System.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <memory>
@@ -165,7 +167,8 @@ void Socket::Connect (const Address& address, unsigned timeoutMs)
     }
 
     pollfd watched{descriptor.load(), POLLOUT, 0};
-    const int ready = ::poll (&watched, 1, static_cast<int> (timeoutMs));
+    // poll takes a signed time-out, in which a huge one would mean no limit at all.
+    const int ready = ::poll (&watched, 1, static_cast<int> (std::min<unsigned> (timeoutMs, INT_MAX)));
     if (ready <= 0)
     {
         warn ("Unsuccessful socket poll: ", ready == 0 ? ETIMEDOUT : errno);
