@@ -1,5 +1,6 @@
 #include "libusb/LibUsbBusWatcher.h"
 
+#include "libusb/LibUsbBusDevice.h"
 #include "usb/UsbDevices.h"
 
 #include <libusb.h>
@@ -9,6 +10,7 @@ namespace UacLib
 namespace
 {
 constexpr int scanIntervalMs = 1000;
+constexpr int eventSliceMs = 100;
 constexpr int maxPortDepth = 7;
 } // namespace
 
@@ -20,7 +22,15 @@ LibUsbBusWatcher::LibUsbBusWatcher()
 LibUsbBusWatcher::~LibUsbBusWatcher()
 {
     stopThread (4 * scanIntervalMs);
+
+    // No thread handles libusb's events any more, so the callback cannot run past this point.
+    if (hotplugHandle != 0)
+        libusb_hotplug_deregister_callback (context->get(), hotplugHandle);
+
     cancelPendingUpdate();
+
+    if (owner != nullptr)
+        owner->removeListener (this);
 
     const std::lock_guard<std::mutex> guard (pendingMutex);
     release (pending);
@@ -29,6 +39,7 @@ LibUsbBusWatcher::~LibUsbBusWatcher()
 void LibUsbBusWatcher::start (UsbDevices& devices)
 {
     owner = &devices;
+    owner->addListener (this);
 
     // Without a USB bus there is nothing to list: that is a state of the machine, not a fault.
     const auto hasBus = SysfsUsbAttributes::devicesRoot().isDirectory();
@@ -51,8 +62,42 @@ void LibUsbBusWatcher::start (UsbDevices& devices)
         return;
     }
 
+    registerHotplug();
     rescanNow();
     startThread();
+}
+
+void LibUsbBusWatcher::registerHotplug()
+{
+    if (libusb_has_capability (LIBUSB_CAP_HAS_HOTPLUG) == 0)
+        return;
+
+    const auto events = (libusb_hotplug_event) (LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
+    libusb_hotplug_callback_handle handle = 0;
+    const auto result =
+        libusb_hotplug_register_callback (context->get(), events, (libusb_hotplug_flag) 0, LIBUSB_HOTPLUG_MATCH_ANY,
+                                          LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, hotplugCallback, this,
+                                          &handle);
+
+    if (result == LIBUSB_SUCCESS)
+        hotplugHandle = handle;
+    else
+        juce::Logger::writeToLog ("USB: no hotplug events (" + juce::String (libusb_error_name (result)) +
+                                  "); the bus is scanned every second");
+}
+
+int LIBUSB_CALL LibUsbBusWatcher::hotplugCallback (libusb_context*, libusb_device*, libusb_hotplug_event, void* watcher)
+{
+    // Runs inside libusb's event handling on the scan thread, which scans as soon as it returns.
+    static_cast<LibUsbBusWatcher*> (watcher)->hotplugEventSeen = true;
+    return 0;
+}
+
+void LibUsbBusWatcher::deviceRemoved (UsbDevice* device)
+{
+    // Whoever removed it, the handle is gone: forget it by address, without reading it.
+    known.erase (std::remove_if (known.begin(), known.end(), [device] (const auto& entry) { return entry.second == device; }),
+                 known.end());
 }
 
 juce::String LibUsbBusWatcher::getLastError() const
@@ -83,7 +128,7 @@ void LibUsbBusWatcher::run()
 {
     while (!threadShouldExit())
     {
-        wait (scanIntervalMs);
+        awaitNextScan();
 
         if (threadShouldExit())
             break;
@@ -101,6 +146,25 @@ void LibUsbBusWatcher::run()
         }
 
         triggerAsyncUpdate();
+    }
+}
+
+void LibUsbBusWatcher::awaitNextScan()
+{
+    if (hotplugHandle == 0)
+    {
+        wait (scanIntervalMs);
+        return;
+    }
+
+    // libusb delivers hotplug events only while a thread handles its events: this one does, in
+    // short slices, until an event arrives or the scan interval is over.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) scanIntervalMs;
+
+    while (!threadShouldExit() && !hotplugEventSeen.exchange (false) && juce::Time::getMillisecondCounter() < deadline)
+    {
+        timeval slice{0, eventSliceMs * 1000};
+        libusb_handle_events_timeout_completed (context->get(), &slice, nullptr);
     }
 }
 
@@ -205,8 +269,9 @@ void LibUsbBusWatcher::apply (Snapshot& snapshot)
         if (isKnown)
             continue;
 
-        auto handle = std::make_unique<LibUsbDeviceImpl> (context, found.device, found.identity);
-        found.device = nullptr;
+        auto busDevice = found.device != nullptr ? std::make_unique<CorvaneDevices::LibUsbBusDevice> (found.device)
+                                                 : nullptr;
+        auto handle = std::make_unique<LibUsbDeviceImpl> (context, std::move (busDevice), found.identity);
         known.emplace_back (handle->getIdentity(), handle->getFacade());
         owner->addDevice (std::move (handle));
     }

@@ -48,6 +48,11 @@ int SimulatedBusHandle::detachKernelDriver (int interfaceNumber)
     return device->detachKernelDriver (enumeration, interfaceNumber);
 }
 
+int SimulatedBusHandle::attachKernelDriver (int interfaceNumber)
+{
+    return device->attachKernelDriver (enumeration, interfaceNumber);
+}
+
 int SimulatedBusHandle::claimInterface (int interfaceNumber)
 {
     const auto result = device->claim (enumeration, interfaceNumber, autoDetach);
