@@ -150,23 +150,15 @@ ReturnStatus UsbDfuProcess::awaitSettledStatus (UsbDfuStatusReply& reply)
             return ReturnStatus::error;
         }
 
+        // The device may not be asked again before its poll timeout has passed.
+        const auto wait = (int) juce::jmin (reply.pollTimeoutMs, (uint32_t) environment.settings.pollTimeoutCapMs);
+
         if (!isBusy (reply.state))
-        {
-            // The device may not be asked again before its poll timeout has passed.
-            const auto wait = (int) juce::jmin (reply.pollTimeoutMs, (uint32_t) environment.settings.pollTimeoutCapMs);
             return environment.pause (wait) ? ReturnStatus::success : ReturnStatus::error;
-        }
 
-        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
-
-        if (left <= 0)
+        // A device still busy when the next poll would fall past the step's limit has failed.
+        if (juce::Time::getMillisecondCounterHiRes() + wait > deadline)
             break;
-
-        // The device may not be asked again before its poll timeout has passed; the step's own
-        // limit ends the wait early, and the step with it.
-        const auto wait = (int) juce::jmin ((double) juce::jmin (reply.pollTimeoutMs,
-                                                                  (uint32_t) environment.settings.pollTimeoutCapMs),
-                                            left);
 
         if (!environment.pause (wait))
             return ReturnStatus::error;
