@@ -65,7 +65,10 @@ int SimulatedBusHandle::claimInterface (int interfaceNumber)
 
 int SimulatedBusHandle::releaseInterface (int interfaceNumber)
 {
-    claimed.erase (interfaceNumber);
+    // As in libusb, a handle gives back only what it claimed itself.
+    if (claimed.erase (interfaceNumber) == 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+
     return device->release (enumeration, interfaceNumber);
 }
 
