@@ -294,3 +294,59 @@ TEST (LibUsb, ScansAnnounceArrivalsRemovalsAndReEnumeration)
     EXPECT_EQ (before, list.getDeviceCount());
     list.removeListener (&listener);
 }
+
+TEST (UsbDevices, RemovingADeviceThatIsNotListedReadsNothing)
+{
+    UsbDevices list (nullptr);
+    RecordingListener listener;
+    list.addListener (&listener);
+    auto* flagship = SimulatedUacDevice::plugInto (list, SimulatedUacProfiles::flagship())->getFacade();
+    SimulatedUacDevice::plugInto (list, SimulatedUacProfiles::dax (0x0007));
+    SimulatedUacDevice stranger (SimulatedUacProfiles::flagship());
+
+    list.removeDevice (flagship);
+    listener.events.clear();
+
+    // A stale pointer (its handle destroyed) and one the list never held: compared, not read
+    // (AddressSanitizer reports the read of the stale one).
+    EXPECT_FALSE (list.contains (flagship));
+    list.removeDevice (flagship);
+    list.removeDevice (stranger.getFacade());
+    list.removeDevice (nullptr);
+
+    EXPECT_TRUE (listener.events.isEmpty());
+    EXPECT_EQ (1, list.getDeviceCount());
+    EXPECT_TRUE (list.contains (list.getDeviceAtIndex (0)));
+    list.removeListener (&listener);
+}
+
+TEST (LibUsb, TheWatcherForgetsDevicesRemovedOnAnotherPath)
+{
+    auto watcher = std::make_unique<LibUsbBusWatcher>();
+    auto* bus = watcher.get();
+    UsbDevices list (std::move (watcher));
+    RecordingListener listener;
+    list.addListener (&listener);
+
+    const LibUsbDeviceImpl::Identity flagship{1, 5, {2}, 0x6B3E, 0x000E};
+    const LibUsbDeviceImpl::Identity dax{1, 6, {3}, 0x6B3E, 0x0006};
+    bus->applyListing ({flagship, dax});
+    ASSERT_EQ (1, list.getDevices (0x6B3E, 0x000E).size());
+
+    // Removed by someone else; the next scans must neither touch it nor announce it again.
+    list.removeDevice (list.getDevices (0x6B3E, 0x000E)[0]);
+    listener.events.clear();
+
+    bus->applyListing ({dax});
+    EXPECT_TRUE (listener.events.isEmpty()) << listener.events.joinIntoString (", ");
+
+    // Still attached after all: the next scan brings it back as a new handle.
+    bus->applyListing ({flagship, dax});
+    EXPECT_EQ ((juce::StringArray{"added Unknown Device"}), listener.events);
+    EXPECT_EQ (1, list.getDevices (0x6B3E, 0x000E).size());
+
+    list.removeDevice (list.getDevices (0x6B3E, 0x000E)[0]);
+    bus->applyListing ({});
+    EXPECT_EQ (0, list.getDevices (0x6B3E, 0x0006).size());
+    list.removeListener (&listener);
+}
