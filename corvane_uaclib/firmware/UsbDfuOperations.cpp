@@ -235,7 +235,8 @@ ReturnStatus UsbDfuOperations::enterDfuMode (UsbDevice*& device, std::unique_ptr
 ReturnStatus UsbDfuOperations::exitDfuMode (UsbDevice* device, std::unique_ptr<UsbClaimedInterface>& interface,
                                             const UsbDfuEnvironment& environment)
 {
-    const auto result = environment.sendDepartingRequest ([&] { return sendWithoutData (device, leaveDfuRequest, 0, 0); });
+    const auto result =
+        environment.sendDepartingRequest ([&] { return sendWithoutData (device, leaveDfuRequest, 0, 0); });
 
     if (result != ReturnStatus::success)
         juce::Logger::writeToLog ("Failed to reboot device");

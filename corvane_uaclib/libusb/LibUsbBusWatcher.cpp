@@ -74,10 +74,9 @@ void LibUsbBusWatcher::registerHotplug()
 
     const auto events = (libusb_hotplug_event) (LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
     libusb_hotplug_callback_handle handle = 0;
-    const auto result =
-        libusb_hotplug_register_callback (context->get(), events, (libusb_hotplug_flag) 0, LIBUSB_HOTPLUG_MATCH_ANY,
-                                          LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY, hotplugCallback, this,
-                                          &handle);
+    const auto result = libusb_hotplug_register_callback (context->get(), events, (libusb_hotplug_flag) 0,
+                                                          LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+                                                          LIBUSB_HOTPLUG_MATCH_ANY, hotplugCallback, this, &handle);
 
     if (result == LIBUSB_SUCCESS)
         hotplugHandle = handle;
@@ -96,8 +95,9 @@ int LIBUSB_CALL LibUsbBusWatcher::hotplugCallback (libusb_context*, libusb_devic
 void LibUsbBusWatcher::deviceRemoved (UsbDevice* device)
 {
     // Whoever removed it, the handle is gone: forget it by address, without reading it.
-    known.erase (std::remove_if (known.begin(), known.end(), [device] (const auto& entry) { return entry.second == device; }),
-                 known.end());
+    known.erase (
+        std::remove_if (known.begin(), known.end(), [device] (const auto& entry) { return entry.second == device; }),
+        known.end());
 }
 
 juce::String LibUsbBusWatcher::getLastError() const
@@ -269,8 +269,8 @@ void LibUsbBusWatcher::apply (Snapshot& snapshot)
         if (isKnown)
             continue;
 
-        auto busDevice = found.device != nullptr ? std::make_unique<CorvaneDevices::LibUsbBusDevice> (found.device)
-                                                 : nullptr;
+        auto busDevice =
+            found.device != nullptr ? std::make_unique<CorvaneDevices::LibUsbBusDevice> (found.device) : nullptr;
         auto handle = std::make_unique<LibUsbDeviceImpl> (context, std::move (busDevice), found.identity);
         known.emplace_back (handle->getIdentity(), handle->getFacade());
         owner->addDevice (std::move (handle));

@@ -69,12 +69,12 @@ TEST_F (UacUnitRequests, DecibelsTravelAsSaturatedFixedPoint)
         Bytes wire;
     };
 
-    // -200 dB used to wrap to +56 dB (0x3800); it saturates at the lowest level instead.
-    const Case cases[] = {{1.5, {0x80, 0x01}},   {-0.5, {0x80, 0xFF}},         {-200.0, {0x00, 0x80}},
-                          {200.0, {0xFF, 0x7F}}, {-128.0, {0x00, 0x80}},       {127.99, {0xFD, 0x7F}},
-                          {0.001, {0x00, 0x00}}, {std::nan (""), {0x00, 0x00}},
-                          // Truncated toward zero, not rounded: -76.8 steps go out as -76.
-                          {-0.3, {0xB4, 0xFF}},  {0.3, {0x4C, 0x00}}};
+    // -200 dB used to wrap to +56 dB (0x3800); it saturates at the lowest level instead. Values are
+    // truncated toward zero, not rounded: -0.3 dB is -76.8 steps and goes out as -76.
+    const Case cases[] = {{1.5, {0x80, 0x01}},   {-0.5, {0x80, 0xFF}},          {-200.0, {0x00, 0x80}},
+                          {200.0, {0xFF, 0x7F}}, {-128.0, {0x00, 0x80}},        {127.99, {0xFD, 0x7F}},
+                          {0.001, {0x00, 0x00}}, {std::nan (""), {0x00, 0x00}}, {-0.3, {0xB4, 0xFF}},
+                          {0.3, {0x4C, 0x00}}};
 
     for (auto& c : cases)
     {

@@ -16,7 +16,10 @@ namespace
 class OneShotTimer final : public juce::Timer
 {
 public:
-    explicit OneShotTimer (std::function<void()> functionToRun) : function (std::move (functionToRun)) {}
+    explicit OneShotTimer (std::function<void()> functionToRun)
+        : function (std::move (functionToRun))
+    {
+    }
 
     void timerCallback() override
     {
