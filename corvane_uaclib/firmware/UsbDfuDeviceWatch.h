@@ -17,8 +17,8 @@ class UsbDevice;
     The process tells it which handle it works with. When that handle leaves the list on purpose
     (after the request that makes the device re-enumerate), it is only let go. When it leaves
     otherwise (the device was unplugged), the process is stopped and its thread waited for before
-    the list destroys the handle; the process then ends failed. Created, told of new handles and
-    destroyed on the message thread; departing requests come from the process's thread. */
+    the list destroys the handle; the process then ends failed. Created and destroyed on the
+    message thread, where removals arrive. */
 class UsbDfuDeviceWatch : private UsbDevices::Listener
 {
 public:
@@ -26,7 +26,8 @@ public:
     UsbDfuDeviceWatch (UsbDevices& devices, UsbDevice* device, std::function<void()> stopProcess);
     ~UsbDfuDeviceWatch() override;
 
-    /** The handle the process works with from now on (null: none). Message thread. */
+    /** The handle the process works with from now on (null: none). Any thread; the process
+        takes a new handle on the message thread, where the list changes. */
     void follow (UsbDevice* device);
 
     /** Sends a request after which the device leaves on purpose; once it has succeeded, the

@@ -26,7 +26,7 @@ struct UsbDfuEnvironment
     /** What follows the device list for the process (null: nothing does). */
     UsbDfuDeviceWatch* watch = nullptr;
 
-    /** Tells the watch which handle the process works with now. Message thread. */
+    /** Tells the watch which handle the process works with now. */
     void follow (UsbDevice* device) const;
 
     /** Sends a request after which the device re-enumerates, so its leaving is expected. */

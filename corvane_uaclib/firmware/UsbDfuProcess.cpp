@@ -208,6 +208,14 @@ bool UsbDfuProcess::bringIntoDfuMode (std::unique_ptr<UsbClaimedInterface>& inte
 
 void UsbDfuProcess::run()
 {
+    runSteps();
+
+    // The thread touches no device from here on: a later removal is nothing to this process.
+    watch->follow (nullptr);
+}
+
+void UsbDfuProcess::runSteps()
+{
     if (device == nullptr)
     {
         juce::Logger::writeToLog ("No device to update");

@@ -101,6 +101,7 @@ private:
     };
 
     void run() final;
+    void runSteps();
     void haltThread();
     bool bringIntoDfuMode (std::unique_ptr<UsbClaimedInterface>& interface);
     void post (std::function<void (Listener&)> notification);
