@@ -383,8 +383,10 @@ TEST_F (FirmwareDownloadTest, SecondDownloadFindsTheDeviceThatCameBack)
 
 TEST_F (FirmwareDownloadTest, UnpluggingTheDeviceMidDownloadEndsItFailedBeforeItsHandleGoes)
 {
-    // Slow blocks, so the device is pulled out while the download is under way.
-    device->setPollTimeout (30);
+    // Slow blocks, so the device is pulled out while the process waits out a poll timeout and the
+    // list destroys the handle before the next request (AddressSanitizer reports a request to the
+    // destroyed handle).
+    device->setPollTimeout (100);
     makeDfu (true);
     load ({FirmwareFileBuilder::pattern (64 * 40)});
 
