@@ -1,6 +1,6 @@
 #include "libusb/LibUsbBusWatcher.h"
 
-#include "libusb/LibUsbBusDevice.h"
+#include "libusb/LibUsbBus.h"
 #include "usb/UsbDevices.h"
 
 #include <libusb.h>
@@ -9,23 +9,28 @@ namespace UacLib
 {
 namespace
 {
-constexpr int scanIntervalMs = 1000;
 constexpr int eventSliceMs = 100;
-constexpr int maxPortDepth = 7;
 } // namespace
 
 LibUsbBusWatcher::LibUsbBusWatcher()
+    : LibUsbBusWatcher (std::make_shared<CorvaneDevices::LibUsbBus>())
+{
+}
+
+LibUsbBusWatcher::LibUsbBusWatcher (std::shared_ptr<CorvaneDevices::UsbBus> usbBus, int interval)
     : juce::Thread ("USB Bus Scan")
+    , bus (std::move (usbBus))
+    , scanIntervalMs (interval)
 {
 }
 
 LibUsbBusWatcher::~LibUsbBusWatcher()
 {
-    stopThread (4 * scanIntervalMs);
+    stopThread (4 * scanIntervalMs + 4 * eventSliceMs);
 
-    // No thread handles libusb's events any more, so the callback cannot run past this point.
-    if (hotplugHandle != 0)
-        libusb_hotplug_deregister_callback (context->get(), hotplugHandle);
+    // No thread handles the bus's events any more, so no report can arrive past this point.
+    if (hotplugRegistered)
+        bus->deregisterHotplug();
 
     cancelPendingUpdate();
 
@@ -33,7 +38,7 @@ LibUsbBusWatcher::~LibUsbBusWatcher()
         owner->removeListener (this);
 
     const std::lock_guard<std::mutex> guard (pendingMutex);
-    release (pending);
+    pending.clear();
 }
 
 void LibUsbBusWatcher::start (UsbDevices& devices)
@@ -41,55 +46,33 @@ void LibUsbBusWatcher::start (UsbDevices& devices)
     owner = &devices;
     owner->addListener (this);
 
-    // Without a USB bus there is nothing to list: that is a state of the machine, not a fault.
-    const auto hasBus = SysfsUsbAttributes::devicesRoot().isDirectory();
+    const auto result = bus->init();
 
-    if (!hasBus)
-        juce::Logger::writeToLog ("USB: this machine has no USB bus; no USB devices are listed");
-
-    juce::String failure;
-    context = LibUsbContext::create (failure);
-
-    if (context == nullptr)
+    if (result != LIBUSB_SUCCESS)
     {
-        if (hasBus)
+        // Without a USB bus there is nothing to list: that is a state of the machine, not a fault.
+        if (!SysfsUsbAttributes::devicesRoot().isDirectory())
         {
-            juce::Logger::writeToLog ("USB: libusb could not start: " + failure);
-            const std::lock_guard<std::mutex> guard (pendingMutex);
-            lastError = failure;
+            juce::Logger::writeToLog ("USB: this machine has no USB bus; no USB devices are listed");
+            return;
         }
 
+        juce::Logger::writeToLog ("USB: libusb could not start: " + juce::String (libusb_error_name (result)));
+        const std::lock_guard<std::mutex> guard (pendingMutex);
+        lastError = libusb_error_name (result);
         return;
     }
 
-    registerHotplug();
+    started = true;
+    const auto hotplug = bus->registerHotplug ([this] { hotplugEventSeen = true; });
+    hotplugRegistered = hotplug == LIBUSB_SUCCESS;
+
+    if (!hotplugRegistered)
+        juce::Logger::writeToLog ("USB: no hotplug events (" + juce::String (libusb_error_name (hotplug)) +
+                                  "); the bus is scanned every second");
+
     rescanNow();
     startThread();
-}
-
-void LibUsbBusWatcher::registerHotplug()
-{
-    if (libusb_has_capability (LIBUSB_CAP_HAS_HOTPLUG) == 0)
-        return;
-
-    const auto events = (libusb_hotplug_event) (LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
-    libusb_hotplug_callback_handle handle = 0;
-    const auto result = libusb_hotplug_register_callback (context->get(), events, (libusb_hotplug_flag) 0,
-                                                          LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
-                                                          LIBUSB_HOTPLUG_MATCH_ANY, hotplugCallback, this, &handle);
-
-    if (result == LIBUSB_SUCCESS)
-        hotplugHandle = handle;
-    else
-        juce::Logger::writeToLog ("USB: no hotplug events (" + juce::String (libusb_error_name (result)) +
-                                  "); the bus is scanned every second");
-}
-
-int LIBUSB_CALL LibUsbBusWatcher::hotplugCallback (libusb_context*, libusb_device*, libusb_hotplug_event, void* watcher)
-{
-    // Runs inside libusb's event handling on the scan thread, which scans as soon as it returns.
-    static_cast<LibUsbBusWatcher*> (watcher)->hotplugEventSeen = true;
-    return 0;
 }
 
 void LibUsbBusWatcher::deviceRemoved (UsbDevice* device)
@@ -140,7 +123,6 @@ void LibUsbBusWatcher::run()
 
         {
             const std::lock_guard<std::mutex> guard (pendingMutex);
-            release (pending);
             pending = std::move (snapshot);
             hasPending = true;
         }
@@ -151,20 +133,24 @@ void LibUsbBusWatcher::run()
 
 void LibUsbBusWatcher::awaitNextScan()
 {
-    if (hotplugHandle == 0)
+    if (!hotplugRegistered)
     {
         wait (scanIntervalMs);
         return;
     }
 
-    // libusb delivers hotplug events only while a thread handles its events: this one does, in
-    // short slices, until an event arrives or the scan interval is over.
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) scanIntervalMs;
+    // Hotplug reports arrive only while a thread handles the bus's events: this one does, in
+    // short slices, until a report arrives or the scan interval is over.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + scanIntervalMs;
 
-    while (!threadShouldExit() && !hotplugEventSeen.exchange (false) && juce::Time::getMillisecondCounter() < deadline)
+    while (!threadShouldExit() && !hotplugEventSeen.exchange (false))
     {
-        timeval slice{0, eventSliceMs * 1000};
-        libusb_handle_events_timeout_completed (context->get(), &slice, nullptr);
+        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (left <= 0)
+            return;
+
+        bus->handleEvents ((int) juce::jmin ((double) eventSliceMs, left));
     }
 }
 
@@ -188,8 +174,8 @@ void LibUsbBusWatcher::handleAsyncUpdate()
 
 bool LibUsbBusWatcher::scan (Snapshot& out)
 {
-    libusb_device** list = nullptr;
-    const auto count = libusb_get_device_list (context->get(), &list);
+    std::vector<std::unique_ptr<CorvaneDevices::UsbBusDevice>> listed;
+    const auto count = bus->getDeviceList (listed);
 
     if (count < 0)
     {
@@ -197,33 +183,28 @@ bool LibUsbBusWatcher::scan (Snapshot& out)
 
         if (lastError.isEmpty())
             juce::Logger::writeToLog ("USB: could not list the USB devices: " +
-                                      juce::String (libusb_error_name ((int) count)));
+                                      juce::String (libusb_error_name (count)));
 
-        lastError = libusb_error_name ((int) count);
+        lastError = libusb_error_name (count);
         return false;
     }
 
-    for (ssize_t i = 0; i < count; ++i)
+    for (auto& device : listed)
     {
         libusb_device_descriptor descriptor{};
 
-        if (libusb_get_device_descriptor (list[i], &descriptor) != LIBUSB_SUCCESS)
+        if (device->getDeviceDescriptor (descriptor) != LIBUSB_SUCCESS)
             continue;
 
-        uint8_t ports[maxPortDepth]{};
-        const auto depth = libusb_get_port_numbers (list[i], ports, maxPortDepth);
-
         Found found;
-        found.device = libusb_ref_device (list[i]);
-        found.identity.bus = libusb_get_bus_number (list[i]);
-        found.identity.address = libusb_get_device_address (list[i]);
-        found.identity.portPath.assign (ports, ports + juce::jmax (0, depth));
+        found.identity.bus = device->getBusNumber();
+        found.identity.address = device->getDeviceAddress();
+        found.identity.portPath = device->getPortNumbers();
         found.identity.vid = descriptor.idVendor;
         found.identity.pid = descriptor.idProduct;
+        found.device = std::move (device);
         out.push_back (std::move (found));
     }
-
-    libusb_free_device_list (list, 1);
 
     const std::lock_guard<std::mutex> guard (pendingMutex);
     lastError.clear();
@@ -233,10 +214,7 @@ bool LibUsbBusWatcher::scan (Snapshot& out)
 void LibUsbBusWatcher::apply (Snapshot& snapshot)
 {
     if (owner == nullptr)
-    {
-        release (snapshot);
         return;
-    }
 
     // Devices that have gone, in list order, before the newcomers: a device re-enumerated at a
     // new address leaves as the old handle and comes back as a new one.
@@ -269,22 +247,9 @@ void LibUsbBusWatcher::apply (Snapshot& snapshot)
         if (isKnown)
             continue;
 
-        auto busDevice =
-            found.device != nullptr ? std::make_unique<CorvaneDevices::LibUsbBusDevice> (found.device) : nullptr;
-        auto handle = std::make_unique<LibUsbDeviceImpl> (context, std::move (busDevice), found.identity);
+        auto handle = std::make_unique<LibUsbDeviceImpl> (bus, std::move (found.device), found.identity);
         known.emplace_back (handle->getIdentity(), handle->getFacade());
         owner->addDevice (std::move (handle));
     }
-
-    release (snapshot);
-}
-
-void LibUsbBusWatcher::release (Snapshot& snapshot)
-{
-    for (auto& found : snapshot)
-        if (found.device != nullptr)
-            libusb_unref_device (found.device);
-
-    snapshot.clear();
 }
 } // namespace UacLib

@@ -20,10 +20,10 @@ uint32_t LibUsbDeviceImpl::locationIdFor (uint8_t bus, const std::vector<uint8_t
     return location;
 }
 
-LibUsbDeviceImpl::LibUsbDeviceImpl (std::shared_ptr<LibUsbContext> sharedContext,
+LibUsbDeviceImpl::LibUsbDeviceImpl (std::shared_ptr<CorvaneDevices::UsbBus> busSession,
                                     std::unique_ptr<CorvaneDevices::UsbBusDevice> busDevice, Identity deviceIdentity,
                                     const juce::File& sysfsRoot)
-    : context (std::move (sharedContext))
+    : session (std::move (busSession))
     , device (std::move (busDevice))
     , identity (std::move (deviceIdentity))
     , sysfsFolder (sysfsRoot.getChildFile (SysfsUsbAttributes::folderName (identity.bus, identity.portPath)))

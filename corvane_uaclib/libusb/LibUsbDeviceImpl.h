@@ -1,7 +1,7 @@
 #pragma once
 
+#include "bus/UsbBus.h"
 #include "bus/UsbBusDevice.h"
-#include "libusb/LibUsbContext.h"
 #include "libusb/SysfsUsbAttributes.h"
 #include "usb/UsbDeviceImplBase.h"
 
@@ -47,9 +47,11 @@ public:
         bit 20 downward (at most six levels). */
     static uint32_t locationIdFor (uint8_t bus, const std::vector<uint8_t>& portPath);
 
-    /** A handle for `device` (null: one that can never open), keeping the libusb session alive. */
-    LibUsbDeviceImpl (std::shared_ptr<LibUsbContext> context, std::unique_ptr<CorvaneDevices::UsbBusDevice> device,
-                      Identity identity, const juce::File& sysfsRoot = SysfsUsbAttributes::devicesRoot());
+    /** A handle for `device` (null: one that can never open), keeping the bus session it was
+        found on alive for as long as the handle lives. */
+    LibUsbDeviceImpl (std::shared_ptr<CorvaneDevices::UsbBus> session,
+                      std::unique_ptr<CorvaneDevices::UsbBusDevice> device, Identity identity,
+                      const juce::File& sysfsRoot = SysfsUsbAttributes::devicesRoot());
     ~LibUsbDeviceImpl() override;
 
     const Identity& getIdentity() const { return identity; }
@@ -76,7 +78,7 @@ private:
     void noteResult (int libusbResult);
     void closeHandle();
 
-    std::shared_ptr<LibUsbContext> context;
+    std::shared_ptr<CorvaneDevices::UsbBus> session;
     std::unique_ptr<CorvaneDevices::UsbBusDevice> device;
     Identity identity;
     juce::File sysfsFolder;
