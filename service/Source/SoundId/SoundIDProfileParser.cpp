@@ -1,6 +1,7 @@
 #include "SoundId/SoundIDProfileParser.h"
 
 #include "SoundId/SoundIdLegacy.h"
+#include "profiles/BoundedJson.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,92 +11,6 @@ namespace Sonarworks
 {
 namespace
 {
-// TO BE REPLACED by shared::parseBoundedJson from "profiles/BoundedJson.h" (the same signature)
-// as soon as lib_shared has it; until then this is the parser's one JSON entry.
-// JUCE's JSON parser recurses once per nesting level, reads number literals digit by digit, after
-// a minus sign reads one character without looking for the end of the text (so "[-" makes it read
-// past the text's buffer), and steps over a malformed UTF-8 sequence by its first byte alone (so a
-// cut-off sequence at the end makes it read past the buffer too). Text from a peer is therefore
-// refused, before JUCE parses it, when it is not well-formed UTF-8, nests deeper than 256 levels,
-// holds a number literal longer than 40 characters or one whose integer part has more than 18
-// digits (JUCE sums those in a 64-bit integer, which would overflow), or has a minus sign outside
-// a string that no digit follows. On failure result is left void.
-juce::Result parseBoundedJson (const juce::String& text, juce::var& result)
-{
-    constexpr int maximumNestingDepth = 256;
-    constexpr int maximumNumberLength = 40;
-    constexpr int maximumIntegerDigits = 18;
-
-    result = juce::var();
-
-    if (!juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) text.getNumBytesAsUTF8()))
-        return juce::Result::fail ("JSON text is not valid UTF-8");
-
-    int depth = 0, numberLength = 0, integerDigits = 0;
-    bool inString = false, digitExpected = false;
-
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (c == '\\' && !p.isEmpty())
-                p.getAndAdvance();
-            else if (c == '"')
-                inString = false;
-
-            continue;
-        }
-
-        if (digitExpected && !juce::CharacterFunctions::isWhitespace (c))
-        {
-            if (!juce::CharacterFunctions::isDigit (c))
-                return juce::Result::fail ("JSON minus sign without a number");
-
-            digitExpected = false;
-        }
-
-        const auto inNumber =
-            juce::CharacterFunctions::isDigit (c) || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        const auto startsNumber = inNumber && numberLength == 0;
-        numberLength = inNumber ? numberLength + 1 : 0;
-
-        // Digits count towards the integer part from the start of a literal until a point or
-        // an exponent; -1 marks that part as finished.
-        if (startsNumber)
-            integerDigits = 0;
-
-        if (c == '.' || c == 'e' || c == 'E')
-            integerDigits = -1;
-        else if (juce::CharacterFunctions::isDigit (c) && integerDigits >= 0 && ++integerDigits > maximumIntegerDigits)
-            return juce::Result::fail ("JSON integer longer than " + juce::String (maximumIntegerDigits) + " digits");
-
-        if (numberLength > maximumNumberLength)
-            return juce::Result::fail ("JSON number longer than " + juce::String (maximumNumberLength) + " characters");
-
-        if (c == '-')
-            digitExpected = true;
-        else if (c == '"')
-            inString = true;
-        else if ((c == '{' || c == '[') && ++depth > maximumNestingDepth)
-            return juce::Result::fail ("JSON nested more than " + juce::String (maximumNestingDepth) + " levels deep");
-        else if (c == '}' || c == ']')
-            --depth;
-    }
-
-    if (digitExpected)
-        return juce::Result::fail ("JSON minus sign without a number");
-
-    juce::var parsed;
-    const auto parse = juce::JSON::parse (text, parsed);
-
-    if (parse.wasOk())
-        result = parsed;
-
-    return parse;
-}
-
 /** A JSON value as an int: JUCE's conversion, with non-integer numbers clamped to the int range
     first (a conversion out of range would be undefined). */
 int toInt (const juce::var& value)
@@ -129,7 +44,7 @@ std::unique_ptr<Profile> SoundIDProfileParser::createProfileFromJson (const juce
     juce::var document;
 
     // Only an object or an array counts as a document; anything else reads as absent keys.
-    profile->valid = parseBoundedJson (text, document).wasOk() && (document.isObject() || document.isArray());
+    profile->valid = shared::parseBoundedJson (text, document).wasOk() && (document.isObject() || document.isArray());
 
     if (!profile->valid)
         document = juce::var();

@@ -274,7 +274,7 @@ TEST (ProfileParserTests, TextThatIsNoDocumentGivesAnInvalidProfile)
         {"deep nesting inside a value", "{\"name\": " + deep (5000) + "}"},
         {"a number of 41 characters", "[" + juce::String::repeatedString ("9", 41) + "]"},
         {"a minus sign before a letter", "[-x]"},
-        {"an integer of 19 digits", "[-1234567890123456789]"},
+        {"an integer beyond 64 bits", "[12345678901234567890]"},
         // Each of these once made the JSON reader read past the end of the text.
         {"a minus sign at the end", "[-"},
         {"a minus sign and white space at the end", "{\"safe_headroom\": - \n"},
@@ -293,5 +293,5 @@ TEST (ProfileParserTests, TextThatIsNoDocumentGivesAnInvalidProfile)
     EXPECT_TRUE (SoundIDProfileParser::createProfileFromJson (deep (256))->isValid()) << "256 levels are read";
     EXPECT_TRUE (
         SoundIDProfileParser::createProfileFromJson ("[-123456789012345678, 0.1234567890123456789, 1e-300]")->isValid())
-        << "18 integer digits, long fractions and exponents are read";
+        << "64-bit integers, long fractions and exponents are read";
 }

@@ -64,6 +64,7 @@ TEST (TransportTests, RequestEdgeCases)
          wire::join ({wire::header (113), wire::u32 (0xFFFFFFF0), {1, 2}}),
          false,
          {}},
+        {"malformed UTF-8 text is dropped", wire::join ({wire::header (115), {0, 0, 0, 3, 0xE0, 0xA0, 0}}), false, {}},
         {"an empty payload is dropped", {}, false, {}},
     };
 
