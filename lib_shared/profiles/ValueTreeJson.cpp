@@ -19,7 +19,14 @@ juce::var treeToVar (const juce::ValueTree& tree)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName (i);
-        object->setProperty (name, tree.getProperty (name));
+        const auto& value = tree.getProperty (name);
+
+        // A var holding an array shares it with every copy, the tree's own property included:
+        // children of the same name are appended to a fresh array, never to the tree's.
+        if (auto* array = value.getArray())
+            object->setProperty (name, juce::Array<juce::var> (*array));
+        else
+            object->setProperty (name, value);
     }
 
     for (const auto& child : tree)
