@@ -38,7 +38,7 @@ public:
     virtual void initialise (unsigned int id, int attr35)
     {
         control.SetAttribute2 (35, attr35, false);
-        initialise (id);
+        ControlWrapper::initialise (id);
     }
 
     Control control;
