@@ -1,9 +1,8 @@
 #include "EuCon/EuCon.h"
 
+#include "EuCon/EuConMembers.h"
 #include "EuCon/EuConRuntime.h"
 #include "EuCon/EuNode.h"
-
-#include <algorithm>
 
 EuCon* EuCon::GetInstance()
 {
@@ -15,26 +14,16 @@ int EuCon::RegisterNode (EuNode* node, const tEuString& applicationName)
 {
     EuConRuntime::report ({nullptr, "EuCon::RegisterNode", {node, applicationName}});
 
-    if (node == nullptr || std::find (nodes.begin(), nodes.end(), node) != nodes.end())
-        return 1;
-
-    nodes.push_back (node);
-    return 0;
+    return node != nullptr && EuConMembers::join (nodes, node) ? 0 : 1;
 }
 
 int EuCon::UnregisterNode (EuNode& node)
 {
     EuConRuntime::report ({nullptr, "EuCon::UnregisterNode", {&node}});
-    const auto found = std::find (nodes.begin(), nodes.end(), &node);
-
-    if (found == nodes.end())
-        return 1;
-
-    nodes.erase (found);
-    return 0;
+    return EuConMembers::leave (nodes, &node) ? 0 : 1;
 }
 
 void EuCon::forget (EuNode& node)
 {
-    nodes.erase (std::remove (nodes.begin(), nodes.end(), &node), nodes.end());
+    EuConMembers::leave (nodes, &node);
 }

@@ -1,9 +1,8 @@
 #include "EuCon/EuNode.h"
 
 #include "EuCon/EuCon.h"
+#include "EuCon/EuConMembers.h"
 #include "EuCon/EuProcessor.h"
-
-#include <algorithm>
 
 EuNode::~EuNode()
 {
@@ -32,13 +31,14 @@ int EuNode::RegisterProcessor (EuProcessor& processor)
 {
     report ("RegisterProcessor", {&processor});
 
-    if (std::find (processors.begin(), processors.end(), &processor) != processors.end())
+    if (processor.getParentNode() == this)
         return 1;
 
+    // A processor belongs to one node at a time.
     if (auto* previous = processor.getParentNode())
-        previous->UnregisterProcessor (processor);
+        previous->forgetProcessor (processor);
 
-    processors.push_back (&processor);
+    EuConMembers::join (processors, &processor);
     processor.setParent (this);
     return 0;
 }
@@ -46,12 +46,9 @@ int EuNode::RegisterProcessor (EuProcessor& processor)
 int EuNode::UnregisterProcessor (EuProcessor& processor)
 {
     report ("UnregisterProcessor", {&processor});
-    const auto found = std::find (processors.begin(), processors.end(), &processor);
-
-    if (found == processors.end())
+    if (!EuConMembers::leave (processors, &processor))
         return 1;
 
-    processors.erase (found);
     processor.setParent (nullptr);
     return 0;
 }
@@ -75,7 +72,7 @@ int EuNode::SetAppsetForSurface (const tSurfaceID& surface, const tEuString& pat
 
 void EuNode::forgetProcessor (EuProcessor& processor)
 {
-    processors.erase (std::remove (processors.begin(), processors.end(), &processor), processors.end());
+    EuConMembers::leave (processors, &processor);
 }
 
 int EuNode::OnCallback (tEVT, void*, void*, void*, int&)

@@ -1,9 +1,8 @@
 #include "EuCon/EuProcessor.h"
 
+#include "EuCon/EuConMembers.h"
 #include "EuCon/EuControl.h"
 #include "EuCon/EuNode.h"
-
-#include <algorithm>
 
 EuProcessor::~EuProcessor()
 {
@@ -19,28 +18,18 @@ int EuProcessor::AddControl (EuControl& control)
 {
     report ("AddControl", {&control});
 
-    if (std::find (controls.begin(), controls.end(), &control) != controls.end())
-        return 1;
-
-    controls.push_back (&control);
-    return 0;
+    return EuConMembers::join (controls, &control) ? 0 : 1;
 }
 
 int EuProcessor::RemoveControl (EuControl& control)
 {
     report ("RemoveControl", {&control});
-    const auto found = std::find (controls.begin(), controls.end(), &control);
-
-    if (found == controls.end())
-        return 1;
-
-    controls.erase (found);
-    return 0;
+    return EuConMembers::leave (controls, &control) ? 0 : 1;
 }
 
 void EuProcessor::forgetControl (EuControl& control)
 {
-    controls.erase (std::remove (controls.begin(), controls.end(), &control), controls.end());
+    EuConMembers::leave (controls, &control);
 }
 
 int EuProcessor::GetParent (EuNode** node)
