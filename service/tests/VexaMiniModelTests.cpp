@@ -1,3 +1,4 @@
+#include "OpenCompactDevice.h"
 #include "TestInterfaces.h"
 
 #include "Device/USB/Common/CorvaneDeviceControlsManager.h"
@@ -8,12 +9,6 @@
 #include "Device/USB/VexaMini/VexaMiniOutputRouterModel.h"
 #include "model/IDs.h"
 #include "testing/LogCapture.h"
-#include "testing/vendor/DeviceReportRecorder.h"
-#include "testing/vendor/SimulatedCompactControls.h"
-#include "testing/vendor/SimulatedUsbBus.h"
-
-#include <Device.h>
-#include <UsbDeviceManager.h>
 
 #include <gtest/gtest.h>
 
@@ -57,17 +52,11 @@ class VexaMiniModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        SimulatedCompactControls::addDefaults (*simulated);
         simulated->setParameter (5, 0, 3, {0x00, 0xF6, 0x12, 0x34}); // master volume -10 dB, junk above
         simulated->setParameter (2, 0, 0, {5, 0, 0, 0});             // left source S/PDIF
         simulated->setParameter (5, 0, 10, {1, 0, 0, 0});            // mono on
-        bus->plug (simulated, 2, 5);
-        layer = std::make_unique<CorvaneDevices::UsbDeviceManager> (
-            bus->createSession(), std::vector<CorvaneDevices::VidPid>{{0x6B3E, 0x0013}}, reports.addedCallback(),
-            reports.removedCallback(), std::chrono::milliseconds (5));
-        ASSERT_EQ (reports.getAdded().size(), 1u);
-        device = reports.getAdded().front();
-        ASSERT_EQ (device->open(), 0);
+        compact.open();
+        ASSERT_NE (device, nullptr);
 
         controls = std::make_unique<CorvaneDeviceControlsManager> (
             device, [this] (CorvaneDevices::Device*, const std::exception& e) { errors.add (e.what()); });
@@ -92,7 +81,6 @@ protected:
         router.reset();
         input.reset();
         controls.reset();
-        layer.reset();
     }
 
     /** The parameter writes since the models were built (or since the last call). */
@@ -140,12 +128,10 @@ protected:
 
     juce::ValueTree source() const { return param (state.getChildWithName (IDs::Routers).getChild (0), IDs::source); }
 
-    std::shared_ptr<SimulatedUsbBus> bus = SimulatedUsbBus::create();
-    std::shared_ptr<SimulatedCompactDevice> simulated = std::make_shared<SimulatedCompactDevice>();
-    DeviceReportRecorder reports;
+    OpenCompactDevice compact;
+    std::shared_ptr<SimulatedCompactDevice>& simulated = compact.simulated;
+    CorvaneDevices::Device*& device = compact.device;
     LogCapture log;
-    std::unique_ptr<CorvaneDevices::UsbDeviceManager> layer;
-    CorvaneDevices::Device* device = nullptr;
     std::unique_ptr<CorvaneDeviceControlsManager> controls;
     std::unique_ptr<CorvaneDeviceSynchroniser> synchroniser;
     juce::StringArray errors;
