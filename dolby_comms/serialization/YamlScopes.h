@@ -14,12 +14,12 @@ class YamlScopes
 public:
     enum Kind
     {
-        KEY = 0,         // a key whose value has no member yet
-        OBJECT = 1,      // a key whose value has members
-        LIST = 2,        // a key whose value is a list
-        COUNT = 3,       // the "size" key of a list
-        ITEM = 4,        // a list item with nothing written yet
-        ITEM_OBJECT = 5  // a list item that holds an object
+        KEY = 0,        // a key whose value has no member yet
+        OBJECT = 1,     // a key whose value has members
+        LIST = 2,       // a key whose value is a list
+        COUNT = 3,      // the "size" key of a list
+        ITEM = 4,       // a list item with nothing written yet
+        ITEM_OBJECT = 5 // a list item that holds an object
     };
 
     bool empty() const { return kinds.empty(); }

@@ -1,9 +1,9 @@
+#include "FilledItems.h"
 #include "comms/Address.h"
 #include "comms/Client.h"
 #include "comms/Factory.h"
 #include "comms/ItemConversion.h"
 #include "comms/ItemSerialization.h"
-#include "FilledItems.h"
 
 #include <cmath>
 #include <functional>

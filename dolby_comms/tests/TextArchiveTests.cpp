@@ -89,15 +89,15 @@ TEST (TextArchives, MalformedYamlNamesLineAndPosition)
         std::string error;
     };
     const Case cases[] = {
-        {"tab indentation", "MonitoringSpeakerLayout:\n\tavailableLayouts:\n",
-         "expected '    ' at line 1 position 0"},
+        {"tab indentation", "MonitoringSpeakerLayout:\n\tavailableLayouts:\n", "expected '    ' at line 1 position 0"},
         {"wrong key", "MonitoringSpeakerLayout:\n    availableNames:\n", "expected 'L' at 1 position 13"},
         {"missing colon", "MonitoringSpeakerLayout\n", "expected ':' at 0 position 23"},
         {"missing item dash", "MonitoringSpeakerLayout:\n    availableLayouts:\n      - 5.1\n      * 7.1.4\n",
          "expected 'a' at 3 position 4"},
         {"cut after the last value", good.substr (0, good.size() - 1), "expected end-of-line at line 5 position 22"},
         {"empty text", "", "expected 'M' at 0 position 0"},
-        {"truncated before the last key", good.substr (0, good.find ("    isSwitchable")), "expected '    ' at line 5 position 0"},
+        {"truncated before the last key", good.substr (0, good.find ("    isSwitchable")),
+         "expected '    ' at line 5 position 0"},
     };
     for (const auto& c : cases)
         EXPECT_EQ (readError (c.text), c.error) << c.name;
