@@ -99,11 +99,8 @@ public:
     {
         record ("untouched " + std::to_string (client.Get()) + " " + std::to_string (value));
     }
-    bool AcquireAllowed (const std::set<size_t>& channels) override
-    {
-        record ("acquire allowed? " + std::to_string (channels.size()));
-        return true;
-    }
+    /** Channel 1 of item 4 is the application's own. */
+    bool AcquireAllowed (const std::set<size_t>& channels) override { return channels.count (1) == 0; }
 
     bool waitFor (const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds (10))
     {

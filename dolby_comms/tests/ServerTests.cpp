@@ -96,7 +96,7 @@ BinauralModeChannel binaural (unsigned long channel, int value)
     return item;
 }
 
-/** Item 8 (free), item 3 (exclusive), item 5 (server only) and item 2 with channels 0 and 1. */
+/** Item 8 (free), item 3 (exclusive), item 5 (server only), and items 2 and 4 with channels 0 and 1. */
 std::vector<std::unique_ptr<Item>> smallCache()
 {
     std::vector<std::unique_ptr<Item>> items;
@@ -105,6 +105,8 @@ std::vector<std::unique_ptr<Item>> smallCache()
     items.push_back (std::make_unique<FrameRate>());
     items.push_back (std::make_unique<BinauralModeChannel> (binaural (0, 0)));
     items.push_back (std::make_unique<BinauralModeChannel> (binaural (1, 0)));
+    items.push_back (std::make_unique<DynMetadataChannel> (0));
+    items.push_back (std::make_unique<DynMetadataChannel> (1));
     return items;
 }
 
@@ -227,6 +229,14 @@ TEST (ItemServer, RequestsAreAnsweredByCacheAndHolderState)
          {request ("Subs", 1, 2), accessRequest ("WARq", 2, 2, {0, 5})},
          request ("WIRq", 14, 2),
          writeInfo (14, 2, {0, 0})},
+        {"acquire object channels the application allows",
+         {request ("Subs", 1, 4)},
+         accessRequest ("WARq", 21, 4, {0}),
+         writeInfo (21, 4, {1, 0})},
+        {"acquire object channels the application refuses",
+         {request ("Subs", 1, 4)},
+         accessRequest ("WARq", 22, 4, {0, 1}),
+         accessError (22, 7, 4)},
         {"release a channel not held",
          {request ("Subs", 1, 3)},
          accessRequest ("WARl", 15, 3, {0}),
