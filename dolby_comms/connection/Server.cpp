@@ -3,6 +3,7 @@
 #include "connection/Pipe.h"
 #include "logging/Logger.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +21,21 @@ namespace Comms_Connection
 {
 
 using namespace Comms_Logging;
+
+namespace
+{
+/** " fd:Y" or " fd:N" for every watched descriptor in ascending order: which ones are ready. */
+std::string selectSetToString (const std::vector<pollfd>& watched)
+{
+    std::vector<pollfd> sorted (watched);
+    std::sort (sorted.begin(), sorted.end(), [] (const pollfd& a, const pollfd& b) { return a.fd < b.fd; });
+    std::string text;
+    for (const auto& entry : sorted)
+        if (entry.fd != -1)
+            text += " " + std::to_string (entry.fd) + (entry.revents != 0 ? ":Y" : ":N");
+    return text;
+}
+} // namespace
 
 struct Server::Impl
 {
@@ -166,7 +182,8 @@ void Server::Run (int port)
                 << "poll failed: " << strerror_r (errno, text, sizeof (text)) << Logger::endl;
             break;
         }
-        DOLBY_COMMS_LOG (impl->logger, DEBUG) << "select returned readyCount " << readyCount << Logger::endl;
+        DOLBY_COMMS_LOG (impl->logger, DEBUG) << "select returned readyCount " << readyCount << " with set"
+                                              << selectSetToString (watched) << Logger::endl;
 
         // Clients first, in accept order; a dropped client's place is taken by the next one, whose
         // poll entry is found by its descriptor.

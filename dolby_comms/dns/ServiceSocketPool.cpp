@@ -92,9 +92,11 @@ void ServiceSocketPool::Run()
 
         // poll rather than select: select cannot watch descriptors at or above FD_SETSIZE.
         const int readyCount = ::poll (watched.data(), watched.size(), -1);
+        int highest = -1;
+        for (const auto& entry : watched)
+            highest = std::max (highest, entry.fd);
         DOLBY_COMMS_LOG (impl->logger, DEBUG)
-            << "select returned readyCount " << readyCount << " on " << static_cast<unsigned long> (watched.size())
-            << " sockets" << Logger::endl;
+            << "select returned readyCount " << readyCount << " on " << highest + 1 << " sockets" << Logger::endl;
         if (readyCount < 0 && errno != EINTR)
         {
             DOLBY_COMMS_LOG (impl->logger, ERROR) << "poll failed: " << errno << Logger::endl;
