@@ -102,12 +102,16 @@ void BrowseRequest::Browsed (uint32_t interfaceIndex, DNSServiceErrorType error,
         throw std::runtime_error ("browse reply without a name");
 
     const std::string key = std::string (name) + "." + type + domain;
-    std::lock_guard<std::mutex> lock (mutex);
-    if (resolves.count (key) != 0)
     {
-        DOLBY_COMMS_LOG (logger, DEBUG) << "skipping, service already found: " << key << Logger::endl;
-        return;
+        std::lock_guard<std::mutex> lock (mutex);
+        if (resolves.count (key) != 0)
+        {
+            DOLBY_COMMS_LOG (logger, DEBUG) << "skipping, service already found: " << key << Logger::endl;
+            return;
+        }
     }
+    // dns_sd takes its own locks inside Resolve and around every callback, so ours is not held
+    // across the call; only this thread changes the map while the pool runs.
     DNSServiceRef ref = nullptr;
     const DNSServiceErrorType resolveError =
         functions.Resolve (&ref, 0, interfaceIndex, name, type, domain, ResolveReply, this);
@@ -117,7 +121,9 @@ void BrowseRequest::Browsed (uint32_t interfaceIndex, DNSServiceErrorType error,
                                         << static_cast<int> (resolveError) << Logger::endl;
         return;
     }
-    resolves[key] = std::make_unique<ServiceSocket> (pool, functions, ref, true);
+    auto socket = std::make_unique<ServiceSocket> (pool, functions, ref, true);
+    std::lock_guard<std::mutex> lock (mutex);
+    resolves[key] = std::move (socket);
 }
 
 void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, const char* fullName, const char* host,
