@@ -1,7 +1,7 @@
 #include "core/Binary.h"
 
-#include "core/CorvaneNetworkException.h"
 #include "core/BinaryFormReader.h"
+#include "core/CorvaneNetworkException.h"
 
 namespace corvane::network
 {
@@ -76,6 +76,11 @@ void Binary<juce::String>::deserialise (juce::String& value, NetworkStream& stre
     const auto* terminator = static_cast<const char*> (std::memchr (start, 0, count));
     const auto textBytes = terminator != nullptr ? (size_t) (terminator - start) : count;
 
+    // Text from a peer must be valid UTF-8 before it becomes a string: JUCE's string functions
+    // trust their encoding and would read past the end of a broken sequence.
+    if (!juce::CharPointer_UTF8::isValidString (start, (int) textBytes))
+        throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
+
     value = juce::String::fromUTF8 (start, (int) textBytes);
     stream.readPosition += count;
 }
@@ -108,7 +113,7 @@ void Binary<juce::var>::deserialise (juce::var& value, NetworkStream& stream)
     {
         BinaryFormReader reader (stream.readPosition, count);
 
-        if (! reader.readVar (value))
+        if (!reader.readVar (value))
             throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
     }
 

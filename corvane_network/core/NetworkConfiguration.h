@@ -48,7 +48,9 @@ public:
     int udpBufferSize = 65000;                        ///< datagram receive buffer and datagram serialisation buffer
     int tcpBufferSize = 1000000;                      ///< serialisation buffer of TCP sends
     int maxQueuedMessages = 1000;                     ///< queue limit of the controller's dispatcher
-    juce::String serviceType;                         ///< zeroconf service type announced or browsed
+    int announceTimeoutMs = 10000; ///< an incoming link whose peer has not announced itself by then is closed
+    size_t maxQueuedBytesPerLink = 16 * 1024 * 1024; ///< cap of each link's outgoing queue
+    juce::String serviceType;                        ///< zeroconf service type announced or browsed
 
     /** When set, supplies the local node id in place of the MAC-address rule, so that several
         controllers in one process (tests) get distinct ids. */

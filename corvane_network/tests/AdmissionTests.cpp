@@ -54,7 +54,8 @@ TEST (AdmissionTests, DatagramsBringOnlyAnnouncesAndClientMeterData)
     for (const auto role : {NodeType::Server, NodeType::ControlClient})
     {
         RecordingDispatcher next;
-        DatagramGate gate (role, next);
+        RefusalLog refusals;
+        DatagramGate gate (role, next, refusals);
         const LogCapture log;
         std::vector<int> passed;
 
@@ -79,11 +80,16 @@ TEST (AdmissionTests, AnUnacceptedLinkBringsOnlyItsAnnounce)
     MessageClientMap map;
     std::vector<int> seen;
     recordTypes<47, 100, 101, 102, 103, 104, 105, 106, 107, 108, 112> (map, seen);
-    LinkGate gate (links, [&map] (const NetworkMessage&) { return &map; });
+    RefusalLog refusals;
+    LinkGate gate (
+        links, [&map] (const NetworkMessage&) { return &map; }, refusals);
 
     for (const bool accepted : {false, true})
     {
-        link->setAccepted (accepted);
+        if (accepted)
+            links.setAccepted (link->getId());
+        else
+            links.clearAccepted (link->getId());
         seen.clear();
 
         for (const auto type : typesOnTheWire)

@@ -204,6 +204,7 @@ void exercisePair (ControllerPair& pair, DatagramSink& sink)
 
 TEST (ControllerLoopback, PairHandshakesExchangesByEverySchemeAndStopsCleanly)
 {
+    corvane::network::test::startSharedTimerThread();
     const auto threadsBefore = countThreads();
     {
         DatagramSink sink;
@@ -333,6 +334,7 @@ TEST (ControllerZeroconf, PairFindsEachOtherThroughTheLoopbackDaemon)
     if (reason.isNotEmpty())
         FAIL() << reason;
 
+    corvane::network::test::startSharedTimerThread();
     const auto threadsBefore = countThreads();
     {
         DatagramSink sink;

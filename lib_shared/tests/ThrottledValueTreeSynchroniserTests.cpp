@@ -1,5 +1,5 @@
-#include "model/IDs.h"
 #include "core/BinaryFormReader.h"
+#include "model/IDs.h"
 #include "sync/ThrottledValueTreeSynchroniser.h"
 #include "testing/MessagePump.h"
 
@@ -79,9 +79,9 @@ juce::MemoryBlock record (const juce::ValueTree& root, const juce::ValueTree& ta
 }
 
 bool apply (juce::ValueTree& root, const juce::MemoryBlock& block, juce::ValueTree::Listener* excluded = nullptr,
-            Synchro::ApplyScope scope = Synchro::ApplyScope::allRecords)
+            Synchro::ApplyScope scope = Synchro::ApplyScope::allRecords, int* numSkipped = nullptr)
 {
-    return Synchro::applyChange (root, block.getData(), block.getSize(), excluded, scope);
+    return Synchro::applyChange (root, block.getData(), block.getSize(), excluded, scope, numSkipped);
 }
 } // namespace
 
@@ -314,13 +314,22 @@ TEST (ChangeRecords, PropertyOnlyScopeSkipsStructuralRecords)
     records.writeString ("index");
     Synchroniser::writeHeader (source, records, Synchroniser::fullSync, source);
     source.writeToStream (records);
+
+    // Property records other than a parameter's value: a device's key, a parameter's other
+    // properties, the root's.
     records << record (source, source.getChild (0), IDs::name, "edited");
+    records << record (source, source.getChild (0), IDs::key, 99);
+    records << record (source, source.getChild (1).getChild (2), IDs::index, 40);
+    records << record (source, source, IDs::uid, 1234);
+    records << record (source, source.getChild (1).getChild (2), IDs::value, 0.5);
 
     auto copy = makeTree();
-    EXPECT_TRUE (apply (copy, records.getMemoryBlock(), nullptr, Synchro::ApplyScope::propertyChangesOnly));
+    int skipped = -1;
+    EXPECT_TRUE (apply (copy, records.getMemoryBlock(), nullptr, Synchro::ApplyScope::propertyChangesOnly, &skipped));
+    EXPECT_EQ (skipped, 9);
 
     auto expected = makeTree();
-    expected.getChild (0).setProperty (IDs::name, "edited", nullptr);
+    expected.getChild (1).getChild (2).setProperty (IDs::value, 0.5, nullptr);
     EXPECT_TRUE (copy.isEquivalentTo (expected));
 }
 
