@@ -15,24 +15,13 @@
 
 using namespace corvane::network;
 using corvane::network::test::countThreads;
+using corvane::network::test::Probe;
 using corvane::test::ControllerPair;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 namespace
 {
-/** A message of the catalogue's shape carrying one text, under a chosen type byte. */
-template <unsigned char Type> struct Probe : CorvaneBaseMessage
-{
-    Probe()
-        : CorvaneBaseMessage (Type)
-    {
-        addAttribute (text);
-    }
-    Probe (const Probe& other) = default;
-    juce::String text;
-};
-
 using TreeChangeProbe = Probe<105>;
 using CommandProbe = Probe<106>;
 using MeterProbe = Probe<107>;

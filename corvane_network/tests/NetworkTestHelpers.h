@@ -4,6 +4,7 @@
 // and the log capture.
 
 #include "core/BaseMessage.h"
+#include "core/CorvaneBaseMessage.h"
 #include "core/NetworkMessage.h"
 #include "core/NetworkStream.h"
 #include "testing/LogCapture.h"
@@ -30,6 +31,18 @@ inline Bytes bytes (std::initializer_list<int> values)
 
     return result;
 }
+
+/** A message of the catalogue's shape carrying one text, under a chosen type byte. */
+template <unsigned char Type> struct Probe : CorvaneBaseMessage
+{
+    Probe()
+        : CorvaneBaseMessage (Type)
+    {
+        addAttribute (text);
+    }
+    Probe (const Probe& other) = default;
+    juce::String text;
+};
 
 /** Encodes the message into a zero-filled buffer of the given capacity; returns the used bytes. */
 inline Bytes encode (const BaseMessage& message, size_t capacity = 65000)
