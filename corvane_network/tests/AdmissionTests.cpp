@@ -105,3 +105,42 @@ TEST (AdmissionTests, AnUnacceptedLinkBringsOnlyItsAnnounce)
     gate.dispatch (received (messageOfType (105), "127.0.0.1", link->getId() + 1, 1));
     EXPECT_TRUE (seen.empty());
 }
+
+// Refusals cannot grow the log without bound: the first of each reason per peer is written,
+// then at most one summary line per peer every ten seconds with the count.
+TEST (AdmissionTests, RefusalsAreLoggedOncePerPeerAndReasonThenSummarised)
+{
+    juce::uint32 now = 1000;
+    RefusalLog refusals ([&now] { return now; });
+    const LogCapture log;
+
+    for (int i = 0; i < 500; ++i)
+    {
+        refusals.refused ("10.0.0.1", "type 105", "first 105 from 10.0.0.1");
+        refusals.refused ("10.0.0.1", "type 106", "first 106 from 10.0.0.1");
+        refusals.refused ("10.0.0.2", "type 105", "first 105 from 10.0.0.2");
+    }
+
+    EXPECT_EQ (log.lines(),
+               juce::StringArray ({"first 105 from 10.0.0.1", "first 106 from 10.0.0.1", "first 105 from 10.0.0.2"}));
+
+    now += RefusalLog::summaryPeriodMs - 1;
+    refusals.refused ("10.0.0.1", "type 105", "not written");
+    EXPECT_EQ (log.lines().size(), 3);
+
+    now += 1;
+    refusals.refused ("10.0.0.1", "type 105", "not written");
+    refusals.refused ("10.0.0.1", "type 105", "not written");
+    ASSERT_EQ (log.lines().size(), 4);
+    EXPECT_EQ (log.lines()[3], "Refused 1000 more messages from 10.0.0.1 in the last 10 s");
+
+    // A datagram flood from one host costs one line.
+    RecordingDispatcher next;
+    DatagramGate gate (NodeType::Server, next, refusals);
+
+    for (int i = 0; i < 1000; ++i)
+        gate.dispatch (received (messageOfType (105), "10.0.0.3"));
+
+    EXPECT_EQ (log.lines().size(), 5);
+    EXPECT_EQ (next.size(), 0u);
+}

@@ -4,11 +4,11 @@
 
 #include "LoopbackPeers.h"
 
-#include "core/BinaryFormReader.h"
 #include "core/CorvaneBaseMessage.h"
 #include "core/CorvaneNetworkException.h"
 #include "core/MessageClientMap.h"
 #include "core/NodeType.h"
+#include "core/BinaryFormReader.h"
 
 using namespace corvane::network;
 using namespace corvane::network::test;
@@ -144,8 +144,7 @@ TEST (DecoderFuzzTests, VarReaderSurvivesRandomInput)
             value.writeToStream (written);
 
             juce::var again;
-            ASSERT_TRUE (BinaryFormReader (written.getData(), written.getDataSize()).readVar (again))
-                << "round " << round;
+            ASSERT_TRUE (BinaryFormReader (written.getData(), written.getDataSize()).readVar (again)) << "round " << round;
             juce::MemoryOutputStream rewritten;
             again.writeToStream (rewritten);
             EXPECT_EQ (written.getMemoryBlock(), rewritten.getMemoryBlock()) << "round " << round;

@@ -1,6 +1,7 @@
 #include "core/BinaryFormReader.h"
 #include "model/IDs.h"
 #include "sync/ThrottledValueTreeSynchroniser.h"
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -331,6 +332,44 @@ TEST (ChangeRecords, PropertyOnlyScopeSkipsStructuralRecords)
     auto expected = makeTree();
     expected.getChild (1).getChild (2).setProperty (IDs::value, 0.5, nullptr);
     EXPECT_TRUE (copy.isEquivalentTo (expected));
+}
+
+// A send callback that throws loses that one buffer, on the timer's path and on the structural
+// path alike; the synchroniser keeps sending what changes later.
+TEST (ChangeRecords, AThrowingSendLosesOneBufferAndLaterChangesAreSent)
+{
+    for (const bool structural : {false, true})
+    {
+        auto tree = makeTree();
+        SentBuffers sent;
+        auto keep = sent.callback();
+        std::atomic<int> calls{0};
+        const corvane::test::LogCapture log;
+        Synchro synchroniser (
+            tree,
+            [&] (const void* data, size_t size)
+            {
+                if (calls++ == 0)
+                    throw std::runtime_error ("the link is gone");
+
+                keep (data, size);
+            },
+            Synchro::allChanges);
+
+        if (structural)
+            tree.appendChild (juce::ValueTree (IDs::Device), nullptr);
+        else
+            tree.getChild (0).setProperty (IDs::name, "lost", nullptr);
+
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return calls.load() >= 1; })) << structural;
+        EXPECT_TRUE (log.contains ("not sent: the link is gone")) << structural;
+
+        tree.getChild (1).setProperty (IDs::name, "sent", nullptr);
+        ASSERT_TRUE (sent.waitFor (1)) << structural;
+        auto copy = makeTree();
+        EXPECT_TRUE (apply (copy, sent.get().getLast())) << structural;
+        EXPECT_EQ (copy.getChild (1)[IDs::name].toString(), "sent") << structural;
+    }
 }
 
 TEST (ChangeRecords, ExcludedSynchroniserDoesNotEchoAppliedChanges)

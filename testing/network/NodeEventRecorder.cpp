@@ -21,7 +21,7 @@ void NodeEventRecorder::nodeAdded (corvane::network::INode* node)
 {
     record ("added", node);
 
-    if (!isWatched (node))
+    if (! isWatched (node))
         return;
 
     auto* concrete = dynamic_cast<corvane::network::Node*> (node);
