@@ -228,11 +228,19 @@ TEST (ChangeRecords, ApplyStopsAtUnresolvedPathAndSkipsBadIndices)
     EXPECT_EQ (copy.getChild (0)[IDs::name].toString(), "a");
     EXPECT_FALSE (copy.getChild (2).hasProperty (IDs::name));
 
-    // A remove with an index out of range is skipped, a move in the middle is applied, and the
-    // records after both are applied too.
+    // A remove and moves with an index out of range are skipped, a move in the middle is
+    // applied, and the records after them are applied too.
     juce::MemoryOutputStream structural;
     Synchroniser::writeHeader (source, structural, Synchroniser::childRemoved, source.getChild (1));
     structural.writeCompressedInt (40);
+
+    for (const auto& [from, to] : {std::pair{0, 6}, std::pair{6, 0}, std::pair{-1, 2}})
+    {
+        Synchroniser::writeHeader (source, structural, Synchroniser::childMoved, source.getChild (1));
+        structural.writeCompressedInt (from);
+        structural.writeCompressedInt (to);
+    }
+
     Synchroniser::writeHeader (source, structural, Synchroniser::childMoved, source.getChild (1));
     structural.writeCompressedInt (0);
     structural.writeCompressedInt (5);
