@@ -207,6 +207,11 @@ Node* NodeStateManager::createAndAddNode (const SocketAddress& address, juce::in
         node = created.get();
         nodes.emplace (nodeId, std::move (created));
     }
+    else
+    {
+        // Known from datagrams so far, now confirmed by other means (discovery): it stays.
+        node->setKnownOnlyByDatagram (false);
+    }
 
     registerNodeHandlers (node->getMessageMap());
     callListeners (&INodeStateManager::Listener::nodeAdded, node);

@@ -105,8 +105,8 @@ public:
         connected node, in id order. */
     juce::Array<SocketAddress> getConnectedNodeDiscoveryAddresses() const;
 
-    /** Creates a node (or keeps the one already known under that id) and tells the listeners
-        nodeAdded. */
+    /** Creates a node (or keeps the one already known under that id, which then no longer counts
+        as known only from datagrams) and tells the listeners nodeAdded. */
     Node* createAndAddNode (const SocketAddress& address, juce::int64 nodeId, NodeType type, const juce::String& name);
 
     /** Replaces a known node's TCP address and tells the listeners nodeAddressUpdated. */
