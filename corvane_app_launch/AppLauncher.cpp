@@ -4,6 +4,8 @@
 #include "ProcessList.h"
 
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/syscall.h>
@@ -28,6 +30,18 @@ void closeInheritedDescriptors()
 
     for (int fd = 3; fd < 4096; ++fd)
         ::fcntl (fd, F_SETFD, FD_CLOEXEC);
+}
+
+/** The path with every link resolved, as the process list shows a running program's executable;
+    the path itself when it cannot be resolved. */
+juce::String getCanonicalPath (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
+        return file.getFullPathName();
+
+    return juce::String::fromUTF8 (resolved);
 }
 
 void logLaunchFailure (const juce::File& executable, int error)
@@ -148,7 +162,7 @@ bool AppLauncher::LaunchAppAtURL (juce::StringRef pathRef, bool activate, juce::
 
     const auto executable = ApplicationBundle::getExecutable (bundle);
 
-    if (!newInstance && isProcessRunning (executable.getFullPathName()))
+    if (!newInstance && isProcessRunning (getCanonicalPath (executable)))
         return true;
 
     return startDetached (executable, splitArguments (arguments));
@@ -158,7 +172,6 @@ juce::StringArray AppLauncher::splitArguments (juce::StringRef arguments)
 {
     juce::StringArray result;
     result.addTokens (arguments, true);
-    result.removeEmptyStrings (true);
     return result;
 }
 } // namespace Corvane::AppLaunch

@@ -15,12 +15,15 @@ public:
 
         Returns false, and starts nothing, when `path` is not a bundle (see ApplicationBundle) or
         the executable cannot be started. When `newInstance` is false and the bundle's executable
-        already runs, nothing is started and the result is true. `activate` has no meaning here:
+        already runs (compared by its path with every link resolved, as the process list shows it),
+        nothing is started and the result is true. `activate` has no meaning here:
         a started program shows its own windows. */
     static bool LaunchAppAtURL (juce::StringRef path, bool activate, juce::StringRef arguments, bool newInstance);
 
-    /** Splits an argument text at white space; text in double quotes stays one argument and keeps
-        its quote characters. An empty text gives no arguments. */
+    /** Splits an argument text as juce::StringArray::addTokens (text, true) does: each white-space
+        character ends an argument, so neighbouring ones give empty arguments, which are kept; text
+        in double quotes stays one argument and keeps its quote characters. An empty text gives no
+        arguments. */
     static juce::StringArray splitArguments (juce::StringRef arguments);
 };
 } // namespace Corvane::AppLaunch

@@ -8,6 +8,7 @@
 #include "testing/MessagePump.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -36,6 +37,17 @@ protected:
         auto file = bundle.getChildFile (name);
         file.replaceWithText (script, false, false, "\n");
         file.setExecutePermission (executable);
+        return bundle;
+    }
+
+    /** A bundle whose executable is a copy of /bin/sleep; its processes end with the test. */
+    juce::File makeSleeperBundle (const juce::File& parent, const juce::String& name)
+    {
+        auto bundle = parent.getChildFile (name + ".app");
+        bundle.createDirectory();
+        sleeper = ApplicationBundle::getExecutable (bundle);
+        EXPECT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
+        sleeper.setExecutePermission (true);
         return bundle;
     }
 
@@ -71,7 +83,9 @@ TEST (AppLauncherArguments, SplitAtWhiteSpaceKeepingQuotedTextWhole)
     } cases[] = {
         {"-a \"b c\" d", {"-a", "\"b c\"", "d"}},
         {"", {}},
-        {"  one   two ", {"one", "two"}},
+        // Each white-space character ends an argument: neighbouring ones give empty arguments.
+        {"  one   two ", {"", "", "one", "", "", "two", ""}},
+        {"a  b", {"a", "", "b"}},
         {"--mode=\"x y\"", {"--mode=\"x y\""}},
     };
 
@@ -132,11 +146,7 @@ TEST_F (BundleFolder, StartsTheBundleDetachedWithAnArgumentVector)
 
 TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
 {
-    const auto bundle = folder.getChildFile ("Sleeper.app");
-    bundle.createDirectory();
-    sleeper = ApplicationBundle::getExecutable (bundle);
-    ASSERT_TRUE (juce::File ("/bin/sleep").copyFileTo (sleeper));
-    sleeper.setExecutePermission (true);
+    const auto bundle = makeSleeperBundle (folder, "Sleeper");
 
     ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", false));
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return countRunning (sleeper) == 1; }));
@@ -147,6 +157,51 @@ TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
 
     EXPECT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", true));
     EXPECT_TRUE (corvane::test::pumpUntil ([&] { return countRunning (sleeper) == 2; }));
+}
+
+TEST_F (BundleFolder, ABundleReachedThroughALinkIsTheRunningProgram)
+{
+    const auto real = folder.getChildFile ("real");
+    real.createDirectory();
+    const auto bundle = makeSleeperBundle (real, "Sleeper");
+
+    const auto linked = folder.getChildFile ("linked");
+    ASSERT_TRUE (real.createSymbolicLink (linked, true));
+    const auto linkedBundle = linked.getChildFile ("Sleeper.app");
+
+    ASSERT_TRUE (AppLauncher::LaunchAppAtURL (linkedBundle.getFullPathName(), true, "60", false));
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return countRunning (sleeper) == 1; }));
+
+    EXPECT_TRUE (AppLauncher::LaunchAppAtURL (linkedBundle.getFullPathName(), true, "60", false));
+    EXPECT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", false));
+    EXPECT_EQ (countRunning (sleeper), 1);
+}
+
+TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
+{
+    const auto bundle = makeSleeperBundle (folder, "Holder");
+
+    // Descriptors of ours that are not close-on-exec, one of them far up.
+    const int low = ::open ("/dev/null", O_RDONLY);
+    ASSERT_GE (low, 3);
+    const int high = ::dup2 (low, 900);
+
+    ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", true));
+    int pid = 0;
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return (pid = getProcessID (sleeper.getFullPathName())) != 0; }));
+    ::close (low);
+
+    if (high >= 0)
+        ::close (high);
+
+    juce::StringArray inherited;
+
+    for (const auto& entry :
+         juce::File ("/proc/" + juce::String (pid) + "/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
+        inherited.add (entry.getFileName());
+
+    inherited.sort (true);
+    EXPECT_EQ (inherited, juce::StringArray ({"0", "1", "2"}));
 }
 
 TEST (ApplicationBundle, FindsTheEnclosingBundle)

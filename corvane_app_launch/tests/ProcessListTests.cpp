@@ -74,10 +74,12 @@ protected:
 TEST_F (SleeperProcesses, MatchesWholeFileNameOrWholePathOnly)
 {
     const auto helper = makeProgram ("Tools/CorvaneDFUHelper");
+    const auto older = makeProgram ("Tools/OldCorvaneDFU");
     const auto updater = makeProgram ("CorvaneDFU.app/CorvaneDFU");
 
     start (helper);
-    EXPECT_EQ (getProcessID ("CorvaneDFU"), 0) << "a longer file name must not match";
+    start (older);
+    EXPECT_EQ (getProcessID ("CorvaneDFU"), 0) << "a longer file name must not match, at either end";
     EXPECT_FALSE (isProcessRunning ("CorvaneDFU"));
 
     const auto pid = start (updater);

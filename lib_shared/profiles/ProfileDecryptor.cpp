@@ -1,6 +1,7 @@
 #include "profiles/ProfileDecryptor.h"
 
 #include "profiles/AesCbc.h"
+#include "profiles/ProfileFileReader.h"
 
 #include <cstring>
 
@@ -61,14 +62,14 @@ juce::String ProfileDecryptor::decryptData (const juce::MemoryBlock* data, const
 
 juce::String ProfileDecryptor::decryptFile (const juce::File& file, const std::vector<unsigned char>& key)
 {
-    juce::MemoryBlock content;
+    const auto content = ProfileFileReader::read (file);
 
-    if (!file.loadFileAsData (content))
+    if (!content.has_value())
     {
         juce::Logger::writeToLog ("Cannot read file to decrypt: " + file.getFullPathName());
         return {};
     }
 
-    return decryptData (content, key);
+    return decryptData (*content, key);
 }
 } // namespace shared

@@ -20,7 +20,8 @@ public:
     /** A null pointer counts as empty data. */
     static juce::String decryptData (const juce::MemoryBlock* data, const std::vector<unsigned char>& key);
 
-    /** The decryption of the file's bytes; empty when the file cannot be read. */
+    /** The decryption of the file's bytes, read by ProfileFileReader; empty when it refuses
+        the file. */
     static juce::String decryptFile (const juce::File& file, const std::vector<unsigned char>& key);
 };
 } // namespace shared

@@ -1,6 +1,7 @@
 #include "profiles/ProfileEncryptor.h"
 
 #include "profiles/AesCbc.h"
+#include "profiles/ProfileFileReader.h"
 
 #include <openssl/rand.h>
 
@@ -56,14 +57,14 @@ juce::MemoryBlock ProfileEncryptor::encryptData (const juce::MemoryBlock* data, 
 
 juce::MemoryBlock ProfileEncryptor::encryptFile (const juce::File& file, const std::vector<unsigned char>& key)
 {
-    juce::MemoryBlock content;
+    const auto content = ProfileFileReader::read (file);
 
-    if (!file.loadFileAsData (content))
+    if (!content.has_value())
     {
         juce::Logger::writeToLog ("Cannot read file to encrypt: " + file.getFullPathName());
         return {};
     }
 
-    return encryptData (content, key);
+    return encryptData (*content, key);
 }
 } // namespace shared

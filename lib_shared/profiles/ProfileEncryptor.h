@@ -17,7 +17,8 @@ public:
     static juce::MemoryBlock encryptData (const juce::MemoryBlock& data, const std::vector<unsigned char>& key);
     static juce::MemoryBlock encryptData (const juce::MemoryBlock* data, const std::vector<unsigned char>& key);
 
-    /** The encryption of the file's bytes; empty when the file cannot be read. */
+    /** The encryption of the file's bytes, read by ProfileFileReader; empty when it refuses
+        the file. */
     static juce::MemoryBlock encryptFile (const juce::File& file, const std::vector<unsigned char>& key);
 };
 } // namespace shared

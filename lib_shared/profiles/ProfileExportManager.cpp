@@ -36,7 +36,7 @@ void ProfileExportManager::exportProfile (int slotIndex, const juce::File& file)
     if (static_cast<int> (currentProfile.getProperty (IDs::value)) == slotIndex)
     {
         waitingForDevice = false;
-        profileManagerDoneListener.reset();
+        replaceListener (nullptr);
         exportToFile();
         return;
     }
@@ -49,7 +49,7 @@ void ProfileExportManager::exportProfile (int slotIndex, const juce::File& file)
     // The listener stays registered until the next export or the manager's end, but acts only
     // on the first report: it cannot be destroyed from inside its own notification.
     waitingForDevice = true;
-    profileManagerDoneListener = std::make_unique<PropertyListener> (
+    replaceListener (std::make_unique<PropertyListener> (
         done, IDs::value,
         [this] (const juce::var& value)
         {
@@ -57,11 +57,22 @@ void ProfileExportManager::exportProfile (int slotIndex, const juce::File& file)
                 return;
 
             waitingForDevice = false;
+            const juce::ScopedValueSetter<int> running (runningCallbacks, runningCallbacks + 1);
             exportToFile();
         },
-        true);
+        true));
 
     currentProfile.setProperty (IDs::value, slotIndex, nullptr);
+}
+
+void ProfileExportManager::replaceListener (std::unique_ptr<PropertyListener> next)
+{
+    if (runningCallbacks > 0)
+        retiredListeners.push_back (std::move (profileManagerDoneListener));
+    else
+        retiredListeners.clear();
+
+    profileManagerDoneListener = std::move (next);
 }
 
 bool ProfileExportManager::exportToFile()

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace shared
 {
@@ -33,9 +34,15 @@ public:
     std::function<void (bool written, const juce::File& file)> onExportFinished;
 
 private:
+    /** Makes `next` the waiting listener. The one it replaces may be running its callback (an
+        export started from onExportFinished): it is kept until no callback runs. */
+    void replaceListener (std::unique_ptr<PropertyListener> next);
+
     juce::File exportFile;
     juce::ValueTree deviceTree;
     std::unique_ptr<PropertyListener> profileManagerDoneListener;
+    std::vector<std::unique_ptr<PropertyListener>> retiredListeners;
+    int runningCallbacks = 0;
     bool waitingForDevice = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProfileExportManager)

@@ -105,29 +105,30 @@ void ProfileImportManager::handleImportCommand (int deviceKey, const juce::var& 
 
     juce::Logger::writeToLog ("Importing Profile '" + name + "' from file '" + path + "'");
 
-    valueModelService->clearAllValueModels();
-
     juce::ValueTree device;
 
     for (auto child : devicesTree)
-        if (child.hasProperty (IDs::key) && static_cast<int> (child.getProperty (IDs::key)) == deviceKey)
+        if (child.hasType (IDs::Device) && child.hasProperty (IDs::key) &&
+            static_cast<int> (child.getProperty (IDs::key)) == deviceKey)
         {
             device = child;
             break;
         }
 
-    if (device.hasType (IDs::Device))
-        for (auto vm : device.getChildWithName (IDs::VMs))
-            valueModelService->createValueModel (vm);
-
     auto state = device.getChildWithName (IDs::State);
 
+    // Nothing changes before the target is known: the value models of an earlier import stay.
     if (!state.isValid())
     {
         juce::Logger::writeToLog ("Couldn't find vexa device state vt!");
         report (importExport::DEVICE_NOT_FOUND);
         return;
     }
+
+    valueModelService->clearAllValueModels();
+
+    for (auto vm : device.getChildWithName (IDs::VMs))
+        valueModelService->createValueModel (vm);
 
     importHandler.reset();
     importHandler =

@@ -2,8 +2,12 @@
 
 #include "profiles/ProfileDecryptor.h"
 #include "profiles/ProfileEncryptor.h"
+#include "profiles/ProfileFileReader.h"
 #include "profiles/ProfileKey.h"
 #include "profiles/ValueTreeJson.h"
+#include "state/FileReplacer.h"
+
+#include <new>
 
 namespace shared
 {
@@ -29,7 +33,7 @@ bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, cons
         return false;
     }
 
-    bool written = false;
+    auto written = juce::Result::ok();
 
     if (encrypted)
     {
@@ -42,17 +46,18 @@ bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, cons
             return false;
         }
 
-        written = file.replaceWithData (data.getData(), data.getSize());
+        written = FileReplacer::replaceWithData (file, data.getData(), data.getSize());
     }
     else
     {
-        written = file.replaceWithText (text, false, false, "\r\n");
+        written = FileReplacer::replaceWithText (file, text, "\r\n");
     }
 
-    if (!written)
-        juce::Logger::writeToLog ("Could not write profile file " + file.getFullPathName());
+    if (written.failed())
+        juce::Logger::writeToLog ("Could not write profile file " + file.getFullPathName() + ": " +
+                                  written.getErrorMessage());
 
-    return written;
+    return written.wasOk();
 }
 
 juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType)
@@ -63,20 +68,22 @@ juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypt
 juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType,
                                             const std::vector<unsigned char>& key)
 {
-    juce::String text;
-
-    if (encrypted)
+    try
     {
-        juce::MemoryBlock data;
+        const auto data = ProfileFileReader::read (file);
 
-        if (file.loadFileAsData (data))
-            text = ProfileDecryptor::decryptData (data, key);
+        if (!data.has_value())
+            return {};
+
+        const auto text = encrypted ? ProfileDecryptor::decryptData (*data, key)
+                                    : juce::MemoryInputStream (*data, false).readEntireStreamAsString();
+
+        return ValueTreeHelpers::fromJsonString (text, rootType);
     }
-    else
+    catch (const std::bad_alloc&)
     {
-        text = file.loadFileAsString();
+        juce::Logger::writeToLog ("Not enough memory to read profile file " + file.getFullPathName());
+        return {};
     }
-
-    return ValueTreeHelpers::fromJsonString (text, rootType);
 }
 } // namespace shared

@@ -19,8 +19,9 @@ public:
     static bool serialise (const juce::ValueTree& tree, bool encrypted, const juce::File& file,
                            const std::vector<unsigned char>& key);
 
-    /** The tree of type `rootType` stored in `file`; an invalid tree on any failure (unreadable
-        file, failed decryption, text that is not a JSON object). */
+    /** The tree of type `rootType` stored in `file`; an invalid tree on any failure (a file that
+        ProfileFileReader refuses, failed decryption, text that is refused or is not a JSON
+        object). Never throws. */
     static juce::ValueTree deserialise (const juce::File& file, bool encrypted, const juce::Identifier& rootType);
 
     /** As above with a given key instead of the profile key. */

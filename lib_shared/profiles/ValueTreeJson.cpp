@@ -1,11 +1,14 @@
 #include "profiles/ValueTreeJson.h"
 
+#include "profiles/BoundedJson.h"
+
 namespace shared::ValueTreeHelpers
 {
 namespace
 {
 constexpr int indentSize = 2;
 constexpr const char* lineEnd = "\r\n";
+constexpr double largestFixedPointValue = 1.0e15;
 
 //==============================================================================
 juce::var treeToVar (const juce::ValueTree& tree)
@@ -16,7 +19,14 @@ juce::var treeToVar (const juce::ValueTree& tree)
     for (int i = 0; i < tree.getNumProperties(); ++i)
     {
         const auto name = tree.getPropertyName (i);
-        object->setProperty (name, tree.getProperty (name));
+        const auto& value = tree.getProperty (name);
+
+        // A var holding an array shares it with every copy, the tree's own property included:
+        // children of the same name are appended to a fresh array, never to the tree's.
+        if (auto* array = value.getArray())
+            object->setProperty (name, juce::Array<juce::var> (*array));
+        else
+            object->setProperty (name, value);
     }
 
     for (const auto& child : tree)
@@ -76,7 +86,9 @@ private:
             return;
         }
 
-        if (maximumDecimalPlaces <= 0)
+        // Whole digits beyond 64 bits overflow JUCE's number parser, so readers refuse them:
+        // large values are written the way JUCE writes them, with an exponent.
+        if (maximumDecimalPlaces <= 0 || std::abs (d) >= largestFixedPointValue)
         {
             out << juce::var (d).toString();
             return;
@@ -223,45 +235,6 @@ juce::ValueTree objectToTree (juce::DynamicObject& object, const juce::Identifie
     return tree;
 }
 
-//==============================================================================
-// Profile trees are a handful of levels deep. JUCE's JSON parser, and the reader above, recurse
-// once per level, so a crafted file nested tens of thousands of levels deep would overflow the
-// stack; such text is refused before it is parsed.
-constexpr int maximumNestingDepth = 256;
-
-bool isNestedTooDeeply (const juce::String& text)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (inString)
-        {
-            if (c == '\\' && !p.isEmpty())
-                p.getAndAdvance();
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-        {
-            inString = true;
-        }
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > maximumNestingDepth)
-                return true;
-        }
-        else if (c == '}' || c == ']')
-        {
-            --depth;
-        }
-    }
-
-    return false;
-}
 } // namespace
 
 juce::String toJsonString (const juce::ValueTree& tree, int maximumDecimalPlaces, int initialIndentLevel)
@@ -276,20 +249,17 @@ juce::String toJsonString (const juce::ValueTree& tree, int maximumDecimalPlaces
 
 juce::ValueTree fromJsonString (const juce::String& text, juce::Identifier rootType)
 {
-    juce::var parsed;
-
     if (rootType.isNull())
         return {};
 
-    if (isNestedTooDeeply (text))
+    juce::var parsed;
+    const auto parse = parseBoundedJson (text, parsed);
+
+    if (parse.failed())
     {
-        juce::Logger::writeToLog ("JSON text nested more than " + juce::String (maximumNestingDepth) +
-                                  " levels deep refused");
+        juce::Logger::writeToLog (parse.getErrorMessage());
         return {};
     }
-
-    if (juce::JSON::parse (text, parsed).failed())
-        return {};
 
     if (auto* object = parsed.getDynamicObject())
         return objectToTree (*object, rootType);

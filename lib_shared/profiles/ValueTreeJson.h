@@ -14,7 +14,8 @@ namespace shared::ValueTreeHelpers
 juce::String toJsonString (const juce::ValueTree& tree, int maximumDecimalPlaces, int initialIndentLevel);
 
 /** The tree of type `rootType` read from JSON text in the form above: object members become
-    children, arrays of objects several children, everything else properties. An invalid tree when
-    the text is not a JSON object, or nests objects and arrays more than 256 levels deep. */
+    children, arrays of objects several children, everything else properties. The text is parsed
+    with parseBoundedJson; an invalid tree (and a log line saying why) when it is refused or is not
+    a JSON object. */
 juce::ValueTree fromJsonString (const juce::String& text, juce::Identifier rootType);
 } // namespace shared::ValueTreeHelpers

@@ -1,5 +1,6 @@
 #include "state/FileManager.h"
 
+#include "state/FileReplacer.h"
 #include "state/StateFileLock.h"
 
 namespace shared
@@ -35,6 +36,13 @@ bool FileManager::checkStateFileValidity (const juce::File& file)
 std::optional<juce::ValueTree> FileManager::readStateTree (const juce::File& file)
 {
     const juce::ValueTree emptyRoot{juce::Identifier (_appName)};
+
+    if (file.exists() && !file.existsAsFile())
+    {
+        juce::Logger::writeToLog ("The state file " + file.getFullPathName() +
+                                  " is not a regular file and cannot be read; left unchanged");
+        return std::nullopt;
+    }
 
     if (!file.existsAsFile())
     {
@@ -86,10 +94,12 @@ std::optional<juce::ValueTree> FileManager::readStateTree (const juce::File& fil
 
 bool FileManager::writeStateTree (const juce::File& file, const juce::ValueTree& tree)
 {
-    if (file.replaceWithText (tree.toXmlString(), false, false, "\r\n"))
+    const auto written = FileReplacer::replaceWithText (file, tree.toXmlString(), "\r\n");
+
+    if (written.wasOk())
         return true;
 
-    juce::Logger::writeToLog ("Cannot write the state file " + file.getFullPathName());
+    juce::Logger::writeToLog ("Cannot write the state file: " + written.getErrorMessage());
     return false;
 }
 

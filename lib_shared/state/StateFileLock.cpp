@@ -1,63 +1,107 @@
 #include "state/StateFileLock.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
-#include <memory>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace shared
 {
 namespace
 {
-// A process must hold one InterProcessLock per file: POSIX drops all of a process's record locks
-// on a file as soon as any descriptor of it is closed, so a nested second lock object would
-// silently release the outer one. Nested holders share this one and count their depth; the
-// recursive mutex keeps other threads out for as long as the depth is above zero.
+// The threads of this process share one descriptor of the lock file: nested holders count their
+// depth, and the recursive mutex keeps other threads out for as long as the depth is above zero.
 std::recursive_mutex& processMutex()
 {
     static std::recursive_mutex mutex;
     return mutex;
 }
 
-std::unique_ptr<juce::InterProcessLock> heldLock;
-juce::String heldLockName;
+int heldDescriptor = -1;
+juce::File heldLockFile;
 int depth = 0;
 } // namespace
 
-juce::String StateFileLock::getLockName (const juce::File& stateFile)
+juce::File StateFileLock::getLockFile (const juce::File& stateFile)
 {
-    const auto user = juce::File::createLegalFileName (juce::SystemStats::getLogonName());
-    const auto path = stateFile.getFullPathName();
-    const auto hash = juce::SHA256 (path.toRawUTF8(), path.getNumBytesAsUTF8()).toHexString().substring (0, 24);
-    return "corvane-state-" + user + "-" + hash;
+    return stateFile.getSiblingFile (stateFile.getFileName() + ".lock");
 }
 
 StateFileLock::StateFileLock (const juce::File& stateFile, int timeoutMs)
     : threadLock (processMutex())
 {
-    const auto name = getLockName (stateFile);
+    const auto lockFile = getLockFile (stateFile);
 
     if (depth > 0)
     {
         // Nested use inside a locked operation of the same thread.
-        jassert (name == heldLockName);
+        jassert (lockFile == heldLockFile);
         ++depth;
         locked = true;
         return;
     }
 
-    auto lock = std::make_unique<juce::InterProcessLock> (name);
-
-    if (!lock->enter (timeoutMs))
+    if (!lock (lockFile, timeoutMs))
     {
-        juce::Logger::writeToLog ("Could not lock the state file " + stateFile.getFullPathName());
         threadLock.unlock();
         return;
     }
 
-    heldLock = std::move (lock);
-    heldLockName = name;
+    heldLockFile = lockFile;
     depth = 1;
     locked = true;
+}
+
+bool StateFileLock::lock (const juce::File& lockFile, int timeoutMs)
+{
+    const auto path = lockFile.getFullPathName();
+    auto refuse = [&path] (const juce::String& reason)
+    {
+        juce::Logger::writeToLog ("Could not lock the state file (" + path + ": " + reason +
+                                  "); the state file is left unchanged");
+        return false;
+    };
+
+    lockFile.getParentDirectory().createDirectory();
+
+    // Never follows a link and never blocks on a FIFO; only a regular file is locked.
+    const int fd = ::open (path.toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0600);
+
+    if (fd < 0)
+        return refuse (std::strerror (errno));
+
+    struct stat info;
+
+    if (::fstat (fd, &info) != 0 || !S_ISREG (info.st_mode))
+    {
+        ::close (fd);
+        return refuse ("not a regular file");
+    }
+
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+
+    while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
+    {
+        const int error = errno;
+
+        if (error == EINTR)
+            continue;
+
+        if (error != EWOULDBLOCK || std::chrono::steady_clock::now() >= deadline)
+        {
+            ::close (fd);
+            return refuse (error == EWOULDBLOCK ? juce::String ("held by another process for too long")
+                                                : juce::String (std::strerror (error)));
+        }
+
+        juce::Thread::sleep (2);
+    }
+
+    heldDescriptor = fd;
+    return true;
 }
 
 StateFileLock::~StateFileLock()
@@ -67,9 +111,10 @@ StateFileLock::~StateFileLock()
 
     if (--depth == 0)
     {
-        heldLock->exit();
-        heldLock.reset();
-        heldLockName.clear();
+        ::flock (heldDescriptor, LOCK_UN);
+        ::close (heldDescriptor);
+        heldDescriptor = -1;
+        heldLockFile = juce::File();
     }
 }
 } // namespace shared

@@ -11,8 +11,9 @@ namespace shared
     across the threads of this process. Re-entrant within a thread, so a locked operation can call
     another one.
 
-    JUCE's lock files live in a folder that all users share, so the lock is named from the user and
-    the state file's full path. */
+    The lock is an flock on a file of the user's own beside the state file, opened with every
+    result checked: when it cannot be opened or locked the lock is not held, a log line says why,
+    and callers write nothing. */
 class StateFileLock
 {
 public:
@@ -23,10 +24,12 @@ public:
     /** True when the lock is held and the file may be read and written. */
     bool isLocked() const noexcept { return locked; }
 
-    /** The inter-process lock's name for a state file: "corvane-state-<user>-<hash of the path>". */
-    static juce::String getLockName (const juce::File& stateFile);
+    /** The lock file of a state file: "<state file name>.lock" in the same folder. */
+    static juce::File getLockFile (const juce::File& stateFile);
 
 private:
+    bool lock (const juce::File& lockFile, int timeoutMs);
+
     std::unique_lock<std::recursive_mutex> threadLock;
     bool locked = false;
 

@@ -421,3 +421,33 @@ TEST (EqFixedPoint, StateVariableWordsKeepTheirSigns)
     const std::array<int32_t, 6> expected{1073741824, -536870912, 2147483647, 268435456, -2147483647 - 1, 0};
     EXPECT_EQ (CoefficientUtilities::toXmosFixedPointIntFormat (c), expected);
 }
+
+TEST (EqFixedPoint, BiquadWordsOfEveryTypeAreBitExact)
+{
+    // The devices evaluate the biquads in single precision (the first-order high shelf in
+    // double): the low bits of each word show the precision the coefficients were computed in.
+    const struct
+    {
+        FilterIds::FilterTypeId type;
+        std::array<int32_t, 5> words;
+    } cases[] = {
+        {FilterIds::lowPass1stOrder, {41715448, 41715448, 0, 990310912, 0}},
+        {FilterIds::lowPass2ndOrder, {1667363, 3334727, 1667363, 2037689088, -970616704}},
+        {FilterIds::highPass1stOrder, {1032026368, -1032026368, 0, 990310912, 0}},
+        {FilterIds::highPass2ndOrder, {1020511872, -2041023744, 1020511872, 2037689088, -970616704}},
+        {FilterIds::lowShelf1stOrder, {1037355584, -984290240, 0, 947904000, 0}},
+        {FilterIds::lowShelf2ndOrder, {1050115456, -2013869184, 968031488, 2010935680, -947338560}},
+        {FilterIds::highShelf1stOrder, {476917361, -393486468, 0, 990310931, 0}},
+        {FilterIds::highShelf2ndOrder, {462980512, -867083712, 408477408, 2059178880, -989811072}},
+        {FilterIds::parametric, {1028983616, -1986191232, 963708480, 1986191232, -918950208}},
+        {FilterIds::allPass1stOrder, {990310912, -1073741824, 0, 990310912, 0}},
+        {FilterIds::allPass2ndOrder, {970616704, -2037689088, 1073741824, 2037689088, -970616704}},
+    };
+
+    for (const auto& c : cases)
+    {
+        BiquadCoefficients coefficients;
+        calculateBiquadFilter (96000.0f, c.type, 1234.5f, -7.5f, 0.8f, coefficients);
+        EXPECT_EQ (CoefficientUtilities::toXmosFixedPointIntFormat (coefficients), c.words) << "type " << (int) c.type;
+    }
+}

@@ -97,6 +97,16 @@ TEST (ProfileAes, ReportsEachFailureWithItsCode)
     EXPECT_EQ (plusaes::decrypt_cbc (data.data(), 16, key.data(), 31, nullptr, out.data(), 128, nullptr),
                plusaes::invalidKeySize);
 
+    // Several faults at once: the checks run in the order of the codes, so the first one is told.
+    EXPECT_EQ (plusaes::encrypt_cbc (data.data(), 15, key.data(), 20, nullptr, out.data(), 8, false),
+               plusaes::dataSizeNotBlockMultiple);
+    EXPECT_EQ (plusaes::decrypt_cbc (data.data(), 17, key.data(), 31, nullptr, out.data(), 8, nullptr),
+               plusaes::dataSizeNotBlockMultiple);
+    EXPECT_EQ (plusaes::encrypt_cbc (data.data(), 32, key.data(), 20, nullptr, out.data(), 8, true),
+               plusaes::invalidKeySize);
+    EXPECT_EQ (plusaes::decrypt_cbc (data.data(), 48, key.data(), 31, nullptr, out.data(), 8, nullptr),
+               plusaes::invalidKeySize);
+
     size_t pad = 0;
     EXPECT_EQ (plusaes::decrypt_cbc (data.data(), 0, key.data(), 32, nullptr, out.data(), 128, &pad),
                plusaes::bufferTooSmall);

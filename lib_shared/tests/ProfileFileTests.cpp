@@ -1,4 +1,6 @@
 #include "profiles/ProfileDecryptor.h"
+#include "profiles/ProfileEncryptor.h"
+#include "profiles/ProfileFileReader.h"
 #include "profiles/ProfileKey.h"
 #include "profiles/ProfileSerDes.h"
 #include "profiles/ValueTreeJson.h"
@@ -9,8 +11,13 @@
 #include <gtest/gtest.h>
 
 #include "testing/TemporaryHome.h"
+#include "testing/statefile/ScopedFileSizeLimit.h"
 
+#include <fcntl.h>
+#include <future>
 #include <limits>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace shared;
 
@@ -128,7 +135,7 @@ TEST (ProfileJson, ContiguousTreesRoundTripUnchanged)
                nonAsciiName());
 }
 
-TEST (ProfileJson, PropertyValuesMapAsSpecified)
+TEST (ProfileJson, EachValueKindReadsBackAsItsJsonKind)
 {
     juce::ValueTree tree ("T");
     tree.setProperty ("int", 42, nullptr)
@@ -140,6 +147,7 @@ TEST (ProfileJson, PropertyValuesMapAsSpecified)
         .setProperty ("nan", std::numeric_limits<double>::quiet_NaN(), nullptr)
         .setProperty ("empty", juce::Array<juce::var>(), nullptr)
         .setProperty ("huge", 1.0e20, nullptr)
+        .setProperty ("vast", -1.0e300, nullptr)
         .setProperty ("tiny", 1.0e-20, nullptr)
         .setProperty ("list", juce::Array<juce::var>{1, "two", 3.5}, nullptr);
 
@@ -161,6 +169,7 @@ TEST (ProfileJson, PropertyValuesMapAsSpecified)
     EXPECT_FALSE (back.hasProperty ("empty"));
     EXPECT_EQ (back.getProperty ("list"), tree.getProperty ("list"));
     EXPECT_EQ ((double) back.getProperty ("huge"), 1.0e20);
+    EXPECT_EQ ((double) back.getProperty ("vast"), -1.0e300) << "large values are written so readers accept them";
     EXPECT_EQ ((double) back.getProperty ("tiny"), 0.0) << "at most 16 decimal places";
 }
 
@@ -175,6 +184,23 @@ TEST (ProfileJson, AChildNamedLikeAPropertyBecomesPartOfAnArrayProperty)
     ASSERT_TRUE (back.getProperty ("X").isArray());
     EXPECT_EQ (back.getProperty ("X").size(), 2);
     EXPECT_EQ ((int) back.getProperty ("X")[0], 5);
+}
+
+TEST (ProfileJson, WritingLeavesTheTreeAndItsCopiesUnchanged)
+{
+    // A child whose type names an array property joins that array in the text, and only there.
+    juce::ValueTree live ("T");
+    live.setProperty ("X", juce::Array<juce::var>{1, 2}, nullptr);
+    live.appendChild (juce::ValueTree ("X").setProperty ("inner", 1, nullptr), nullptr);
+    live.appendChild (juce::ValueTree ("X").setProperty ("inner", 2, nullptr), nullptr);
+    const auto copy = live.createCopy();
+
+    const auto json = ValueTreeHelpers::toJsonString (copy, 16, 4);
+    ValueTreeHelpers::toJsonString (live, 16, 4);
+
+    EXPECT_EQ (live.getProperty ("X").size(), 2);
+    EXPECT_EQ (copy.getProperty ("X").size(), 2);
+    EXPECT_EQ (ValueTreeHelpers::fromJsonString (json, "T").getProperty ("X").size(), 4);
 }
 
 TEST (ProfileJson, OnlyAJsonObjectReadsAsATree)
@@ -298,4 +324,81 @@ TEST_F (ProfileFiles, AFailedWriteLeavesTheTargetUntouchedAndReportsFailure)
 
     EXPECT_FALSE (ProfileSerDes::serialise (juce::ValueTree(), true, file, testKey));
     EXPECT_EQ (file.loadFileAsString(), "previous profile");
+
+    // A write that fails part-way, as on a full disk, leaves the previous file whole.
+    for (bool encrypted : {true, false})
+    {
+        const corvane::test::ScopedFileSizeLimit limit (64);
+        ASSERT_TRUE (limit.isActive());
+        EXPECT_FALSE (ProfileSerDes::serialise (makeProfileTree(), encrypted, file, testKey));
+    }
+
+    EXPECT_EQ (file.loadFileAsString(), "previous profile");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1) << "no temporary left";
+}
+
+TEST_F (ProfileFiles, OnlyRegularFilesUpTo16MiBAreReadAndNothingBlocks)
+{
+    const auto fifo = folder.getChildFile ("fifo.kvt");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+
+    // Sparse files: their size costs no disk space.
+    auto sized = [this] (const char* name, juce::int64 size)
+    {
+        const auto f = folder.getChildFile (name);
+        f.create();
+        EXPECT_EQ (::truncate (f.getFullPathName().toRawUTF8(), (off_t) size), 0);
+        return f;
+    };
+
+    const struct
+    {
+        juce::File file;
+        juce::String refusal;
+    } rows[] = {
+        {fifo, "Not a regular file"},
+        {folder, "Not a regular file"},
+        {sized ("huge.kvt", (juce::int64) 3 << 30), "Profile file too large: 3221225472"},
+        {sized ("over.kvt", ProfileFileReader::maximumSize + 1), "Profile file too large: 16777217"},
+        {folder.getChildFile ("missing.kvt"), "Cannot open profile file"},
+    };
+
+    for (const auto& row : rows)
+    {
+        corvane::test::LogCapture log;
+
+        // A reader that blocked would hang here for ever: it runs beside a watchdog that
+        // releases a blocked FIFO open and fails.
+        auto reading = std::async (std::launch::async,
+                                   [&]
+                                   {
+                                       return std::make_tuple (ProfileSerDes::deserialise (row.file, true, "Devices"),
+                                                               ProfileDecryptor::decryptFile (row.file, testKey),
+                                                               ProfileEncryptor::encryptFile (row.file, testKey));
+                                   });
+
+        if (reading.wait_for (std::chrono::seconds (30)) != std::future_status::ready)
+        {
+            ADD_FAILURE() << "reading blocked: " << row.file.getFullPathName();
+
+            while (reading.wait_for (std::chrono::milliseconds (100)) != std::future_status::ready)
+                ::close (::open (row.file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK));
+        }
+
+        const auto [tree, decrypted, encrypted] = reading.get();
+        EXPECT_FALSE (tree.isValid()) << row.refusal;
+        EXPECT_TRUE (decrypted.isEmpty()) << row.refusal;
+        EXPECT_TRUE (encrypted.isEmpty()) << row.refusal;
+        EXPECT_TRUE (log.contains (row.refusal)) << log.all();
+    }
+
+    // The limit itself is allowed, and the bytes read are the file's.
+    const auto atLimit = ProfileFileReader::read (sized ("limit.kvt", ProfileFileReader::maximumSize));
+    ASSERT_TRUE (atLimit.has_value());
+    EXPECT_EQ ((juce::int64) atLimit->getSize(), ProfileFileReader::maximumSize);
+
+    ASSERT_TRUE (ProfileSerDes::serialise (makeProfileTree(), true, file, testKey));
+    juce::MemoryBlock expected;
+    file.loadFileAsData (expected);
+    EXPECT_EQ (ProfileFileReader::read (file), std::optional<juce::MemoryBlock> (expected));
 }

@@ -1,9 +1,11 @@
 #include "commands/CommandManager.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "profiles/ProfileEncryptor.h"
 #include "profiles/ProfileExportManager.h"
 #include "profiles/ProfileImportHandler.h"
 #include "profiles/ProfileImportManager.h"
+#include "profiles/ProfileKey.h"
 #include "profiles/ProfileSerDes.h"
 #include "profiles/ValueTreeTransfer.h"
 #include "profiles/VersionCompatibility.h"
@@ -391,6 +393,60 @@ TEST_F (ProfileImport, RefusedImportsReportTheirIssueAndChangeNothing)
     }
 }
 
+TEST_F (ProfileImport, CraftedFilesAreRefusedByTheImportCheckAndByCommand9)
+{
+    constexpr int deep = 100000;
+    const auto openers = juce::String::repeatedString ("[", deep);
+    const auto closers = juce::String::repeatedString ("]", deep);
+
+    // JSON texts that overflowed the stack or JUCE's number parser, encrypted with the default
+    // profile key as any program could.
+    const juce::String texts[] = {
+        "{\"a\": ['\"', " + openers + closers + "]}",
+        "{\"s\": '" + closers + "', \"a\": " + openers + closers + "}",
+        "{\"Device\": {\"pid\": 14" + juce::String::repeatedString ("0", 5000) + "}}",
+    };
+
+    for (const auto& text : texts)
+    {
+        const auto data = ProfileEncryptor::encryptData (reinterpret_cast<const unsigned char*> (text.toRawUTF8()),
+                                                         text.getNumBytesAsUTF8(), ProfileKey::get());
+        const auto file = folder.getChildFile ("crafted.kvt");
+        ASSERT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+
+        corvane::test::LogCapture log;
+        issues.clear();
+        juce::Array<int> checked;
+        EXPECT_FALSE (ProfileImportHandler::canImportProfile (file, [&] (Issue i) { checked.add (i); }, device, "1.1.1",
+                                                              {"14:1.1.0"}));
+        EXPECT_TRUE (checked.isEmpty());
+
+        const auto before = device.createCopy();
+        sendImport (juce::Array<juce::var>{"x", file.getFullPathName(), 0});
+        deviceReportsDone (1);
+        EXPECT_TRUE (issues.isEmpty());
+        EXPECT_TRUE (deviceCommands.isEmpty());
+        EXPECT_TRUE (log.contains ("refused")) << log.all();
+        EXPECT_TRUE (device.isEquivalentTo (before));
+    }
+}
+
+TEST_F (ProfileImport, ACommandForAMissingDeviceLeavesAWaitingImportWhole)
+{
+    const auto file = writeProfile (editIncomingProfile);
+    sendImport (juce::Array<juce::var>{"x", file.getFullPathName(), 1});
+    auto* waiting = manager.getImportHandler();
+    ASSERT_NE (waiting, nullptr);
+
+    manager.handleImportCommand (7, juce::Array<juce::var>{"y", file.getFullPathName(), 0});
+    EXPECT_EQ (issues.getLast(), importExport::DEVICE_NOT_FOUND);
+    EXPECT_EQ (manager.getImportHandler(), waiting);
+
+    // The waiting import still has the device's value models.
+    deviceReportsDone (1);
+    EXPECT_NEAR ((double) outputParam (device, "LEFT", IDs::volume).getProperty (IDs::value), -12.3, 1.0e-9);
+}
+
 TEST_F (ProfileImport, AProductWithoutFirmwareMinimumIsRefusedSilently)
 {
     device.setProperty (IDs::pid, 6, nullptr);
@@ -540,6 +596,31 @@ TEST_F (ProfileImport, ExportOfAnotherSlotWaitsForTheDeviceToSwitch)
     file.deleteFile();
     deviceReportsDone (2);
     EXPECT_FALSE (file.exists());
+}
+
+TEST_F (ProfileImport, AnExportStartedWhenAnotherFinishesWaitsForItsOwnSlot)
+{
+    auto first = folder.getChildFile ("first.kvt"), second = folder.getChildFile ("second.kvt");
+    ProfileExportManager exporter (device);
+    juce::StringArray written;
+
+    // The second export replaces the listener whose callback is still running.
+    exporter.onExportFinished = [&] (bool ok, const juce::File& f)
+    {
+        written.add (f.getFileName() + (ok ? " written" : " failed"));
+
+        if (f == first)
+            exporter.exportProfile (0, second);
+    };
+
+    exporter.exportProfile (1, first);
+    deviceReportsDone (1);
+    EXPECT_EQ (written, juce::StringArray ("first.kvt written"));
+    EXPECT_EQ ((int) profilesParam (device, IDs::currentProfileKey).getProperty (IDs::value), 0);
+
+    deviceReportsDone (2);
+    EXPECT_EQ (written, juce::StringArray ({"first.kvt written", "second.kvt written"}));
+    EXPECT_TRUE (second.existsAsFile());
 }
 
 TEST_F (ProfileImport, ExportFailuresAreReported)

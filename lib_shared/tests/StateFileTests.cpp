@@ -3,20 +3,55 @@
 #include "state/FileManager.h"
 #include "state/StateFileLock.h"
 
+#include <juce_cryptography/juce_cryptography.h>
+
 #include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include "testing/TemporaryHome.h"
+#include "testing/statefile/ScopedFileSizeLimit.h"
 #include "testing/statefile/StateFileWriterProcess.h"
 
 #include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace shared;
 
 namespace
 {
+/** Where the lock of a state file used to live, in a folder all users share. */
+juce::File oldSharedLockPath (const juce::File& stateFile)
+{
+    const auto path = stateFile.getFullPathName();
+    return juce::File ("/var/tmp")
+        .getChildFile ("corvane-state-" + juce::File::createLegalFileName (juce::SystemStats::getLogonName()) + "-" +
+                       juce::SHA256 (path.toRawUTF8(), path.getNumBytesAsUTF8()).toHexString().substring (0, 24));
+}
+
+/** Creates a folder for its lifetime, unless something is already there. */
+class ScopedFolder
+{
+public:
+    explicit ScopedFolder (juce::File f)
+        : folder (std::move (f))
+        , created (!folder.exists() && folder.createDirectory())
+    {
+    }
+
+    ~ScopedFolder()
+    {
+        if (created)
+            folder.deleteRecursively();
+    }
+
+private:
+    const juce::File folder;
+    const bool created;
+};
+
 class StateFile : public corvane::test::TemporaryHomeTest
 {
 protected:
@@ -98,8 +133,27 @@ TEST_F (StateFile, AnUnparsableFileIsMovedAsideNotLost)
 
 TEST_F (StateFile, AFileThatCannotBeReadIsNeverOverwritten)
 {
+    // A folder in the file's place cannot be read by anyone, the superuser included.
+    folder().createDirectory();
+    ASSERT_TRUE (stateFile().createDirectory());
+    ASSERT_TRUE (stateFile().getChildFile ("keep").replaceWithText ("kept"));
+
+    {
+        corvane::test::LogCapture log;
+        ConnectionRequestsManager::updateClientState ("10.0.0.4", false);
+        EXPECT_FALSE (FileManager::updateStateFileChildWithValueTree (juce::ValueTree ("Windows")));
+        EXPECT_FALSE (FileManager::replaceStateFileWithValueTree (juce::ValueTree ("Vexa")));
+        EXPECT_FALSE (ConnectionRequestsManager::removeClientDetails ("10.0.0.4"));
+        EXPECT_TRUE (log.contains ("is not a regular file and cannot be read; left unchanged")) << log.all();
+    }
+
+    EXPECT_TRUE (stateFile().isDirectory());
+    EXPECT_EQ (stateFile().getChildFile ("keep").loadFileAsString(), "kept");
+    EXPECT_EQ (stateFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+    ASSERT_TRUE (stateFile().deleteRecursively());
+
     if (::geteuid() == 0)
-        GTEST_SKIP() << "file permissions do not bind the superuser";
+        return; // file permissions do not bind the superuser
 
     ConnectionRequestsManager::updateClientState ("10.0.0.3", true);
     const auto before = stateFile().loadFileAsString();
@@ -109,6 +163,105 @@ TEST_F (StateFile, AFileThatCannotBeReadIsNeverOverwritten)
     EXPECT_FALSE (FileManager::updateStateFileChildWithValueTree (juce::ValueTree ("Windows")));
 
     ::chmod (stateFile().getFullPathName().toRawUTF8(), 0644);
+    EXPECT_EQ (stateFile().loadFileAsString(), before);
+}
+
+TEST_F (StateFile, TheFileIsReplacedByRenameAndAFailedWriteChangesNothing)
+{
+    using CRM = ConnectionRequestsManager;
+    CRM::updateClientState ("10.0.0.5", true);
+    const auto before = stateFile().loadFileAsString();
+
+    // A second name for the old file shows that it is never written in place: it keeps the old
+    // content whole while the state file becomes a new file (a new inode).
+    const auto oldName = folder().getChildFile ("old-state.xml");
+    ASSERT_EQ (::link (stateFile().getFullPathName().toRawUTF8(), oldName.getFullPathName().toRawUTF8()), 0);
+    struct stat oldInfo, newInfo;
+    ASSERT_EQ (::stat (oldName.getFullPathName().toRawUTF8(), &oldInfo), 0);
+
+    CRM::updateClientState ("10.0.0.6", false);
+    ASSERT_EQ (::stat (stateFile().getFullPathName().toRawUTF8(), &newInfo), 0);
+    EXPECT_NE (newInfo.st_ino, oldInfo.st_ino);
+    EXPECT_EQ (oldName.loadFileAsString(), before);
+    EXPECT_EQ (CRM::getClientAprovalState ("10.0.0.6"), 1);
+    ASSERT_TRUE (oldName.deleteFile());
+
+    // Writes that fail part-way (a disk that fills up; here a file size limit, which binds the
+    // superuser too) are reported, and the file keeps its content.
+    const auto written = stateFile().loadFileAsString();
+    {
+        bool removed = true, childWritten = true;
+        corvane::test::LogCapture log;
+
+        {
+            const corvane::test::ScopedFileSizeLimit limit (64);
+            ASSERT_TRUE (limit.isActive());
+            removed = CRM::removeClientDetails ("10.0.0.5");
+            childWritten = FileManager::updateStateFileChildWithValueTree (
+                juce::ValueTree ("Window").setProperty ("text", juce::String::repeatedString ("x", 200), nullptr));
+        }
+
+        EXPECT_FALSE (removed) << "a record that could not be removed from the file";
+        EXPECT_FALSE (childWritten);
+        EXPECT_TRUE (log.contains ("Cannot write the state file")) << log.all();
+    }
+
+    EXPECT_EQ (stateFile().loadFileAsString(), written);
+    EXPECT_EQ (countFiles ("*"), 2) << "the state file and its lock file, no temporary left behind";
+    EXPECT_EQ (CRM::getClientAprovalState ("10.0.0.5"), 0);
+}
+
+TEST_F (StateFile, AWriterKilledPartWayLeavesAWholeFile)
+{
+    // The other program is killed at some moment of its updates: between writing a temporary file
+    // and renaming it, the state file is the previous whole file, never a part of one.
+    const auto writer = corvane::test::getStateFileWriterExecutable();
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray{writer.getFullPathName(), "10.5", "100000"}));
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return stateFile().loadFileAsString().contains ("10.5.20"); }, 60000));
+    ASSERT_TRUE (other.kill());
+    other.waitForProcessToFinish (60000);
+
+    const auto text = stateFile().loadFileAsString();
+    const auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr) << text.getLastCharacters (200);
+    EXPECT_GE (ConnectionRequestsManager::fetchClientsState().getNumChildren(), 21);
+    EXPECT_EQ (countFiles ("state.unreadable*.xml"), 0);
+}
+
+TEST_F (StateFile, AnUnopenableLockFileRefusesEveryUpdateWithALogLine)
+{
+    using CRM = ConnectionRequestsManager;
+    CRM::updateClientState ("10.0.0.8", true);
+    const auto before = stateFile().loadFileAsString();
+    const auto lockFile = StateFileLock::getLockFile (stateFile());
+    ASSERT_TRUE (lockFile.deleteFile());
+    ASSERT_TRUE (lockFile.createDirectory());
+
+    {
+        corvane::test::LogCapture log;
+        CRM::updateClientState ("10.0.0.9", true);
+        CRM::updateClientProperty ("10.0.0.8", IDs::connected, 1);
+        EXPECT_FALSE (CRM::removeClientDetails ("10.0.0.8"));
+        EXPECT_FALSE (FileManager::replaceStateFileWithValueTree (juce::ValueTree ("Vexa")));
+        EXPECT_FALSE (FileManager::updateStateFileChildWithValueTree (juce::ValueTree ("Windows")));
+        EXPECT_TRUE (log.contains ("Could not lock the state file")) << log.all();
+    }
+
+    // The other program is refused in the same way.
+    const auto writer = corvane::test::getStateFileWriterExecutable();
+    juce::ChildProcess other;
+    ASSERT_TRUE (other.start (juce::StringArray{writer.getFullPathName(), "10.4", "3"}));
+    const auto output = other.readAllProcessOutput();
+    EXPECT_TRUE (output.contains ("Could not lock the state file")) << output;
+
+    EXPECT_EQ (stateFile().loadFileAsString(), before);
+
+    // A link in the lock file's place is not followed.
+    ASSERT_TRUE (lockFile.deleteRecursively());
+    ASSERT_TRUE (folder().getChildFile ("elsewhere").replaceWithText (""));
+    ASSERT_TRUE (folder().getChildFile ("elsewhere").createSymbolicLink (lockFile, true));
+    CRM::updateClientState ("10.0.0.9", true);
     EXPECT_EQ (stateFile().loadFileAsString(), before);
 }
 
@@ -142,13 +295,15 @@ TEST_F (StateFile, RemoteClientRecordsFollowTheUsersDecisions)
     EXPECT_EQ (CRM::getClientAprovalState ("192.168.1.20"), 2);
 }
 
-TEST_F (StateFile, TheLockIsNamedForTheUserAndTheFile)
+TEST_F (StateFile, TheLockIsAFileOfTheUsersBesideTheStateFile)
 {
-    const auto name = StateFileLock::getLockName (stateFile());
-    EXPECT_TRUE (name.startsWith ("corvane-state-"));
-    EXPECT_TRUE (name.contains (juce::File::createLegalFileName (juce::SystemStats::getLogonName())));
-    EXPECT_NE (name, StateFileLock::getLockName (stateFile().getSiblingFile ("other.xml")));
-    EXPECT_EQ (name, juce::File::createLegalFileName (name));
+    const auto lockFile = StateFileLock::getLockFile (stateFile());
+    EXPECT_EQ (lockFile, folder().getChildFile ("state.xml.lock"));
+    EXPECT_NE (lockFile, StateFileLock::getLockFile (stateFile().getSiblingFile ("other.xml")));
+
+    ConnectionRequestsManager::updateClientState ("10.0.0.2", true);
+    EXPECT_TRUE (lockFile.existsAsFile());
+    EXPECT_FALSE (oldSharedLockPath (stateFile()).exists()) << "nothing in the folder all users share";
 
     // Re-entrant within a thread: a locked operation may call another locked operation.
     const StateFileLock outer (stateFile());
@@ -160,6 +315,9 @@ TEST_F (StateFile, ConcurrentUpdatesFromTwoProcessesAndThreadsLoseNothing)
 {
     const auto writer = corvane::test::getStateFileWriterExecutable();
     ASSERT_TRUE (writer.existsAsFile()) << writer.getFullPathName();
+
+    // An entry that this user cannot open, where the lock used to live, changes nothing.
+    const ScopedFolder decoy (oldSharedLockPath (stateFile()));
 
     constexpr int perWriter = 60;
     juce::ChildProcess first, second;

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+
+namespace Dolby
+{
+namespace Comms
+{
+
+/** A counting semaphore whose wait also ends after a time-out. */
+class Semaphore
+{
+public:
+    explicit Semaphore (unsigned long long timeoutMs);
+
+    void SetTimeout (unsigned long long timeoutMs);
+
+    /** Adds count signals (0: nothing). */
+    void Signal (unsigned long long count);
+
+    /** Returns after taking one signal, or after the time-out from the call. */
+    void Wait();
+
+private:
+    std::mutex mutex;
+    std::condition_variable signalled;
+    unsigned long long pending = 0;
+    unsigned long long timeout;
+};
+
+} // namespace Comms
+} // namespace Dolby

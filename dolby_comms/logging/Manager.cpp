@@ -1,0 +1,265 @@
+#include "logging/Manager.h"
+
+#include "logging/Logger.h"
+
+#include <cstdio>
+#include <stdexcept>
+#include <sys/stat.h>
+
+namespace Dolby
+{
+namespace Comms_Logging
+{
+
+namespace
+{
+std::mutex& currentMutex()
+{
+    static std::mutex m;
+    return m;
+}
+
+Manager*& current()
+{
+    static Manager* manager = nullptr;
+    return manager;
+}
+
+/** Retires the Manager at process exit. Constructed on the first instance() call, inside the first
+    Logger's constructor, so it outlives every Logger with static storage. */
+struct ExitHolder
+{
+    ~ExitHolder() { Manager::terminate(); }
+};
+
+bool fileExists (const std::string& path)
+{
+    struct stat info;
+    return ::stat (path.c_str(), &info) == 0;
+}
+} // namespace
+
+Manager& Manager::instance()
+{
+    static ExitHolder holder;
+    std::lock_guard<std::mutex> lock (currentMutex());
+    if (current() == nullptr)
+        current() = new Manager();
+    return *current();
+}
+
+void Manager::terminate()
+{
+    Manager* retired = nullptr;
+    {
+        std::lock_guard<std::mutex> lock (currentMutex());
+        retired = current();
+        current() = nullptr;
+    }
+    if (retired == nullptr)
+        return;
+
+    bool destroyNow = false;
+    {
+        std::lock_guard<std::mutex> lock (retired->mutex);
+        retired->terminating = true;
+        destroyNow = retired->liveLoggers == 0;
+    }
+    if (destroyNow)
+        delete retired;
+}
+
+Log* Manager::add (Logger*, const char* name)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    ++liveLoggers;
+    return findOrCreateUnlocked (name);
+}
+
+void Manager::remove (Logger*)
+{
+    bool destroyNow = false;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        --liveLoggers;
+        destroyNow = terminating && liveLoggers == 0;
+    }
+    if (destroyNow)
+        delete this;
+}
+
+Log* Manager::findLog (const std::string& name)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return findOrCreateUnlocked (name);
+}
+
+Log* Manager::findOrCreateUnlocked (const std::string& name)
+{
+    auto& entry = logs[name];
+    if (entry == nullptr)
+        entry = std::make_unique<Log> (*this, name, defaultLevel, defaultOutput, defaultTimeStamps);
+    return entry.get();
+}
+
+void Manager::setDefaultLevel (Level level)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    defaultLevel = level;
+    for (auto& [name, log] : logs)
+        if (log->usesDefaultLevel)
+            log->level = level;
+}
+
+void Manager::setLevel (const char* name, Level level)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    Log* log = findOrCreateUnlocked (name);
+    log->level = level;
+    log->usesDefaultLevel = false;
+}
+
+void Manager::useDefaultLevel (const char* name)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    Log* log = findOrCreateUnlocked (name);
+    log->level = defaultLevel;
+    log->usesDefaultLevel = true;
+}
+
+void Manager::switchOutput (Log& log, Output* output)
+{
+    Output* old = log.output.load();
+    if (old == output)
+        return;
+    old->lockForChange();
+    log.output = output;
+    old->unlockAfterChange();
+}
+
+void Manager::setDefaultOutput (const char* output)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    defaultOutput = selectOutputUnlocked (output);
+    for (auto& [name, log] : logs)
+        if (log->usesDefaultOutput)
+            switchOutput (*log, defaultOutput);
+}
+
+void Manager::setOutput (const char* name, const char* output)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    Log* log = findOrCreateUnlocked (name);
+    switchOutput (*log, selectOutputUnlocked (output));
+    log->usesDefaultOutput = false;
+}
+
+void Manager::useDefaultOutput (const char* name)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    Log* log = findOrCreateUnlocked (name);
+    switchOutput (*log, defaultOutput);
+    log->usesDefaultOutput = true;
+}
+
+void Manager::setRotateMaxCount (unsigned count)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    rotateMaxCount = count;
+}
+
+void Manager::setTimeStamp (bool stamps)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    defaultTimeStamps = stamps;
+    for (auto& [name, log] : logs)
+        log->timestamps = stamps;
+}
+
+void Manager::setCallback (std::unique_ptr<Callback> callback)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    callbackOutput.setCallback (std::move (callback));
+}
+
+void Manager::chain (const char* from, const char* to)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    Output* first = selectOutputUnlocked (from);
+    Output* second = selectOutputUnlocked (to);
+    // Every line walks the chain to its end: a chain that leads back to its start would never end.
+    for (Output* output = second; output != nullptr; output = output->getNext())
+        if (output == first)
+            throw std::runtime_error (std::string ("chaining ") + to + " after " + from + " would form a loop");
+
+    first->lockForChange();
+    try
+    {
+        second->lockForChange();
+    }
+    catch (...)
+    {
+        first->unlockAfterChange();
+        throw;
+    }
+    first->setNext (second);
+    second->unlockAfterChange();
+    first->unlockAfterChange();
+}
+
+std::vector<std::string> Manager::getLoggerNames()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    std::vector<std::string> names;
+    for (auto& [name, log] : logs)
+        names.push_back (name);
+    return names;
+}
+
+std::string Manager::string()
+{
+    return stringOutput.take();
+}
+
+Output* Manager::selectOutputUnlocked (const std::string& name)
+{
+    if (name == "STDERR")
+        return &stderrOutput;
+    if (name == "STDOUT")
+        return &stdoutOutput;
+    if (name == "STRING")
+        return &stringOutput;
+    if (name == "SYSLOG")
+        return &syslogOutput;
+    if (name == "CALLBACK")
+        return &callbackOutput;
+
+    auto& file = fileOutputs[name];
+    if (file == nullptr)
+    {
+        if (fileExists (name))
+            rotateUnlocked (name);
+        file = std::make_unique<Output> (name);
+    }
+    return file.get();
+}
+
+void Manager::rotateUnlocked (const std::string& path) const
+{
+    auto numbered = [&path] (unsigned k) { return path + "." + std::to_string (k); };
+
+    unsigned free = 1;
+    while (fileExists (numbered (free)))
+        ++free;
+    for (unsigned j = free - 1; j >= 1; --j)
+    {
+        if (j + 1 < rotateMaxCount)
+            std::rename (numbered (j).c_str(), numbered (j + 1).c_str());
+        else
+            std::remove (numbered (j).c_str());
+    }
+    std::rename (path.c_str(), numbered (1).c_str());
+}
+
+} // namespace Comms_Logging
+} // namespace Dolby

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "logging/CallbackOutput.h"
+#include "logging/Level.h"
+#include "logging/Log.h"
+#include "logging/StderrOutput.h"
+#include "logging/StdoutOutput.h"
+#include "logging/StrOutput.h"
+#include "logging/SyslogOutput.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Dolby
+{
+namespace Comms_Logging
+{
+
+class Logger;
+
+/** The process-wide registry of the logging framework: one Log per logger name, the outputs, and
+    the defaults that new and following entries take (WARN, "STDERR", time stamps). Created on first
+    use; terminate() retires it once the last Logger is gone. */
+class Manager
+{
+public:
+    static Manager& instance();
+
+    /** Retires the current Manager: destroyed at once when no Logger is alive, else when the last
+        one is removed. The next instance() creates a fresh one. */
+    static void terminate();
+
+    Log* add (Logger* logger, const char* name);
+    void remove (Logger* logger);
+    Log* findLog (const std::string& name);
+
+    void setDefaultLevel (Level level);
+    void setLevel (const char* name, Level level);
+    void useDefaultLevel (const char* name);
+    void setDefaultOutput (const char* output);
+    void setOutput (const char* name, const char* output);
+    void useDefaultOutput (const char* name);
+    void setRotateMaxCount (unsigned count);
+    void setTimeStamp (bool stamps);
+    void setCallback (std::unique_ptr<Callback> callback);
+    void chain (const char* from, const char* to);
+
+    std::vector<std::string> getLoggerNames();
+
+    /** The text collected by the "STRING" output, which is emptied. */
+    std::string string();
+
+private:
+    Manager() = default;
+    ~Manager() = default;
+
+    Log* findOrCreateUnlocked (const std::string& name);
+    Output* selectOutputUnlocked (const std::string& name);
+    void rotateUnlocked (const std::string& path) const;
+    static void switchOutput (Log& log, Output* output);
+
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<Log>> logs;
+    std::map<std::string, std::unique_ptr<Output>> fileOutputs;
+    StderrOutput stderrOutput;
+    StdoutOutput stdoutOutput;
+    StrOutput stringOutput;
+    SyslogOutput syslogOutput;
+    CallbackOutput callbackOutput;
+    Level defaultLevel = WARN;
+    Output* defaultOutput = &stderrOutput;
+    unsigned rotateMaxCount = 30;
+    bool defaultTimeStamps = true;
+    int liveLoggers = 0;
+    bool terminating = false;
+};
+
+} // namespace Comms_Logging
+} // namespace Dolby

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace shared
+{
+/** Reads a profile file that a user or a peer named, safely: the file is opened once without
+    blocking (a FIFO or device never stalls the reader), checked through that descriptor to be a
+    regular file of at most 16 MiB, and read through the same descriptor, so what was checked is
+    what is read. Every refusal is logged; nothing is thrown. */
+class ProfileFileReader
+{
+public:
+    static constexpr juce::int64 maximumSize = 16 * 1024 * 1024;
+
+    /** The file's bytes; nothing (after a log line) when it cannot be opened, is not a regular
+        file, is larger than maximumSize ("Profile file too large: " and the size), cannot be read
+        or does not fit in memory. */
+    static std::optional<juce::MemoryBlock> read (const juce::File& file);
+};
+} // namespace shared
