@@ -1,5 +1,6 @@
 #include "NetworkTestHelpers.h"
 
+#include "controller/NetworkController.h"
 #include "core/BinaryFormReader.h"
 #include "core/CorvaneBaseMessage.h"
 #include "core/CorvaneNetworkException.h"
@@ -403,5 +404,29 @@ TEST (CodecTests, DeeplyNestedTreesAreRefused)
         BinaryFormReader reader (nested.data(), nested.size());
         juce::ValueTree tree;
         EXPECT_EQ (reader.readTree (tree), accepted) << levels << " levels";
+    }
+}
+
+// A send serialises into a buffer sized to its message (never a zero-filled buffer of the
+// scheme's whole size), and a message beyond the scheme's size still fails.
+TEST (CodecTests, SendsSerialiseIntoABufferSizedToTheMessage)
+{
+    for (const size_t payloadSize : {(size_t) 10, (size_t) 5000, (size_t) 300000})
+    {
+        OneField<juce::MemoryBlock> message;
+        message.value = juce::MemoryBlock (payloadSize);
+        message.value.fillWith (0x5A);
+        const auto expected = encode (message, 1000000);
+        auto write = [&message] (NetworkStream& stream) { message.serialise (stream); };
+
+        const auto buffer = NetworkController::serialise (write, 1000000);
+        EXPECT_EQ (Bytes (buffer.data.begin(), buffer.data.begin() + buffer.size), expected) << payloadSize;
+        EXPECT_LE (buffer.data.size(),
+                   juce::jmax ((size_t) NetworkController::initialSerialisationSize, 2 * expected.size()))
+            << payloadSize;
+
+        EXPECT_EQ (failureText ([&] { NetworkController::serialise (write, expected.size() - 1); }),
+                   "stream too small for writing data")
+            << payloadSize;
     }
 }
