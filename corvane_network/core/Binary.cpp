@@ -1,7 +1,7 @@
 #include "core/Binary.h"
 
-#include "core/BinaryFormReader.h"
 #include "core/CorvaneNetworkException.h"
+#include "core/BinaryFormReader.h"
 
 namespace corvane::network
 {
@@ -76,8 +76,8 @@ void Binary<juce::String>::deserialise (juce::String& value, NetworkStream& stre
     const auto* terminator = static_cast<const char*> (std::memchr (start, 0, count));
     const auto textBytes = terminator != nullptr ? (size_t) (terminator - start) : count;
 
-    // Text from a peer must be valid UTF-8 before it becomes a string: JUCE's string functions
-    // trust their encoding and would read past the end of a broken sequence.
+    // JUCE's text functions step over a character by the length its first byte announces, so a
+    // peer's malformed UTF-8 would take them past the text: such a text does not decode.
     if (!juce::CharPointer_UTF8::isValidString (start, (int) textBytes))
         throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
 
@@ -113,7 +113,7 @@ void Binary<juce::var>::deserialise (juce::var& value, NetworkStream& stream)
     {
         BinaryFormReader reader (stream.readPosition, count);
 
-        if (!reader.readVar (value))
+        if (! reader.readVar (value))
             throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
     }
 
