@@ -149,6 +149,11 @@ TEST (CodecTests, TextsCarryTheirTerminatorInTheCount)
                        decodeValue<juce::String> (bytes ({0, 0, 0, 9, 0x61}));
                    }),
                "stream has not enough data to read");
+
+    // Malformed UTF-8 (a cut-off sequence, a byte no sequence starts with) does not decode: JUCE
+    // would step past such a text's end.
+    for (const auto& malformed : {bytes ({0, 0, 0, 3, 0xE0, 0xA0, 0}), bytes ({0, 0, 0, 3, 0x61, 0xFF, 0})})
+        EXPECT_EQ (failureText ([&] { decodeValue<juce::String> (malformed); }), "stream has not enough data to read");
 }
 
 TEST (CodecTests, VariableLengthTypesHaveTheirGoldenForm)
