@@ -1,0 +1,46 @@
+#pragma once
+
+#include "core/MessageClientMap.h"
+#include "meters/MeterClient.h"
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <vector>
+
+namespace corvane::test
+{
+/** Hands meter frames (message 107) to a meter client without a network: the client registers
+    its frame handler on the feeder's own message map, and the feeder delivers each frame through
+    that map as if it had arrived from a service. One frame per call, or one every 90 ms like the
+    flagship's service. Message thread. */
+class MeterFeeder : private juce::Timer
+{
+public:
+    /** The levels of one frame: one array of levels (0 to 65535) per meter group. */
+    using Frame = std::vector<juce::var>;
+
+    explicit MeterFeeder (shared::MeterClient&);
+    ~MeterFeeder() override;
+
+    /** Delivers one frame now. */
+    void send (juce::int64 nodeUid, int deviceKey, const Frame&);
+
+    /** Delivers a frame from the source every 90 ms until stop(). */
+    void start (juce::int64 nodeUid, int deviceKey, std::function<Frame()> source);
+    void stop();
+
+    /** A frame of groups of the given sizes, every level the same. */
+    static Frame uniformFrame (const std::vector<int>& groupSizes, int level);
+
+    static constexpr int cadenceMs = 90;
+
+private:
+    void timerCallback() override;
+
+    corvane::network::MessageClientMap map;
+    juce::int64 cadenceNodeUid = 0;
+    int cadenceDeviceKey = 0;
+    std::function<Frame()> frameSource;
+};
+} // namespace corvane::test
