@@ -6,9 +6,9 @@
 
 namespace corvane::test
 {
-MeterFeeder::MeterFeeder (shared::MeterClient& client)
+MeterFeeder::MeterFeeder (corvane::network::NetworkController& controllerToFeed)
+    : controller (controllerToFeed)
 {
-    client.registerHandlers (map);
 }
 
 MeterFeeder::~MeterFeeder()
@@ -28,7 +28,7 @@ void MeterFeeder::send (juce::int64 nodeUid, int deviceKey, const Frame& groups)
     frame.serialise (out);
     buffer.size = (std::uint32_t) out.getWrittenSize();
     auto in = corvane::network::NetworkStream::forReading (buffer);
-    map.handleMessage (in);
+    controller.getMessageHandlers().handleMessage (in);
 }
 
 void MeterFeeder::start (juce::int64 nodeUid, int deviceKey, std::function<Frame()> source)

@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/MessageClientMap.h"
-#include "meters/MeterClient.h"
+#include "controller/NetworkController.h"
 
 #include <juce_events/juce_events.h>
 
@@ -10,17 +9,19 @@
 
 namespace corvane::test
 {
-/** Hands meter frames (message 107) to a meter client without a network: the client registers
-    its frame handler on the feeder's own message map, and the feeder delivers each frame through
-    that map as if it had arrived from a service. One frame per call, or one every 90 ms like the
-    flagship's service. Message thread. */
+/** Hands meter frames (message 107) to a meter client without a network: a `shared::MeterClient`
+    registers its frame handler on its controller's message map, and the feeder delivers each
+    frame, encoded, through that map as if a service's datagram had brought it. One frame per
+    call, or one every 90 ms like the flagship's service. The controller need not be started.
+    Message thread. */
 class MeterFeeder : private juce::Timer
 {
 public:
     /** The levels of one frame: one array of levels (0 to 65535) per meter group. */
     using Frame = std::vector<juce::var>;
 
-    explicit MeterFeeder (shared::MeterClient&);
+    /** Feeds the meter clients built on this controller. */
+    explicit MeterFeeder (corvane::network::NetworkController&);
     ~MeterFeeder() override;
 
     /** Delivers one frame now. */
@@ -38,7 +39,7 @@ public:
 private:
     void timerCallback() override;
 
-    corvane::network::MessageClientMap map;
+    corvane::network::NetworkController& controller;
     juce::int64 cadenceNodeUid = 0;
     int cadenceDeviceKey = 0;
     std::function<Frame()> frameSource;

@@ -1,6 +1,7 @@
 // The meter feeder, the alert automation and the recording command sender.
 
 #include "controller/NetworkController.h"
+#include "meters/MeterClient.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/MeterFeeder.h"
@@ -33,7 +34,7 @@ struct MeterFeederTest : ::testing::Test
     corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
                                                    {9, corvane::network::NodeType::ControlClient, "client", false, 0}};
     shared::MeterClient meters{controller};
-    MeterFeeder feeder{meters};
+    MeterFeeder feeder{controller};
 };
 
 TEST_F (MeterFeederTest, FramesReachTheListenersOfTheirGroup)
