@@ -354,12 +354,12 @@ protected:
     ScopedTemporaryHome home;
 };
 
-std::vector<uint8_t> pattern (size_t size)
+std::vector<uint8_t> pattern (size_t size, uint8_t seed = 3)
 {
     std::vector<uint8_t> bytes (size);
 
     for (size_t i = 0; i < size; ++i)
-        bytes[i] = (uint8_t) (i * 7 + 3);
+        bytes[i] = (uint8_t) (i * 7 + seed);
 
     return bytes;
 }
@@ -371,8 +371,9 @@ TEST_F (VexProfileExportTest, WritesTheSlotMemoryWithItsCheck)
     ASSERT_EQ (ServiceDataFolder::get(), folder());
 
     // 100 bytes in the first block, a matching CRC whose bit 31 is set.
-    const auto data = pattern (100);
+    const auto data = pattern (100, 1);
     const auto crc = ProfileSlotCrc::compute (data.data(), data.size());
+    ASSERT_EQ (crc, 0xFC2F9D01u);
     profiles->setSlotMemory (1, data);
     simulated->setCurInt (slotUnit, 10, 1, (int) crc);
     command (12, juce::Array<juce::var>{1});
@@ -386,6 +387,7 @@ TEST_F (VexProfileExportTest, WritesTheSlotMemoryWithItsCheck)
     ASSERT_NE (tree["BINARY"].getBinaryData(), nullptr);
     EXPECT_EQ (tree["BINARY"].getBinaryData()->getSize(), 100u);
     EXPECT_EQ ((int) tree["CRC"], (int) crc);
+    EXPECT_LT ((int) tree["CRC"], 0);
     EXPECT_TRUE (log.contains ("Read data from profile slot: 1"));
     EXPECT_TRUE (log.contains ("Profile Total Size: 100"));
 
