@@ -66,7 +66,7 @@ struct CompactTestDevice
         return found;
     }
 
-    /** Every parameter write, as (type, instance, id). */
+    /** The number of parameter writes so far. */
     size_t countWrites() const
     {
         size_t count = 0;

@@ -1,3 +1,4 @@
+#include "CoefficientWords.h"
 #include "TestInterfaces.h"
 
 #include "Device/USB/Common/FilterCoefficientForms.h"
@@ -25,22 +26,6 @@ constexpr uint8_t rcUnit = SimulatedUacProfiles::flagshipRoomCorrectionUnit;
 constexpr uint8_t outputUnitId = 15;
 constexpr uint8_t curRequest = 1;
 constexpr uint8_t memRequest = 3;
-
-std::vector<int32_t> wordsOf (const std::vector<uint8_t>& bytes)
-{
-    std::vector<int32_t> words;
-
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-        words.push_back ((int32_t) ((uint32_t) bytes[i] | (uint32_t) bytes[i + 1] << 8 | (uint32_t) bytes[i + 2] << 16 |
-                                    (uint32_t) bytes[i + 3] << 24));
-
-    return words;
-}
-
-template <size_t n> std::vector<int32_t> toVector (const std::array<int32_t, n>& words)
-{
-    return std::vector<int32_t> (words.begin(), words.end());
-}
 
 /** The simulated flagship with its room-correction memory holding the default bands (and a
     bypassed crossover at 100 Hz) on every channel, a synchroniser on the system unit, and the

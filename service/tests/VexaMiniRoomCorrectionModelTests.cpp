@@ -1,3 +1,4 @@
+#include "CoefficientWords.h"
 #include "CompactTestDevice.h"
 #include "TestInterfaces.h"
 
@@ -13,22 +14,6 @@ namespace Utilities = shared::Filter::CoefficientUtilities;
 
 namespace
 {
-std::vector<int32_t> wordsOf (const std::vector<uint8_t>& bytes)
-{
-    std::vector<int32_t> words;
-
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
-        words.push_back ((int32_t) ((uint32_t) bytes[i] | (uint32_t) bytes[i + 1] << 8 | (uint32_t) bytes[i + 2] << 16 |
-                                    (uint32_t) bytes[i + 3] << 24));
-
-    return words;
-}
-
-template <size_t n> std::vector<int32_t> toVector (const std::array<int32_t, n>& words)
-{
-    return std::vector<int32_t> (words.begin(), words.end());
-}
-
 std::vector<int32_t> biquadWords (FilterIds::FilterTypeId type, float f, float gain, float q)
 {
     shared::Filter::BiquadCoefficients c{};

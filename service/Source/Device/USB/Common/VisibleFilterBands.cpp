@@ -39,3 +39,12 @@ int VisibleFilterBands::count (const std::vector<RoomCorrectionFilterState*>& ba
 
     return visible;
 }
+
+void VisibleFilterBands::keepCount (const std::vector<RoomCorrectionFilterState*>& bands,
+                                    shared::ParameterModel<int>& add)
+{
+    const auto visible = count (bands);
+
+    if (add.currentValue != visible)
+        add.setValue (visible, ParameterModelBase::silent);
+}

@@ -1,5 +1,10 @@
 #pragma once
 
+#include "parameters/ParameterModel.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 class RoomCorrectionFilterState;
@@ -17,4 +22,22 @@ public:
 
     /** The number of Parametric bands among `bands`. */
     static int count (const std::vector<RoomCorrectionFilterState*>& bands);
+
+    /** Writes the number of visible `bands` into `add` when it differs, tree only, so that the
+        rule does not run again. */
+    static void keepCount (const std::vector<RoomCorrectionFilterState*>& bands, shared::ParameterModel<int>& add);
+
+    /** Bands 0 to `limit` - 1 of `channel` from a model's map keyed channel << 8 | band. */
+    template <typename State>
+    static std::vector<RoomCorrectionFilterState*> userBands (const std::map<uint32_t, std::unique_ptr<State>>& states,
+                                                              int channel, int limit)
+    {
+        std::vector<RoomCorrectionFilterState*> bands;
+
+        for (int band = 0; band < limit; ++band)
+            if (const auto found = states.find ((uint32_t) (channel << 8 | band)); found != states.end())
+                bands.push_back (found->second.get());
+
+        return bands;
+    }
 };

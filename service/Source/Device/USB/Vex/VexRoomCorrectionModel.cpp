@@ -208,33 +208,17 @@ shared::ParameterModel<juce::String>* VexRoomCorrectionModel::coefficientParamet
     return found != coefficientParams.end() ? found->second.get() : nullptr;
 }
 
-std::vector<VexRoomCorrectionModel::FilterState*> VexRoomCorrectionModel::userBands (int channel) const
-{
-    std::vector<FilterState*> states;
-
-    for (int band = 0; band < Vocabulary::flagshipVisibleLimit; ++band)
-        if (auto* state = getFilterState ((uint16_t) channel, (uint8_t) band))
-            states.push_back (state);
-
-    return states;
-}
-
 void VexRoomCorrectionModel::setVisibleFilterBands (uint8_t channel, int count)
 {
-    VisibleFilterBands::show (userBands (channel), count);
+    VisibleFilterBands::show (VisibleFilterBands::userBands (filterStates, channel, Vocabulary::flagshipVisibleLimit),
+                              count);
 }
 
 void VexRoomCorrectionModel::updateCurrentVisibleFilters (uint8_t channel)
 {
-    const auto found = addFilterBandParams.find (channel);
-
-    if (found == addFilterBandParams.end())
-        return;
-
-    const auto visible = VisibleFilterBands::count (userBands (channel));
-
-    if (found->second->currentValue != visible)
-        found->second->setValue (visible, ParameterModelBase::silent);
+    if (const auto found = addFilterBandParams.find (channel); found != addFilterBandParams.end())
+        VisibleFilterBands::keepCount (
+            VisibleFilterBands::userBands (filterStates, channel, Vocabulary::flagshipVisibleLimit), *found->second);
 }
 
 void VexRoomCorrectionModel::bandChanged (int channel, int band)

@@ -64,7 +64,6 @@ private:
     void outputChanged (const UacLib::UacUnitControlId& control);
     void readBlocks (int channel);
     void readInto (IntParameter* parameter, uint8_t selector, uint16_t channel, bool asFlag);
-    std::vector<FilterState*> userBands (int channel) const;
     shared::ParameterModel<juce::String>* coefficientParameter (int slot, int channel, int band) const;
 
     juce::ValueTree roomCorrection;

@@ -259,33 +259,16 @@ shared::ParameterModel<juce::String>* VexaMiniRoomCorrectionModel::coefficientPa
     return found != coefficientParams.end() ? found->second.get() : nullptr;
 }
 
-std::vector<RoomCorrectionFilterState*> VexaMiniRoomCorrectionModel::userBands (int channel) const
-{
-    std::vector<RoomCorrectionFilterState*> states;
-
-    for (int band = 0; band < visibleLimit; ++band)
-        if (auto* state = getFilterState ((uint16_t) channel, (uint8_t) band))
-            states.push_back (state);
-
-    return states;
-}
-
 void VexaMiniRoomCorrectionModel::setVisibleFilterBands (uint8_t channel, int count)
 {
-    VisibleFilterBands::show (userBands (channel), count);
+    VisibleFilterBands::show (VisibleFilterBands::userBands (filterStates, channel, visibleLimit), count);
 }
 
 void VexaMiniRoomCorrectionModel::updateCurrentVisibleFilters (uint8_t channel)
 {
-    const auto found = addFilterBandParams.find (channel);
-
-    if (found == addFilterBandParams.end())
-        return;
-
-    const auto visible = VisibleFilterBands::count (userBands (channel));
-
-    if (found->second->currentValue != visible)
-        found->second->setValue (visible, ParameterModelBase::silent);
+    if (const auto found = addFilterBandParams.find (channel); found != addFilterBandParams.end())
+        VisibleFilterBands::keepCount (VisibleFilterBands::userBands (filterStates, channel, visibleLimit),
+                                       *found->second);
 }
 
 void VexaMiniRoomCorrectionModel::readFlag (IntParameter* parameter, uint8_t type, uint8_t instance, uint8_t id)

@@ -86,7 +86,6 @@ private:
     void coefficientsReported (int channel, int band);
     std::optional<FilterMemBlock> readBlock (int channel, uint8_t id);
     void writeBlock (int channel, uint8_t id, const FilterMemBlock& block);
-    std::vector<RoomCorrectionFilterState*> userBands (int channel) const;
     shared::ParameterModel<juce::String>* coefficientParameter (int channel, int band) const;
 
     juce::ValueTree roomCorrection;
