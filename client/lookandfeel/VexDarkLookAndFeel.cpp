@@ -1,0 +1,75 @@
+#include "VexDarkLookAndFeel.h"
+
+VexDarkLookAndFeel::VexDarkLookAndFeel()
+{
+    using namespace juce;
+    const Colour c141414 (0xff141414), c757575 (0xff757575), c3c3c3b (0xff3c3c3b), c000000 (0xff000000);
+
+    setColour (TextButton::buttonColourId, VEX::lightGrey);
+    setColour (TextButton::buttonOnColourId, VEX::white);
+    setColour (TextButton::textColourOffId, VEX::white);
+    setColour (TextButton::textColourOnId, c141414);
+    setColour (TextEditor::backgroundColourId, VEX::black);
+    setColour (TextEditor::textColourId, VEX::white);
+    setColour (TextEditor::outlineColourId, VEX::white);
+    setColour (TextEditor::focusedOutlineColourId, VEX::white.darker (0.4f));
+    setColour (Label::textColourId, Colour (0xffdadada));
+    setColour (ScrollBar::backgroundColourId, c141414);
+    setColour (ScrollBar::thumbColourId, c3c3c3b);
+    setColour (PopupMenu::textColourId, Colours::darkgrey);
+    setColour (PopupMenu::headerTextColourId, Colours::darkgrey);
+    setColour (PopupMenu::backgroundColourId, c141414);
+    setColour (PopupMenu::highlightedTextColourId, Colours::black);
+    setColour (PopupMenu::highlightedBackgroundColourId, Colour (0xffeaeaea));
+    setColour (ComboBox::textColourId, Colours::white);
+    setColour (ComboBox::backgroundColourId, c141414);
+    setColour (ComboBox::outlineColourId, c757575);
+    setColour (Slider::backgroundColourId, Colour (0xff0e0e0e));
+    setColour (Slider::thumbColourId, Colours::white);
+    setColour (Slider::trackColourId, Colours::darkgrey);
+    setColour (Slider::rotarySliderFillColourId, Colours::white);
+    setColour (Slider::textBoxTextColourId, Colours::white);
+    setColour (AlertWindow::backgroundColourId, VEX::black);
+    setColour (AlertWindow::textColourId, Colours::white);
+    setColour (GroupComponent::textColourId, c757575);
+    setColour (ResizableWindow::backgroundColourId, VEX::lightGrey);
+    setColour (TabbedComponent::backgroundColourId, VEX::lightGrey);
+    setColour (TabbedButtonBar::tabOutlineColourId, c141414);
+
+    setColour (VEX::outlineColourId, c141414);
+    setColour (VEX::meterBackgroundColourId, c141414);
+    setColour (VEX::secondaryColourId, c757575);
+    setColour (VEX::eqBackgroundColourId, VEX::lightGrey);
+    setColour (VEX::eqThumbColourId, VEX::white);
+    setColour (VEX::eqThumbSelectedColourId, VEX::white);
+    setColour (VEX::panelBackgroundColourId, Colour (0xff1b1b19));
+    setColour (VEX::popupMenuOutlineColourId, Colour (0xffc7c7c7));
+    setColour (VEX::meterPanelBackgroundColourId, c141414);
+    setColour (VEX::meterTrackColourId, c000000);
+    setColour (VEX::meterLabelBackgroundColourId, VEX::black);
+    setColour (VEX::meterLabelTextColourId, Colours::white);
+    setColour (VEX::profileActiveTextColourId, Colours::white);
+    setColour (VEX::profileTextColourId, c757575);
+    setColour (VEX::groupButtonColourId, c3c3c3b);
+    setColour (VEX::groupButtonOnColourId, Colours::white);
+    setColour (VEX::groupButtonTextOnColourId, Colour (0xff262626));
+    setColour (VEX::eqGridColourId, Colour (0xff1a1a1a));
+    setColour (VEX::windowContentBackgroundColourId, VEX::lightGrey);
+    setColour (VEX::mixerBackgroundColourId, Colour (0xff262626));
+    setColour (VEX::channelSlotButtonColourId, c141414);
+    setColour (VEX::mixerLineColourId, c141414);
+    setColour (VEX::channelDawColourId, VEX::white);
+    setColour (VEX::channelMicColourId, Colour (0xff00a177));
+    setColour (VEX::channelOptColourId, Colour (0xff7c63f7));
+    setColour (VEX::mixerMeterLabelBackgroundColourId, c000000);
+    setColour (VEX::verticalSliderTrackColourId, c000000);
+    setColour (VEX::verticalSliderFillColourId, VEX::white);
+    setColour (VEX::mixerLabelTextColourId, Colour (0xfff1f1f1));
+    setColour (VEX::meterTimeLineBackgroundColourId, c141414);
+    setColour (VEX::mixHeaderBackgroundColourId, Colour (0xff1d1d1b));
+    setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
+    setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
+    setColour (VEX::verticalSliderThumbColourId, Colour (0xffa5a5a5));
+}
+
+VexDarkLookAndFeel::~VexDarkLookAndFeel() = default;
