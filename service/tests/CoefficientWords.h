@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -11,14 +12,14 @@ inline std::vector<int32_t> wordsOf (const std::vector<uint8_t>& bytes)
 {
     std::vector<int32_t> words;
 
-    for (size_t i = 0; i + 3 < bytes.size(); i += 4)
+    for (std::size_t i = 0; i + 3 < bytes.size(); i += 4)
         words.push_back ((int32_t) ((uint32_t) bytes[i] | (uint32_t) bytes[i + 1] << 8 | (uint32_t) bytes[i + 2] << 16 |
                                     (uint32_t) bytes[i + 3] << 24));
 
     return words;
 }
 
-template <size_t n> std::vector<int32_t> toVector (const std::array<int32_t, n>& words)
+template <std::size_t n> std::vector<int32_t> toVector (const std::array<int32_t, n>& words)
 {
     return std::vector<int32_t> (words.begin(), words.end());
 }
