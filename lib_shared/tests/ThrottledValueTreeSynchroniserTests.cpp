@@ -369,8 +369,10 @@ TEST (ChangeRecords, AThrowingSendLosesOneBufferAndLaterChangesAreSent)
         else
             tree.getChild (0).setProperty (IDs::name, "lost", nullptr);
 
+        // The line is written by the sending thread after the throw, so it is waited for.
         ASSERT_TRUE (corvane::test::pumpUntil ([&] { return calls.load() >= 1; })) << structural;
-        EXPECT_TRUE (log.contains ("not sent: the link is gone")) << structural;
+        EXPECT_TRUE (corvane::test::pumpUntil ([&] { return log.contains ("not sent: the link is gone"); }))
+            << structural;
 
         tree.getChild (1).setProperty (IDs::name, "sent", nullptr);
         ASSERT_TRUE (sent.waitFor (1)) << structural;
