@@ -64,8 +64,9 @@ void AlertWindowManager::showAlertWindow (const juce::String& title, const juce:
 
     if (isShowing())
     {
-        alertWindow->setVisible (false);
+        // Leaving the modal state first: hiding a modal window ends it with 0.
         alertWindow->exitModalState (VexaAlertWindow::dismissedResult);
+        alertWindow->setVisible (false);
     }
 
     scheduleNext();
