@@ -17,6 +17,9 @@ public:
     /** Lays out title and message for the current width and stores their height + 70. */
     juce::TextLayout updateAndGetTextLayout();
 
+    /** The message under the title. */
+    const juce::String& getMessageText() const noexcept { return messageText; }
+
     /** The height of the laid-out text + 70; 0 before the first layout. */
     float getTextAreaHeight() const noexcept { return textAreaHeight; }
 
