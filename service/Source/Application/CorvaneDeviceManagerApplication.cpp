@@ -6,6 +6,7 @@
 #include "Network/NetworkDeviceServer.h"
 #include "ProcessList.h"
 #include "UI/DisplayAvailability.h"
+#include "UI/TaskbarComponent.h"
 
 namespace
 {
@@ -139,6 +140,7 @@ void CorvaneDeviceManagerApplication::registerServiceCommands()
 void CorvaneDeviceManagerApplication::shutdown()
 {
     networkController.stop();
+    TaskbarComponent::deleteInstance();
     terminationSignals.reset();
     juce::Logger::writeToLog ("Shutdown");
 }
