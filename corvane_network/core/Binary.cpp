@@ -76,6 +76,11 @@ void Binary<juce::String>::deserialise (juce::String& value, NetworkStream& stre
     const auto* terminator = static_cast<const char*> (std::memchr (start, 0, count));
     const auto textBytes = terminator != nullptr ? (size_t) (terminator - start) : count;
 
+    // JUCE's text functions step over a character by the length its first byte announces, so a
+    // peer's malformed UTF-8 would take them past the text: such a text does not decode.
+    if (!juce::CharPointer_UTF8::isValidString (start, (int) textBytes))
+        throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
+
     value = juce::String::fromUTF8 (start, (int) textBytes);
     stream.readPosition += count;
 }

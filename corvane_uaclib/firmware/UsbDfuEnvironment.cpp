@@ -1,5 +1,6 @@
 #include "firmware/UsbDfuEnvironment.h"
 
+#include "firmware/UsbDfuDeviceWatch.h"
 #include "usb/UsbDevices.h"
 
 #include <juce_events/juce_events.h>
@@ -26,6 +27,17 @@ struct PendingCall
 UsbDevices& UsbDfuEnvironment::getDevices() const
 {
     return devices != nullptr ? *devices : *UsbDevices::getInstance();
+}
+
+void UsbDfuEnvironment::follow (UsbDevice* device) const
+{
+    if (watch != nullptr)
+        watch->follow (device);
+}
+
+ReturnStatus UsbDfuEnvironment::sendDepartingRequest (const std::function<ReturnStatus()>& send) const
+{
+    return watch != nullptr ? watch->sendDepartingRequest (send) : send();
 }
 
 bool UsbDfuEnvironment::pause (int milliseconds) const

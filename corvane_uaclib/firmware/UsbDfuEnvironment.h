@@ -1,12 +1,15 @@
 #pragma once
 
 #include "firmware/UsbDfuSettings.h"
+#include "usb/ReturnStatus.h"
 
 #include <functional>
 
 namespace UacLib
 {
+class UsbDevice;
 class UsbDevices;
+class UsbDfuDeviceWatch;
 
 /** What a firmware process works with besides its device: the device list in which a device is
     found again after it re-enumerates, the waits, and the stop request that every wait polls. */
@@ -19,6 +22,15 @@ struct UsbDfuEnvironment
 
     /** Whether the process has been asked to stop; empty means never. */
     std::function<bool()> shouldStop;
+
+    /** What follows the device list for the process (null: nothing does). */
+    UsbDfuDeviceWatch* watch = nullptr;
+
+    /** Tells the watch which handle the process works with now. */
+    void follow (UsbDevice* device) const;
+
+    /** Sends a request after which the device re-enumerates, so its leaving is expected. */
+    ReturnStatus sendDepartingRequest (const std::function<ReturnStatus()>& send) const;
 
     /** The device list to use. */
     UsbDevices& getDevices() const;

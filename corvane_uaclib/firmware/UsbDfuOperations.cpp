@@ -61,13 +61,22 @@ ReturnStatus UsbDfuOperations::getStatusFromDevice (UsbDevice* device, UsbDfuSta
         return result;
     }
 
-    // The block starts zero-filled, so missing bytes read as 0.
     const auto* bytes = request.getDataPtr();
     reply.status = bytes[0];
     reply.pollTimeoutMs = (uint32_t) bytes[1] | (uint32_t) bytes[2] << 8 | (uint32_t) bytes[3] << 16;
     reply.state = bytes[4];
     reply.stringIndex = bytes[5];
     reply.length = juce::jmin (request.getLenDone(), statusReplyLength);
+
+    // A reply without all six bytes says nothing reliable about the state: it counts as a failed
+    // request rather than as zeros (OK, idle).
+    if (!reply.isComplete())
+    {
+        juce::Logger::writeToLog ("DFU status reply too short: " + juce::String (reply.length) + " bytes");
+        juce::Logger::writeToLog ("Failed to get state");
+        return ReturnStatus::error;
+    }
+
     return ReturnStatus::success;
 }
 
@@ -116,7 +125,12 @@ UsbDevice* UsbDfuOperations::findAndConnect (const UsbDfuEnvironment& environmen
 {
     UsbDevice* device = nullptr;
     auto& devices = environment.getDevices();
-    environment.runOnMessageThread ([&] { device = findAndConnect (devices, vendorId, productId); });
+    environment.runOnMessageThread (
+        [&]
+        {
+            device = findAndConnect (devices, vendorId, productId);
+            environment.follow (device);
+        });
     return device;
 }
 
@@ -147,6 +161,7 @@ UsbDevice* UsbDfuOperations::awaitDeviceInDfuMode (const UsbDfuEnvironment& envi
                     {
                         candidate->open();
                         found = candidate;
+                        environment.follow (found);
                         return;
                     }
                 }
@@ -188,7 +203,10 @@ ReturnStatus UsbDfuOperations::enterDfuMode (UsbDevice*& device, std::unique_ptr
         return ReturnStatus::error;
     }
 
-    if (sendWithoutData (device, enterDfuRequest, 0, dfuInterface->getInterfaceNumber()) != ReturnStatus::success)
+    const auto entered = environment.sendDepartingRequest (
+        [&] { return sendWithoutData (device, enterDfuRequest, 0, dfuInterface->getInterfaceNumber()); });
+
+    if (entered != ReturnStatus::success)
     {
         UsbClaimedInterface::closeInterface (interface);
         return ReturnStatus::error;
@@ -217,7 +235,8 @@ ReturnStatus UsbDfuOperations::enterDfuMode (UsbDevice*& device, std::unique_ptr
 ReturnStatus UsbDfuOperations::exitDfuMode (UsbDevice* device, std::unique_ptr<UsbClaimedInterface>& interface,
                                             const UsbDfuEnvironment& environment)
 {
-    const auto result = sendWithoutData (device, leaveDfuRequest, 0, 0);
+    const auto result =
+        environment.sendDepartingRequest ([&] { return sendWithoutData (device, leaveDfuRequest, 0, 0); });
 
     if (result != ReturnStatus::success)
         juce::Logger::writeToLog ("Failed to reboot device");

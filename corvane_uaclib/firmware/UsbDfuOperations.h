@@ -29,8 +29,9 @@ public:
     static constexpr uint8_t requestTypeOut = 0x21;
     static constexpr uint8_t requestTypeIn = 0xA1;
 
-    /** Reads the device's DFU state (0 when nothing arrived). 12 without a usable DFU interface
-        (none, or one that is not interface 0), the request's status when it fails, else 0. */
+    /** Reads the device's DFU state. 12 without a usable DFU interface (none, or one that is not
+        interface 0), the request's status when it fails, 2 when the reply has fewer than its six
+        bytes, else 0. */
     static ReturnStatus getStatusFromDevice (UsbDevice* device, UsbDfu::State& state);
 
     /** The same, keeping the whole reply. */

@@ -28,6 +28,8 @@ UsbDfuProcess::UsbDfuProcess (const juce::String& name, UsbDevice* d, UsbDfuEnvi
     , stopTimeoutMs (timeout)
 {
     environment.shouldStop = [this] { return threadShouldExit(); };
+    watch = std::make_unique<UsbDfuDeviceWatch> (environment.getDevices(), device, [this] { haltThread(); });
+    environment.watch = watch.get();
 }
 
 UsbDfuProcess::~UsbDfuProcess()
@@ -52,7 +54,15 @@ void UsbDfuProcess::stop()
         liveness->alive = false;
     }
 
+    haltThread();
+}
+
+void UsbDfuProcess::haltThread()
+{
     signalThreadShouldExit();
+
+    if (juce::Thread::getCurrentThreadId() == getThreadId())
+        return;
 
     // Never killed: a thread stopped inside a transfer would leave the transfer's worker behind.
     // The stop is polled between requests, so the wait is one request at most.
@@ -118,6 +128,8 @@ void UsbDfuProcess::setProgress (unsigned newProgress, unsigned newTotal)
 
 ReturnStatus UsbDfuProcess::awaitSettledStatus (UsbDfuStatusReply& reply)
 {
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + environment.settings.stepTimeoutMs;
+
     for (int poll = 0; poll < maxPollsPerStep; ++poll)
     {
         reply = {};
@@ -141,11 +153,15 @@ ReturnStatus UsbDfuProcess::awaitSettledStatus (UsbDfuStatusReply& reply)
         // The device may not be asked again before its poll timeout has passed.
         const auto wait = (int) juce::jmin (reply.pollTimeoutMs, (uint32_t) environment.settings.pollTimeoutCapMs);
 
+        if (!isBusy (reply.state))
+            return environment.pause (wait) ? ReturnStatus::success : ReturnStatus::error;
+
+        // A device still busy when the next poll would fall past the step's limit has failed.
+        if (juce::Time::getMillisecondCounterHiRes() + wait > deadline)
+            break;
+
         if (!environment.pause (wait))
             return ReturnStatus::error;
-
-        if (!isBusy (reply.state))
-            return ReturnStatus::success;
     }
 
     juce::Logger::writeToLog ("DFU device stayed busy in state " + UsbDfu::stateToString ((UsbDfu::State) reply.state));
@@ -191,6 +207,14 @@ bool UsbDfuProcess::bringIntoDfuMode (std::unique_ptr<UsbClaimedInterface>& inte
 }
 
 void UsbDfuProcess::run()
+{
+    runSteps();
+
+    // The thread touches no device from here on: a later removal is nothing to this process.
+    watch->follow (nullptr);
+}
+
+void UsbDfuProcess::runSteps()
 {
     if (device == nullptr)
     {

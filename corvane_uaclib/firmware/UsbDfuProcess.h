@@ -2,6 +2,7 @@
 
 #include "firmware/UsbClaimedInterface.h"
 #include "firmware/UsbDfu.h"
+#include "firmware/UsbDfuDeviceWatch.h"
 #include "firmware/UsbDfuEnvironment.h"
 #include "firmware/UsbDfuStatusReply.h"
 
@@ -21,7 +22,10 @@ class UsbDevice;
 
     Status and progress are posted to the message thread and reach the listeners there while the
     process goes on; once the process is destroyed nothing more is delivered. Destroying it asks
-    the thread to stop, which it notices between blocks and during every wait. */
+    the thread to stop, which it notices between blocks and during every wait.
+
+    The process follows the device list: when its device is unplugged, the thread is stopped and
+    waited for before the handle is destroyed, and the process ends failed. */
 class UsbDfuProcess : public juce::Thread
 {
 public:
@@ -97,6 +101,8 @@ private:
     };
 
     void run() final;
+    void runSteps();
+    void haltThread();
     bool bringIntoDfuMode (std::unique_ptr<UsbClaimedInterface>& interface);
     void post (std::function<void (Listener&)> notification);
 
@@ -107,6 +113,7 @@ private:
     std::shared_ptr<Liveness> liveness = std::make_shared<Liveness>();
     std::unique_ptr<UsbClaimedInterface> claimedInterface;
     const int stopTimeoutMs;
+    std::unique_ptr<UsbDfuDeviceWatch> watch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UsbDfuProcess)
 };

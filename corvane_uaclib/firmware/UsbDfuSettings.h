@@ -13,5 +13,9 @@ struct UsbDfuSettings
 
     /** The longest poll timeout honoured from a status reply; longer ones are cut to this. */
     int pollTimeoutCapMs = 5000;
+
+    /** The longest a device may stay busy in one step (a block, a manifestation) before the
+        process gives up on it and fails. */
+    int stepTimeoutMs = 60000;
 };
 } // namespace UacLib

@@ -1,5 +1,6 @@
 #include "libusb/LibUsbBusWatcher.h"
 
+#include "libusb/LibUsbBus.h"
 #include "usb/UsbDevices.h"
 
 #include <libusb.h>
@@ -8,51 +9,78 @@ namespace UacLib
 {
 namespace
 {
-constexpr int scanIntervalMs = 1000;
-constexpr int maxPortDepth = 7;
+constexpr int eventSliceMs = 100;
 } // namespace
 
 LibUsbBusWatcher::LibUsbBusWatcher()
+    : LibUsbBusWatcher (std::make_shared<CorvaneDevices::LibUsbBus>())
+{
+}
+
+LibUsbBusWatcher::LibUsbBusWatcher (std::shared_ptr<CorvaneDevices::UsbBus> usbBus, int interval)
     : juce::Thread ("USB Bus Scan")
+    , bus (std::move (usbBus))
+    , scanIntervalMs (interval)
 {
 }
 
 LibUsbBusWatcher::~LibUsbBusWatcher()
 {
-    stopThread (4 * scanIntervalMs);
+    stopThread (4 * scanIntervalMs + 4 * eventSliceMs);
+
+    // No thread handles the bus's events any more, so no report can arrive past this point.
+    if (hotplugRegistered)
+        bus->deregisterHotplug();
+
     cancelPendingUpdate();
 
+    if (owner != nullptr)
+        owner->removeListener (this);
+
     const std::lock_guard<std::mutex> guard (pendingMutex);
-    release (pending);
+    pending.clear();
 }
 
 void LibUsbBusWatcher::start (UsbDevices& devices)
 {
     owner = &devices;
+    owner->addListener (this);
 
-    // Without a USB bus there is nothing to list: that is a state of the machine, not a fault.
-    const auto hasBus = SysfsUsbAttributes::devicesRoot().isDirectory();
+    const auto result = bus->init();
 
-    if (!hasBus)
-        juce::Logger::writeToLog ("USB: this machine has no USB bus; no USB devices are listed");
-
-    juce::String failure;
-    context = LibUsbContext::create (failure);
-
-    if (context == nullptr)
+    if (result != LIBUSB_SUCCESS)
     {
-        if (hasBus)
+        // Without a USB bus there is nothing to list: that is a state of the machine, not a fault.
+        if (!SysfsUsbAttributes::devicesRoot().isDirectory())
         {
-            juce::Logger::writeToLog ("USB: libusb could not start: " + failure);
-            const std::lock_guard<std::mutex> guard (pendingMutex);
-            lastError = failure;
+            juce::Logger::writeToLog ("USB: this machine has no USB bus; no USB devices are listed");
+            return;
         }
 
+        juce::Logger::writeToLog ("USB: libusb could not start: " + juce::String (libusb_error_name (result)));
+        const std::lock_guard<std::mutex> guard (pendingMutex);
+        lastError = libusb_error_name (result);
         return;
     }
 
+    started = true;
+    const auto hotplug = bus->registerHotplug ([this] { hotplugEventSeen = true; });
+    hotplugRegistered = hotplug == LIBUSB_SUCCESS;
+
+    if (!hotplugRegistered)
+        juce::Logger::writeToLog ("USB: no hotplug events (" + juce::String (libusb_error_name (hotplug)) +
+                                  "); the bus is scanned every second");
+
     rescanNow();
     startThread();
+}
+
+void LibUsbBusWatcher::deviceRemoved (UsbDevice* device)
+{
+    // Whoever removed it, the handle is gone: forget it by address, without reading it.
+    known.erase (
+        std::remove_if (known.begin(), known.end(), [device] (const auto& entry) { return entry.second == device; }),
+        known.end());
 }
 
 juce::String LibUsbBusWatcher::getLastError() const
@@ -83,7 +111,7 @@ void LibUsbBusWatcher::run()
 {
     while (!threadShouldExit())
     {
-        wait (scanIntervalMs);
+        awaitNextScan();
 
         if (threadShouldExit())
             break;
@@ -95,12 +123,34 @@ void LibUsbBusWatcher::run()
 
         {
             const std::lock_guard<std::mutex> guard (pendingMutex);
-            release (pending);
             pending = std::move (snapshot);
             hasPending = true;
         }
 
         triggerAsyncUpdate();
+    }
+}
+
+void LibUsbBusWatcher::awaitNextScan()
+{
+    if (!hotplugRegistered)
+    {
+        wait (scanIntervalMs);
+        return;
+    }
+
+    // Hotplug reports arrive only while a thread handles the bus's events: this one does, in
+    // short slices, until a report arrives or the scan interval is over.
+    const auto deadline = juce::Time::getMillisecondCounterHiRes() + scanIntervalMs;
+
+    while (!threadShouldExit() && !hotplugEventSeen.exchange (false))
+    {
+        const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
+
+        if (left <= 0)
+            return;
+
+        bus->handleEvents ((int) juce::jmin ((double) eventSliceMs, left));
     }
 }
 
@@ -124,8 +174,8 @@ void LibUsbBusWatcher::handleAsyncUpdate()
 
 bool LibUsbBusWatcher::scan (Snapshot& out)
 {
-    libusb_device** list = nullptr;
-    const auto count = libusb_get_device_list (context->get(), &list);
+    std::vector<std::unique_ptr<CorvaneDevices::UsbBusDevice>> listed;
+    const auto count = bus->getDeviceList (listed);
 
     if (count < 0)
     {
@@ -133,33 +183,28 @@ bool LibUsbBusWatcher::scan (Snapshot& out)
 
         if (lastError.isEmpty())
             juce::Logger::writeToLog ("USB: could not list the USB devices: " +
-                                      juce::String (libusb_error_name ((int) count)));
+                                      juce::String (libusb_error_name (count)));
 
-        lastError = libusb_error_name ((int) count);
+        lastError = libusb_error_name (count);
         return false;
     }
 
-    for (ssize_t i = 0; i < count; ++i)
+    for (auto& device : listed)
     {
         libusb_device_descriptor descriptor{};
 
-        if (libusb_get_device_descriptor (list[i], &descriptor) != LIBUSB_SUCCESS)
+        if (device->getDeviceDescriptor (descriptor) != LIBUSB_SUCCESS)
             continue;
 
-        uint8_t ports[maxPortDepth]{};
-        const auto depth = libusb_get_port_numbers (list[i], ports, maxPortDepth);
-
         Found found;
-        found.device = libusb_ref_device (list[i]);
-        found.identity.bus = libusb_get_bus_number (list[i]);
-        found.identity.address = libusb_get_device_address (list[i]);
-        found.identity.portPath.assign (ports, ports + juce::jmax (0, depth));
+        found.identity.bus = device->getBusNumber();
+        found.identity.address = device->getDeviceAddress();
+        found.identity.portPath = device->getPortNumbers();
         found.identity.vid = descriptor.idVendor;
         found.identity.pid = descriptor.idProduct;
+        found.device = std::move (device);
         out.push_back (std::move (found));
     }
-
-    libusb_free_device_list (list, 1);
 
     const std::lock_guard<std::mutex> guard (pendingMutex);
     lastError.clear();
@@ -169,10 +214,7 @@ bool LibUsbBusWatcher::scan (Snapshot& out)
 void LibUsbBusWatcher::apply (Snapshot& snapshot)
 {
     if (owner == nullptr)
-    {
-        release (snapshot);
         return;
-    }
 
     // Devices that have gone, in list order, before the newcomers: a device re-enumerated at a
     // new address leaves as the old handle and comes back as a new one.
@@ -205,21 +247,9 @@ void LibUsbBusWatcher::apply (Snapshot& snapshot)
         if (isKnown)
             continue;
 
-        auto handle = std::make_unique<LibUsbDeviceImpl> (context, found.device, found.identity);
-        found.device = nullptr;
+        auto handle = std::make_unique<LibUsbDeviceImpl> (bus, std::move (found.device), found.identity);
         known.emplace_back (handle->getIdentity(), handle->getFacade());
         owner->addDevice (std::move (handle));
     }
-
-    release (snapshot);
-}
-
-void LibUsbBusWatcher::release (Snapshot& snapshot)
-{
-    for (auto& found : snapshot)
-        if (found.device != nullptr)
-            libusb_unref_device (found.device);
-
-    snapshot.clear();
 }
 } // namespace UacLib

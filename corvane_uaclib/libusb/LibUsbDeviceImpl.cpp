@@ -20,10 +20,11 @@ uint32_t LibUsbDeviceImpl::locationIdFor (uint8_t bus, const std::vector<uint8_t
     return location;
 }
 
-LibUsbDeviceImpl::LibUsbDeviceImpl (std::shared_ptr<LibUsbContext> sharedContext, libusb_device* usbDevice,
-                                    Identity deviceIdentity, const juce::File& sysfsRoot)
-    : context (std::move (sharedContext))
-    , device (usbDevice)
+LibUsbDeviceImpl::LibUsbDeviceImpl (std::shared_ptr<CorvaneDevices::UsbBus> busSession,
+                                    std::unique_ptr<CorvaneDevices::UsbBusDevice> busDevice, Identity deviceIdentity,
+                                    const juce::File& sysfsRoot)
+    : session (std::move (busSession))
+    , device (std::move (busDevice))
     , identity (std::move (deviceIdentity))
     , sysfsFolder (sysfsRoot.getChildFile (SysfsUsbAttributes::folderName (identity.bus, identity.portPath)))
 {
@@ -52,8 +53,8 @@ LibUsbDeviceImpl::~LibUsbDeviceImpl()
 {
     closeHandle();
 
-    if (device != nullptr)
-        libusb_unref_device (device);
+    // The handle and the device reference go before the session they belong to.
+    device.reset();
 }
 
 juce::String LibUsbDeviceImpl::getUid() const
@@ -89,16 +90,17 @@ bool LibUsbDeviceImpl::mayDetachAudioDriver()
 ReturnStatus LibUsbDeviceImpl::open()
 {
     if (handle != nullptr)
-        return ReturnStatus::success;
+        return gone ? ReturnStatus::error : ReturnStatus::success;
 
-    if (device == nullptr)
+    if (device == nullptr || gone)
         return ReturnStatus::error;
 
-    const auto opened = libusb_open (device, &handle);
+    const auto opened = device->open (handle);
 
     if (opened != LIBUSB_SUCCESS)
     {
-        handle = nullptr;
+        handle.reset();
+        noteResult (opened);
 
         if (opened == LIBUSB_ERROR_ACCESS && !reportedNoPermission)
             juce::Logger::writeToLog ("USB: no permission to open " + productName +
@@ -109,7 +111,9 @@ ReturnStatus LibUsbDeviceImpl::open()
         return ReturnStatus::error;
     }
 
-    if (libusb_kernel_driver_active (handle, audioControlInterface) == 1)
+    const auto driverActive = handle->kernelDriverActive (audioControlInterface);
+
+    if (driverActive == 1)
     {
         if (!mayDetachAudioDriver())
         {
@@ -119,32 +123,49 @@ ReturnStatus LibUsbDeviceImpl::open()
                                           "(its audio stops while the service runs)");
 
             reportedDriverHold = true;
-            closeHandle();
-            return ReturnStatus::exclusiveAccess;
+            return failOpen (ReturnStatus::exclusiveAccess);
         }
 
-        const auto detached = libusb_detach_kernel_driver (handle, audioControlInterface);
+        const auto detached = handle->detachKernelDriver (audioControlInterface);
 
         if (detached != LIBUSB_SUCCESS)
         {
+            noteResult (detached);
             juce::Logger::writeToLog ("USB: could not detach the audio driver from " + productName + ": " +
                                       libusb_error_name (detached));
-            closeHandle();
-            return ReturnStatus::error;
+            return failOpen (ReturnStatus::error);
         }
 
         driverDetached = true;
     }
+    else if (driverActive < 0 && driverActive != LIBUSB_ERROR_NOT_SUPPORTED)
+    {
+        // The device went while it was being opened.
+        noteResult (driverActive);
+        return failOpen (ReturnStatus::error);
+    }
 
-    const auto claimed = libusb_claim_interface (handle, audioControlInterface);
+    const auto claimed = handle->claimInterface (audioControlInterface);
 
     if (claimed != LIBUSB_SUCCESS)
     {
-        closeHandle();
-        return claimed == LIBUSB_ERROR_BUSY ? ReturnStatus::exclusiveAccess : ReturnStatus::error;
+        noteResult (claimed);
+        return failOpen (claimed == LIBUSB_ERROR_BUSY ? ReturnStatus::exclusiveAccess : ReturnStatus::error);
     }
 
     return ReturnStatus::success;
+}
+
+ReturnStatus LibUsbDeviceImpl::failOpen (ReturnStatus result)
+{
+    closeHandle();
+    return result;
+}
+
+void LibUsbDeviceImpl::noteResult (int libusbResult)
+{
+    if (libusbResult == LIBUSB_ERROR_NO_DEVICE)
+        gone = true;
 }
 
 ReturnStatus LibUsbDeviceImpl::close()
@@ -158,30 +179,32 @@ void LibUsbDeviceImpl::closeHandle()
     if (handle == nullptr)
         return;
 
-    libusb_release_interface (handle, audioControlInterface);
+    handle->releaseInterface (audioControlInterface);
 
     if (driverDetached)
     {
-        libusb_attach_kernel_driver (handle, audioControlInterface);
+        handle->attachKernelDriver (audioControlInterface);
         driverDetached = false;
     }
 
-    libusb_close (handle);
-    handle = nullptr;
+    handle.reset();
 }
 
 ReturnStatus LibUsbDeviceImpl::sendRequest (UsbRequest& request)
 {
-    if (handle == nullptr)
+    if (handle == nullptr || gone)
         return ReturnStatus::error;
 
     const auto length = (uint16_t) juce::jmin (request.getDataLength(), 0xFFFFu);
     const auto transferred =
-        libusb_control_transfer (handle, request.getBmRequestType(), request.getBRequest(), request.getWValue(),
+        handle->controlTransfer (request.getBmRequestType(), request.getBRequest(), request.getWValue(),
                                  request.getWIndex(), request.getDataPtr(), length, transferTimeoutMs);
 
     if (transferred < 0)
+    {
+        noteResult (transferred);
         return ReturnStatus::error;
+    }
 
     request.setLenDone ((unsigned int) transferred);
     return ReturnStatus::success;
@@ -189,13 +212,14 @@ ReturnStatus LibUsbDeviceImpl::sendRequest (UsbRequest& request)
 
 ReturnStatus LibUsbDeviceImpl::claimInterface (int interfaceNumber)
 {
-    if (handle == nullptr)
+    if (handle == nullptr || gone)
         return ReturnStatus::error;
 
     if (interfaceNumber == audioControlInterface)
         return ReturnStatus::success;
 
-    const auto claimed = libusb_claim_interface (handle, interfaceNumber);
+    const auto claimed = handle->claimInterface (interfaceNumber);
+    noteResult (claimed);
 
     if (claimed == LIBUSB_SUCCESS)
         return ReturnStatus::success;
@@ -208,7 +232,6 @@ ReturnStatus LibUsbDeviceImpl::releaseInterface (int interfaceNumber)
     if (handle == nullptr || interfaceNumber == audioControlInterface)
         return handle == nullptr ? ReturnStatus::error : ReturnStatus::success;
 
-    return libusb_release_interface (handle, interfaceNumber) == LIBUSB_SUCCESS ? ReturnStatus::success
-                                                                                : ReturnStatus::error;
+    return handle->releaseInterface (interfaceNumber) == LIBUSB_SUCCESS ? ReturnStatus::success : ReturnStatus::error;
 }
 } // namespace UacLib

@@ -1,14 +1,13 @@
 #pragma once
 
-#include "libusb/LibUsbContext.h"
+#include "bus/UsbBus.h"
+#include "bus/UsbBusDevice.h"
 #include "libusb/SysfsUsbAttributes.h"
 #include "usb/UsbDeviceImplBase.h"
 
+#include <atomic>
 #include <memory>
 #include <vector>
-
-struct libusb_device;
-struct libusb_device_handle;
 
 namespace UacLib
 {
@@ -19,7 +18,11 @@ namespace UacLib
     0, which class requests need. The kernel's audio driver holds that interface on every USB
     Audio Class 2 device: open() then reports exclusive access, unless the user allowed detaching
     the driver (CORVANE_DETACH_AUDIO_DRIVER=1), in which case the driver is detached while the
-    device is open and re-attached on close. */
+    device is open and re-attached on close.
+
+    libusb is reached through the vendor layer's bus interface (a UsbBusDevice and the handle it
+    opens), so tests drive this class against a simulated bus. A device that has gone (libusb's
+    "no device") counts as closed from then on: nothing more is sent to it. */
 class LibUsbDeviceImpl : public UsbDeviceImplBase
 {
 public:
@@ -44,8 +47,10 @@ public:
         bit 20 downward (at most six levels). */
     static uint32_t locationIdFor (uint8_t bus, const std::vector<uint8_t>& portPath);
 
-    /** Takes over one reference of `device`. */
-    LibUsbDeviceImpl (std::shared_ptr<LibUsbContext> context, libusb_device* device, Identity identity,
+    /** A handle for `device` (null: one that can never open), keeping the bus session it was
+        found on alive for as long as the handle lives. */
+    LibUsbDeviceImpl (std::shared_ptr<CorvaneDevices::UsbBus> session,
+                      std::unique_ptr<CorvaneDevices::UsbBusDevice> device, Identity identity,
                       const juce::File& sysfsRoot = SysfsUsbAttributes::devicesRoot());
     ~LibUsbDeviceImpl() override;
 
@@ -63,22 +68,25 @@ public:
     ReturnStatus open() override;
     ReturnStatus close() override;
     ReturnStatus sendRequest (UsbRequest& request) override;
-    int getStatus() const override { return handle != nullptr ? 0 : 1; }
+    int getStatus() const override { return handle != nullptr && !gone ? 0 : 1; }
     ReturnStatus claimInterface (int interfaceNumber) override;
     ReturnStatus releaseInterface (int interfaceNumber) override;
 
 private:
     static bool mayDetachAudioDriver();
+    ReturnStatus failOpen (ReturnStatus result);
+    void noteResult (int libusbResult);
     void closeHandle();
 
-    std::shared_ptr<LibUsbContext> context;
-    libusb_device* device;
+    std::shared_ptr<CorvaneDevices::UsbBus> session;
+    std::unique_ptr<CorvaneDevices::UsbBusDevice> device;
     Identity identity;
     juce::File sysfsFolder;
     juce::String productName;
     std::unique_ptr<UsbDeviceDescriptor> deviceDescriptor;
     juce::OwnedArray<UsbConfigurationDescriptor> configurations;
-    libusb_device_handle* handle = nullptr;
+    std::unique_ptr<CorvaneDevices::UsbBusHandle> handle;
+    std::atomic<bool> gone{false};
     bool driverDetached = false;
     bool reportedDriverHold = false;
     bool reportedNoPermission = false;

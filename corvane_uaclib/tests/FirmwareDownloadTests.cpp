@@ -233,6 +233,8 @@ TEST_F (FirmwareDownloadTest, EveryInjectedFailureEndsFailedWithItsLogLine)
         std::function<void (SimulatedDfuDevice&)> inject;
         std::vector<juce::String> lines;
         int reenumerationWaitMs = 20000;
+        int pollTimeoutMs = 3;
+        int stepTimeoutMs = 60000;
     };
 
     const std::vector<Case> cases{
@@ -253,13 +255,24 @@ TEST_F (FirmwareDownloadTest, EveryInjectedFailureEndsFailedWithItsLogLine)
         {"error state",
          [] (SimulatedDfuDevice& d) { d.reportAfterBlock (0, 0, 10); },
          {"DFU device reported status 0 in state DFU Error", "Failed to download image"}},
+        {"status reply shorter than six bytes",
+         [] (SimulatedDfuDevice& d) { d.shortenStatusReplies (5); },
+         {"DFU status reply too short: 5 bytes", "failed to get status err: 2", "Failed to download image"}},
+        // Without the step's limit this device would hold the download for 1000 polls of 100 ms.
+        {"device stays busy",
+         [] (SimulatedDfuDevice& d) { d.keepAnsweringBusy(); },
+         {"DFU device stayed busy in state DFU Download Busy", "Failed to download image"},
+         20000,
+         100,
+         300},
     };
 
     for (const auto& c : cases)
     {
-        freshDevice();
+        freshDevice (c.pollTimeoutMs);
         auto settings = fastSettings();
         settings.reenumerationWaitMs = c.reenumerationWaitMs;
+        settings.stepTimeoutMs = c.stepTimeoutMs;
         makeDfu (false, settings);
         load ({FirmwareFileBuilder::pattern (200)});
         c.inject (*device);
@@ -348,10 +361,44 @@ TEST_F (FirmwareDownloadTest, SecondDownloadFindsTheDeviceThatCameBack)
     dfu->startDownload();
     ASSERT_TRUE (runToTheEnd());
     EXPECT_EQ (listener.statuses.back(), UsbDfu::finished);
-    const auto journal = device->getJournal();
-    EXPECT_EQ (
-        std::count_if (journal.begin(), journal.end(), [] (const DfuRequestRecord& r) { return r.request == 0xF2; }),
-        2);
+
+    // Each download works on its own copy of the file: the second sends the first image's blocks
+    // again, from block 0, exactly as the first did.
+    std::vector<std::vector<std::tuple<int, int, std::vector<uint8_t>>>> downloads;
+
+    for (const auto& r : device->getJournal())
+    {
+        if (r.request == 0xF2)
+            downloads.emplace_back();
+        else if (!downloads.empty() && (r.request == 0x01 || r.request == 0xF4))
+            downloads.back().emplace_back (r.request, r.value, r.data);
+    }
+
+    ASSERT_EQ (downloads.size(), 2u);
+    ASSERT_FALSE (downloads[0].empty());
+    EXPECT_EQ (downloads[1], downloads[0]);
+    EXPECT_EQ (downloads[1].front(), std::make_tuple (0xF4, 0, std::vector<uint8_t>{}));
+    EXPECT_EQ (downloads[1][1], std::make_tuple (0x01, 0, std::vector<uint8_t> (FirmwareFileBuilder::pattern (64))));
+}
+
+TEST_F (FirmwareDownloadTest, UnpluggingTheDeviceMidDownloadEndsItFailedBeforeItsHandleGoes)
+{
+    // Slow blocks, so the device is pulled out while the process waits out a poll timeout and the
+    // list destroys the handle before the next request (AddressSanitizer reports a request to the
+    // destroyed handle).
+    device->setPollTimeout (100);
+    makeDfu (true);
+    load ({FirmwareFileBuilder::pattern (64 * 40)});
+
+    dfu->startDownload();
+    ASSERT_TRUE (corvane::test::pumpUntil ([this] { return !listener.progress.empty(); }));
+    device->unplug();
+
+    ASSERT_TRUE (runToTheEnd());
+    EXPECT_EQ (listener.statuses.back(), UsbDfu::failed);
+    EXPECT_TRUE (log.hasLine ("Device removed during the firmware process: Corvane VEXA"));
+    EXPECT_EQ (devices->getDeviceCount(), 0);
+    EXPECT_LT (listener.progress.back(), 64u * 40);
 }
 
 TEST_F (FirmwareDownloadTest, RevertToFactoryImage)

@@ -3,6 +3,7 @@
 #include "testing/uac/SimulatedUacProfiles.h"
 #include "uac/DecibelCodec.h"
 #include "uac/UsbAudioDevice.h"
+#include "usb/UsbRequestFailureLog.h"
 
 #include <gtest/gtest.h>
 
@@ -68,10 +69,12 @@ TEST_F (UacUnitRequests, DecibelsTravelAsSaturatedFixedPoint)
         Bytes wire;
     };
 
-    // -200 dB used to wrap to +56 dB (0x3800); it saturates at the lowest level instead.
-    const Case cases[] = {{1.5, {0x80, 0x01}},   {-0.5, {0x80, 0xFF}},         {-200.0, {0x00, 0x80}},
-                          {200.0, {0xFF, 0x7F}}, {-128.0, {0x00, 0x80}},       {127.99, {0xFD, 0x7F}},
-                          {0.001, {0x00, 0x00}}, {std::nan (""), {0x00, 0x00}}};
+    // -200 dB used to wrap to +56 dB (0x3800); it saturates at the lowest level instead. Values are
+    // truncated toward zero, not rounded: -0.3 dB is -76.8 steps and goes out as -76.
+    const Case cases[] = {{1.5, {0x80, 0x01}},   {-0.5, {0x80, 0xFF}},          {-200.0, {0x00, 0x80}},
+                          {200.0, {0xFF, 0x7F}}, {-128.0, {0x00, 0x80}},        {127.99, {0xFD, 0x7F}},
+                          {0.001, {0x00, 0x00}}, {std::nan (""), {0x00, 0x00}}, {-0.3, {0xB4, 0xFF}},
+                          {0.3, {0x4C, 0x00}}};
 
     for (auto& c : cases)
     {
@@ -245,4 +248,80 @@ TEST_F (UacUnitRequests, EntityNamesComeFromStringDescriptors)
     EXPECT_TRUE (unit (15).getStringDescriptorString (0).isEmpty());
     EXPECT_TRUE (log.hasLine ("Failed to get langId"));
     EXPECT_EQ (before + 1, device.getJournal().size());
+}
+
+TEST_F (UacUnitRequests, AGoneDeviceIsLoggedOnceAndThenAtMostOnceASecond)
+{
+    LogCapture log;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    device.unplug();
+
+    // The poller's rate for one second's worth of reads of the change register.
+    unsigned char word[4]{};
+
+    for (int poll = 0; poll < 200; ++poll)
+        unit (58).sendGetCurRequest (13, 0, word, 4ul);
+
+    const auto seconds = (int) ((juce::Time::getMillisecondCounterHiRes() - started) / 1000.0);
+    int failureLines = 0;
+
+    for (const auto& line : log.lines())
+        failureLines += line.startsWith ("sendRequest Failed") ? 1 : 0;
+
+    EXPECT_GE (failureLines, 1);
+    EXPECT_LE (failureLines, 1 + seconds) << log.all();
+    EXPECT_TRUE (log.hasLine ("sendRequest Failed, error code: 2\n"));
+}
+
+TEST (UsbRequestFailureLog, FirstFailureAtOnceThenOneLineASecondWithTheCount)
+{
+    double now = 0;
+    LogCapture log;
+
+    {
+        UsbRequestFailureLog failures ([&now] { return now; });
+
+        for (const auto at : {0.0, 5.0, 10.0, 999.0, 1000.0, 1500.0, 2500.0, 2600.0})
+        {
+            now = at;
+            failures.failed ("sendRequest Failed, error code: 2\n");
+        }
+
+        EXPECT_EQ (1, failures.getUnloggedCount());
+    }
+
+    EXPECT_EQ ((juce::StringArray{"sendRequest Failed, error code: 2\n",
+                                  "sendRequest Failed, error code: 2 (3 more failed requests not logged)",
+                                  "sendRequest Failed, error code: 2 (1 more failed requests not logged)",
+                                  "1 more failed requests not logged"}),
+               log.lines());
+}
+
+TEST_F (UacUnitRequests, TheSimulatedDeviceFailsRequestsAsLibusbDoes)
+{
+    UsbRequest standard (0x80, 6, 0x0100, 0, 18);
+    UsbRequest toInterface2 (0xA1, 1, 0x0100, 0x0002, 1);
+    UsbRequest toUnit15 (0xA1, 1, 0x0200, 0x0F00, 2);
+
+    // Open: interface 0 is claimed with the open, others only when claimed.
+    EXPECT_EQ (ReturnStatus::success, device.sendRequest (standard));
+    EXPECT_EQ (ReturnStatus::success, device.sendRequest (toUnit15));
+    EXPECT_EQ (ReturnStatus::error, device.sendRequest (toInterface2));
+    ASSERT_EQ (ReturnStatus::success, device.claimInterface (2));
+    EXPECT_EQ (ReturnStatus::success, device.sendRequest (toInterface2));
+
+    // Closed: nothing is answered, whatever its recipient.
+    device.close();
+    EXPECT_EQ (ReturnStatus::error, device.sendRequest (standard));
+    EXPECT_EQ (ReturnStatus::error, device.sendRequest (toUnit15));
+
+    // A time-out: the request waits, then fails with nothing transferred.
+    ASSERT_EQ (ReturnStatus::success, device.open());
+    device.setTransferTimeout (20);
+    device.timeOutRequests (SimulatedUacRequestMatch::unit (15), 1);
+    toUnit15.setLenDone (0);
+    EXPECT_EQ (ReturnStatus::error, device.sendRequest (toUnit15));
+    EXPECT_EQ (0u, toUnit15.getLenDone());
+    EXPECT_EQ (0u, lastRequest().lenDone);
+    EXPECT_EQ (ReturnStatus::success, device.sendRequest (toUnit15)) << "only the next one timed out";
 }

@@ -2,10 +2,13 @@
 #include "libusb/LibUsbDeviceImpl.h"
 #include "libusb/SysfsUsbAttributes.h"
 #include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/uac/SimulatedUacDescriptorBuilder.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
+#include "testing/vendor/SimulatedCompactDevice.h"
+#include "testing/vendor/SimulatedUsbBus.h"
 #include "usb/UsbDevices.h"
 
 #include <gtest/gtest.h>
@@ -293,4 +296,130 @@ TEST (LibUsb, ScansAnnounceArrivalsRemovalsAndReEnumeration)
     bus->applyListing ({});
     EXPECT_EQ (before, list.getDeviceCount());
     list.removeListener (&listener);
+}
+
+TEST (UsbDevices, RemovingADeviceThatIsNotListedReadsNothing)
+{
+    UsbDevices list (nullptr);
+    RecordingListener listener;
+    list.addListener (&listener);
+    auto* flagship = SimulatedUacDevice::plugInto (list, SimulatedUacProfiles::flagship())->getFacade();
+    SimulatedUacDevice::plugInto (list, SimulatedUacProfiles::dax (0x0007));
+    SimulatedUacDevice stranger (SimulatedUacProfiles::flagship());
+
+    list.removeDevice (flagship);
+    listener.events.clear();
+
+    // A stale pointer (its handle destroyed) and one the list never held: compared, not read
+    // (AddressSanitizer reports the read of the stale one).
+    EXPECT_FALSE (list.contains (flagship));
+    list.removeDevice (flagship);
+    list.removeDevice (stranger.getFacade());
+    list.removeDevice (nullptr);
+
+    EXPECT_TRUE (listener.events.isEmpty());
+    EXPECT_EQ (1, list.getDeviceCount());
+    EXPECT_TRUE (list.contains (list.getDeviceAtIndex (0)));
+    list.removeListener (&listener);
+}
+
+TEST (LibUsb, TheWatcherForgetsDevicesRemovedOnAnotherPath)
+{
+    auto watcher = std::make_unique<LibUsbBusWatcher>();
+    auto* bus = watcher.get();
+    UsbDevices list (std::move (watcher));
+    RecordingListener listener;
+    list.addListener (&listener);
+
+    const LibUsbDeviceImpl::Identity flagship{1, 5, {2}, 0x6B3E, 0x000E};
+    const LibUsbDeviceImpl::Identity dax{1, 6, {3}, 0x6B3E, 0x0006};
+    bus->applyListing ({flagship, dax});
+    ASSERT_EQ (1, list.getDevices (0x6B3E, 0x000E).size());
+
+    // Removed by someone else; the next scans must neither touch it nor announce it again.
+    list.removeDevice (list.getDevices (0x6B3E, 0x000E)[0]);
+    listener.events.clear();
+
+    bus->applyListing ({dax});
+    EXPECT_TRUE (listener.events.isEmpty()) << listener.events.joinIntoString (", ");
+
+    // Still attached after all: the next scan brings it back as a new handle.
+    bus->applyListing ({flagship, dax});
+    EXPECT_EQ ((juce::StringArray{"added Unknown Device"}), listener.events);
+    EXPECT_EQ (1, list.getDevices (0x6B3E, 0x000E).size());
+
+    list.removeDevice (list.getDevices (0x6B3E, 0x000E)[0]);
+    bus->applyListing ({});
+    EXPECT_EQ (0, list.getDevices (0x6B3E, 0x0006).size());
+    list.removeListener (&listener);
+}
+
+namespace
+{
+/** A bus watcher on a simulated bus with one device of the maker plugged in. */
+class WatchedBus : public ::testing::Test
+{
+protected:
+    WatchedBus() { bus->plug (device, 1, 2); }
+
+    /** A device list fed by a watcher of the bus, scanning every `scanIntervalMs`. */
+    std::unique_ptr<UsbDevices> watch (int scanIntervalMs)
+    {
+        auto newWatcher = std::make_unique<LibUsbBusWatcher> (bus->createSession(), scanIntervalMs);
+        watcher = newWatcher.get();
+        return std::make_unique<UsbDevices> (std::move (newWatcher));
+    }
+
+    std::shared_ptr<corvane::test::SimulatedUsbBus> bus = corvane::test::SimulatedUsbBus::create();
+    std::shared_ptr<corvane::test::SimulatedCompactDevice> device =
+        std::make_shared<corvane::test::SimulatedCompactDevice> (0x6B3E, 0x000E, 0x0114, "Corvane VEXA");
+    LibUsbBusWatcher* watcher = nullptr;
+    LogCapture log;
+};
+} // namespace
+
+TEST_F (WatchedBus, HotplugReportsRemoveAndAddDevicesAtOnce)
+{
+    // A scan interval far beyond the test's waits: only a hotplug report can explain a change.
+    auto list = watch (600000);
+    RecordingListener listener;
+    list->addListener (&listener);
+
+    EXPECT_TRUE (watcher->isActive());
+    EXPECT_TRUE (watcher->followsHotplugEvents());
+    ASSERT_EQ (1, list->getDevices (0x6B3E, 0x000E).size()) << "the first scan lists what is attached";
+    EXPECT_EQ (juce::String (0x01200000), list->getDevices (0x6B3E, 0x000E)[0]->getUid());
+
+    bus->unplug (device);
+    ASSERT_TRUE (corvane::test::pumpUntil ([&list] { return list->getDeviceCount() == 0; }));
+
+    bus->plug (device, 1, 2);
+    ASSERT_TRUE (corvane::test::pumpUntil ([&list] { return list->getDeviceCount() == 1; }));
+    EXPECT_EQ ((juce::StringArray{"removed Unknown Device", "added Unknown Device"}), listener.events);
+    list->removeListener (&listener);
+}
+
+TEST_F (WatchedBus, WithoutHotplugReportsTheScanFollowsTheBus)
+{
+    bus->failHotplug (LIBUSB_ERROR_NOT_SUPPORTED);
+    auto list = watch (20);
+
+    EXPECT_FALSE (watcher->followsHotplugEvents());
+    EXPECT_TRUE (log.hasLine ("USB: no hotplug events (LIBUSB_ERROR_NOT_SUPPORTED); the bus is scanned every second"));
+    ASSERT_EQ (1, list->getDeviceCount());
+
+    bus->unplug (device);
+    EXPECT_TRUE (corvane::test::pumpUntil ([&list] { return list->getDeviceCount() == 0; }));
+    bus->plug (device, 1, 2);
+    EXPECT_TRUE (corvane::test::pumpUntil ([&list] { return list->getDeviceCount() == 1; }));
+}
+
+TEST_F (WatchedBus, ABusThatCannotStartListsNothing)
+{
+    bus->failInit (LIBUSB_ERROR_OTHER);
+    auto list = watch (20);
+
+    EXPECT_FALSE (watcher->isActive());
+    EXPECT_EQ (0, list->getDeviceCount());
+    EXPECT_EQ (1, log.lines().size()) << "said once: " << log.all();
 }

@@ -67,16 +67,25 @@ ReturnStatus UacUnitBase::sendRequest (UsbRequest* request)
 
     auto* usbDevice = getDevice();
 
-    if (usbDevice == nullptr || usbDevice->getStatus() != 0)
+    if (usbDevice == nullptr)
     {
         juce::Logger::writeToLog ("sendRequest Failed: Device not open");
+        return ReturnStatus::error;
+    }
+
+    // A device that has gone fails every poll until it leaves the list: its lines are held to one
+    // a second, and a closed one starts no transfer thread at all.
+    if (usbDevice->getStatus() != 0)
+    {
+        usbDevice->getFailureLog().failed ("sendRequest Failed: Device not open");
         return ReturnStatus::error;
     }
 
     const auto result = usbDevice->sendRequest (*request);
 
     if (result != ReturnStatus::success)
-        juce::Logger::writeToLog (juce::String::formatted ("sendRequest Failed, error code: %d\n", (int) result));
+        usbDevice->getFailureLog().failed (
+            juce::String::formatted ("sendRequest Failed, error code: %d\n", (int) result));
 
     return result;
 }

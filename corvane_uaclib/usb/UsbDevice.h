@@ -1,6 +1,7 @@
 #pragma once
 
 #include "usb/ReturnStatus.h"
+#include "usb/UsbRequestFailureLog.h"
 
 #include <juce_core/juce_core.h>
 
@@ -67,8 +68,12 @@ public:
     /** The platform implementation, for platform-specific code. */
     UsbDeviceImplBase* getPimpl() const { return &pimpl; }
 
+    /** Where the failures of this device's requests are logged, at most one line a second. */
+    UsbRequestFailureLog& getFailureLog() { return failureLog; }
+
 private:
     UsbDeviceImplBase& pimpl;
+    UsbRequestFailureLog failureLog;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UsbDevice)
 };

@@ -143,20 +143,36 @@ UsbDevice* UsbDevices::addDevice (std::unique_ptr<UsbDeviceImplBase> device)
 
 void UsbDevices::removeDevice (UsbDevice* device)
 {
-    if (device == nullptr)
+    // The pointer may be stale (a device removed on another path): it is compared with the
+    // listed facades and never read unless it is one of them.
+    auto* listed = findListed (device);
+
+    if (listed == nullptr)
         return;
-
-    {
-        const juce::ScopedLock sl (lock);
-
-        if (!devices.contains (device->getPimpl()))
-            return;
-    }
 
     deviceRemoved (device);
     juce::Logger::writeToLog ("Removed: " + device->getProductName());
 
     const juce::ScopedLock sl (lock);
-    devices.removeObject (device->getPimpl());
+    devices.removeObject (listed);
+}
+
+bool UsbDevices::contains (const UsbDevice* device) const
+{
+    return findListed (device) != nullptr;
+}
+
+UsbDeviceImplBase* UsbDevices::findListed (const UsbDevice* device) const
+{
+    if (device == nullptr)
+        return nullptr;
+
+    const juce::ScopedLock sl (lock);
+
+    for (auto* listed : devices)
+        if (listed->getFacade() == device)
+            return listed;
+
+    return nullptr;
 }
 } // namespace UacLib

@@ -59,11 +59,16 @@ public:
     UsbDevice* addDevice (std::unique_ptr<UsbDeviceImplBase> device);
 
     /** Announces the removal of a listed device to the listeners, logs "Removed: " and its
-        product name, then takes it out of the list and destroys it. Unknown devices are
-        ignored. */
+        product name, then takes it out of the list and destroys it. A pointer that is not
+        listed (one removed already, for example) is ignored without being read. */
     void removeDevice (UsbDevice* device);
 
+    /** Whether `device` is a listed handle; the pointer is only compared, never read, so a
+        stale one is safe to ask about. */
+    bool contains (const UsbDevice* device) const;
+
 private:
+    UsbDeviceImplBase* findListed (const UsbDevice* device) const;
     juce::Array<UsbDevice*> filtered (const std::function<bool (UsbDevice&)>& keep) const;
 
     juce::CriticalSection lock;

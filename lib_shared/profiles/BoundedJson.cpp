@@ -169,6 +169,13 @@ juce::Result parseBoundedJson (const juce::String& text, juce::var& result)
 {
     result = juce::var();
 
+    // JUCE steps over a character by the length its first byte announces, so a UTF-8 sequence cut
+    // off at the end of the text would take both the check below and JUCE's parser past the text.
+    const auto numBytes = juce::jmin (text.getNumBytesAsUTF8(), (size_t) std::numeric_limits<int>::max());
+
+    if (!juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) numBytes))
+        return juce::Result::fail ("JSON text that is not valid UTF-8 refused");
+
     try
     {
         const auto bounds = JsonBoundsCheck (text).run();

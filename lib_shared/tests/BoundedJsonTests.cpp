@@ -209,6 +209,9 @@ TEST (BoundedJson, CraftedTextsAreRefusedBeforeJucesParserSeesThem)
         {"[1e2147483648]", "out of range"},
         {"[1E-1234567890]", "out of range"},
         {repeated ("[", 257) + repeated ("]", 257), "nested more than 256 levels deep"},
+        // A cut-off sequence that reads as a space: JUCE would step three bytes from its first.
+        {juce::String::fromUTF8 ("[\xe0\xa0", 3), "not valid UTF-8"},
+        {juce::String::fromUTF8 ("[\"\xff\"]", 4), "not valid UTF-8"},
 
         {repeated ("[", 256) + repeated ("]", 256), ""},
         {"{\"a\": " + repeated ("{\"b\": ", 255) + "1" + repeated ("}", 256), ""},
@@ -224,7 +227,9 @@ TEST (BoundedJson, CraftedTextsAreRefusedBeforeJucesParserSeesThem)
 
     for (const auto& row : rows)
     {
-        const auto label = row.text.substring (0, 60);
+        // Cut byte-wise: some rows are not valid UTF-8, which JUCE's substring would read past.
+        const auto label =
+            juce::String::fromUTF8 (row.text.toRawUTF8(), (int) juce::jmin ((size_t) 60, row.text.getNumBytesAsUTF8()));
         juce::var result ("left over");
         const auto outcome = parseBoundedJson (row.text, result);
         juce::var expected;

@@ -16,7 +16,10 @@ namespace
 class OneShotTimer final : public juce::Timer
 {
 public:
-    explicit OneShotTimer (std::function<void()> functionToRun) : function (std::move (functionToRun)) {}
+    explicit OneShotTimer (std::function<void()> functionToRun)
+        : function (std::move (functionToRun))
+    {
+    }
 
     void timerCallback() override
     {
@@ -98,6 +101,26 @@ void SimulatedDfuDevice::vanishAfterEnter()
 {
     const std::lock_guard<std::mutex> lock (mutex);
     vanish = true;
+}
+
+void SimulatedDfuDevice::keepAnsweringBusy()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    machine.keepBusy();
+}
+
+void SimulatedDfuDevice::shortenStatusReplies (unsigned int bytes)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    statusReplyLength = bytes;
+}
+
+void SimulatedDfuDevice::unplug()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (attached)
+        detachAndReturn (false, dfuMode);
 }
 
 std::vector<DfuRequestRecord> SimulatedDfuDevice::getJournal() const
@@ -240,7 +263,7 @@ bool SimulatedDfuDevice::answer (UacLib::UsbRequest& request, double now)
     {
         uint8_t reply[6];
         machine.status (now, reply);
-        const auto count = std::min ((unsigned int) sizeof (reply), request.getDataLength());
+        const auto count = std::min ({(unsigned int) sizeof (reply), request.getDataLength(), statusReplyLength});
         std::copy (reply, reply + count, request.getDataPtr());
         request.setLenDone (count);
         return true;

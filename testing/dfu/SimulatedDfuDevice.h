@@ -66,6 +66,16 @@ public:
     /** After the enter request the device detaches and never comes back. */
     void vanishAfterEnter();
 
+    /** Once busy with a block, the device stays busy for ever. */
+    void keepAnsweringBusy();
+
+    /** Status replies carry at most `bytes` of their six bytes. */
+    void shortenStatusReplies (unsigned int bytes);
+
+    /** The device is pulled out: its handle leaves the device list (on the message thread) and
+        it never comes back. */
+    void unplug();
+
     // What the host did -------------------------------------------------------------------------
 
     std::vector<DfuRequestRecord> getJournal() const;
@@ -126,6 +136,7 @@ private:
     std::unique_ptr<juce::Timer> comeBackTimer;
     std::map<uint8_t, int> failingRequests;
     bool vanish = false;
+    unsigned int statusReplyLength = 6;
     std::vector<DfuRequestRecord> journal;
 };
 } // namespace corvane::test

@@ -98,7 +98,10 @@ void SimulatedDfuStateMachine::status (double nowMs, uint8_t reply[6])
                 timeout = (uint32_t) pollTimeoutMs;
                 break;
             case downloadBusy:
-                state = downloadIdle;
+                if (staysBusy)
+                    timeout = (uint32_t) pollTimeoutMs;
+                else
+                    state = downloadIdle;
                 break;
             case manifestSync:
                 state = manifest;

@@ -45,6 +45,9 @@ public:
     void revert() { reverted = true; }
 
     void setPollTimeout (int milliseconds) { pollTimeoutMs = milliseconds; }
+
+    /** From now on a busy download stays busy, announcing its poll timeout every time. */
+    void keepBusy() { staysBusy = true; }
     void reportAfterBlock (unsigned int blockNumber, uint8_t reportedStatus, uint8_t reportedState);
 
     uint8_t getState() const { return state; }
@@ -66,5 +69,6 @@ private:
     bool reverted = false;
     int pollTimeoutViolations = 0;
     int pollTimeoutMs = 5;
+    bool staysBusy = false;
 };
 } // namespace corvane::test

@@ -122,8 +122,11 @@ UacLib::ReturnStatus SimulatedUacDevice::open()
         openResults.pop_front();
     }
 
-    if (result == ReturnStatus::success)
+    if (result == ReturnStatus::success && !opened)
+    {
         opened = true;
+        claimedInterfaces.push_back (0);
+    }
 
     return result;
 }
@@ -167,18 +170,6 @@ UacLib::ReturnStatus SimulatedUacDevice::releaseInterface (int interfaceNumber)
 
 UacLib::ReturnStatus SimulatedUacDevice::sendRequest (UacLib::UsbRequest& request)
 {
-    int delay = 0;
-
-    {
-        const std::lock_guard<std::recursive_mutex> guard (mutex);
-        delay = latencyMs;
-    }
-
-    if (delay > 0)
-        std::this_thread::sleep_for (std::chrono::milliseconds (delay));
-
-    const std::lock_guard<std::recursive_mutex> guard (mutex);
-
     SimulatedUacRequest entry;
     entry.bmRequestType = request.getBmRequestType();
     entry.bRequest = request.getBRequest();
@@ -190,9 +181,24 @@ UacLib::ReturnStatus SimulatedUacDevice::sendRequest (UacLib::UsbRequest& reques
     if (!entry.isGet())
         entry.data.assign (request.getDataPtr(), request.getDataPtr() + request.getDataLength());
 
+    int delay = 0;
+
+    {
+        const std::lock_guard<std::recursive_mutex> guard (mutex);
+        delay = latencyMs + takeTimeOut (entry);
+    }
+
+    if (delay > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (delay));
+
+    const std::lock_guard<std::recursive_mutex> guard (mutex);
     auto status = ReturnStatus::error;
 
-    if (!unplugged)
+    if (delay > latencyMs)
+    {
+        // Timed out: nothing was transferred.
+    }
+    else if (isReachable (entry))
     {
         if (auto* fault = findFault (entry, false))
         {
@@ -227,10 +233,40 @@ UacLib::ReturnStatus SimulatedUacDevice::sendRequest (UacLib::UsbRequest& reques
     return status;
 }
 
+bool SimulatedUacDevice::isReachable (const SimulatedUacRequest& entry) const
+{
+    if (unplugged || !opened)
+        return false;
+
+    // Class requests to an interface pass only through a claim on it; wIndex names the
+    // interface in its low byte.
+    const auto toInterface = (entry.bmRequestType & 0x1F) == 1;
+    const auto interfaceNumber = (int) (entry.wIndex & 0xFF);
+
+    return !toInterface ||
+           std::find (claimedInterfaces.begin(), claimedInterfaces.end(), interfaceNumber) != claimedInterfaces.end();
+}
+
+int SimulatedUacDevice::takeTimeOut (const SimulatedUacRequest& entry)
+{
+    for (auto& fault : faults)
+    {
+        if (!fault.timesOut || fault.remaining == 0 || !fault.match.matches (entry))
+            continue;
+
+        if (fault.remaining > 0)
+            --fault.remaining;
+
+        return juce::jmax (1, transferTimeoutMs);
+    }
+
+    return 0;
+}
+
 SimulatedUacDevice::Fault* SimulatedUacDevice::findFault (const SimulatedUacRequest& entry, bool shortening)
 {
     for (auto& fault : faults)
-        if (fault.shortens == shortening && fault.remaining != 0 && fault.match.matches (entry))
+        if (!fault.timesOut && fault.shortens == shortening && fault.remaining != 0 && fault.match.matches (entry))
             return &fault;
 
     return nullptr;
@@ -442,6 +478,18 @@ void SimulatedUacDevice::shortenReplies (SimulatedUacRequestMatch match, unsigne
 {
     const std::lock_guard<std::recursive_mutex> guard (mutex);
     faults.push_back ({std::move (match), ReturnStatus::success, maxBytes, true, count});
+}
+
+void SimulatedUacDevice::timeOutRequests (SimulatedUacRequestMatch match, int count)
+{
+    const std::lock_guard<std::recursive_mutex> guard (mutex);
+    faults.push_back ({std::move (match), ReturnStatus::error, 0, false, count, true});
+}
+
+void SimulatedUacDevice::setTransferTimeout (int milliseconds)
+{
+    const std::lock_guard<std::recursive_mutex> guard (mutex);
+    transferTimeoutMs = milliseconds;
 }
 
 void SimulatedUacDevice::setLatency (int milliseconds)

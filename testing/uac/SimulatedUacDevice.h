@@ -22,9 +22,14 @@ namespace corvane::test
 
     It answers standard descriptor requests from its description, keeps every SET CUR's exact
     bytes and returns them on GET CUR, answers RANGE and MEM, pops its change register on
-    GET CUR, and records every request in a journal. Faults can be injected: failing or short
-    requests, a device that has gone, latency, and scripted open results. Thread-safe: requests
-    arrive on the handle's worker threads while the test thread scripts it. */
+    GET CUR, and records every request in a journal. Faults can be injected: failing, short or
+    timed-out requests, a device that has gone, latency, and scripted open results.
+
+    Like a libusb handle, it answers only while open: a closed device fails every request (as
+    libusb's I/O error), and a class request to an interface fails unless that interface is
+    claimed. open() claims interface 0, the audio-control interface, as the production handle
+    does. Thread-safe: requests arrive on the handle's worker threads while the test thread
+    scripts it. */
 class SimulatedUacDevice : public UacLib::UsbDeviceImplBase
 {
 public:
@@ -95,6 +100,13 @@ public:
     /** Answers matching GET requests with at most `maxBytes` bytes. */
     void shortenReplies (SimulatedUacRequestMatch match, unsigned int maxBytes, int count = -1);
 
+    /** Matching requests wait out the transfer time-out and fail with nothing transferred, as a
+        device that does not answer. */
+    void timeOutRequests (SimulatedUacRequestMatch match, int count = -1);
+
+    /** How long a timed-out request waits (a stand-in for the handle's 10 s). */
+    void setTransferTimeout (int milliseconds);
+
     /** Delays every request by this many milliseconds. */
     void setLatency (int milliseconds);
 
@@ -132,9 +144,12 @@ private:
         unsigned int maxBytes = 0;
         bool shortens = false;
         int remaining = -1;
+        bool timesOut = false;
     };
 
     ReturnStatus answer (UacLib::UsbRequest& request, SimulatedUacRequest& entry);
+    bool isReachable (const SimulatedUacRequest& entry) const;
+    int takeTimeOut (const SimulatedUacRequest& entry);
     ReturnStatus answerStandard (UacLib::UsbRequest& request, SimulatedUacRequest& entry);
     ReturnStatus answerClass (UacLib::UsbRequest& request, SimulatedUacRequest& entry);
     static ReturnStatus reply (UacLib::UsbRequest& request, const Bytes& bytes);
@@ -156,6 +171,7 @@ private:
     std::function<std::optional<ReturnStatus> (UacLib::UsbRequest&)> customHandler;
     std::vector<int> claimedInterfaces;
     int latencyMs = 0;
+    int transferTimeoutMs = 50;
     int openCount = 0;
     bool opened = false;
     bool unplugged = false;

@@ -48,6 +48,11 @@ int SimulatedBusHandle::detachKernelDriver (int interfaceNumber)
     return device->detachKernelDriver (enumeration, interfaceNumber);
 }
 
+int SimulatedBusHandle::attachKernelDriver (int interfaceNumber)
+{
+    return device->attachKernelDriver (enumeration, interfaceNumber);
+}
+
 int SimulatedBusHandle::claimInterface (int interfaceNumber)
 {
     const auto result = device->claim (enumeration, interfaceNumber, autoDetach);
@@ -60,7 +65,10 @@ int SimulatedBusHandle::claimInterface (int interfaceNumber)
 
 int SimulatedBusHandle::releaseInterface (int interfaceNumber)
 {
-    claimed.erase (interfaceNumber);
+    // As in libusb, a handle gives back only what it claimed itself.
+    if (claimed.erase (interfaceNumber) == 0)
+        return LIBUSB_ERROR_NOT_FOUND;
+
     return device->release (enumeration, interfaceNumber);
 }
 

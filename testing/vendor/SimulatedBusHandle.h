@@ -21,6 +21,7 @@ public:
     int setConfiguration (int configurationValue) override;
     int kernelDriverActive (int interfaceNumber) override;
     int detachKernelDriver (int interfaceNumber) override;
+    int attachKernelDriver (int interfaceNumber) override;
     int claimInterface (int interfaceNumber) override;
     int releaseInterface (int interfaceNumber) override;
     int controlTransfer (uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, unsigned char* data,

@@ -2,7 +2,9 @@
 
 #include "bus/UsbBus.h"
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace corvane::test
 {
@@ -19,9 +21,15 @@ public:
     void exit() override;
     int getDeviceList (std::vector<std::unique_ptr<CorvaneDevices::UsbBusDevice>>& devices) override;
     bool canDetachKernelDriver() override { return true; }
+    int registerHotplug (std::function<void()> onEvent) override;
+    void deregisterHotplug() override;
+    void handleEvents (int timeoutMs) override;
 
 private:
     std::shared_ptr<SimulatedUsbBus> bus;
     bool started = false;
+    std::mutex hotplugMutex;
+    std::function<void()> onHotplugEvent;
+    int seenBusEvents = 0;
 };
 } // namespace corvane::test

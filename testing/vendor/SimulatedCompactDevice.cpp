@@ -115,6 +115,18 @@ void SimulatedCompactDevice::setKernelDriver (uint8_t interfaceNumber, bool acti
         kernelDrivers.erase (interfaceNumber);
 }
 
+bool SimulatedCompactDevice::hasKernelDriver (uint8_t interfaceNumber) const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return kernelDrivers.count (interfaceNumber) > 0;
+}
+
+void SimulatedCompactDevice::unplugWhenClaiming (uint8_t interfaceNumber)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    unplugOnClaim = interfaceNumber;
+}
+
 void SimulatedCompactDevice::unconfigure()
 {
     const std::lock_guard<std::mutex> lock (mutex);
@@ -313,9 +325,29 @@ int SimulatedCompactDevice::detachKernelDriver (int handleEnumeration, int inter
     return kernelDrivers.erase (interfaceNumber) > 0 ? LIBUSB_SUCCESS : LIBUSB_ERROR_NOT_FOUND;
 }
 
+int SimulatedCompactDevice::attachKernelDriver (int handleEnumeration, int interfaceNumber)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+
+    if (!isLive (handleEnumeration))
+        return LIBUSB_ERROR_NO_DEVICE;
+
+    if (claimedInterfaces.count (interfaceNumber) > 0)
+        return LIBUSB_ERROR_BUSY;
+
+    return kernelDrivers.insert (interfaceNumber).second ? LIBUSB_SUCCESS : LIBUSB_ERROR_BUSY;
+}
+
 int SimulatedCompactDevice::claim (int handleEnumeration, int interfaceNumber, bool autoDetach)
 {
     const std::lock_guard<std::mutex> lock (mutex);
+
+    if (unplugOnClaim == interfaceNumber && isLive (handleEnumeration))
+    {
+        unplugOnClaim = -1;
+        attached = false;
+        claimedInterfaces.clear();
+    }
 
     if (!isLive (handleEnumeration))
         return LIBUSB_ERROR_NO_DEVICE;

@@ -91,6 +91,13 @@ public:
     /** Binds a kernel driver to an interface, or frees it. */
     void setKernelDriver (uint8_t interfaceNumber, bool active);
 
+    /** Whether a kernel driver is bound to the interface. */
+    bool hasKernelDriver (uint8_t interfaceNumber) const;
+
+    /** The next claim of this interface unplugs the device and fails with "no device", as when
+        the device goes while the host opens it. */
+    void unplugWhenClaiming (uint8_t interfaceNumber);
+
     /** Makes the device unconfigured (configuration 0), as after a set-configuration 0. */
     void unconfigure();
 
@@ -133,6 +140,7 @@ public:
     int selectConfiguration (int enumeration, int value);
     int isKernelDriverActive (int enumeration, int interfaceNumber) const;
     int detachKernelDriver (int enumeration, int interfaceNumber);
+    int attachKernelDriver (int enumeration, int interfaceNumber);
     int claim (int enumeration, int interfaceNumber, bool autoDetach);
     int release (int enumeration, int interfaceNumber);
     int controlTransfer (int enumeration, uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
@@ -156,6 +164,7 @@ private:
     int openError = 0;
     int configError = 0;
     int unplugOnRequest = -1;
+    int unplugOnClaim = -1;
     std::set<int> kernelDrivers{audioControlInterface, audioStreamingInterface};
     std::set<int> claimedInterfaces;
     int configuration = configurationValue;

@@ -28,11 +28,41 @@ void SimulatedUsbBus::plug (const std::shared_ptr<SimulatedCompactDevice>& devic
 
     if (std::find (devices.begin(), devices.end(), device) == devices.end())
         devices.push_back (device);
+
+    ++busEvents;
+    busEvent.notify_all();
 }
 
 void SimulatedUsbBus::unplug (const std::shared_ptr<SimulatedCompactDevice>& device)
 {
     device->detach();
+    noteBusEvent();
+}
+
+void SimulatedUsbBus::noteBusEvent()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    ++busEvents;
+    busEvent.notify_all();
+}
+
+void SimulatedUsbBus::failHotplug (int error)
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    hotplugError = error;
+}
+
+int SimulatedUsbBus::getHotplugError() const
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    return hotplugError;
+}
+
+int SimulatedUsbBus::awaitBusEvent (int seen, int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    busEvent.wait_for (lock, std::chrono::milliseconds (timeoutMs), [this, seen] { return busEvents != seen; });
+    return busEvents;
 }
 
 void SimulatedUsbBus::replug (const std::shared_ptr<SimulatedCompactDevice>& device)

@@ -3,6 +3,7 @@
 #include "bus/UsbBus.h"
 #include "testing/vendor/SimulatedCompactDevice.h"
 
+#include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,6 +38,10 @@ public:
     /** Listing the devices fails with `error` (0 to succeed). */
     void failDeviceList (int error);
 
+    /** Registering for hotplug reports fails with `error` (0 to succeed), as on a platform
+        without them. */
+    void failHotplug (int error);
+
     /** Number of sessions started and not ended. */
     int getOpenSessionCount() const;
 
@@ -47,6 +52,11 @@ public:
     int startSession();
     void endSession();
     int listDevices (std::vector<std::unique_ptr<CorvaneDevices::UsbBusDevice>>& devices);
+    int getHotplugError() const;
+
+    /** Waits up to `timeoutMs` for a plug or unplug after the `seen`-th; returns the count of
+        them so far. */
+    int awaitBusEvent (int seen, int timeoutMs);
 
 private:
     SimulatedUsbBus() = default;
@@ -58,5 +68,10 @@ private:
     int listError = 0;
     int sessions = 0;
     int listings = 0;
+    int hotplugError = 0;
+    int busEvents = 0;
+    std::condition_variable busEvent;
+
+    void noteBusEvent();
 };
 } // namespace corvane::test

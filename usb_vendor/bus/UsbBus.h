@@ -2,6 +2,7 @@
 
 #include "bus/UsbBusDevice.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,5 +29,16 @@ public:
 
     /** Whether the platform can detach kernel drivers from interfaces. */
     virtual bool canDetachKernelDriver() = 0;
+
+    /** Asks to hear of every arrival and removal as it happens: `onEvent` is called from within
+        handleEvents. 0, or LIBUSB_ERROR_NOT_SUPPORTED where the platform cannot report them. */
+    virtual int registerHotplug (std::function<void()> onEvent);
+
+    /** Stops the reports of registerHotplug; call it while no thread is in handleEvents. */
+    virtual void deregisterHotplug() {}
+
+    /** Handles the session's pending events, waiting up to `timeoutMs` for one; hotplug reports
+        arrive only while a thread does this. */
+    virtual void handleEvents (int timeoutMs);
 };
 } // namespace CorvaneDevices

@@ -6,6 +6,7 @@
 #include <libusb.h>
 
 #include <memory>
+#include <vector>
 
 namespace CorvaneDevices
 {
@@ -25,6 +26,9 @@ public:
 
     /** The number of the port the device is attached to. */
     virtual uint8_t getPortNumber() = 0;
+
+    /** The ports from the root hub down to the device (empty for a root hub). */
+    virtual std::vector<uint8_t> getPortNumbers() { return {getPortNumber()}; }
 
     /** The address the device was given when it enumerated; a re-plugged device gets a new one. */
     virtual uint8_t getDeviceAddress() = 0;

@@ -31,6 +31,9 @@ public:
     /** Detaches the kernel driver bound to the interface. */
     virtual int detachKernelDriver (int interfaceNumber) = 0;
 
+    /** Binds the kernel driver to the interface again after a detach. */
+    virtual int attachKernelDriver (int interfaceNumber);
+
     /** Claims the interface for this handle. */
     virtual int claimInterface (int interfaceNumber) = 0;
 

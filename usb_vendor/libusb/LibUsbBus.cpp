@@ -17,6 +17,8 @@ int LibUsbBus::init()
 
 void LibUsbBus::exit()
 {
+    deregisterHotplug();
+
     if (context != nullptr)
     {
         libusb_exit (context);
@@ -43,6 +45,54 @@ int LibUsbBus::getDeviceList (std::vector<std::unique_ptr<UsbBusDevice>>& device
 
     libusb_free_device_list (list, 1);
     return (int) count;
+}
+
+int LibUsbBus::registerHotplug (std::function<void()> onEvent)
+{
+    if (context == nullptr)
+        return LIBUSB_ERROR_OTHER;
+
+    if (libusb_has_capability (LIBUSB_CAP_HAS_HOTPLUG) == 0)
+        return LIBUSB_ERROR_NOT_SUPPORTED;
+
+    deregisterHotplug();
+    onHotplugEvent = std::move (onEvent);
+
+    const auto events = (libusb_hotplug_event) (LIBUSB_HOTPLUG_EVENT_DEVICE_ARRIVED | LIBUSB_HOTPLUG_EVENT_DEVICE_LEFT);
+    const auto result = libusb_hotplug_register_callback (
+        context, events, (libusb_hotplug_flag) 0, LIBUSB_HOTPLUG_MATCH_ANY, LIBUSB_HOTPLUG_MATCH_ANY,
+        LIBUSB_HOTPLUG_MATCH_ANY, hotplugCallback, this, &hotplugHandle);
+    hotplugRegistered = result == LIBUSB_SUCCESS;
+    return result;
+}
+
+void LibUsbBus::deregisterHotplug()
+{
+    if (hotplugRegistered)
+        libusb_hotplug_deregister_callback (context, hotplugHandle);
+
+    hotplugRegistered = false;
+}
+
+int LIBUSB_CALL LibUsbBus::hotplugCallback (libusb_context*, libusb_device*, libusb_hotplug_event, void* bus)
+{
+    // Runs within handleEvents, on the thread that handles the events.
+    if (auto& onEvent = static_cast<LibUsbBus*> (bus)->onHotplugEvent)
+        onEvent();
+
+    return 0;
+}
+
+void LibUsbBus::handleEvents (int timeoutMs)
+{
+    if (context == nullptr)
+    {
+        UsbBus::handleEvents (timeoutMs);
+        return;
+    }
+
+    timeval timeout{timeoutMs / 1000, (timeoutMs % 1000) * 1000};
+    libusb_handle_events_timeout_completed (context, &timeout, nullptr);
 }
 
 bool LibUsbBus::canDetachKernelDriver()

@@ -2,6 +2,8 @@
 
 #include "libusb/LibUsbBusHandle.h"
 
+#include <algorithm>
+
 namespace CorvaneDevices
 {
 namespace
@@ -59,6 +61,14 @@ uint8_t LibUsbBusDevice::getBusNumber()
 uint8_t LibUsbBusDevice::getPortNumber()
 {
     return libusb_get_port_number (device);
+}
+
+std::vector<uint8_t> LibUsbBusDevice::getPortNumbers()
+{
+    // USB allows seven tiers of hubs below the root.
+    uint8_t ports[7]{};
+    const auto depth = libusb_get_port_numbers (device, ports, (int) sizeof (ports));
+    return std::vector<uint8_t> (ports, ports + std::max (0, depth));
 }
 
 uint8_t LibUsbBusDevice::getDeviceAddress()

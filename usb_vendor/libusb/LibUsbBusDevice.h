@@ -17,6 +17,7 @@ public:
     int getDeviceDescriptor (libusb_device_descriptor& descriptor) override;
     uint8_t getBusNumber() override;
     uint8_t getPortNumber() override;
+    std::vector<uint8_t> getPortNumbers() override;
     uint8_t getDeviceAddress() override;
     int open (std::unique_ptr<UsbBusHandle>& handle) override;
     int getConfigDescriptor (uint8_t index, UsbBusConfiguration& configuration) override;

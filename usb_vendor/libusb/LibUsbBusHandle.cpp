@@ -43,6 +43,11 @@ int LibUsbBusHandle::detachKernelDriver (int interfaceNumber)
     return libusb_detach_kernel_driver (handle, interfaceNumber);
 }
 
+int LibUsbBusHandle::attachKernelDriver (int interfaceNumber)
+{
+    return libusb_attach_kernel_driver (handle, interfaceNumber);
+}
+
 int LibUsbBusHandle::claimInterface (int interfaceNumber)
 {
     return libusb_claim_interface (handle, interfaceNumber);
