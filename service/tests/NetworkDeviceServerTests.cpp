@@ -127,21 +127,47 @@ TEST_F (NetworkDeviceServerTest, ClientsChangeOnlyParameterValues)
 
     juce::MemoryOutputStream records;
 
-    // A child-added record (skipped) and a value change (applied).
+    // A child-added record (skipped), a value change (applied) and a name change (skipped).
     shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::childAdded, published);
     records.writeCompressedInt (0);
     juce::ValueTree ("param").writeToStream (records);
     shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged, published.getChild (1));
     records.writeString ("value");
     juce::var (5).writeToStream (records);
+    shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged, published.getChild (0));
+    records.writeString ("name");
+    juce::var ("renamed").writeToStream (records);
     sendFromClient (records.getMemoryBlock());
 
     ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (1)[shared::IDs::value] == 5; }));
     EXPECT_EQ (published.getNumChildren(), 2);
+    EXPECT_NE (published.getChild (0)[shared::IDs::name].toString(), "renamed");
 
     // The change goes back to the client that sent it, like to every other.
     auto mirrored = mirrorDevices().getChild (0).getChildWithName (shared::IDs::State);
     ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored.getChild (1)[shared::IDs::value] == 5; }));
+}
+
+// Disabled until the synchroniser's reader reads a full-tree record as its writer writes it (no
+// path after the type byte); today the reader expects a path there and stops at that record.
+TEST_F (NetworkDeviceServerTest, DISABLED_AFullTreeRecordFromAClientIsReadPastAndLaterRecordsApply)
+{
+    start (0, makeDevice());
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto root = server->getDevicesTree().getParent();
+
+    // [type 2][type 1]: the full-tree record as the synchroniser writes it, then a value change.
+    juce::MemoryOutputStream records;
+    records.writeByte ((char) shared::Synchroniser::fullSync);
+    juce::ValueTree ("Node").writeToStream (records);
+    shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged, published.getChild (0));
+    records.writeString ("value");
+    juce::var (7).writeToStream (records);
+    sendFromClient (records.getMemoryBlock());
+
+    ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (0)[shared::IDs::value] == 7; }));
+    EXPECT_EQ (server->getDevicesTree().getNumChildren(), 1);
 }
 
 TEST_F (NetworkDeviceServerTest, AWholeTreeThatDoesNotFitClosesThatClientsLink)
