@@ -3,39 +3,19 @@
 #include "UI/VexDarkLookAndFeel.h"
 #include "UI/VexLightLookAndFeel.h"
 
+#include "ServiceTestHelpers.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
 
+using corvane::test::buttonNamed;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
+using corvane::test::waitForAlert;
 
 namespace
 {
-/** The alert on screen, once the manager's deferred step has shown it. */
-VexaAlertWindow* waitForAlert (const juce::String& title)
-{
-    VexaAlertWindow* shown = nullptr;
-    pumpUntil (
-        [&]
-        {
-            shown = dynamic_cast<VexaAlertWindow*> (juce::Component::getCurrentlyModalComponent());
-            return shown != nullptr && shown->getName() == title;
-        });
-    return shown != nullptr && shown->getName() == title ? shown : nullptr;
-}
-
-juce::TextButton* buttonNamed (juce::Component& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child);
-            button != nullptr && button->getButtonText() == text)
-            return button;
-
-    return nullptr;
-}
-
 /** Keeps a picture for a look afterwards in CORVANE_TEST_ARTEFACTS (else "test-artefacts"). */
 void keepPicture (const juce::Image& image, const juce::String& name)
 {

@@ -3,6 +3,7 @@
 #include "UI/DisplayAvailability.h"
 #include "UI/VexLightLookAndFeel.h"
 
+#include "ServiceTestHelpers.h"
 #include "state/ConnectionRequestsManager.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
@@ -10,72 +11,15 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <cerrno>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+using corvane::test::buttonNamed;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
+using corvane::test::RawClient;
+using corvane::test::waitForAlert;
 using shared::ConnectionRequestsManager;
 
 namespace
 {
-/** A raw TCP client from a source address of its own (JUCE's socket cannot bind one). */
-struct RawClient
-{
-    RawClient (const char* source, int port)
-    {
-        descriptor = socket (AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        inet_pton (AF_INET, source, &from.sin_addr);
-        bind (descriptor, reinterpret_cast<sockaddr*> (&from), sizeof (from));
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons ((uint16_t) port);
-        inet_pton (AF_INET, "127.0.0.1", &to.sin_addr);
-        connected = connect (descriptor, reinterpret_cast<sockaddr*> (&to), sizeof (to)) == 0;
-    }
-
-    ~RawClient() { close (descriptor); }
-
-    /** Whether the server has closed the link. */
-    bool isClosedByServer() const
-    {
-        char byte;
-        const auto got = recv (descriptor, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
-        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    }
-
-    int descriptor = -1;
-    bool connected = false;
-};
-
-juce::TextButton* buttonNamed (juce::Component& window, const juce::String& text)
-{
-    for (auto* child : window.getChildren())
-        if (auto* button = dynamic_cast<juce::TextButton*> (child);
-            button != nullptr && button->getButtonText() == text)
-            return button;
-
-    return nullptr;
-}
-
-VexaAlertWindow* waitForAlert (const juce::String& title, const juce::String& messagePart = {})
-{
-    VexaAlertWindow* shown = nullptr;
-    pumpUntil (
-        [&]
-        {
-            shown = dynamic_cast<VexaAlertWindow*> (juce::Component::getCurrentlyModalComponent());
-            return shown != nullptr && shown->getName() == title && shown->getMessageText().contains (messagePart);
-        });
-    return shown != nullptr && shown->getName() == title && shown->getMessageText().contains (messagePart) ? shown
-                                                                                                           : nullptr;
-}
-
 const juce::String remote{"127.0.0.2"}, otherRemote{"127.0.0.3"};
 
 class ClientApprovalTest : public ::testing::Test
@@ -118,7 +62,7 @@ protected:
     std::unique_ptr<RawClient> connectFrom (const juce::String& address)
     {
         auto client = std::make_unique<RawClient> (address.toRawUTF8(), pair->getServer().getTcpPort());
-        EXPECT_TRUE (client->connected);
+        EXPECT_TRUE (client->isConnected());
         return client;
     }
 

@@ -4,6 +4,7 @@
 #include "UI/VexDarkLookAndFeel.h"
 #include "UI/VexLightLookAndFeel.h"
 
+#include "ServiceTestHelpers.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
 

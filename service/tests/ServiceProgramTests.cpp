@@ -1,6 +1,7 @@
 // The real CorvaneDeviceManager program, started as child processes with a home and a runtime
 // folder of their own.
 
+#include "ServiceTestHelpers.h"
 #include "devices/NetworkDeviceClient.h"
 #include "messages/CommandMessage.h"
 #include "model/IDs.h"
@@ -13,14 +14,11 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <netinet/in.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -29,6 +27,7 @@ extern char** environ;
 
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
+using corvane::test::RawClient;
 
 namespace
 {
@@ -200,36 +199,6 @@ protected:
     juce::File base;
     std::map<juce::String, juce::String> environment;
 };
-
-/** A raw TCP client from a source address of its own. */
-struct RawClient
-{
-    RawClient (const char* source, int port)
-    {
-        descriptor = socket (AF_INET, SOCK_STREAM, 0);
-        sockaddr_in from{};
-        from.sin_family = AF_INET;
-        inet_pton (AF_INET, source, &from.sin_addr);
-        bind (descriptor, reinterpret_cast<sockaddr*> (&from), sizeof (from));
-        sockaddr_in to{};
-        to.sin_family = AF_INET;
-        to.sin_port = htons ((uint16_t) port);
-        inet_pton (AF_INET, "127.0.0.1", &to.sin_addr);
-        connected = connect (descriptor, reinterpret_cast<sockaddr*> (&to), sizeof (to)) == 0;
-    }
-
-    ~RawClient() { close (descriptor); }
-
-    bool isClosedByServer() const
-    {
-        char byte;
-        const auto got = recv (descriptor, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
-        return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
-    }
-
-    int descriptor = -1;
-    bool connected = false;
-};
 } // namespace
 
 TEST_F (ServiceProgram, OneInstancePerUserThatExitallFromASecondStartEnds)
@@ -314,12 +283,12 @@ TEST_F (ServiceProgram, WithoutADisplayItServesLocalClientsAndRefusesRemoteOnes)
     ASSERT_TRUE (pumpUntil ([&] { return (port = listeningPort (service->pid)) > 0; }));
 
     RawClient remote ("127.0.0.2", port);
-    ASSERT_TRUE (remote.connected);
+    ASSERT_TRUE (remote.isConnected());
     ASSERT_TRUE (pumpUntil ([&] { return remote.isClosedByServer(); }));
     EXPECT_TRUE (waitForLogLine ("No display to ask about the client 127.0.0.2: refused this time"));
 
     RawClient local ("127.0.0.1", port);
-    ASSERT_TRUE (local.connected);
+    ASSERT_TRUE (local.isConnected());
     pumpFor (500);
     EXPECT_FALSE (local.isClosedByServer());
 
