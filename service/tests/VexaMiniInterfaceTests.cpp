@@ -1,4 +1,4 @@
-#include "OpenCompactDevice.h"
+#include "CompactTestDevice.h"
 
 #include "Device/USB/Common/FirmwareUpdateLauncher.h"
 #include "Device/USB/Common/UsbDeviceInterfaceFactory.h"
@@ -17,6 +17,7 @@
 #include "testing/XErrorTolerance.h"
 #include "testing/network/ControllerPair.h"
 #include "testing/publisher/TestDevicePublisher.h"
+#include "testing/vendor/SimulatedCompactControls.h"
 #include "usb/UsbDevices.h"
 
 #include <DeviceException.h>
@@ -129,6 +130,8 @@ protected:
         ASSERT_TRUE (pair.waitUntilConnected());
 
         // "S123" padded with NUL bytes.
+        SimulatedCompactPopulation::populate (*compact.simulated);
+        SimulatedCompactControls::addDefaults (*compact.simulated);
         compact.simulated->setParameter (0, 0, 1, {'S', '1', '2', '3', 0, 0, 0, 0});
         compact.simulated->setMeterLevels (0, {5, 65535});
         compact.simulated->setMeterLevels (1, {1, 2, 3});
@@ -186,7 +189,12 @@ protected:
     std::vector<shared::messages::MeterDataMessage<107>> frames;
     shared::CommandManager commands{pair.getServer().getMessageHandlers()};
     UacLib::UsbDevices usbDevices{nullptr};
-    OpenCompactDevice compact{std::make_shared<SimulatedCompactDevice> (0x6B3E, 0x0013, 0x0100, "corvane VEXA Mini")};
+    struct
+    {
+        std::shared_ptr<SimulatedUsbBus> bus = SimulatedUsbBus::create();
+        std::shared_ptr<SimulatedCompactDevice> simulated =
+            std::make_shared<SimulatedCompactDevice> (0x6B3E, 0x0013, 0x0100, "corvane VEXA Mini");
+    } compact;
     LogCapture log;
     ScopedTemporaryHome home;
     std::unique_ptr<UsbDeviceManager> manager;
@@ -220,7 +228,7 @@ TEST_F (VexaMiniInterfaceTest, PublishesItsTreeInOrderAndSendsBothMeterGroupsOnE
     EXPECT_EQ (childTypes (tree), juce::StringArray ({"CMDs", "Meters", "VMs", "Presets", "State"}));
 
     const auto state = tree.getChildWithName (IDs::State);
-    EXPECT_EQ (childTypes (state), juce::StringArray ({"RoomCorrection", "Routers", "Outputs"}));
+    EXPECT_EQ (childTypes (state), juce::StringArray ({"RoomCorrection", "Routers", "Outputs", "Profiles"}));
     const auto roomCorrection = state.getChildWithName (IDs::RoomCorrection);
     EXPECT_EQ (roomCorrection.getChild (roomCorrection.getNumChildren() - 1).getType(), IDs::MasterInput);
     const auto routers = state.getChildWithName (IDs::Routers);
@@ -228,8 +236,12 @@ TEST_F (VexaMiniInterfaceTest, PublishesItsTreeInOrderAndSendsBothMeterGroupsOnE
     EXPECT_EQ (routers.getChild (0)[IDs::name].toString(), "DSP Router");
 
     const auto cmds = tree.getChildWithName (IDs::CMDs);
-    ASSERT_GE (cmds.getNumChildren(), 1);
-    EXPECT_EQ ((int) cmds.getChild (0)[IDs::value], 13);
+    juce::Array<int> commandIds;
+
+    for (const auto& command : cmds)
+        commandIds.add ((int) command[IDs::value]);
+
+    EXPECT_EQ (commandIds, juce::Array<int> ({13, 2, 3, 4, 6, 7, 5}));
     EXPECT_EQ (cmds.getChild (0)[IDs::name].toString(), "LaunchDfu");
 
     const auto meters = tree.getChildWithName (IDs::Meters);
@@ -317,7 +329,7 @@ struct FirmwareCheck
 {
     explicit FirmwareCheck (const juce::String& version)
     {
-        compact.open();
+        SimulatedCompactControls::addDefaults (*compact.simulated);
         device.tree.setProperty (IDs::version, version, nullptr).setProperty (IDs::minVersion, "1.0.0", nullptr);
         device.tree.setProperty (IDs::serialNumber, "S123", nullptr);
         interface = std::make_unique<VexaMiniUsbDeviceInterface> (
@@ -328,7 +340,7 @@ struct FirmwareCheck
     }
 
     UpdaterStub updater;
-    OpenCompactDevice compact;
+    CompactTestDevice compact;
     corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
                                                    {7, corvane::network::NodeType::Server, "test", false, 0}};
     shared::CommandManager commands{controller.getMessageHandlers()};

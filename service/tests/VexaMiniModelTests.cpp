@@ -1,4 +1,4 @@
-#include "OpenCompactDevice.h"
+#include "CompactTestDevice.h"
 #include "TestInterfaces.h"
 
 #include "Device/USB/Common/CorvaneDeviceControlsManager.h"
@@ -9,6 +9,7 @@
 #include "Device/USB/VexaMini/VexaMiniOutputRouterModel.h"
 #include "model/IDs.h"
 #include "testing/LogCapture.h"
+#include "testing/vendor/SimulatedCompactControls.h"
 
 #include <gtest/gtest.h>
 
@@ -52,15 +53,11 @@ class VexaMiniModelTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_NE (device, nullptr);
+        SimulatedCompactControls::addDefaults (*simulated);
         simulated->setParameter (5, 0, 3, {0x00, 0xF6, 0x12, 0x34}); // master volume -10 dB, junk above
         simulated->setParameter (2, 0, 0, {5, 0, 0, 0});             // left source S/PDIF
         simulated->setParameter (5, 0, 10, {1, 0, 0, 0});            // mono on
-        compact.open();
-        ASSERT_NE (device, nullptr);
-
-        controls = std::make_unique<CorvaneDeviceControlsManager> (
-            device, [this] (CorvaneDevices::Device*, const std::exception& e) { errors.add (e.what()); });
-        synchroniser = std::make_unique<CorvaneDeviceSynchroniser> (controls.get());
 
         auto& service = interface.getValueModelService();
         juce::ValueTree roomCorrection (IDs::RoomCorrection);
@@ -80,7 +77,6 @@ protected:
         outputs.reset();
         router.reset();
         input.reset();
-        controls.reset();
     }
 
     /** The parameter writes since the models were built (or since the last call). */
@@ -128,13 +124,13 @@ protected:
 
     juce::ValueTree source() const { return param (state.getChildWithName (IDs::Routers).getChild (0), IDs::source); }
 
-    OpenCompactDevice compact;
+    LogCapture log;
+    CompactTestDevice compact;
     std::shared_ptr<SimulatedCompactDevice>& simulated = compact.simulated;
     CorvaneDevices::Device*& device = compact.device;
-    LogCapture log;
-    std::unique_ptr<CorvaneDeviceControlsManager> controls;
-    std::unique_ptr<CorvaneDeviceSynchroniser> synchroniser;
-    juce::StringArray errors;
+    std::unique_ptr<CorvaneDeviceControlsManager>& controls = compact.controls;
+    std::unique_ptr<CorvaneDeviceSynchroniser>& synchroniser = compact.synchroniser;
+    juce::StringArray& errors = compact.errors;
     BareInterface interface;
     juce::ValueTree state{IDs::State};
     std::unique_ptr<VexaMiniDspInputControlModel> input;

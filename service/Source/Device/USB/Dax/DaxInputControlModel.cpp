@@ -1,6 +1,6 @@
 #include "Device/USB/Dax/DaxInputControlModel.h"
 
-#include "Device/USB/Common/ValueModelDescriptions.h"
+#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 
 namespace IDs = shared::IDs;
@@ -29,5 +29,9 @@ DaxInputControlModel::DaxInputControlModel (UacLib::UacAudioUnitBase* unit, juce
 
 std::shared_ptr<shared::ValueModel> DaxInputControlModel::createMicGainValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {-8.0, 50.0, -8.0, 0.5, {}, "dB"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -8.0},
+                                                                         {IDs::max, 50.0},
+                                                                         {IDs::defaultValue, -8.0},
+                                                                         {IDs::interval, 0.5},
+                                                                         {IDs::displayUnit, "dB"}}));
 }

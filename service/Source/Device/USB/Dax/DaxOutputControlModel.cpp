@@ -1,6 +1,6 @@
 #include "Device/USB/Dax/DaxOutputControlModel.h"
 
-#include "Device/USB/Common/ValueModelDescriptions.h"
+#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 
 namespace IDs = shared::IDs;
@@ -24,5 +24,10 @@ DaxOutputControlModel::DaxOutputControlModel (UacLib::UacAudioUnitBase* unit, ju
 
 std::shared_ptr<shared::ValueModel> DaxOutputControlModel::createVolumeValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {-127.0, 0.0, -127.0, 0.2, 4.0, "dB"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -127.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -127.0},
+                                                                         {IDs::interval, 0.2},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, "dB"}}));
 }

@@ -2,7 +2,7 @@
 
 #include "Device/USB/Common/CorvaneDeviceControlsManager.h"
 #include "Device/USB/Common/UsbDeviceInterface.h"
-#include "Device/USB/Common/ValueModelDescriptions.h"
+#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 #include "parameters/ParameterModel.h"
 
@@ -45,5 +45,10 @@ VexaMiniDspInputControlModel::VexaMiniDspInputControlModel (juce::ValueTree& par
 std::shared_ptr<shared::ValueModel>
 VexaMiniDspInputControlModel::createVolumeValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {-127.0, 0.0, -127.0, 0.1, 4.0, "dB"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -127.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -127.0},
+                                                                         {IDs::interval, 0.1},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, "dB"}}));
 }

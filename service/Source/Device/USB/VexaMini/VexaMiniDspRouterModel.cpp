@@ -1,7 +1,7 @@
 #include "Device/USB/VexaMini/VexaMiniDspRouterModel.h"
 
 #include "Device/USB/Common/CorvaneDeviceControlsManager.h"
-#include "Device/USB/Common/ValueModelDescriptions.h"
+#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 #include "parameters/ParameterModel.h"
 
@@ -40,5 +40,5 @@ VexaMiniDspRouterModel::VexaMiniDspRouterModel (juce::ValueTree& parent, shared:
 std::shared_ptr<shared::ValueModel>
 VexaMiniDspRouterModel::createInputSourceValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createLookup (service, {{0, "LINE"}, {1, "SPDIF"}});
+    return service.createValueModel (ValueModelDescription::lookup ({"LINE", "SPDIF"}));
 }

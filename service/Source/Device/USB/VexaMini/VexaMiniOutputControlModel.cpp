@@ -3,7 +3,7 @@
 #include "Device/USB/Common/CorvaneDeviceControlsManager.h"
 #include "Device/USB/Common/FixedPointValue.h"
 #include "Device/USB/Common/UsbDeviceInterface.h"
-#include "Device/USB/Common/ValueModelDescriptions.h"
+#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 #include "parameters/ParameterModel.h"
 
@@ -135,23 +135,40 @@ VexaMiniOutputControlModel::VexaMiniOutputControlModel (juce::ValueTree& parent,
 std::shared_ptr<shared::ValueModel>
 VexaMiniOutputControlModel::createTrimValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {-12.0, 12.0, 0.0, 0.1, {}, "dB"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -12.0},
+                                                                         {IDs::max, 12.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.1},
+                                                                         {IDs::displayUnit, "dB"}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexaMiniOutputControlModel::createMasterDelayValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {0.0, 100.0, 0.0, 1.0, {}, "mS"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, 0.0},
+                                                                         {IDs::max, 100.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::displayUnit, "mS"}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexaMiniOutputControlModel::createAlignmentDelayValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {0.0, 75.0, 0.0, 0.01, {}, "mS"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, 0.0},
+                                                                         {IDs::max, 75.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.01},
+                                                                         {IDs::displayUnit, "mS"}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexaMiniOutputControlModel::createMasterDimAttenValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createRange (service, {-40.0, 0.0, -10.0, 1.0, 4.0, "dB"});
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -40.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -10.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, "dB"}}));
 }

@@ -1,7 +1,7 @@
 #include "Device/USB/VexaMini/VexaMiniOutputRouterModel.h"
 
 #include "Device/USB/Common/CorvaneDeviceControlsManager.h"
-#include "Device/USB/Common/ValueModelDescriptions.h"
+#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 #include "parameters/ParameterModel.h"
 
@@ -51,5 +51,5 @@ VexaMiniOutputRouterModel::VexaMiniOutputRouterModel (juce::ValueTree& parent, s
 std::shared_ptr<shared::ValueModel>
 VexaMiniOutputRouterModel::createMasterOutputSelectorValueModel (shared::ValueModelService& service)
 {
-    return ValueModelDescriptions::createLookup (service, {{0, "STEREO"}, {1, "2.1"}});
+    return service.createValueModel (ValueModelDescription::lookup ({"STEREO", "2.1"}));
 }

@@ -114,10 +114,9 @@ void VexaMiniUsbDeviceInterface::init (shared::Device& publishedDevice, shared::
     juce::ValueTree state (IDs::State);
     auto& service = getValueModelService();
 
-    // The room-correction node that holds the master input.
-    juce::ValueTree roomCorrection (IDs::RoomCorrection);
-    state.appendChild (roomCorrection, nullptr);
-
+    roomCorrectionModel =
+        std::make_unique<VexaMiniRoomCorrectionModel> (state, service, controlsManager.get(), synchroniser.get());
+    auto roomCorrection = state.getChildWithName (IDs::RoomCorrection);
     dspInputControlModel = std::make_unique<VexaMiniDspInputControlModel> (roomCorrection, service,
                                                                            controlsManager.get(), synchroniser.get());
     juce::ValueTree routers (IDs::Routers);
@@ -126,6 +125,8 @@ void VexaMiniUsbDeviceInterface::init (shared::Device& publishedDevice, shared::
         std::make_unique<VexaMiniDspRouterModel> (routers, service, controlsManager.get(), synchroniser.get());
     outputControlModel =
         std::make_unique<VexaMiniOutputControlModel> (state, service, controlsManager.get(), synchroniser.get());
+    profileManager = std::make_unique<VexaMiniProfileManager> (controlsManager.get(), state, tree, service,
+                                                               commandManager, synchroniser.get());
 
     tree.appendChild (service.getDescriptions(), nullptr);
     presetManager = std::make_unique<PresetManager> (tree);

@@ -7,6 +7,8 @@
 #include "Device/USB/VexaMini/VexaMiniDspInputControlModel.h"
 #include "Device/USB/VexaMini/VexaMiniDspRouterModel.h"
 #include "Device/USB/VexaMini/VexaMiniOutputControlModel.h"
+#include "Device/USB/VexaMini/VexaMiniProfileManager.h"
+#include "Device/USB/VexaMini/VexaMiniRoomCorrectionModel.h"
 #include "UI/ScopedMessageBox.h"
 
 #include <functional>
@@ -17,7 +19,8 @@
     parameters. Its init reads the serial number and checks the firmware against "1.0.0": below
     it, only the firmware alert is shown (its dismissal starts the updater) and nothing else is
     built or polled. Otherwise it registers command 13 "LaunchDfu", the meter groups "Pre PPM" and
-    "Post PPM", builds `State` with the control models, `VMs` and `Presets`, and starts the 10 ms
+    "Post PPM", builds `State` with the room correction, the control models and the profile
+    manager, `VMs` and `Presets`, and starts the 10 ms
     change synchroniser, which also broadcasts the meters. Message thread only.
 */
 class VexaMiniUsbDeviceInterface : public CorvaneDeviceInterface
@@ -54,6 +57,8 @@ private:
     std::unique_ptr<VexaMiniDspInputControlModel> dspInputControlModel;
     std::unique_ptr<VexaMiniDspRouterModel> dspRouterModel;
     std::unique_ptr<VexaMiniOutputControlModel> outputControlModel;
+    std::unique_ptr<VexaMiniRoomCorrectionModel> roomCorrectionModel;
+    std::unique_ptr<VexaMiniProfileManager> profileManager;
     std::unique_ptr<MeterServer> meterServer;
     std::vector<uint16_t> preDspLevels;
     std::vector<uint16_t> postDspLevels;
