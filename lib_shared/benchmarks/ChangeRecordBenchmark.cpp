@@ -58,19 +58,30 @@ struct Fixture
     std::array<juce::MemoryBlock, 2> records{recordFor (source, gains[0]), recordFor (source, gains[1])};
 };
 
-/** A property change heard and encoded by the service's synchroniser (allChanges, as it publishes). */
+/** The fixture's tree watched by a synchroniser as the service publishes it (allChanges); its
+    records go nowhere. */
+class PublishedTree
+{
+public:
+    /** Sets the deep `param` to gains[which]: the synchroniser encodes the change. */
+    void edit (size_t which) { param.setProperty (shared::IDs::value, gains[which], nullptr); }
+
+private:
+    ThrottledValueTreeSynchroniser synchroniser{Fixture::get().source.root, [] (const void*, size_t) {},
+                                                ThrottledValueTreeSynchroniser::allChanges};
+    juce::ValueTree param{Fixture::get().source.deepParam};
+};
+
+/** A property change heard and encoded by the service's synchroniser. */
 void BM_ChangeRecordEncode (benchmark::State& state)
 {
-    auto& fixture = Fixture::get();
-    ThrottledValueTreeSynchroniser synchroniser (
-        fixture.source.root, [] (const void*, size_t) {}, ThrottledValueTreeSynchroniser::allChanges);
-    auto param = fixture.source.deepParam;
+    PublishedTree published;
     size_t i = 0;
 
     for (auto _ : state)
-        param.setProperty (shared::IDs::value, gains[++i & 1], nullptr);
+        published.edit (++i & 1);
 
-    state.counters["record_bytes"] = (double) fixture.records[0].getSize();
+    state.counters["record_bytes"] = (double) Fixture::get().records[0].getSize();
 }
 
 /** A received record read whole: header, path, property name and value. */
@@ -102,15 +113,13 @@ void BM_ChangeRecordApply (benchmark::State& state)
 void BM_PropertyRecordEncodedAndApplied (benchmark::State& state)
 {
     auto& fixture = Fixture::get();
-    ThrottledValueTreeSynchroniser synchroniser (
-        fixture.source.root, [] (const void*, size_t) {}, ThrottledValueTreeSynchroniser::allChanges);
-    auto param = fixture.source.deepParam;
+    PublishedTree published;
     size_t i = 0;
 
     for (auto _ : state)
     {
         const auto which = ++i & 1;
-        param.setProperty (shared::IDs::value, gains[which], nullptr);
+        published.edit (which);
         const auto& record = fixture.records[which];
         ThrottledValueTreeSynchroniser::applyChange (fixture.mirror, record.getData(), record.getSize(), nullptr);
     }
