@@ -6,6 +6,7 @@ set -euo pipefail
 
 results=$1
 output=$2
+mkdir -p "$(dirname "$output")"
 pending="not measured yet: needs the end-to-end host"
 missing="not measured in this run"
 
