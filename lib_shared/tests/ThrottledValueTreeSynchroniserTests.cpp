@@ -369,8 +369,9 @@ TEST (ChangeRecords, AThrowingSendLosesOneBufferAndLaterChangesAreSent)
         else
             tree.getChild (0).setProperty (IDs::name, "lost", nullptr);
 
-        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return calls.load() >= 1; })) << structural;
-        EXPECT_TRUE (log.contains ("not sent: the link is gone")) << structural;
+        // The timer thread logs after the throw has left the callback: wait for the line itself.
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return log.contains ("not sent: the link is gone"); }))
+            << structural;
 
         tree.getChild (1).setProperty (IDs::name, "sent", nullptr);
         ASSERT_TRUE (sent.waitFor (1)) << structural;
