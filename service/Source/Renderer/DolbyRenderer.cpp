@@ -2,18 +2,23 @@
 
 #include "Renderer/RendererDictionary.h"
 
+#include <algorithm>
 #include <iostream>
 #include <stdexcept>
 
-DolbyRenderer::DolbyRenderer (std::uint32_t, int rendererPort)
+DolbyRenderer::DolbyRenderer (std::uint32_t discoveryInterfaceIndex, int rendererPort)
     : RendererBase ("DOLBY ATMOS RENDERER", true, true)
     , port (rendererPort)
+    , discovery (
+          discoveryInterfaceIndex, [this] (const Dolby::Comms::Address& address) { serverDiscovered (address); },
+          [this] (const Dolby::Comms::Address& address) { serverDisappeared (address); })
     , client ([this] (std::vector<std::string> names) { layoutListChanged (names); },
               [this] (std::string layoutName) { activeLayoutReceived (layoutName); }, [this] { clientDisconnected(); })
     , receiveThread ([this] { client.RunReceive(); })
     , sendThread ([this] { client.RunSend(); })
 {
     RendererDictionary::getInstance()->addRenderer (this);
+    discovery.startThread();
 }
 
 DolbyRenderer::~DolbyRenderer()
@@ -23,6 +28,7 @@ DolbyRenderer::~DolbyRenderer()
     client.Terminate();
     receiveThread.join();
     sendThread.join();
+    discovery.stopDiscovery();
 }
 
 void DolbyRenderer::connectToTarget (juce::String target)
@@ -129,4 +135,30 @@ void DolbyRenderer::clientDisconnected()
         formats.clear();
     }
     listeners.call ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); });
+}
+
+void DolbyRenderer::serverDiscovered (const Dolby::Comms::Address& address)
+{
+    const auto host = juce::String::fromUTF8 (address.host.c_str());
+
+    const juce::ScopedLock announcing (getListenerLock());
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        targets.push_back (address);
+    }
+    listeners.call ([&host] (Listener& listener) { listener.targetAdded (host); });
+}
+
+void DolbyRenderer::serverDisappeared (const Dolby::Comms::Address& address)
+{
+    const auto host = juce::String::fromUTF8 (address.host.c_str());
+
+    const juce::ScopedLock announcing (getListenerLock());
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        const auto found = std::find (targets.begin(), targets.end(), address);
+        if (found != targets.end())
+            targets.erase (found);
+    }
+    listeners.call ([&host] (Listener& listener) { listener.targetRemoved (host); });
 }

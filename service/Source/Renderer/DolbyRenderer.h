@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Renderer/DolbyArcServerDiscovery.h"
 #include "Renderer/DolbyRendererClient.h"
 #include "Renderer/RendererBase.h"
 
@@ -52,10 +53,16 @@ public:
     /** The text after the first "] " of a layout name; "" when there is none. */
     static juce::String shortenLayoutName (const std::string& layoutName);
 
+protected:
+    /** The discovery thread object, whose reports reach this renderer. */
+    DolbyArcServerDiscovery& getDiscovery() noexcept { return discovery; }
+
 private:
     void layoutListChanged (const std::vector<std::string>& layoutNames);
     void activeLayoutReceived (const std::string& layoutName);
     void clientDisconnected();
+    void serverDiscovered (const Dolby::Comms::Address& address);
+    void serverDisappeared (const Dolby::Comms::Address& address);
 
     const int port;
 
@@ -65,6 +72,7 @@ private:
     juce::StringArray formats;
     juce::String activeFormat;
 
+    DolbyArcServerDiscovery discovery;
     DolbyRendererClient client;
     std::thread receiveThread;
     std::thread sendThread;

@@ -2,19 +2,28 @@
 
 #include "Renderer/RendererBase.h"
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
-/** Records every call a renderer makes as a line of text: "added <host>", "removed <host>",
-    "formats <names joined by |>", "active <name>". Any thread. */
+/** Records the calls a renderer makes as lines of text: "formats <names joined by |>",
+    "active <name>" and, for the hosts that start with the prefix given, "added <host>" and
+    "removed <host>" (an empty prefix takes every host). Other tests may announce servers on the loopback interface at
+   any time, so a test that does not look at targets records none. Any thread. */
 class RecordingRendererListener : public RendererBase::Listener
 {
 public:
-    void targetAdded (const juce::String& target) override { record ("added " + target); }
-    void targetRemoved (const juce::String& target) override { record ("removed " + target); }
+    explicit RecordingRendererListener (std::optional<juce::String> prefix = std::nullopt)
+        : targetPrefix (std::move (prefix))
+    {
+    }
+
+    void targetAdded (const juce::String& target) override { recordTarget ("added ", target); }
+    void targetRemoved (const juce::String& target) override { recordTarget ("removed ", target); }
     void monitoringFormatsChanged (juce::StringArray formats) override
     {
         record ("formats " + formats.joinIntoString ("|"));
@@ -27,6 +36,13 @@ public:
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, timeout, [&] { return countUnlocked (event) >= count; });
+    }
+
+    /** Waits until at least count events have been recorded. */
+    bool waitForCount (size_t count, std::chrono::milliseconds timeout = std::chrono::seconds (20))
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, timeout, [&] { return recorded.size() >= count; });
     }
 
     size_t count (const juce::String& event)
@@ -48,6 +64,12 @@ public:
     }
 
 private:
+    void recordTarget (const juce::String& kind, const juce::String& target)
+    {
+        if (targetPrefix.has_value() && target.startsWith (*targetPrefix))
+            record (kind + target);
+    }
+
     void record (const juce::String& event)
     {
         {
@@ -62,6 +84,7 @@ private:
         return static_cast<size_t> (std::count (recorded.begin(), recorded.end(), event));
     }
 
+    const std::optional<juce::String> targetPrefix;
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<juce::String> recorded;
