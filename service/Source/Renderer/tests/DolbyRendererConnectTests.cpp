@@ -93,7 +93,7 @@ TEST (DolbyRenderer, LayoutsWithAnyStatusButOkAreIgnored)
     renderer.connectToTarget ("127.0.0.1");
 
     // The example blob's names carry no "] ", so both shorten to "".
-    ASSERT_TRUE (listener.waitFor ("formats |"));
+    ASSERT_TRUE (listener.waitFor ("active ")) << "the active name comes last, after the list";
     EXPECT_EQ (listener.events(), (std::vector<juce::String>{"formats |", "active "}))
         << "the refused and the superfluous layout before it were not announced";
     renderer.removeListener (&listener);

@@ -3,6 +3,7 @@
 #include "RecordingRendererListener.h"
 #include "TestDolbyRenderer.h"
 
+#include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -45,9 +46,15 @@ TEST (DolbyRendererDiscovery, ServerAnnouncedOnLoopbackBecomesATarget)
     LoopbackAnnouncement announcement (server.port(), "Corvane Renderer Test " + std::to_string (::getpid()));
     ASSERT_TRUE (announcement.waitForOutcome());
     // Other tests may announce servers on this machine meanwhile; all of them carry its host name.
-    ASSERT_TRUE (listener.waitForCount (1));
-    const auto added = listener.events().front();
-    ASSERT_TRUE (added.startsWith ("added ")) << added;
+    juce::String added;
+    ASSERT_TRUE (corvane::test::pumpUntil (
+        [&]
+        {
+            for (const auto& event : listener.events())
+                if (event.startsWith ("added "))
+                    added = event;
+            return added.isNotEmpty();
+        }));
     const auto host = added.fromFirstOccurrenceOf ("added ", false, false);
     EXPECT_TRUE (host.endsWith (".local")) << host;
 
