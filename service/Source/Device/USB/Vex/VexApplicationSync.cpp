@@ -1,0 +1,24 @@
+#include "Device/USB/Vex/VexApplicationSync.h"
+
+#include "Device/USB/Common/ValueModelDescription.h"
+#include "model/IDs.h"
+#include "parameters/ParameterModel.h"
+
+namespace IDs = shared::IDs;
+
+VexApplicationSync::VexApplicationSync (juce::ValueTree& parent, shared::ValueModelService& service)
+    : applicationSync (IDs::ApplicationSync)
+{
+    parent.appendChild (applicationSync, nullptr);
+    const auto model = createVisibleFocusWindowValueModel (service);
+
+    // The parameter model only creates the node: released at once, nothing in the service
+    // follows the value, which the clients keep among themselves.
+    const shared::ParameterModel<int> unbound (applicationSync, model, IDs::visibleFocusWindow);
+}
+
+std::shared_ptr<shared::ValueModel>
+VexApplicationSync::createVisibleFocusWindowValueModel (shared::ValueModelService& service)
+{
+    return service.createValueModel (ValueModelDescription::intRange ({0.0, 2.0, 0.0, 1.0, {}, {}}));
+}
