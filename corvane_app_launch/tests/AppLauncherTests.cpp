@@ -194,14 +194,22 @@ TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
     if (high >= 0)
         ::close (high);
 
+    // The program may hold a file of its own for a moment while it starts (sleep reads its
+    // locale), so wait for the set to settle; an inherited descriptor would never go away.
     juce::StringArray inherited;
+    const auto settled = corvane::test::pumpUntil (
+        [&]
+        {
+            inherited.clear();
 
-    for (const auto& entry :
-         juce::File ("/proc/" + juce::String (pid) + "/fd").findChildFiles (juce::File::findFilesAndDirectories, false))
-        inherited.add (entry.getFileName());
+            for (const auto& entry : juce::File ("/proc/" + juce::String (pid) + "/fd")
+                                         .findChildFiles (juce::File::findFilesAndDirectories, false))
+                inherited.add (entry.getFileName());
 
-    inherited.sort (true);
-    EXPECT_EQ (inherited, juce::StringArray ({"0", "1", "2"}));
+            inherited.sort (true);
+            return inherited == juce::StringArray ({"0", "1", "2"});
+        });
+    EXPECT_TRUE (settled) << inherited.joinIntoString (" ");
 }
 
 TEST (ApplicationBundle, FindsTheEnclosingBundle)

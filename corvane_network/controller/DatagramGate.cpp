@@ -5,9 +5,10 @@
 
 namespace corvane::network
 {
-DatagramGate::DatagramGate (NodeType role, IMessageDispatcher& nextDispatcher)
+DatagramGate::DatagramGate (NodeType role, IMessageDispatcher& nextDispatcher, RefusalLog& refusalLog)
     : localRole (role)
     , next (nextDispatcher)
+    , refusals (refusalLog)
 {
 }
 
@@ -20,8 +21,8 @@ void DatagramGate::dispatch (const NetworkMessage& message)
 
     if (!MessageAdmission::admitsDatagram (type, localRole))
     {
-        juce::Logger::writeToLog ("Dropped datagram message of type " + juce::String (type) + " from " +
-                                  message.peerAddress);
+        refusals.refused (message.peerAddress, "datagram type " + juce::String (type),
+                          "Dropped datagram message of type " + juce::String (type) + " from " + message.peerAddress);
         return;
     }
 

@@ -8,9 +8,10 @@
 
 namespace corvane::network
 {
-LinkGate::LinkGate (const ConnectionManager& manager, RouteFunction routeFunction)
+LinkGate::LinkGate (const ConnectionManager& manager, RouteFunction routeFunction, RefusalLog& refusalLog)
     : links (manager)
     , route (std::move (routeFunction))
+    , refusals (refusalLog)
 {
 }
 
@@ -26,9 +27,10 @@ void LinkGate::dispatch (const NetworkMessage& message)
 
     if (!MessageAdmission::admitsOverLink (type, links.isAccepted (message.connectionId)))
     {
-        juce::Logger::writeToLog ("Dropped message of type " + juce::String (type) + " over connection " +
-                                  juce::String (message.connectionId) + " from " + message.peerAddress +
-                                  ": the link is not accepted");
+        refusals.refused (message.peerAddress, "type " + juce::String (type) + " over an unaccepted link",
+                          "Dropped message of type " + juce::String (type) + " over connection " +
+                              juce::String (message.connectionId) + " from " + message.peerAddress +
+                              ": the link is not accepted");
         return;
     }
 

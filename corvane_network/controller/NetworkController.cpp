@@ -1,5 +1,6 @@
 #include "controller/NetworkController.h"
 
+#include "core/CorvaneNetworkException.h"
 #include "core/LocalNodeId.h"
 #include "nodes/AnnounceMessage.h"
 #include "nodes/GoodByeMessage.h"
@@ -23,16 +24,21 @@ NetworkController::NetworkController (const NetworkConfiguration& config, NodeSt
     : configuration (config)
     , localState (withLocalNodeId (std::move (local), config))
     , dispatcher (messageMap, (unsigned int) juce::jmax (1, config.maxQueuedMessages))
-    , datagramGate (localState.nodeType, dispatcher)
-    , linkGate (*this, [this] (const NetworkMessage& message) { return routeLinkMessage (message); })
+    , datagramGate (localState.nodeType, dispatcher, refusalLog)
+    , linkGate (
+          *this, [this] (const NetworkMessage& message) { return routeLinkMessage (message); }, refusalLog)
     , udpServer (std::make_unique<UDPServer> ((unsigned int) juce::jmax (1, config.udpBufferSize)))
     , udpClient (UDPClient::createFor (config))
-    , listener (std::make_unique<ConnectionServer> (*this, true, std::move (approval)))
+    , listener (std::make_unique<ConnectionServer> (*this, true, std::move (approval),
+                                                    JuceInterprocessConnection::defaultMaxFrameSize,
+                                                    config.maxQueuedBytesPerLink))
     , advertiser (std::make_unique<NetworkDiscovery::Advertiser> (localState, configuration))
     , discovery (std::make_unique<NetworkDiscovery::ServerDiscovery> (configuration.serviceType,
                                                                       configuration.getZeroconfInterfaceIndex()))
     , nodeManager (localState)
 {
+    if (localState.nodeType == NodeType::ControlClient)
+        listener->setMaxIncomingLinks (maxClientIncomingLinks);
 }
 
 NetworkController::~NetworkController()
@@ -51,8 +57,9 @@ NetworkController::~NetworkController()
 
 void NetworkController::connectionAdded (Connection* connection)
 {
-    if (localState.nodeType == NodeType::Server)
-        connection->registerMessageDispatcher (&linkGate);
+    // Every link's messages pass the gate; it hands those of a link opened for a node to that
+    // node's map.
+    connection->registerMessageDispatcher (&linkGate);
 }
 
 bool NetworkController::start (std::function<void()> onPermissionDenied)
@@ -66,6 +73,8 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
         [this] (int connectionId) { disconnect (connectionId); });
     nodeManager.setAnnounceHandler ([this] (const juce::String& address, int port)
                                     { sendAnnounceMessage (address, DatagramToAddress, port); });
+    nodeManager.setNodeRemovedHandler ([this] (juce::int64 nodeId) { closeLinksOpenedFor (nodeId); });
+    nodeManager.setRefusalLog (&refusalLog);
 
     discoveryPort = udpServer->start (0, configuration.bindAddress, &datagramGate) ? udpServer->getBoundPort() : -1;
 
@@ -125,11 +134,37 @@ void NetworkController::stop()
     terminateAllConnections();
     closingLinks.clear();
     linkOwners.clear();
+    outgoingLinks.clear();
     connectionCount = 0;
 
     udpServer->stop();
     advertiser->stop();
     nodeManager.reset();
+}
+
+NetworkMessage NetworkController::serialise (const std::function<void (NetworkStream&)>& write, size_t limit)
+{
+    for (auto capacity = juce::jmin (initialSerialisationSize, limit);; capacity = juce::jmin (capacity * 2, limit))
+    {
+        NetworkMessage buffer (capacity);
+        auto stream = NetworkStream::forWriting (buffer);
+
+        try
+        {
+            write (stream);
+        }
+        catch (const CorvaneNetworkException&)
+        {
+            // Too small: try twice the size, unless the limit itself was too small.
+            if (capacity >= limit)
+                throw;
+
+            continue;
+        }
+
+        buffer.size = (std::uint32_t) stream.getWrittenSize();
+        return buffer;
+    }
 }
 
 int NetworkController::bufferSizeFor (MessageSendScheme scheme) const noexcept
@@ -194,35 +229,45 @@ Connection* NetworkController::connectNode (const SocketAddress& address, std::o
 {
     juce::Logger::writeToLog ("Connecting to " + address.toString());
 
-    auto link = std::make_unique<JuceInterprocessConnection> (
-        [this] (Connection& connection) { return handleConnectionAccept (connection); },
-        [this] (int connectionId) { handleConnectionClosed (connectionId); }, true);
+    // The link's callbacks and messages reach the message thread only after this returns, so
+    // its owner is known before anything it receives is routed.
+    auto* connection = listener->connectToSocket (address, connectTimeoutMs);
 
-    if (!link->openSocket (address.getAddressText(), address.port, connectTimeoutMs))
+    if (connection == nullptr)
         return nullptr;
 
-    auto* connection = addConnection (std::move (link));
-    const auto connectionId = connection->getId();
+    outgoingLinks.add (connection->getId());
+
     if (owner.has_value())
-        linkOwners[connectionId] = *owner;
-
-    // The node that asked for the link routes it to its own dispatcher when this returns; the
-    // link starts reading only afterwards, through the controller's gate, so nothing it
-    // receives bypasses the admission rules.
-    juce::MessageManager::callAsync (
-        [self = juce::WeakReference<NetworkController> (this), connectionId]
-        {
-            if (self == nullptr || self->closingLinks.contains (connectionId))
-                return;
-
-            if (auto* opened = dynamic_cast<JuceInterprocessConnection*> (self->getConnection (connectionId)))
-            {
-                opened->registerMessageDispatcher (&self->linkGate);
-                opened->startReading();
-            }
-        });
+        linkOwners[connection->getId()] = *owner;
 
     return connection;
+}
+
+void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)
+{
+    juce::Array<int> opened;
+
+    for (const auto& [connectionId, owner] : linkOwners)
+        if (owner == nodeId)
+            opened.add (connectionId);
+
+    for (auto connectionId : opened)
+        disconnect (connectionId);
+}
+
+void NetworkController::closeLinkUnlessAnnounced (int connectionId)
+{
+    if (closingLinks.contains (connectionId) || isAccepted (connectionId))
+        return;
+
+    if (auto* connection = getConnection (connectionId))
+    {
+        refusalLog.refused (connection->getHostName(), "no announce",
+                            "Closing connection " + juce::String (connectionId) + " from " + connection->getHostName() +
+                                ": no announce within " + juce::String (configuration.announceTimeoutMs) + " ms");
+        disconnect (connectionId);
+    }
 }
 
 void NetworkController::disconnect (int connectionId)
@@ -275,6 +320,16 @@ int NetworkController::handleConnectionAccept (Connection& connection)
     ++connectionCount;
     sendAnnounceMessage (configuration.destinationAddress, ToConnection, connectionId);
 
+    // A peer that connects must announce itself soon; links this side opened wait for the
+    // other side's decision (its approval may take a while).
+    if (!outgoingLinks.contains (connectionId))
+        juce::Timer::callAfterDelay (configuration.announceTimeoutMs,
+                                     [self = juce::WeakReference<NetworkController> (this), connectionId]
+                                     {
+                                         if (self != nullptr)
+                                             self->closeLinkUnlessAnnounced (connectionId);
+                                     });
+
     if (connectionMadeCallback)
         connectionMadeCallback (connectionId);
 
@@ -302,9 +357,8 @@ void NetworkController::removeLinkLater (int connectionId)
     // it leaves the send paths at once and is destroyed only after that callback has returned.
     closingLinks.add (connectionId);
     linkOwners.erase (connectionId);
-
-    if (auto* connection = getConnection (connectionId))
-        connection->setAccepted (false);
+    outgoingLinks.removeValue (connectionId);
+    clearAccepted (connectionId);
 
     juce::MessageManager::callAsync (
         [self = juce::WeakReference<NetworkController> (this), connectionId]

@@ -7,6 +7,7 @@
 #include "core/NetworkConfiguration.h"
 #include "core/NetworkStream.h"
 #include "core/NodeState.h"
+#include "core/RefusalLog.h"
 #include "discovery/Advertiser.h"
 #include "discovery/ServerDiscovery.h"
 #include "nodes/NodeStateManager.h"
@@ -29,8 +30,11 @@ namespace corvane::network
     messages by one of five schemes and carries out the announce handshake.
 
     start, stop, every link callback and every handler run on the message thread; sends may also
-    come from other threads. Received messages pass MessageAdmission before any handler sees
-    them. */
+    come from other threads and only ever queue (no send waits for a peer). Received messages
+    pass MessageAdmission before any handler sees them. An incoming link whose peer has not
+    announced itself within the configuration's announceTimeoutMs is closed; in the ControlClient
+    role, where nothing of the system connects to the listener, at most maxClientIncomingLinks
+    incoming links are open at once. */
 class NetworkController : public ConnectionManager
 {
 public:
@@ -45,6 +49,13 @@ public:
     };
 
     using ApprovalFunction = InterprocessConnectionServer::ApprovalCallback;
+
+    /** How many incoming links a controller in the ControlClient role keeps open at once. */
+    static constexpr int maxClientIncomingLinks = 8;
+
+    /** The size a message's serialisation buffer starts at; it doubles until the message fits
+        or the scheme's buffer size is reached. */
+    static constexpr size_t initialSerialisationSize = 4096;
 
     /** Builds every member; nothing is opened. A local node id of 0 is replaced by the
         configuration's id provider or the machine's MAC-address rule. */
@@ -78,13 +89,15 @@ public:
             message.sequenceNumber = sequenceCounter.fetch_add (1);
         }
 
-        NetworkMessage buffer ((size_t) bufferSizeFor (scheme));
-        auto stream = NetworkStream::forWriting (buffer);
-        message.serialise (stream);
-        buffer.size = (std::uint32_t) stream.getWrittenSize();
+        auto buffer = serialise ([&message] (NetworkStream& stream) { message.serialise (stream); },
+                                 (size_t) bufferSizeFor (scheme));
         buffer.peerAddress = scheme == BroadcastDatagram ? configuration.destinationAddress : message.peerAddress;
         sendNetworkMessage (buffer, scheme, argument);
     }
+
+    /** Serialises into a buffer sized to the message: it starts at initialSerialisationSize and
+        doubles up to limit; throws CorvaneNetworkException when the message does not fit limit. */
+    static NetworkMessage serialise (const std::function<void (NetworkStream&)>& write, size_t limit);
 
     /** Routes a serialised message by the scheme. */
     void sendNetworkMessage (NetworkMessage& message, MessageSendScheme scheme, int argument);
@@ -116,6 +129,9 @@ public:
     /** The port of the TCP listener; 0 until it listens. */
     int getTcpPort() const noexcept { return tcpPort; }
 
+    /** The log of refused peer input (rate-limited per peer), for handlers that refuse too. */
+    RefusalLog& getRefusalLog() noexcept { return refusalLog; }
+
     /** Whether the controller is between start and stop. */
     bool isStarted() const noexcept { return started.load(); }
 
@@ -132,6 +148,8 @@ private:
     int handleConnectionAccept (Connection& connection);
     void handleConnectionClosed (int connectionId);
     void removeLinkLater (int connectionId);
+    void closeLinkUnlessAnnounced (int connectionId);
+    void closeLinksOpenedFor (juce::int64 nodeId);
     MessageClientMap* routeLinkMessage (const NetworkMessage& message);
 
     NetworkConfiguration configuration;
@@ -141,6 +159,7 @@ private:
     int tcpPort = 0;
     NodeState localState;
     std::atomic<std::uint32_t> sequenceCounter{0};
+    RefusalLog refusalLog;
     MessageDispatcher dispatcher;
     DatagramGate datagramGate;
     LinkGate linkGate;
@@ -154,6 +173,7 @@ private:
     int connectionCount = 0;
 
     std::map<int, juce::int64> linkOwners; ///< outgoing link id -> node whose map receives its messages
+    juce::SortedSet<int> outgoingLinks;    ///< links this side opened (no announce deadline)
     juce::SortedSet<int> closingLinks;     ///< links handled as ended, waiting to be destroyed
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NetworkController)

@@ -79,7 +79,8 @@ private:
     }
 };
 
-/** Text: unsigned 32-bit count n (UTF-8 bytes + 1), then the UTF-8 bytes and a 0 byte. */
+/** Text: unsigned 32-bit count n (UTF-8 bytes + 1), then the UTF-8 bytes and a 0 byte. Received
+    text that is not valid UTF-8 fails to decode. */
 template <> struct Binary<juce::String>
 {
     static void serialise (const juce::String& value, NetworkStream& stream);

@@ -45,10 +45,12 @@ public:
     juce::StringArray broadcastAddresses; ///< broadcast list used when useInterfaceBroadcastAddresses is false
     juce::Array<juce::IPAddress> additionalAddresses; ///< copied into the controller; nothing reads it
     int udpPort = 27454;                              ///< destination port of scheme-0 datagrams
-    int udpBufferSize = 65000;                        ///< datagram receive buffer and datagram serialisation buffer
-    int tcpBufferSize = 1000000;                      ///< serialisation buffer of TCP sends
+    int udpBufferSize = 65000;                        ///< datagram receive buffer and the largest serialised datagram
+    int tcpBufferSize = 1000000;                      ///< the largest serialised message of a TCP send
     int maxQueuedMessages = 1000;                     ///< queue limit of the controller's dispatcher
-    juce::String serviceType;                         ///< zeroconf service type announced or browsed
+    int announceTimeoutMs = 10000; ///< an incoming link whose peer has not announced itself by then is closed
+    size_t maxQueuedBytesPerLink = 16 * 1024 * 1024; ///< cap of each link's outgoing queue
+    juce::String serviceType;                        ///< zeroconf service type announced or browsed
 
     /** When set, supplies the local node id in place of the MAC-address rule, so that several
         controllers in one process (tests) get distinct ids. */

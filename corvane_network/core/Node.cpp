@@ -59,17 +59,17 @@ void Node::connect()
 
     Connection* connection = connectFunction ? connectFunction (tcpAddress) : nullptr;
 
-    if (connection != nullptr)
-        connection->registerMessageDispatcher (&dispatcher);
-    else
+    if (connection == nullptr)
         juce::Logger::writeToLog ("Failed connection to: " + tcpAddress.getAddressText() + ":" +
                                   juce::String (tcpAddress.port));
 }
 
 void Node::disconnect()
 {
-    if (disconnectFunction)
-        disconnectFunction (connectionId);
+    const auto id = connectionId.load();
+
+    if (id >= 0 && disconnectFunction)
+        disconnectFunction (id);
 }
 
 bool Node::update (const Announcement& announcement)
@@ -93,6 +93,7 @@ bool Node::update (const Announcement& announcement)
     if (announcement.overTcp && !state.connected)
     {
         state.connected = true;
+        knownOnlyByDatagram = false;
         connectionId = announcement.connectionId;
         notifyUpdated();
         return true;

@@ -1,11 +1,12 @@
 #pragma once
 
 #include "core/INode.h"
-#include "core/MessageDispatcher.h"
+#include "core/MessageClientMap.h"
 #include "core/SocketAddress.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <functional>
 
 namespace corvane::network
@@ -14,7 +15,8 @@ class AnnounceMessage;
 class Connection;
 
 /** A known peer node: its identity, where it accepts TCP links and receives datagrams, and its
-    own message map and queued dispatcher for what arrives over the link to it.
+    own message map, which the network controller hands what arrives over the links it opened to
+    the node.
 
     Created, changed and destroyed by the node-state manager under its lock, on the message
     thread; listeners are called on that thread. */
@@ -39,9 +41,6 @@ public:
         int connectionId = -1;    ///< that link's id
     };
 
-    /** Queue bound of a node's own dispatcher. */
-    static constexpr unsigned int maxQueuedMessages = 1000;
-
     /** A node created from discovery or from a first announce: unconnected, last seen now. */
     Node (const SocketAddress& tcpAddress, juce::int64 nodeId, NodeType nodeType, const juce::String& name,
           ConnectFunction connectFunction, DisconnectFunction disconnectFunction);
@@ -57,16 +56,16 @@ public:
     void addListener (INode::Listener* listener) override;
     void removeListener (INode::Listener* listener) override;
 
-    /** Opens a link to the node's TCP address unless connected, and routes the link's incoming
-        messages to this node's dispatcher; logs "Failed connection to: " on failure. The node
+    /** Opens a link to the node's TCP address unless connected (the controller routes what
+        arrives over it to this node's map); logs "Failed connection to: " on failure. The node
         becomes connected only when its announce arrives over the link. */
     void connect() override;
 
-    /** Closes the link that carried the node's announce (nothing for -1). */
+    /** Closes the link that carried the node's announce (nothing when there is none). */
     void disconnect() override;
 
     MessageClientMap& getMessageMap() override { return messageMap; }
-    int getConnectionId() const override { return connectionId; }
+    int getConnectionId() const override { return connectionId.load(); }
     juce::String getName() const override { return state.name; }
     juce::String getAddress() const override { return tcpAddress.getAddressText(); }
     int getDiscoveryPort() const override { return discoveryPort; }
@@ -87,8 +86,11 @@ public:
     /** The address where the node accepts TCP links. */
     const SocketAddress& getTcpAddress() const noexcept { return tcpAddress; }
 
-    /** The node's dispatcher (for links to it). */
-    IMessageDispatcher& getDispatcher() noexcept { return dispatcher; }
+    /** Whether the node is known only from datagram announces (never connected over TCP). */
+    bool isKnownOnlyByDatagram() const noexcept { return knownOnlyByDatagram; }
+
+    /** Marks the node as known only from datagram announces until it connects over TCP. */
+    void setKnownOnlyByDatagram (bool onlyByDatagram) noexcept { knownOnlyByDatagram = onlyByDatagram; }
 
     NodeType getNodeType() const noexcept { return state.nodeType; }
     bool isConnected() const noexcept { return state.connected; }
@@ -106,9 +108,9 @@ private:
     void notifyUpdated();
 
     MessageClientMap messageMap;
-    MessageDispatcher dispatcher{messageMap, maxQueuedMessages};
     NodeState state;
-    int connectionId = -1;
+    std::atomic<int> connectionId{-1}; ///< read by senders on other threads
+    bool knownOnlyByDatagram = false;
     int discoveryPort = 0;
     SocketAddress tcpAddress;
     ConnectFunction connectFunction;

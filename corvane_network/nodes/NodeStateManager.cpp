@@ -9,6 +9,7 @@ NodeStateManager::NodeStateManager (const NodeState& local, int)
 
 NodeStateManager::~NodeStateManager()
 {
+    stopTimer();
     const juce::ScopedLock sl (lock);
     nodes.clear();
 }
@@ -22,6 +23,64 @@ void NodeStateManager::init (MessageClientMap& map, ConnectionAcceptedFunction a
     connectionAcceptedFunction = std::move (accepted);
     connectFunction = std::move (connect);
     disconnectFunction = std::move (disconnect);
+    startTimer (juce::jlimit (10, 5000, datagramNodeLifetimeMs / 4));
+}
+
+void NodeStateManager::setNodeRemovedHandler (NodeRemovedFunction function)
+{
+    const juce::ScopedLock sl (lock);
+    nodeRemovedFunction = std::move (function);
+}
+
+void NodeStateManager::setDatagramNodeLifetime (int milliseconds)
+{
+    datagramNodeLifetimeMs = juce::jmax (1, milliseconds);
+
+    if (isTimerRunning())
+        startTimer (juce::jlimit (10, 5000, datagramNodeLifetimeMs / 4));
+}
+
+void NodeStateManager::timerCallback()
+{
+    forgetSilentDatagramNodes();
+}
+
+void NodeStateManager::forgetSilentDatagramNodes()
+{
+    const juce::ScopedLock sl (lock);
+    const auto now = juce::Time::currentTimeMillis();
+    juce::Array<juce::int64> silent;
+
+    for (const auto& [id, node] : nodes)
+        if (node->isKnownOnlyByDatagram() && now - node->getLastSeenTime() >= datagramNodeLifetimeMs)
+            silent.add (id);
+
+    for (auto id : silent)
+    {
+        juce::Logger::writeToLog ("Forgetting node " + juce::String (id) + ": no announce for " +
+                                  juce::String (datagramNodeLifetimeMs / 1000) + " s");
+        removeNode (id);
+    }
+
+    // Answer times older than the interval no longer limit anything.
+    const auto counter = juce::Time::getMillisecondCounter();
+
+    for (auto it = lastReplyTimes.begin(); it != lastReplyTimes.end();)
+        it = counter - it->second >= announceReplyIntervalMs ? lastReplyTimes.erase (it) : std::next (it);
+}
+
+int NodeStateManager::countDatagramNodesLocked() const
+{
+    return (int) std::count_if (nodes.begin(), nodes.end(),
+                                [] (const auto& entry) { return entry.second->isKnownOnlyByDatagram(); });
+}
+
+void NodeStateManager::refuse (const juce::String& peer, const juce::String& reason, const juce::String& line)
+{
+    if (refusalLog != nullptr)
+        refusalLog->refused (peer, reason, line);
+    else
+        juce::Logger::writeToLog (line);
 }
 
 void NodeStateManager::setAnnounceHandler (AnnounceReplyFunction function)
@@ -148,6 +207,11 @@ Node* NodeStateManager::createAndAddNode (const SocketAddress& address, juce::in
         node = created.get();
         nodes.emplace (nodeId, std::move (created));
     }
+    else
+    {
+        // Known from datagrams so far, now confirmed by other means (discovery): it stays.
+        node->setKnownOnlyByDatagram (false);
+    }
 
     registerNodeHandlers (node->getMessageMap());
     callListeners (&INodeStateManager::Listener::nodeAdded, node);
@@ -174,6 +238,11 @@ void NodeStateManager::removeNode (juce::int64 nodeId)
         return;
 
     node->disconnect();
+
+    // Links opened to the node whose announce has not yet come go too.
+    if (nodeRemovedFunction)
+        nodeRemovedFunction (nodeId);
+
     callListeners (&INodeStateManager::Listener::nodeRemoved, node);
     eraseNode (nodeId, node);
 }
@@ -183,12 +252,18 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
     if (announce.nodeId == localState.nodeId && announce.nodeType == localState.nodeType)
         return;
 
+    if (!announce.cameOverTcp())
+    {
+        handleDatagramAnnounce (announce);
+        return;
+    }
+
     const juce::ScopedLock sl (lock);
 
     if (auto* node = findNodeLocked (announce.nodeId))
     {
         // The link is accepted before the node's own listeners hear of the update.
-        const bool connects = announce.cameOverTcp() && !node->isConnected();
+        const bool connects = !node->isConnected();
 
         if (connects && connectionAcceptedFunction)
             connectionAcceptedFunction (announce.connectionId);
@@ -197,9 +272,6 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
 
         if (connects)
             callListeners (&INodeStateManager::Listener::nodeConnected, node);
-
-        if (announce.isBroadcast && announceReplyFunction)
-            announceReplyFunction (node->getAddress(), (int) announce.discoveryPort);
 
         return;
     }
@@ -211,17 +283,68 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
                                    announce.nodeId, announce.nodeType, announce.name);
     node->update (announce.toAnnouncement());
 
-    if (announce.cameOverTcp())
-    {
-        if (connectionAcceptedFunction)
-            connectionAcceptedFunction (announce.connectionId);
+    if (connectionAcceptedFunction)
+        connectionAcceptedFunction (announce.connectionId);
 
-        callListeners (&INodeStateManager::Listener::nodeConnected, node);
-    }
-    else if (announceReplyFunction)
+    callListeners (&INodeStateManager::Listener::nodeConnected, node);
+}
+
+void NodeStateManager::handleDatagramAnnounce (const AnnounceMessage& announce)
+{
+    const juce::ScopedLock sl (lock);
+
+    if (auto* node = findNodeLocked (announce.nodeId))
     {
-        announceReplyFunction (node->getAddress(), (int) announce.discoveryPort);
+        // A datagram may come from anybody: a node with an accepted link keeps what its link
+        // told, so nobody can redirect its meters.
+        if (node->isConnected())
+        {
+            refuse (announce.peerAddress, "datagram announce for a connected node",
+                    "Datagram announce from " + announce.peerAddress + " for connected node " +
+                        juce::String (announce.nodeId) + " left unapplied");
+        }
+        else
+        {
+            node->update (announce.toAnnouncement());
+        }
+
+        if (announce.isBroadcast)
+            replyToDatagramAnnounce (announce, node->getAddress());
+
+        return;
     }
+
+    if (announce.peerAddress.isEmpty())
+        return;
+
+    if (countDatagramNodesLocked() >= maxDatagramNodes)
+    {
+        refuse (announce.peerAddress, "too many datagram nodes",
+                "Datagram announce of node " + juce::String (announce.nodeId) + " from " + announce.peerAddress +
+                    " ignored: " + juce::String (maxDatagramNodes) + " nodes are known only from datagrams");
+        return;
+    }
+
+    auto* node = createAndAddNode (SocketAddress (announce.peerAddress, (int) (announce.tcpPort & 0xffff)),
+                                   announce.nodeId, announce.nodeType, announce.name);
+    node->setKnownOnlyByDatagram (true);
+    node->update (announce.toAnnouncement());
+    replyToDatagramAnnounce (announce, node->getAddress());
+}
+
+void NodeStateManager::replyToDatagramAnnounce (const AnnounceMessage& announce, const juce::String& address)
+{
+    if (!announceReplyFunction)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    const auto last = lastReplyTimes.find (announce.nodeId);
+
+    if (last != lastReplyTimes.end() && now - last->second < announceReplyIntervalMs)
+        return;
+
+    lastReplyTimes[announce.nodeId] = now;
+    announceReplyFunction (address, (int) announce.discoveryPort);
 }
 
 void NodeStateManager::handleGoodByeMessage (const GoodByeMessage& goodbye)
@@ -233,10 +356,10 @@ void NodeStateManager::handleGoodByeMessage (const GoodByeMessage& goodbye)
     // by datagram or naming another node would let anyone drop peers.
     if (goodbye.transport != 1 || findNodeLocked (nodeId) == nullptr || getNodeId (goodbye.connectionId) != nodeId)
     {
-        juce::Logger::writeToLog ("Ignoring goodbye for node " + juce::String (nodeId) + " from " +
-                                  goodbye.peerAddress +
-                                  (goodbye.transport == 1 ? " over connection " + juce::String (goodbye.connectionId)
-                                                          : juce::String (" by datagram")));
+        refuse (goodbye.peerAddress, "goodbye",
+                "Ignoring goodbye for node " + juce::String (nodeId) + " from " + goodbye.peerAddress +
+                    (goodbye.transport == 1 ? " over connection " + juce::String (goodbye.connectionId)
+                                            : juce::String (" by datagram")));
         return;
     }
 

@@ -3,6 +3,7 @@
 #include "core/MessageClientMap.h"
 #include "core/Node.h"
 #include "core/NodeState.h"
+#include "core/RefusalLog.h"
 #include "core/SocketAddress.h"
 #include "nodes/AnnounceMessage.h"
 #include "nodes/GoodByeMessage.h"
@@ -22,8 +23,13 @@ class Connection;
     Nodes are created from zeroconf reports (client side) or from an unknown peer's first
     announce (server side), connected when their announce arrives over a TCP link, unconnected
     when that link ends, and removed on a goodbye, a zeroconf removal or reset. Every change runs
-    on the message thread under the manager's recursive lock; listeners are called with it held. */
-class NodeStateManager : public INodeStateManager
+    on the message thread under the manager's recursive lock; listeners are called with it held.
+
+    Datagrams carry no proof of their sender, so a datagram announce never changes a node that is
+    connected over TCP; nodes known only from datagrams are limited to maxDatagramNodes and
+    forgotten after a minute without an announce; a datagram announce is answered at most once a
+    second per node id. */
+class NodeStateManager : public INodeStateManager, private juce::Timer
 {
 public:
     /** Marks the TCP link with that id accepted. */
@@ -38,6 +44,18 @@ public:
     /** Closes the TCP link with that id. */
     using DisconnectFunction = std::function<void (int connectionId)>;
 
+    /** Is told the id of every node that is removed (after its own link was closed). */
+    using NodeRemovedFunction = std::function<void (juce::int64 nodeId)>;
+
+    /** How many nodes known only from datagrams are kept at once. */
+    static constexpr int maxDatagramNodes = 64;
+
+    /** How long a node known only from datagrams is kept without a new announce. */
+    static constexpr int defaultDatagramNodeLifetimeMs = 60000;
+
+    /** The least time between two answers to datagram announces of one node id. */
+    static constexpr juce::uint32 announceReplyIntervalMs = 1000;
+
     /** The manager recognises the program's own announces by the local state's id and type. */
     explicit NodeStateManager (const NodeState& localState, int unused = 0);
 
@@ -51,6 +69,19 @@ public:
 
     /** Stores the function that answers datagram announces. */
     void setAnnounceHandler (AnnounceReplyFunction function);
+
+    /** Stores the function told of every removed node. */
+    void setNodeRemovedHandler (NodeRemovedFunction function);
+
+    /** Where refused announces and goodbyes are noted (null: written to the log directly). */
+    void setRefusalLog (RefusalLog* log) noexcept { refusalLog = log; }
+
+    /** How long a node known only from datagrams is kept without a new announce (tests). */
+    void setDatagramNodeLifetime (int milliseconds);
+
+    /** Forgets the nodes known only from datagrams whose last announce is older than their
+        lifetime (a timer does this too). */
+    void forgetSilentDatagramNodes();
 
     void addListener (INodeStateManager::Listener* listener) override;
     void removeListener (INodeStateManager::Listener* listener) override;
@@ -74,8 +105,8 @@ public:
         connected node, in id order. */
     juce::Array<SocketAddress> getConnectedNodeDiscoveryAddresses() const;
 
-    /** Creates a node (or keeps the one already known under that id) and tells the listeners
-        nodeAdded. */
+    /** Creates a node (or keeps the one already known under that id, which then no longer counts
+        as known only from datagrams) and tells the listeners nodeAdded. */
     Node* createAndAddNode (const SocketAddress& address, juce::int64 nodeId, NodeType type, const juce::String& name);
 
     /** Replaces a known node's TCP address and tells the listeners nodeAddressUpdated. */
@@ -105,6 +136,11 @@ private:
     void eraseNode (juce::int64 nodeId, const Node* node);
     void registerNodeHandlers (MessageClientMap& map);
     void callListeners (void (INodeStateManager::Listener::*method) (INode*), INode* node);
+    void handleDatagramAnnounce (const AnnounceMessage& announce);
+    void replyToDatagramAnnounce (const AnnounceMessage& announce, const juce::String& address);
+    int countDatagramNodesLocked() const;
+    void refuse (const juce::String& peer, const juce::String& reason, const juce::String& line);
+    void timerCallback() override;
 
     const NodeState& localState;
     juce::CriticalSection lock;
@@ -115,6 +151,10 @@ private:
     AnnounceReplyFunction announceReplyFunction;
     ConnectFunction connectFunction;
     DisconnectFunction disconnectFunction;
+    NodeRemovedFunction nodeRemovedFunction;
+    RefusalLog* refusalLog = nullptr;
+    int datagramNodeLifetimeMs = defaultDatagramNodeLifetimeMs;
+    std::map<juce::int64, juce::uint32> lastReplyTimes; ///< node id -> time of the last datagram answer
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NodeStateManager)
 };

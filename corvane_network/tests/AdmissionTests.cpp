@@ -54,7 +54,8 @@ TEST (AdmissionTests, DatagramsBringOnlyAnnouncesAndClientMeterData)
     for (const auto role : {NodeType::Server, NodeType::ControlClient})
     {
         RecordingDispatcher next;
-        DatagramGate gate (role, next);
+        RefusalLog refusals;
+        DatagramGate gate (role, next, refusals);
         const LogCapture log;
         std::vector<int> passed;
 
@@ -79,11 +80,16 @@ TEST (AdmissionTests, AnUnacceptedLinkBringsOnlyItsAnnounce)
     MessageClientMap map;
     std::vector<int> seen;
     recordTypes<47, 100, 101, 102, 103, 104, 105, 106, 107, 108, 112> (map, seen);
-    LinkGate gate (links, [&map] (const NetworkMessage&) { return &map; });
+    RefusalLog refusals;
+    LinkGate gate (
+        links, [&map] (const NetworkMessage&) { return &map; }, refusals);
 
     for (const bool accepted : {false, true})
     {
-        link->setAccepted (accepted);
+        if (accepted)
+            links.setAccepted (link->getId());
+        else
+            links.clearAccepted (link->getId());
         seen.clear();
 
         for (const auto type : typesOnTheWire)
@@ -98,4 +104,43 @@ TEST (AdmissionTests, AnUnacceptedLinkBringsOnlyItsAnnounce)
     seen.clear();
     gate.dispatch (received (messageOfType (105), "127.0.0.1", link->getId() + 1, 1));
     EXPECT_TRUE (seen.empty());
+}
+
+// Refusals cannot grow the log without bound: the first of each reason per peer is written,
+// then at most one summary line per peer every ten seconds with the count.
+TEST (AdmissionTests, RefusalsAreLoggedOncePerPeerAndReasonThenSummarised)
+{
+    juce::uint32 now = 1000;
+    RefusalLog refusals ([&now] { return now; });
+    const LogCapture log;
+
+    for (int i = 0; i < 500; ++i)
+    {
+        refusals.refused ("10.0.0.1", "type 105", "first 105 from 10.0.0.1");
+        refusals.refused ("10.0.0.1", "type 106", "first 106 from 10.0.0.1");
+        refusals.refused ("10.0.0.2", "type 105", "first 105 from 10.0.0.2");
+    }
+
+    EXPECT_EQ (log.lines(),
+               juce::StringArray ({"first 105 from 10.0.0.1", "first 106 from 10.0.0.1", "first 105 from 10.0.0.2"}));
+
+    now += RefusalLog::summaryPeriodMs - 1;
+    refusals.refused ("10.0.0.1", "type 105", "not written");
+    EXPECT_EQ (log.lines().size(), 3);
+
+    now += 1;
+    refusals.refused ("10.0.0.1", "type 105", "not written");
+    refusals.refused ("10.0.0.1", "type 105", "not written");
+    ASSERT_EQ (log.lines().size(), 4);
+    EXPECT_EQ (log.lines()[3], "Refused 1000 more messages from 10.0.0.1 in the last 10 s");
+
+    // A datagram flood from one host costs one line.
+    RecordingDispatcher next;
+    DatagramGate gate (NodeType::Server, next, refusals);
+
+    for (int i = 0; i < 1000; ++i)
+        gate.dispatch (received (messageOfType (105), "10.0.0.3"));
+
+    EXPECT_EQ (log.lines().size(), 5);
+    EXPECT_EQ (next.size(), 0u);
 }

@@ -1,5 +1,7 @@
 #include "NetworkTestHelpers.h"
 
+#include "controller/NetworkController.h"
+#include "core/BinaryFormReader.h"
 #include "core/CorvaneBaseMessage.h"
 #include "core/CorvaneNetworkException.h"
 #include "core/NodeType.h"
@@ -89,6 +91,46 @@ juce::var nestedArray()
     juce::Array<juce::var> outer;
     outer.add (1, juce::var (inner), juce::var());
     return outer;
+}
+
+/** The var form of `levels` arrays nested in one another around the int 7, every level's byte
+    count covering all the levels inside it. */
+Bytes nestedArrayBytes (int levels)
+{
+    auto compressedInt = [] (size_t value)
+    {
+        Bytes result (1, 0);
+
+        for (; value > 0; value >>= 8)
+            result.push_back ((std::uint8_t) value);
+
+        result[0] = (std::uint8_t) (result.size() - 1);
+        return result;
+    };
+
+    // Sizes from the inside out: the int 7 takes 01 05 01 07 00 00 00; a level adds its marker
+    // 07, its element count 01 01 and its own byte count.
+    std::vector<size_t> bodySizes ((size_t) levels + 1);
+    size_t inner = 7;
+
+    for (int i = 1; i <= levels; ++i)
+    {
+        bodySizes[(size_t) i] = 3 + inner;
+        inner = compressedInt (bodySizes[(size_t) i]).size() + bodySizes[(size_t) i];
+    }
+
+    Bytes result;
+    result.reserve (inner);
+
+    for (int i = levels; i >= 1; --i)
+    {
+        const auto count = compressedInt (bodySizes[(size_t) i]);
+        result.insert (result.end(), count.begin(), count.end());
+        result.insert (result.end(), {0x07, 0x01, 0x01});
+    }
+
+    result.insert (result.end(), {0x01, 0x05, 0x01, 0x07, 0x00, 0x00, 0x00});
+    return result;
 }
 
 juce::String failureText (const std::function<void()>& fn)
@@ -267,16 +309,32 @@ TEST (CodecTests, ShortAndOverlongMessages)
 
 TEST (CodecTests, ImpossibleCountsFailBeforeAllocating)
 {
-    Bytes vectorOfAMillion = bytes ({0x00, 0x0F, 0x42, 0x40});
-    vectorOfAMillion.resize (4 + 100, 0);
-    EXPECT_EQ (failureText ([&] { decodeValue<std::vector<juce::var>> (vectorOfAMillion); }),
-               "stream has not enough data to read");
+    struct Case
+    {
+        const char* name;
+        Bytes wire;
+        std::function<void (const Bytes&)> decode;
+    };
 
-    EXPECT_EQ (failureText (
-                   [] {
-                       decodeValue<juce::MemoryBlock> (bytes ({0xFF, 0xFF, 0xFF, 0xFF, 1, 2}));
-                   }),
-               "stream has not enough data to read");
+    auto vectorOf = [] (int b0, int b1, int b2, int b3)
+    {
+        Bytes wire = bytes ({b0, b1, b2, b3});
+        wire.resize (4 + 100, 0);
+        return wire;
+    };
+
+    auto asVector = [] (const Bytes& wire) { decodeValue<std::vector<juce::var>> (wire); };
+    auto asBlock = [] (const Bytes& wire) { decodeValue<juce::MemoryBlock> (wire); };
+
+    // A count of 2^32 - 1 vars would need 64 GB before the first element failed to decode.
+    const Case cases[] = {
+        {"vector of a million vars in 100 bytes", vectorOf (0x00, 0x0F, 0x42, 0x40), asVector},
+        {"vector of 2^32 - 1 vars in 100 bytes", vectorOf (0xFF, 0xFF, 0xFF, 0xFF), asVector},
+        {"block of 4 GB in 2 bytes", bytes ({0xFF, 0xFF, 0xFF, 0xFF, 1, 2}), asBlock},
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (failureText ([&] { c.decode (c.wire); }), "stream has not enough data to read") << c.name;
 }
 
 TEST (CodecTests, VarsDecodeAsJuceWritesThem)
@@ -323,13 +381,57 @@ TEST (CodecTests, HostileVarPayloadsAreRefused)
         EXPECT_EQ (failureText ([&] { decodeValue<juce::var> (wire); }), "stream has not enough data to read");
     }
 
-    // Arrays nested deeper than the reader allows: each level is 01 05 07 01 01 (one element).
-    Bytes nested;
+    // Arrays truly nested (each level's size counts the levels inside it): deeper than the
+    // reader allows, they are refused before the recursion can exhaust the stack.
+    for (const auto& [levels, accepted] : {std::pair{100, true}, std::pair{100000, false}})
+    {
+        const auto nested = nestedArrayBytes (levels);
+        Bytes wire = encodeValue<unsigned int> ((unsigned int) nested.size());
+        wire.insert (wire.end(), nested.begin(), nested.end());
+        EXPECT_EQ (failureText ([&] { decodeValue<juce::var> (wire); }),
+                   accepted ? "no failure" : "stream has not enough data to read")
+            << levels << " levels";
+    }
+}
 
-    for (int i = 0; i < 200000; ++i)
-        nested.insert (nested.end(), {0x01, 0x05, 0x07, 0x01, 0x01});
+// Trees nested deeper than the reader allows are refused the same way.
+TEST (CodecTests, DeeplyNestedTreesAreRefused)
+{
+    for (const auto& [levels, accepted] : {std::pair{100, true}, std::pair{100000, false}})
+    {
+        // Each level: type "t", no properties, one child; the innermost has no child.
+        Bytes nested;
 
-    Bytes wire = encodeValue<unsigned int> ((unsigned int) nested.size());
-    wire.insert (wire.end(), nested.begin(), nested.end());
-    EXPECT_EQ (failureText ([&] { decodeValue<juce::var> (wire); }), "stream has not enough data to read");
+        for (int i = 0; i < levels; ++i)
+            nested.insert (nested.end(), {'t', 0, 0x00, 0x01, 0x01});
+
+        nested.insert (nested.end(), {'t', 0, 0x00, 0x00});
+        BinaryFormReader reader (nested.data(), nested.size());
+        juce::ValueTree tree;
+        EXPECT_EQ (reader.readTree (tree), accepted) << levels << " levels";
+    }
+}
+
+// A send serialises into a buffer sized to its message (never a zero-filled buffer of the
+// scheme's whole size), and a message beyond the scheme's size still fails.
+TEST (CodecTests, SendsSerialiseIntoABufferSizedToTheMessage)
+{
+    for (const size_t payloadSize : {(size_t) 10, (size_t) 5000, (size_t) 300000})
+    {
+        OneField<juce::MemoryBlock> message;
+        message.value = juce::MemoryBlock (payloadSize);
+        message.value.fillWith (0x5A);
+        const auto expected = encode (message, 1000000);
+        auto write = [&message] (NetworkStream& stream) { message.serialise (stream); };
+
+        const auto buffer = NetworkController::serialise (write, 1000000);
+        EXPECT_EQ (Bytes (buffer.data.begin(), buffer.data.begin() + buffer.size), expected) << payloadSize;
+        EXPECT_LE (buffer.data.size(),
+                   juce::jmax ((size_t) NetworkController::initialSerialisationSize, 2 * expected.size()))
+            << payloadSize;
+
+        EXPECT_EQ (failureText ([&] { NetworkController::serialise (write, expected.size() - 1); }),
+                   "stream too small for writing data")
+            << payloadSize;
+    }
 }

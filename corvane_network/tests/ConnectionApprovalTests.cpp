@@ -146,6 +146,25 @@ TEST (ConnectionApprovalTests, FurtherSocketsFromAWaitingHostJoinTheQuestion)
     EXPECT_EQ (server.endpoint.server.getNumPendingSockets(), 0);
 }
 
+TEST (ConnectionApprovalTests, AFifthPendingSocketOfOneHostIsClosedWhilePlacesRemain)
+{
+    ApprovingEndpoint server (InterprocessConnectionServer::PENDING);
+    std::vector<std::unique_ptr<ClientFrom>> clients;
+
+    for (int i = 0; i < 4; ++i)
+        clients.push_back (std::make_unique<ClientFrom> ("127.0.0.11", server.port()));
+
+    ASSERT_TRUE (pumpUntil ([&] { return server.endpoint.server.getNumPendingSockets() == 4; }));
+    ClientFrom fifth ("127.0.0.11", server.port());
+    ClientFrom otherHost ("127.0.0.12", server.port());
+    ASSERT_TRUE (pumpUntil ([&] { return fifth.closedByServer(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return server.endpoint.server.getNumPendingSockets() == 5; }));
+    EXPECT_FALSE (otherHost.closedByServer());
+
+    for (auto& c : clients)
+        EXPECT_FALSE (c->closedByServer());
+}
+
 TEST (ConnectionApprovalTests, PendingSocketsAreLimitedPerHostAndInAll)
 {
     ApprovingEndpoint server (InterprocessConnectionServer::PENDING);

@@ -15,24 +15,13 @@
 
 using namespace corvane::network;
 using corvane::network::test::countThreads;
+using corvane::network::test::Probe;
 using corvane::test::ControllerPair;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 namespace
 {
-/** A message of the catalogue's shape carrying one text, under a chosen type byte. */
-template <unsigned char Type> struct Probe : CorvaneBaseMessage
-{
-    Probe()
-        : CorvaneBaseMessage (Type)
-    {
-        addAttribute (text);
-    }
-    Probe (const Probe& other) = default;
-    juce::String text;
-};
-
 using TreeChangeProbe = Probe<105>;
 using CommandProbe = Probe<106>;
 using MeterProbe = Probe<107>;
@@ -204,6 +193,7 @@ void exercisePair (ControllerPair& pair, DatagramSink& sink)
 
 TEST (ControllerLoopback, PairHandshakesExchangesByEverySchemeAndStopsCleanly)
 {
+    corvane::network::test::startSharedTimerThread();
     const auto threadsBefore = countThreads();
     {
         DatagramSink sink;
@@ -333,6 +323,7 @@ TEST (ControllerZeroconf, PairFindsEachOtherThroughTheLoopbackDaemon)
     if (reason.isNotEmpty())
         FAIL() << reason;
 
+    corvane::network::test::startSharedTimerThread();
     const auto threadsBefore = countThreads();
     {
         DatagramSink sink;

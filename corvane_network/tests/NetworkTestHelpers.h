@@ -4,14 +4,18 @@
 // and the log capture.
 
 #include "core/BaseMessage.h"
+#include "core/CorvaneBaseMessage.h"
 #include "core/NetworkMessage.h"
 #include "core/NetworkStream.h"
 #include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
 
 #include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 namespace corvane::network::test
@@ -27,6 +31,18 @@ inline Bytes bytes (std::initializer_list<int> values)
 
     return result;
 }
+
+/** A message of the catalogue's shape carrying one text, under a chosen type byte. */
+template <unsigned char Type> struct Probe : CorvaneBaseMessage
+{
+    Probe()
+        : CorvaneBaseMessage (Type)
+    {
+        addAttribute (text);
+    }
+    Probe (const Probe& other) = default;
+    juce::String text;
+};
 
 /** Encodes the message into a zero-filled buffer of the given capacity; returns the used bytes. */
 inline Bytes encode (const BaseMessage& message, size_t capacity = 65000)
@@ -49,6 +65,15 @@ inline NetworkMessage received (const Bytes& data, const juce::String& peer = "1
 }
 
 using corvane::test::LogCapture;
+
+/** JUCE's shared timer thread starts with the first timer and lives as long as the process:
+    start it before counting threads, so it is not taken for one that an object left behind. */
+inline void startSharedTimerThread()
+{
+    auto fired = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (1, [fired] { *fired = true; });
+    corvane::test::pumpUntil ([fired] { return *fired; });
+}
 
 /** How many threads this process runs now, so a test can check that an object ends its own. */
 inline int countThreads()

@@ -180,8 +180,13 @@ TEST_F (NodeStateManagerFixture, DatagramAnnouncesAreAnsweredWhenNewOrBroadcast)
     manager.handleAnnounceMessage (announce (8, NodeType::ControlClient, "client", 0, -1, "127.0.0.2"));
     EXPECT_EQ (replies.size(), 1u);
 
+    // A broadcast is answered too, but at most once a second per node id.
     auto broadcast = announce (8, NodeType::ControlClient, "client", 0, -1, "127.0.0.2");
     broadcast.isBroadcast = true;
+    manager.handleAnnounceMessage (broadcast);
+    EXPECT_EQ (replies.size(), 1u);
+    juce::Thread::sleep ((int) NodeStateManager::announceReplyIntervalMs + 50);
+    manager.handleAnnounceMessage (broadcast);
     manager.handleAnnounceMessage (broadcast);
     EXPECT_EQ (replies.size(), 2u);
 

@@ -271,7 +271,8 @@ TEST (PeerConfigurationTests, NodeBuiltFromAnAnnounce)
         EXPECT_GE (node.getLastSeenTime(), before) << c.transport;
         EXPECT_LE (node.getLastSeenTime(), after) << c.transport;
 
+        // A node without a link has nothing to close.
         node.disconnect();
-        EXPECT_EQ (disconnected, c.expectedConnectionId) << c.transport;
+        EXPECT_EQ (disconnected, c.connected ? c.expectedConnectionId : 0) << c.transport;
     }
 }

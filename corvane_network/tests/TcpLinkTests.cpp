@@ -4,6 +4,7 @@
 #include "transport/AddressInfo.h"
 #include "transport/PeerFrame.h"
 
+#include <algorithm>
 #include <thread>
 
 using namespace corvane::network;
@@ -252,23 +253,86 @@ TEST (TcpLinkTests, InvalidFramingClosesTheLinkAsLost)
 }
 
 // A peer that stops reading cannot hold the sender: the send gives up and the link ends as lost.
+// A peer that stops reading never holds up a sender: its frames wait in the link's queue, and
+// the link is closed as lost when the queue would pass its cap or the peer takes nothing for
+// the stall limit.
 TEST (TcpLinkTests, APeerThatStopsReadingEndsItsLink)
 {
+    struct Case
+    {
+        const char* name;
+        int framesToSend; ///< of 1 MB each
+        bool capReached;
+    };
+
+    for (const auto& c : {Case{"queue over its cap", 256, true}, Case{"no progress for the stall limit", 4, false}})
+    {
+        LoopbackEndpoint server;
+        std::unique_ptr<juce::StreamingSocket> client;
+        auto* link = dynamic_cast<JuceInterprocessConnection*> (serveOneLink (server, client));
+        ASSERT_NE (link, nullptr) << c.name;
+        const auto message = payloadOf (Bytes (1000000, 0x33));
+        const LogCapture log;
+        int queued = 0;
+
+        while (queued < c.framesToSend && link->sendMessage (message))
+            ++queued;
+
+        EXPECT_EQ (queued < c.framesToSend, c.capReached) << c.name;
+        ASSERT_TRUE (pumpUntil ([&] { return server.lost.size() == 1; })) << c.name;
+        EXPECT_TRUE (log.contains ("Closing connection 42 to 127.0.0.1: the peer does not take what is sent"))
+            << c.name;
+        EXPECT_EQ (server.manager.getNumConnections(), 0) << c.name;
+    }
+}
+
+// Frames sent to one link from several threads arrive whole, and those of each thread in the
+// order it sent them.
+TEST (TcpLinkTests, TwoSendingThreadsKeepTheirOrderOnOneLink)
+{
     LoopbackEndpoint server;
-    std::unique_ptr<juce::StreamingSocket> client;
-    auto* link = serveOneLink (server, client);
+    ASSERT_TRUE (server.listen());
+    RecordingManager clientManager;
+    ConnectionServer clientSide (clientManager, true);
+    auto* link = clientSide.connectToSocket ("127.0.0.1", server.port(), 5000);
     ASSERT_NE (link, nullptr);
-    const auto message = payloadOf (Bytes (1000000, 0x33));
-    const LogCapture log;
-    int sends = 0;
 
-    while (sends < 256 && link->sendMessage (message))
-        ++sends;
+    constexpr int perThread = 1500;
+    auto sendAll = [link] (std::uint8_t sender)
+    {
+        for (int i = 0; i < perThread; ++i)
+        {
+            // Sizes vary so that frames end at every offset of the socket's writes.
+            Bytes payload ((size_t) (3 + (i % 13) * 997), sender);
+            payload[1] = (std::uint8_t) (i >> 8);
+            payload[2] = (std::uint8_t) i;
+            EXPECT_TRUE (link->sendMessage (payloadOf (payload)));
+        }
+    };
 
-    EXPECT_LT (sends, 256) << "the peer's buffers cannot take 256 MB";
-    EXPECT_TRUE (log.contains ("Closing connection 42 to 127.0.0.1: the peer does not take what is sent"));
-    ASSERT_TRUE (pumpUntil ([&] { return server.lost.size() == 1; }));
-    EXPECT_EQ (server.manager.getNumConnections(), 0);
+    std::thread first (sendAll, 1), second (sendAll, 2);
+    first.join();
+    second.join();
+
+    ASSERT_TRUE (pumpUntil ([&] { return server.manager.dispatcher.size() == 2 * perThread; }));
+    int next[3] = {0, 0, 0};
+
+    for (size_t m = 0; m < 2 * perThread; ++m)
+    {
+        const auto message = server.manager.dispatcher.get (m);
+        ASSERT_GE (message.size, 3u);
+        const auto sender = message.data[0];
+        ASSERT_TRUE (sender == 1 || sender == 2);
+        const int index = (message.data[1] << 8) | message.data[2];
+        ASSERT_EQ (index, next[sender]) << "sender " << (int) sender;
+        ASSERT_EQ (message.size, 3u + (size_t) (index % 13) * 997);
+        EXPECT_TRUE (std::all_of (message.data.begin() + 3, message.data.begin() + message.size,
+                                  [sender] (std::uint8_t b) { return b == sender; }));
+        ++next[sender];
+    }
+
+    EXPECT_EQ (next[1], perThread);
+    EXPECT_EQ (next[2], perThread);
 }
 
 // While the message thread lags, a flooding peer is held back by TCP instead of filling memory;

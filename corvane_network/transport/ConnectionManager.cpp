@@ -41,6 +41,8 @@ void ConnectionManager::removeConnection (int id)
             }
         }
     }
+
+    clearAccepted (id);
 }
 
 Connection* ConnectionManager::findLocked (int id) const
@@ -60,9 +62,8 @@ Connection* ConnectionManager::getConnection (int id) const
 
 bool ConnectionManager::isAccepted (int id) const
 {
-    const juce::ScopedLock sl (lock);
-    const auto* c = findLocked (id);
-    return c != nullptr && c->isAccepted();
+    const juce::ScopedLock sl (acceptedLock);
+    return acceptedIds.contains (id);
 }
 
 bool ConnectionManager::setAccepted (int id)
@@ -72,10 +73,25 @@ bool ConnectionManager::setAccepted (int id)
     if (auto* c = findLocked (id))
     {
         c->setAccepted (true);
+        const juce::ScopedLock al (acceptedLock);
+        acceptedIds.add (id);
         return true;
     }
 
     return false;
+}
+
+void ConnectionManager::clearAccepted (int id)
+{
+    {
+        const juce::ScopedLock sl (lock);
+
+        if (auto* c = findLocked (id))
+            c->setAccepted (false);
+    }
+
+    const juce::ScopedLock al (acceptedLock);
+    acceptedIds.removeValue (id);
 }
 
 bool ConnectionManager::sendMessageTo (int id, const NetworkMessage& message)
@@ -104,6 +120,11 @@ void ConnectionManager::terminateAllConnections()
     {
         const juce::ScopedLock sl (lock);
         detached.swap (connections);
+    }
+
+    {
+        const juce::ScopedLock al (acceptedLock);
+        acceptedIds.clear();
     }
 
     detached.clear();

@@ -10,8 +10,10 @@
 namespace corvane::network
 {
 /** Owns the open TCP links of one endpoint, numbers them (42, 43, ... 2147483646, then 0, 1, ...)
-    and sends to them. Every operation holds the manager's recursive lock, so no link is
-    destroyed while a send to it runs. */
+    and sends to them. Every operation on the list holds the manager's recursive lock, so no link
+    is destroyed while a send to it runs; a send only queues the frame on the link (no socket is
+    written under the lock). Which links are accepted is kept apart under a lock of its own that
+    no sender holds, so judging a received message never waits for a send. */
 class ConnectionManager
 {
 public:
@@ -44,6 +46,9 @@ public:
     /** Marks the connection with that id accepted; returns false when there is none. */
     bool setAccepted (int id);
 
+    /** Marks the connection with that id not accepted (it leaves the sends to all). */
+    void clearAccepted (int id);
+
     /** Sends to the one connection with that id, accepted or not; false when there is none or
         the write failed. */
     bool sendMessageTo (int id, const NetworkMessage& message);
@@ -75,6 +80,8 @@ private:
     int nextConnectionId = firstConnectionId;
     juce::CriticalSection lock;
     std::vector<std::unique_ptr<Connection>> connections;
+    juce::CriticalSection acceptedLock; ///< guards acceptedIds only; never held by a sender
+    juce::SortedSet<int> acceptedIds;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectionManager)
 };

@@ -2,11 +2,13 @@
 
 namespace corvane::network
 {
-ConnectionServer::ConnectionServer (ConnectionManager& m, bool onMessageThread, ApprovalCallback approval, int maxFrame)
+ConnectionServer::ConnectionServer (ConnectionManager& m, bool onMessageThread, ApprovalCallback approval, int maxFrame,
+                                    size_t maxQueued)
     : InterprocessConnectionServer (std::move (approval))
     , manager (m)
     , callbacksOnMessageThread (onMessageThread)
     , maxFrameSize (maxFrame)
+    , maxQueuedBytes (maxQueued)
 {
 }
 
@@ -26,17 +28,45 @@ bool ConnectionServer::start (Connection::ConnectCallback connectCallback, Conne
 
 std::unique_ptr<JuceInterprocessConnection> ConnectionServer::makeLink() const
 {
-    return std::make_unique<JuceInterprocessConnection> (onConnect, onLost, callbacksOnMessageThread, maxFrameSize);
+    return std::make_unique<JuceInterprocessConnection> (onConnect, onLost, callbacksOnMessageThread, maxFrameSize,
+                                                         maxQueuedBytes);
 }
 
 JuceInterprocessConnection* ConnectionServer::createConnectionObject()
 {
-    return static_cast<JuceInterprocessConnection*> (manager.addConnection (makeLink()));
+    auto* connection = static_cast<JuceInterprocessConnection*> (manager.addConnection (makeLink()));
+    incomingIds.add (connection->getId());
+    return connection;
+}
+
+int ConnectionServer::countIncomingLinksLocked() const
+{
+    // Links that the manager no longer lists have ended: forget them.
+    for (int i = incomingIds.size(); --i >= 0;)
+        if (manager.getConnection (incomingIds.getUnchecked (i)) == nullptr)
+            incomingIds.remove (i);
+
+    return incomingIds.size();
+}
+
+int ConnectionServer::getNumIncomingLinks() const
+{
+    const juce::ScopedLock sl (manager.getConnectionLock());
+    return countIncomingLinksLocked();
 }
 
 void ConnectionServer::makeConnection (std::unique_ptr<juce::StreamingSocket> socket)
 {
     const juce::ScopedLock sl (manager.getConnectionLock());
+    const auto limit = maxIncomingLinks.load();
+
+    if (limit > 0 && countIncomingLinksLocked() >= limit)
+    {
+        juce::Logger::writeToLog ("Connection from " + socket->getHostName() + " refused: " + juce::String (limit) +
+                                  " incoming links are open");
+        return; // the socket closes as it goes out of scope
+    }
+
     InterprocessConnectionServer::makeConnection (std::move (socket));
 }
 

@@ -7,13 +7,16 @@
 namespace corvane::network
 {
 /** The connection server of a peer endpoint: listens (with optional approval), turns accepted
-    sockets into JuceInterprocessConnection links and opens outgoing links; every link it makes
-    gets the manager's next id, passes the manager's connectionAdded and joins its list. */
+    sockets into JuceInterprocessConnection links and opens outgoing links (the one way links are
+    made); every link it makes gets the frame-size and queue caps, the manager's next id, passes
+    the manager's connectionAdded and joins its list. An optional limit on the incoming links
+    closes an accepted socket at once while that many links it accepted are still open. */
 class ConnectionServer : public InterprocessConnectionServer
 {
 public:
     ConnectionServer (ConnectionManager& manager, bool callbacksOnMessageThread, ApprovalCallback approvalCallback = {},
-                      int maxFrameSize = JuceInterprocessConnection::defaultMaxFrameSize);
+                      int maxFrameSize = JuceInterprocessConnection::defaultMaxFrameSize,
+                      size_t maxQueuedBytes = JuceInterprocessConnection::defaultMaxQueuedBytes);
 
     /** Stops listening before the callbacks go. */
     ~ConnectionServer() override;
@@ -30,6 +33,12 @@ public:
     /** The same for a socket address. */
     Connection* connectToSocket (const SocketAddress& address, int timeoutMs);
 
+    /** Limits how many incoming links may be open at once (0: no limit). */
+    void setMaxIncomingLinks (int limit) noexcept { maxIncomingLinks = limit; }
+
+    /** The number of open links that came in through the listener. */
+    int getNumIncomingLinks() const;
+
 protected:
     JuceInterprocessConnection* createConnectionObject() override;
 
@@ -39,10 +48,14 @@ protected:
 
 private:
     std::unique_ptr<JuceInterprocessConnection> makeLink() const;
+    int countIncomingLinksLocked() const;
 
     ConnectionManager& manager;
     const bool callbacksOnMessageThread;
     const int maxFrameSize;
+    const size_t maxQueuedBytes;
+    std::atomic<int> maxIncomingLinks{0};
+    mutable juce::SortedSet<int> incomingIds; ///< ids of links made from accepted sockets; under the manager's lock
     Connection::ConnectCallback onConnect;
     Connection::LostCallback onLost;
 

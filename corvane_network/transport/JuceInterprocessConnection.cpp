@@ -1,7 +1,6 @@
 #include "transport/JuceInterprocessConnection.h"
 
 #include "transport/PeerFrame.h"
-#include "transport/SocketWriter.h"
 
 #include <cerrno>
 #include <cstring>
@@ -15,6 +14,13 @@ struct JuceInterprocessConnection::SafeAction
     juce::CriticalSection lock;
     JuceInterprocessConnection* owner = nullptr;
     std::atomic<size_t> bytesAwaitingDelivery{0};
+
+    /** Whether the connection still lives; on the thread that destroys connections. */
+    bool isAlive()
+    {
+        const juce::ScopedLock sl (lock);
+        return owner != nullptr;
+    }
 
     template <typename Fn> void callIfAlive (Fn&& fn)
     {
@@ -152,11 +158,12 @@ private:
 };
 
 JuceInterprocessConnection::JuceInterprocessConnection (ConnectCallback connectCallback, LostCallback lostCallback,
-                                                        bool onMessageThread, int maxFrame)
+                                                        bool onMessageThread, int maxFrame, size_t maxQueued)
     : Connection (std::move (connectCallback), std::move (lostCallback))
     , callbacksOnMessageThread (onMessageThread)
     , maxFrameSize (maxFrame)
     , receiveMessage (initialReceiveBufferSize)
+    , writer (maxQueued, writeStallTimeoutMs, [this] (LinkWriter::Failure failure) { writingEnded (failure); })
     , safeAction (std::make_shared<SafeAction>())
 {
     receiveMessage.transport = 1;
@@ -171,7 +178,9 @@ JuceInterprocessConnection::~JuceInterprocessConnection()
     }
 
     closedLocally = true;
+    writer.finish (closeFlushTimeoutMs);
     closeSocket();
+    writer.stop();
 
     if (readingThread != nullptr)
     {
@@ -218,6 +227,7 @@ void JuceInterprocessConnection::startReading()
     if (socket == nullptr || readingThread != nullptr)
         return;
 
+    writer.start (socket->getRawSocketHandle());
     deliverConnectionMade();
     readingThread = std::make_unique<ReadingThread> (*this, *socket);
     readingThread->startThread();
@@ -230,36 +240,27 @@ bool JuceInterprocessConnection::isConnected() const
 
 bool JuceInterprocessConnection::sendMessage (const NetworkMessage& message)
 {
-    const auto frame = PeerFrame::encode (message);
-    return writeAll (frame.getData(), frame.getSize());
+    return writer.enqueue (PeerFrame::encode (message));
 }
 
-bool JuceInterprocessConnection::writeAll (const void* data, size_t numBytes)
+void JuceInterprocessConnection::writingEnded (LinkWriter::Failure failure)
 {
-    // One lock per link keeps whole blocks from interleaving when several threads send.
-    const juce::ScopedLock wl (writeLock);
+    if (closedLocally)
+        return;
 
-    if (socket == nullptr || !socket->isConnected())
-        return false;
-
-    const auto result = SocketWriter::writeAll (socket->getRawSocketHandle(), data, numBytes, writeStallTimeoutMs);
-
-    if (result == SocketWriter::Result::written)
-        return true;
-
-    if (result == SocketWriter::Result::stalled)
+    if (failure != LinkWriter::Failure::failed)
         juce::Logger::writeToLog ("Closing connection " + juce::String (getId()) + " to " + hostName +
                                   ": the peer does not take what is sent");
 
     // The stream may now end inside a block, so the link cannot go on: shut it down and let the
     // reading thread report it lost.
     closeSocket();
-    return false;
 }
 
 void JuceInterprocessConnection::close()
 {
     closedLocally = true;
+    writer.finish (closeFlushTimeoutMs);
     closeSocket();
 }
 
@@ -317,8 +318,13 @@ void JuceInterprocessConnection::messageReceived (const juce::MemoryBlock& block
     if (receiveMessage.peerAddress.isEmpty())
         receiveMessage.peerAddress = getHostName();
 
+    // A handler may stop its controller, end every link or remove this one: then this object is
+    // gone when dispatch returns, and nothing of it may be touched.
+    const auto action = safeAction;
     target->dispatch (receiveMessage);
-    receiveMessage.size = 0;
+
+    if (action->isAlive())
+        receiveMessage.size = 0;
 }
 
 void JuceInterprocessConnection::deliverConnectionMade()

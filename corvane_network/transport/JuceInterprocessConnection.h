@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/Connection.h"
+#include "transport/LinkWriter.h"
 
 #include <juce_events/juce_events.h>
 
@@ -13,8 +14,10 @@ namespace corvane::network
 
     Callbacks (connection made, message received, connection lost) run on the message thread
     when callbacksOnMessageThread is set, otherwise on the reading thread. A block with a bad
-    magic or longer than the frame-size cap ends the link as lost, so nobody keeps a dead link;
-    so does a send that the peer takes no byte of for writeStallTimeoutMs.
+    magic or longer than the frame-size cap ends the link as lost, so nobody keeps a dead link.
+    Sends only queue their frame for the link's own writer thread (see LinkWriter), so a peer
+    that stops reading holds up nobody: when its queue would pass maxQueuedBytes, or it takes no
+    byte for writeStallTimeoutMs, the link is shut down and reported lost.
     A link closed from this side (close, destructor) reports no loss. */
 class JuceInterprocessConnection : public Connection
 {
@@ -37,8 +40,14 @@ public:
     /** Default cap on a received block: well above the 1,000,000-byte TCP send buffer. */
     static constexpr int defaultMaxFrameSize = 4 * 1024 * 1024;
 
+    /** Default cap on the bytes waiting in the outgoing queue. */
+    static constexpr size_t defaultMaxQueuedBytes = 16 * 1024 * 1024;
+
+    /** How long closing waits for frames already queued (a goodbye) to be written. */
+    static constexpr int closeFlushTimeoutMs = 200;
+
     JuceInterprocessConnection (ConnectCallback onConnect, LostCallback onLost, bool callbacksOnMessageThread,
-                                int maxFrameSize = defaultMaxFrameSize);
+                                int maxFrameSize = defaultMaxFrameSize, size_t maxQueuedBytes = defaultMaxQueuedBytes);
 
     /** Closes the socket and waits for the reading thread; no loss is reported. */
     ~JuceInterprocessConnection() override;
@@ -52,12 +61,14 @@ public:
     /** Takes an accepted, connected socket (call startReading next). */
     void adoptSocket (std::unique_ptr<juce::StreamingSocket> socket);
 
-    /** Reports the connection made and starts the reading thread. */
+    /** Starts the writer, reports the connection made and starts the reading thread. */
     void startReading();
 
     /** Whether the socket is connected. */
     bool isConnected() const;
 
+    /** Queues the message's frame for the writer; false when the link is closed or its queue
+        is over the cap (which closes the link). Never waits for the peer. Any thread. */
     bool sendMessage (const NetworkMessage& message) override;
     void close() override;
     juce::String getHostName() const override;
@@ -67,6 +78,9 @@ public:
 
     /** The cap on a received block's length. */
     int getMaxFrameSize() const noexcept { return maxFrameSize; }
+
+    /** Bytes queued for the peer and not yet written. */
+    size_t getQueuedBytes() const { return writer.getQueuedBytes(); }
 
     /** Received bytes handed to the message thread and not yet delivered there (each block
         counted with queuedBlockOverhead). */
@@ -89,7 +103,7 @@ private:
     void deliverConnectionMade();
     void deliverMessage (juce::MemoryBlock block);
     void deliverConnectionLost();
-    bool writeAll (const void* data, size_t numBytes);
+    void writingEnded (LinkWriter::Failure failure);
     void closeSocket();
 
     const bool callbacksOnMessageThread;
@@ -97,7 +111,7 @@ private:
     NetworkMessage receiveMessage;
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::String hostName;
-    juce::CriticalSection writeLock;
+    LinkWriter writer;
     std::atomic<bool> closedLocally{false};
     std::shared_ptr<SafeAction> safeAction;
     std::unique_ptr<ReadingThread> readingThread;

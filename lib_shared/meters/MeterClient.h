@@ -48,13 +48,13 @@ public:
     /** Removes a listener; it receives nothing more, even within a frame being delivered. */
     void removeListener (Listener* listener);
 
-    /** Registers the frame handler on any map. */
-    void registerHandlers (corvane::network::MessageClientMap& map);
-
     void nodeAdded (corvane::network::INode* node) override;
     void nodeRemoved (corvane::network::INode* node) override;
 
 private:
+    /** Registers the frame handler on the controller's map or a followed node's map (the
+        destructor takes it off exactly those). */
+    void registerHandlers (corvane::network::MessageClientMap& map);
     void deliver (juce::int64 nodeUid, int deviceKey, const std::vector<juce::var>& groups);
 
     corvane::network::INodeStateManager* nodeManager;

@@ -1,6 +1,7 @@
 #include "sync/ThrottledValueTreeSynchroniser.h"
 
 #include "core/BinaryFormReader.h"
+#include "model/IDs.h"
 
 namespace shared
 {
@@ -45,10 +46,15 @@ bool readPath (BinaryFormReader& reader, juce::ValueTree root, juce::ValueTree& 
     return target.isValid();
 }
 
-/** Reads one record after its header and applies it unless it is to be skipped. */
+/** Reads one record after its header and applies it unless the scope skips it; `skipped` is
+    set when the record was read whole and left unapplied. */
 bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::ValueTree& target,
-                         juce::ValueTree::Listener* excluded, bool apply)
+                         juce::ValueTree::Listener* excluded, ThrottledValueTreeSynchroniser::ApplyScope scope,
+                         bool& skipped)
 {
+    const auto all = scope == ThrottledValueTreeSynchroniser::ApplyScope::allRecords;
+    skipped = !all;
+
     switch (type)
     {
         case Synchroniser::propertyChanged:
@@ -59,7 +65,11 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
             if (!reader.readString (name) || name.isEmpty() || !reader.readVar (value))
                 return false;
 
-            if (apply)
+            // A client may set only the value of a parameter: anything else (a device's key, the
+            // published value models, command lists) is the service's own.
+            skipped = !all && !(name == IDs::value.toString() && target.hasType (IDs::param));
+
+            if (!skipped)
                 target.setPropertyExcludingListener (excluded, juce::Identifier (name), value, nullptr);
 
             return true;
@@ -72,7 +82,7 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
             if (!reader.readString (name) || name.isEmpty())
                 return false;
 
-            if (apply)
+            if (all)
                 target.removeProperty (juce::Identifier (name), nullptr);
 
             return true;
@@ -86,7 +96,7 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
             if (!reader.readCompressedInt (index) || !reader.readTree (child))
                 return false;
 
-            if (apply && child.isValid())
+            if (all && child.isValid())
                 target.addChild (child, index, nullptr);
 
             return true;
@@ -99,7 +109,7 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
             if (!reader.readCompressedInt (index))
                 return false;
 
-            if (apply && juce::isPositiveAndBelow (index, target.getNumChildren()))
+            if (all && juce::isPositiveAndBelow (index, target.getNumChildren()))
                 target.removeChild (index, nullptr);
 
             return true;
@@ -112,7 +122,7 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
             if (!reader.readCompressedInt (oldIndex) || !reader.readCompressedInt (newIndex))
                 return false;
 
-            if (apply && juce::isPositiveAndBelow (oldIndex, target.getNumChildren()) &&
+            if (all && juce::isPositiveAndBelow (oldIndex, target.getNumChildren()) &&
                 juce::isPositiveAndBelow (newIndex, target.getNumChildren()))
                 target.moveChild (oldIndex, newIndex, nullptr);
 
@@ -225,35 +235,66 @@ void ThrottledValueTreeSynchroniser::valueTreeChildOrderChanged (juce::ValueTree
 
 void ThrottledValueTreeSynchroniser::sendStructuralRecord (const juce::MemoryOutputStream& record)
 {
-    const juce::ScopedLock lock (pendingLock);
+    const juce::ScopedLock lock (sendLock);
     sendPendingLocked();
-    stateChanged (record.getData(), record.getDataSize());
+    sendOrLog (record.getData(), record.getDataSize());
 }
 
 void ThrottledValueTreeSynchroniser::hiResTimerCallback()
 {
-    const juce::ScopedLock lock (pendingLock);
+    const juce::ScopedLock lock (sendLock);
     sendPendingLocked();
 }
 
 void ThrottledValueTreeSynchroniser::sendPendingLocked()
 {
-    if (pending.empty())
+    // Called with the send lock held: the batch is taken out under the pending lock, which a
+    // property change may then take again while the batch is being sent.
+    std::map<juce::String, juce::MemoryBlock> batchRecords;
+
+    {
+        const juce::ScopedLock lock (pendingLock);
+        batchRecords.swap (pending);
+    }
+
+    if (batchRecords.empty())
         return;
 
     juce::MemoryOutputStream batch (initialBufferSize);
 
-    for (const auto& [key, record] : pending)
+    for (const auto& [key, record] : batchRecords)
         batch.write (record.getData(), record.getSize());
 
-    pending.clear();
-    stateChanged (batch.getData(), batch.getDataSize());
+    sendOrLog (batch.getData(), batch.getDataSize());
+}
+
+void ThrottledValueTreeSynchroniser::sendOrLog (const void* data, size_t size)
+{
+    // A failing send loses this buffer only: the timer and the structural path go on with the
+    // next changes.
+    try
+    {
+        stateChanged (data, size);
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Tree changes of " + juce::String ((juce::int64) size) +
+                                  " bytes not sent: " + juce::String (e.what()));
+    }
+    catch (...)
+    {
+        juce::Logger::writeToLog ("Tree changes of " + juce::String ((juce::int64) size) + " bytes not sent");
+    }
 }
 
 bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const void* data, size_t size,
-                                                  juce::ValueTree::Listener* excluded, ApplyScope scope)
+                                                  juce::ValueTree::Listener* excluded, ApplyScope scope,
+                                                  int* numSkipped)
 {
     BinaryFormReader reader (data, size);
+
+    if (numSkipped != nullptr)
+        *numSkipped = 0;
 
     while (!reader.isExhausted())
     {
@@ -263,10 +304,13 @@ bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const v
         if (!reader.readByte (type) || !readPath (reader, root, target))
             return false;
 
-        const auto apply = scope == ApplyScope::allRecords || type == Synchroniser::propertyChanged;
+        bool skipped = false;
 
-        if (!readAndApplyRecord (reader, type, target, excluded, apply))
+        if (!readAndApplyRecord (reader, type, target, excluded, scope, skipped))
             return false;
+
+        if (skipped && numSkipped != nullptr)
+            ++*numSkipped;
     }
 
     return true;

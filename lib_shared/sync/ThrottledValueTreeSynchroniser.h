@@ -15,9 +15,11 @@ namespace shared
     buffers to a copy.
 
     Property records are sent from the synchroniser's own timer thread, structural records from
-    the thread that changed the tree (the message thread); both send under the pending lock, and
-    pending property records always go out before a structural record, so a receiver resolves
-    every path against the tree it referred to.
+    the thread that changed the tree (the message thread). Both send under a send lock of their
+    own, which a property change never takes (it takes only the brief pending lock), and pending
+    property records always go out before a structural record, so a receiver resolves every path
+    against the tree it referred to. A send callback that throws loses that one buffer (logged);
+    later changes are sent as usual.
 */
 class ThrottledValueTreeSynchroniser : private juce::ValueTree::Listener, private juce::HighResolutionTimer
 {
@@ -33,7 +35,8 @@ public:
     enum class ApplyScope
     {
         allRecords,         ///< every record type
-        propertyChangesOnly ///< only property-changed records; the others are read and skipped
+        propertyChangesOnly ///< only records that set the `value` of a `param` tree (a client's
+                            ///< edits); the others are read whole and skipped
     };
 
     /** The coalescing period. */
@@ -56,9 +59,10 @@ public:
     /** Applies the records of a received buffer to `root` in order. Property changes exclude
         `excluded` from the notifications. A record is applied only when it was read whole;
         returns false, leaving the rest unapplied, at the first record whose path does not
-        resolve or that is truncated or malformed. */
+        resolve or that is truncated or malformed. When numSkipped is given it receives the
+        number of whole records that the scope left unapplied. */
     static bool applyChange (juce::ValueTree& root, const void* data, size_t size, juce::ValueTree::Listener* excluded,
-                             ApplyScope scope = ApplyScope::allRecords);
+                             ApplyScope scope = ApplyScope::allRecords, int* numSkipped = nullptr);
 
     /** This synchroniser as the tree listener that applyChange can exclude, so that changes a
         peer sent are not sent back. */
@@ -76,10 +80,12 @@ private:
 
     void sendStructuralRecord (const juce::MemoryOutputStream& record);
     void sendPendingLocked();
+    void sendOrLog (const void* data, size_t size);
 
     juce::ValueTree tree;
     std::function<void (const void*, size_t)> send;
-    juce::CriticalSection pendingLock;
+    juce::CriticalSection sendLock;    ///< keeps buffers in order; held by the senders only
+    juce::CriticalSection pendingLock; ///< guards pending; never held while sending
     std::map<juce::String, juce::MemoryBlock> pending;
     const ValueTreeSynchroniserMode mode;
 

@@ -79,17 +79,22 @@ TEST (CommandManager, RemovedDeviceAndDestroyedManagerRunNothing)
         juce::ValueTree device (IDs::Device);
         device.setProperty (IDs::key, 0, nullptr);
 
-        // A handler that removes its own device's handlers while it runs.
+        // A handler that removes its own device's handlers while it runs, and then still uses
+        // what it holds: the registry must have run a copy of it.
+        const juce::String label ("ran");
+        juce::StringArray ranWith;
         manager.registerHandler (device, 10, "Reboot Device",
-                                 [&] (Command&)
+                                 [&manager, &runs, &ranWith, label] (Command&)
                                  {
-                                     ++runs;
                                      manager.removeHandlers (0);
+                                     ++runs;
+                                     ranWith.add (label);
                                  });
 
         receive (map, command (0, 10));
         receive (map, command (0, 10));
         EXPECT_EQ (runs, 1);
+        EXPECT_EQ (ranWith, juce::StringArray ({"ran"}));
         EXPECT_TRUE (map.hasHandler (106));
     }
 

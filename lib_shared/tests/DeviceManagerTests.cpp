@@ -108,6 +108,30 @@ TEST (DeviceManager, RemovedDeviceTakesItsCommandHandlersAlong)
     EXPECT_EQ (ran, juce::StringArray ({"B"}));
 }
 
+TEST (DeviceManager, AListenerRemovedDuringANotificationIsNotCalled)
+{
+    corvane::network::NetworkController controller (corvane::network::NetworkConfiguration ("_servus._test"),
+                                                    {7, corvane::network::NodeType::Server, "test", false, 0});
+    TestDeviceManager manager (controller, nullptr);
+    Recorder removed;
+
+    struct Remover : DeviceManager::Listener
+    {
+        void deviceAdded (Device*) override { manager->removeListener (other); }
+        void deviceRemoved (Device*) override {}
+        DeviceManager* manager = nullptr;
+        DeviceManager::Listener* other = nullptr;
+    } remover;
+
+    remover.manager = &manager;
+    remover.other = &removed;
+    manager.addListener (&remover);
+    manager.addListener (&removed);
+    manager.addDevice (std::make_unique<Device> ("A", "1"));
+    EXPECT_TRUE (removed.events.isEmpty());
+    manager.removeListener (&remover);
+}
+
 TEST (Device, TreeHoldsNameAndUid)
 {
     Device device ("VEXA", "336592896");

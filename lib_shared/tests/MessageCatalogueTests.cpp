@@ -7,8 +7,11 @@
 #include "messages/SoundIdMeasureMessage.h"
 #include "messages/SoundIdTextMessage.h"
 #include "messages/ValueTreeMessage.h"
+#include "nodes/AnnounceMessage.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using namespace shared::messages;
 using corvane::network::NetworkMessage;
@@ -145,4 +148,75 @@ TEST (MessageCatalogue, DispatchThroughTheMap)
     auto stream = NetworkStream::forReading (buffer);
     map.handleMessage (stream);
     EXPECT_EQ (received, 1);
+}
+
+// Texts from a peer that are not valid UTF-8 make their message fail to decode, so no handler
+// ever holds a string that JUCE's text functions would read past.
+TEST (MessageCatalogue, TextsThatAreNotUtf8AreRefused)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<juce::MemoryBlock (const juce::String&)> encodeWithText;
+        std::function<void (corvane::network::MessageClientMap&, juce::StringArray&)> registerHandler;
+    };
+
+    auto row = [] (const char* name, auto field, auto message)
+    {
+        using Message = decltype (message);
+        return Case{name,
+                    [field] (const juce::String& text)
+                    {
+                        Message m;
+                        m.*field = text;
+                        return encode (m);
+                    },
+                    [field] (corvane::network::MessageClientMap& map, juce::StringArray& seen) {
+                        map.registerMessageHandler<Message> ([field, &seen] (const Message& m)
+                                                             { seen.add ((m.*field).toUpperCase()); });
+                    }};
+    };
+
+    const Case cases[] = {
+        row ("100 name", &corvane::network::AnnounceMessage::name, corvane::network::AnnounceMessage()),
+        row ("109 profile name", &SoundIdImportProfileMessage::profileName, SoundIdImportProfileMessage()),
+        row ("110 text", &SoundIdImportStatusMessage::text, SoundIdImportStatusMessage()),
+        row ("111 text", &SoundIdConnectedDevicesMessage::text, SoundIdConnectedDevicesMessage()),
+        row ("112 text", &SoundIdExportAbortedMessage::text, SoundIdExportAbortedMessage()),
+    };
+
+    // Broken sequences of the same length as the marker they replace, so every count stays right.
+    const std::vector<std::vector<std::uint8_t>> invalid = {
+        {0xC3, 0x28, 0x41, 0x41}, {0xFF, 0x41, 0x41, 0x41}, {0x41, 0x41, 0x41, 0xE2}, {0xF0, 0x9F, 0x98, 0x41}};
+
+    for (const auto& c : cases)
+    {
+        corvane::network::MessageClientMap map;
+        juce::StringArray seen;
+        c.registerHandler (map, seen);
+
+        auto deliver = [&map] (const juce::MemoryBlock& bytes)
+        {
+            NetworkMessage buffer (bytes.getData(), bytes.getSize());
+            auto stream = NetworkStream::forReading (buffer);
+            map.handleMessage (stream);
+        };
+
+        const auto valid = juce::String::fromUTF8 ("ok \xc3\xa9");
+        deliver (c.encodeWithText (valid));
+        ASSERT_EQ (seen, juce::StringArray ({valid.toUpperCase()})) << c.name;
+
+        for (const auto& bytes : invalid)
+        {
+            auto encoded = c.encodeWithText ("MARK");
+            auto* data = static_cast<std::uint8_t*> (encoded.getData());
+            auto* end = data + encoded.getSize();
+            auto* marker = std::search (data, end, "MARK", "MARK" + 4);
+            ASSERT_NE (marker, end) << c.name;
+            std::copy (bytes.begin(), bytes.end(), marker);
+            deliver (encoded);
+        }
+
+        EXPECT_EQ (seen.size(), 1) << c.name;
+    }
 }

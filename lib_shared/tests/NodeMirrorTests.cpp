@@ -5,6 +5,7 @@
 #include "meters/MeterClient.h"
 #include "model/IDs.h"
 #include "sync/NodeValueTreeSynchroniser.h"
+#include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -76,6 +77,58 @@ juce::ValueTree publishedTree (juce::int64 uid, const juce::String& deviceName)
     node.appendChild (devices, nullptr);
     return node;
 }
+
+/** A link that keeps the type byte of every message sent to it (sends come from the
+    synchroniser's timer thread). */
+class RecordingLink : public corvane::network::Connection
+{
+public:
+    RecordingLink()
+        : Connection ({}, {})
+    {
+    }
+
+    bool sendMessage (const corvane::network::NetworkMessage& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        types.push_back (message.data[0]);
+        return true;
+    }
+
+    void close() override {}
+    juce::String getHostName() const override { return "127.0.0.1"; }
+
+    std::vector<int> getTypes() const
+    {
+        const juce::ScopedLock sl (lock);
+        return types;
+    }
+
+private:
+    juce::CriticalSection lock;
+    std::vector<int> types;
+};
+
+struct MeterGroupRecorder : MeterClient::Listener
+{
+    MeterGroupRecorder (juce::int64 node, MeterClient& client)
+        : meters (client)
+    {
+        nodeUid = node;
+    }
+
+    void meterGroupData (const juce::Array<juce::var>&) override
+    {
+        ++frames;
+
+        if (toRemove != nullptr)
+            meters.removeListener (toRemove);
+    }
+
+    MeterClient& meters;
+    MeterClient::Listener* toRemove = nullptr;
+    int frames = 0;
+};
 
 struct NodeMirrorTest : ::testing::Test
 {
@@ -196,4 +249,52 @@ TEST_F (NodeMirrorTest, MeterClientTakesItsHandlersAlong)
     // A frame arriving afterwards finds no handler.
     messages::MeterDataMessage<107> frame;
     kept.receive (frame);
+}
+
+// Edits made before the first whole tree are not sent, installing a whole tree sends nothing
+// back (not even its root properties), and later edits go to the service.
+TEST_F (NodeMirrorTest, EditsWaitForTheFirstWholeTreeAndItsInstallationIsNotEchoed)
+{
+    controller.start ({});
+    auto* link = static_cast<RecordingLink*> (controller.addConnection (std::make_unique<RecordingLink>()));
+    FakeNode node (5); // its link is the first one, 42
+    ASSERT_EQ (link->getId(), node.getConnectionId());
+    juce::ValueTree mirror (IDs::Node);
+
+    {
+        NodeValueTreeSynchroniser synchroniser (&node, controller, mirror);
+        mirror.setProperty (IDs::version, "too early", nullptr);
+        corvane::test::pumpFor (200);
+        EXPECT_TRUE (link->getTypes().empty());
+
+        node.receive (wholeTree (publishedTree (5, "VEXA")));
+        corvane::test::pumpFor (200);
+        EXPECT_TRUE (link->getTypes().empty()) << "the installed tree was sent back";
+
+        mirror.getChild (0).getChild (0).setProperty (IDs::name, "edited", nullptr);
+        EXPECT_TRUE (corvane::test::pumpUntil ([&] { return !link->getTypes().empty(); }));
+        EXPECT_EQ (link->getTypes(), std::vector<int>{105});
+    }
+
+    controller.stop();
+}
+
+// A meter listener removed by another during a frame hears nothing of that frame.
+TEST_F (NodeMirrorTest, AMeterListenerRemovedDuringAFrameIsNotCalled)
+{
+    FakeNode node (3);
+    MeterClient meters (controller);
+    meters.nodeAdded (&node);
+    MeterGroupRecorder first (3, meters), second (3, meters);
+    first.toRemove = &second;
+    meters.addListener (&first);
+    meters.addListener (&second);
+
+    messages::MeterDataMessage<107> frame;
+    frame.nodeUid = 3;
+    frame.values = {juce::var (juce::Array<juce::var> ({-6}))};
+    node.receive (frame);
+    EXPECT_EQ (first.frames, 1);
+    EXPECT_EQ (second.frames, 0);
+    meters.removeListener (&first);
 }

@@ -140,6 +140,22 @@ TEST_F (ParameterModelTest, FloatIsConstrainedAndStoredAsDouble)
     EXPECT_EQ (received, 6.0f);
 }
 
+TEST_F (ParameterModelTest, SetValueGoesThroughTheOwnersUndoManager)
+{
+    ParameterModel<float> vol (state, volume, IDs::volume);
+    juce::UndoManager undo;
+
+    vol.setValue (-3.0f, ParameterModelBase::silent);
+    EXPECT_FALSE (undo.canUndo()) << "no undo manager set: nothing to undo";
+
+    vol.undoManager = &undo;
+    undo.beginNewTransaction();
+    vol.setValue (2.0f, ParameterModelBase::silent);
+    ASSERT_TRUE (undo.canUndo());
+    undo.undo();
+    EXPECT_EQ ((double) vol.parameter[IDs::value], -3.0);
+}
+
 TEST_F (ParameterModelTest, ClientFormFollowsPeerWritesUnconstrained)
 {
     auto node = juce::ValueTree (IDs::param)

@@ -1,4 +1,5 @@
 #include "testing/network/ControllerPair.h"
+#include "testing/network/RawPeer.h"
 #include "testing/publisher/TestDevicePublisher.h"
 
 #include "commands/CommandManager.h"
@@ -13,7 +14,9 @@
 #include "model/ValueTreeHelpers.h"
 #include "parameters/ParameterModel.h"
 #include "sync/Synchroniser.h"
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "transport/JuceInterprocessConnection.h"
 #include "values/RangeValueModelFactory.h"
 
 #include <gtest/gtest.h>
@@ -324,4 +327,82 @@ TEST_F (PeerMirrorTest, LostLinkEmptiesTheMirrorAndStopsSending)
     ASSERT_TRUE (pumpUntil ([&] { return mirror.getNumChildren() == 0; }));
     EXPECT_FALSE (record->isReady());
     EXPECT_EQ ((juce::int64) mirror[IDs::uid], pair.getServerId()); // root properties stay
+}
+
+// One client that stops reading holds up neither the other clients nor the message thread: its
+// frames wait in its own link's queue until the stall limit closes that link.
+TEST_F (PeerMirrorTest, AClientThatStopsReadingHoldsUpNobody)
+{
+    using corvane::network::NodeType;
+    auto& server = pair.getServer();
+    constexpr juce::int64 stalledId = 0x5151;
+    corvane::test::RawPeer stalled (server.getTcpPort(), true);
+    ASSERT_TRUE (stalled.announce (stalledId, NodeType::ControlClient));
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* node = server.getNodeManager().getNode (stalledId);
+            return node != nullptr && node->isConnected();
+        }));
+
+    const auto stalledLink = server.getNodeManager().getNode (stalledId)->getConnectionId();
+    auto* link = dynamic_cast<corvane::network::JuceInterprocessConnection*> (server.getConnection (stalledLink));
+    ASSERT_NE (link, nullptr);
+    const corvane::test::LogCapture log;
+
+    // Fill the peer's socket buffers, then its queue: frames stay queued once the socket is full.
+    messages::ValueTreeMessage<105> bulk;
+    bulk.data = juce::MemoryBlock (900000, true);
+
+    for (int i = 0; i < 40 && link->getQueuedBytes() < 2 * bulk.data.getSize(); ++i)
+    {
+        server.sendMessage (bulk, NetworkController::ToConnection, stalledLink);
+        juce::Thread::sleep (20);
+    }
+
+    ASSERT_GE (link->getQueuedBytes(), 2 * bulk.data.getSize());
+
+    // A reading client still gets tree changes (105) and meters (107).
+    auto mirror = client->getRecord (pair.getServerId())->getMirror();
+    publisher->getTree().setProperty (IDs::version, "during the stall", nullptr);
+    EXPECT_TRUE (pumpUntil ([&] { return mirror[IDs::version].toString() == "during the stall"; }));
+
+    GroupListener levels (pair.getServerId(), deviceKey, 0);
+    meters->addListener (&levels);
+    publisher->sendMeters (deviceKey, {juce::Array<juce::var>{-6}});
+    EXPECT_TRUE (pumpUntil ([&] { return !levels.frames.isEmpty(); }));
+    meters->removeListener (&levels);
+
+    // A client that connects now gets the announce (100) and the whole tree (104).
+    corvane::network::NetworkConfiguration configuration ("_servus._test");
+    configuration.applyLoopbackSettings();
+    configuration.localNodeIdProvider = [] { return (juce::int64) 0x6262; };
+    NetworkController newcomer (configuration,
+                                corvane::network::NodeState{0, NodeType::ControlClient, "new", false, 0});
+    bool gotWholeTree = false;
+    newcomer.getMessageHandlers().registerMessageHandler<messages::ValueTreeMessage<104>> (
+        [&] (const messages::ValueTreeMessage<104>&) { gotWholeTree = true; });
+    newcomer.start ({});
+    ASSERT_NE (newcomer.connect ({"127.0.0.1", server.getTcpPort()}), nullptr);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* node = newcomer.getNodeManager().getNode (pair.getServerId());
+            return gotWholeTree && node != nullptr && node->isConnected();
+        }));
+
+    // A callback posted to the message thread runs, and all of this happened while the stalled
+    // client was still connected.
+    bool posted = false;
+    juce::MessageManager::callAsync ([&posted] { posted = true; });
+    EXPECT_TRUE (pumpUntil ([&] { return posted; }));
+    EXPECT_NE (server.getConnection (stalledLink), nullptr);
+    EXPECT_FALSE (log.contains ("the peer does not take what is sent"));
+
+    // The stall limit ends the stalled link.
+    EXPECT_TRUE (pumpUntil ([&] { return server.getConnection (stalledLink) == nullptr; }));
+    EXPECT_TRUE (log.contains ("Closing connection " + juce::String (stalledLink) +
+                               " to 127.0.0.1: the peer does not take what is sent"));
+    EXPECT_TRUE (pumpUntil ([&] { return stalled.isClosedByPeer(); }));
+    newcomer.stop();
 }

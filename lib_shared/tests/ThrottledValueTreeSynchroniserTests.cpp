@@ -1,6 +1,7 @@
-#include "model/IDs.h"
 #include "core/BinaryFormReader.h"
+#include "model/IDs.h"
 #include "sync/ThrottledValueTreeSynchroniser.h"
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,9 @@ juce::MemoryBlock record (const juce::ValueTree& root, const juce::ValueTree& ta
 }
 
 bool apply (juce::ValueTree& root, const juce::MemoryBlock& block, juce::ValueTree::Listener* excluded = nullptr,
-            Synchro::ApplyScope scope = Synchro::ApplyScope::allRecords)
+            Synchro::ApplyScope scope = Synchro::ApplyScope::allRecords, int* numSkipped = nullptr)
 {
-    return Synchro::applyChange (root, block.getData(), block.getSize(), excluded, scope);
+    return Synchro::applyChange (root, block.getData(), block.getSize(), excluded, scope, numSkipped);
 }
 } // namespace
 
@@ -227,11 +228,19 @@ TEST (ChangeRecords, ApplyStopsAtUnresolvedPathAndSkipsBadIndices)
     EXPECT_EQ (copy.getChild (0)[IDs::name].toString(), "a");
     EXPECT_FALSE (copy.getChild (2).hasProperty (IDs::name));
 
-    // A remove with an index out of range is skipped, a move in the middle is applied, and the
-    // records after both are applied too.
+    // A remove and moves with an index out of range are skipped, a move in the middle is
+    // applied, and the records after them are applied too.
     juce::MemoryOutputStream structural;
     Synchroniser::writeHeader (source, structural, Synchroniser::childRemoved, source.getChild (1));
     structural.writeCompressedInt (40);
+
+    for (const auto& [from, to] : {std::pair{0, 6}, std::pair{6, 0}, std::pair{-1, 2}})
+    {
+        Synchroniser::writeHeader (source, structural, Synchroniser::childMoved, source.getChild (1));
+        structural.writeCompressedInt (from);
+        structural.writeCompressedInt (to);
+    }
+
     Synchroniser::writeHeader (source, structural, Synchroniser::childMoved, source.getChild (1));
     structural.writeCompressedInt (0);
     structural.writeCompressedInt (5);
@@ -314,14 +323,62 @@ TEST (ChangeRecords, PropertyOnlyScopeSkipsStructuralRecords)
     records.writeString ("index");
     Synchroniser::writeHeader (source, records, Synchroniser::fullSync, source);
     source.writeToStream (records);
+
+    // Property records other than a parameter's value: a device's key, a parameter's other
+    // properties, the root's.
     records << record (source, source.getChild (0), IDs::name, "edited");
+    records << record (source, source.getChild (0), IDs::key, 99);
+    records << record (source, source.getChild (1).getChild (2), IDs::index, 40);
+    records << record (source, source, IDs::uid, 1234);
+    records << record (source, source.getChild (1).getChild (2), IDs::value, 0.5);
 
     auto copy = makeTree();
-    EXPECT_TRUE (apply (copy, records.getMemoryBlock(), nullptr, Synchro::ApplyScope::propertyChangesOnly));
+    int skipped = -1;
+    EXPECT_TRUE (apply (copy, records.getMemoryBlock(), nullptr, Synchro::ApplyScope::propertyChangesOnly, &skipped));
+    EXPECT_EQ (skipped, 9);
 
     auto expected = makeTree();
-    expected.getChild (0).setProperty (IDs::name, "edited", nullptr);
+    expected.getChild (1).getChild (2).setProperty (IDs::value, 0.5, nullptr);
     EXPECT_TRUE (copy.isEquivalentTo (expected));
+}
+
+// A send callback that throws loses that one buffer, on the timer's path and on the structural
+// path alike; the synchroniser keeps sending what changes later.
+TEST (ChangeRecords, AThrowingSendLosesOneBufferAndLaterChangesAreSent)
+{
+    for (const bool structural : {false, true})
+    {
+        auto tree = makeTree();
+        SentBuffers sent;
+        auto keep = sent.callback();
+        std::atomic<int> calls{0};
+        const corvane::test::LogCapture log;
+        Synchro synchroniser (
+            tree,
+            [&] (const void* data, size_t size)
+            {
+                if (calls++ == 0)
+                    throw std::runtime_error ("the link is gone");
+
+                keep (data, size);
+            },
+            Synchro::allChanges);
+
+        if (structural)
+            tree.appendChild (juce::ValueTree (IDs::Device), nullptr);
+        else
+            tree.getChild (0).setProperty (IDs::name, "lost", nullptr);
+
+        // The timer thread logs after the throw has left the callback: wait for the line itself.
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return log.contains ("not sent: the link is gone"); }))
+            << structural;
+
+        tree.getChild (1).setProperty (IDs::name, "sent", nullptr);
+        ASSERT_TRUE (sent.waitFor (1)) << structural;
+        auto copy = makeTree();
+        EXPECT_TRUE (apply (copy, sent.get().getLast())) << structural;
+        EXPECT_EQ (copy.getChild (1)[IDs::name].toString(), "sent") << structural;
+    }
 }
 
 TEST (ChangeRecords, ExcludedSynchroniserDoesNotEchoAppliedChanges)

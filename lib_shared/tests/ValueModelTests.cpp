@@ -76,6 +76,7 @@ TEST (RangeValueModel, ConstrainTable)
     Factories f;
     auto volume = f.factory.create (rangeVm (-127, 6, 0, 0.1, 4));
     auto coarse = f.factory.create (rangeVm (0, 10, 0, 3));
+    auto offset = f.factory.create (rangeVm (1, 10, 1, 3));
     auto noStep = f.factory.create (rangeVm (0, 10, 0, 0));
     auto negativeStep = f.factory.create (rangeVm (0, 10, 0, -1));
 
@@ -93,6 +94,7 @@ TEST (RangeValueModel, ConstrainTable)
         {volume.get(), -200, -127, false},  // clamped to the stored min
         {coarse.get(), 10, 9, true},        // grid from min before clamping
         {coarse.get(), 4.4, 3, true},
+        {offset.get(), 5, 4, true},           // the grid 1, 4, 7, 10 starts at min, not at 0 (which gives 6)
         {noStep.get(), 4.4, 4.4, true},       // no snapping with step 0
         {negativeStep.get(), 4.4, 4.4, true}, // nor with a negative step
         {noStep.get(), 5, 5, false},          // untouched input keeps its own type

@@ -34,6 +34,9 @@ public:
 
         /** Destination port of both controllers' broadcast-scheme datagrams (on 127.0.0.1). */
         int udpPort = 27454;
+
+        /** How long both controllers give an incoming link to announce itself. */
+        int announceTimeoutMs = 10000;
     };
 
     ControllerPair();

@@ -33,13 +33,18 @@ TestDevicePublisher::TestDevicePublisher (corvane::network::NetworkController& c
         },
         shared::ThrottledValueTreeSynchroniser::allChanges);
 
-    // Clients may only change values: structural records from them are skipped.
+    // Clients may only change parameter values: every other record from them is skipped.
     controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
         [this] (const shared::messages::ValueTreeMessage<105>& message)
         {
+            int skipped = 0;
             shared::ThrottledValueTreeSynchroniser::applyChange (
                 tree, message.data.getData(), message.data.getSize(), nullptr,
-                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly);
+                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly, &skipped);
+            controller.getRefusalLog().refused (message.peerAddress, "tree change record",
+                                                "Skipped " + juce::String (skipped) + " tree change records from " +
+                                                    message.peerAddress + ": clients may set only parameter values",
+                                                skipped);
         });
 
     controller.getNodeManager().addListener (this);

@@ -1,0 +1,3 @@
+#include "CopiedState.h"
+
+CopiedState::CopiedState() = default;

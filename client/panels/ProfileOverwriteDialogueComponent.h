@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ProfilesListModel.h"
+#include "ui/ProfileNameTextEditorFilter.h"
+#include "values/ValueModelService.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+
+/** The content of the "OVERWRITE PROFILE?" alert: a field for the name the overwritten profile
+    will get and the list of the device's named profiles to choose the one to overwrite. The
+    details are filled while a name is typed and a profile is chosen. */
+class ProfileOverwriteDialogueComponent : public juce::Component
+{
+public:
+    /** The device's `Profiles` tree, its value models (for the profile-name rules) and the name
+        the field starts with (upper-cased and cleaned like typed text). */
+    ProfileOverwriteDialogueComponent (const juce::ValueTree& profiles,
+                                       std::shared_ptr<shared::ValueModelService> service,
+                                       const juce::String& initialName);
+    ~ProfileOverwriteDialogueComponent() override;
+
+    bool areDetailsFilled() const noexcept { return detailsFilled; }
+
+    /** Returns whether the details are filled; only then writes the chosen profile's key, its
+        name and the typed new name. */
+    bool getDetails (int& key, juce::String& selectedName, juce::String& newName);
+
+    void resized() override;
+
+    /** Called with the new value each time the details-filled flag changes. */
+    std::function<void (bool)> onDetailsFilledChanged;
+
+private:
+    void updateFilledDetailsState();
+
+    shared::ui::ProfileNameTextEditorFilter nameFilter;
+    ProfilesListModel listModel;
+    juce::ListBox profilesList;
+    juce::TextEditor nameField;
+    juce::Label nameHeading, listHeading;
+    bool detailsFilled = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProfileOverwriteDialogueComponent)
+};

@@ -1,0 +1,116 @@
+#include "ParameterLabel.h"
+
+#include "ParameterNode.h"
+#include "model/IDs.h"
+
+const juce::String ParameterLabel::EMPTY_TEXT{"empty"};
+
+ParameterLabel::ParameterLabel (bool showName)
+    : juce::Label ("ParameterLabel", {})
+    , showValueName (showName)
+{
+    setEditable (false, true, false);
+    onTextChange = [this] { textEdited(); };
+}
+
+ParameterLabel::ParameterLabel (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service,
+                                bool showName)
+    : ParameterLabel (showName)
+{
+    setParameter (param, std::move (service));
+}
+
+ParameterLabel::~ParameterLabel() = default;
+
+void ParameterLabel::setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+{
+    valueListener.reset();
+    valueModel.reset();
+
+    if (!param.isValid())
+    {
+        setText ("Invalid", juce::dontSendNotification);
+        return;
+    }
+
+    valueModel = ParameterNode::findValueModel (param, service);
+    valueListener = std::make_unique<shared::PropertyListener> (
+        param, shared::IDs::value, [this] (const juce::var& value) { showValue (value); }, true);
+
+    const auto& value = param.getProperty (shared::IDs::value);
+
+    if (value.isString())
+        setText (value.toString().isEmpty() ? EMPTY_TEXT : value.toString(), juce::dontSendNotification);
+}
+
+void ParameterLabel::showValue (const juce::var& value)
+{
+    auto text = value.toString();
+
+    if (showValueName)
+    {
+        text = noValueText;
+
+        if (valueModel != nullptr)
+        {
+            if (const auto* names = valueModel->names.getArray())
+            {
+                const auto index = ParameterNode::toInt (value);
+                text = index && juce::isPositiveAndBelow (*index, names->size())
+                           ? names->getReference (*index).toString()
+                           : juce::String();
+            }
+        }
+    }
+
+    showText (text);
+}
+
+void ParameterLabel::valueChangeRequest (juce::String text)
+{
+    showText (std::move (text));
+}
+
+void ParameterLabel::showText (juce::String text)
+{
+    currentText = text;
+
+    if (onValueText)
+        onValueText (text);
+
+    setText (text, juce::dontSendNotification);
+    setTitle (text);
+}
+
+void ParameterLabel::requestValue (const juce::var& value)
+{
+    if (valueModel != nullptr && valueListener != nullptr)
+        valueListener->getTree().setProperty (shared::IDs::value, valueModel->constrain (value), nullptr);
+}
+
+void ParameterLabel::textEdited()
+{
+    // Without a model an edit cannot be constrained, so it is not written.
+    const auto text = getText();
+    requestValue (text);
+    setTitle (text);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> ParameterLabel::createAccessibilityHandler()
+{
+    juce::AccessibilityActions actions;
+    actions.addAction (juce::AccessibilityActionType::press,
+                       [this]
+                       {
+                           if (!isEditable())
+                               return;
+
+                           if (isBeingEdited())
+                               hideEditor (false);
+                           else
+                               showEditor();
+                       });
+
+    return std::make_unique<juce::AccessibilityHandler> (*this, juce::AccessibilityRole::editableText,
+                                                         std::move (actions));
+}

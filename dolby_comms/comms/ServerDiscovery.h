@@ -1,0 +1,48 @@
+#pragma once
+
+#include "comms/Address.h"
+#include "dns/DnsSdFunctions.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Dolby
+{
+namespace Comms
+{
+
+/** Finds renderer servers by DNS-SD: every resolved instance whose endpoint accepts a TCP connection
+    is reported discovered, a listed one that no longer does is reported gone. Reports come on the
+    thread of Run. The interface index confines the browse (0: all interfaces). */
+class ServerDiscovery
+{
+public:
+    class Impl;
+
+    explicit ServerDiscovery (std::uint32_t interfaceIndex = 0,
+                              const DNS::DnsSdFunctions& functions = DNS::DnsSdFunctions::System());
+    virtual ~ServerDiscovery();
+
+    ServerDiscovery (const ServerDiscovery&) = delete;
+    ServerDiscovery& operator= (const ServerDiscovery&) = delete;
+
+    /** Runs the discovery loop on the calling thread until Stop. */
+    void Run();
+
+    /** Ends a running loop and waits for it, at most 500 ms; any thread. */
+    void Stop();
+
+    bool IsRunning() const;
+
+    /** Runs the loop on a new thread for the given time, then stops it. */
+    void RunTimeBounded (unsigned int milliseconds);
+
+    virtual void ReceiveDiscoveredAddress (const Address& address) = 0;
+    virtual void ReceiveDisappearedAddress (const Address& address) = 0;
+
+private:
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace Comms
+} // namespace Dolby

@@ -1,0 +1,184 @@
+#include "dns/BrowseRequest.h"
+
+#include "dns/ServiceName.h"
+#include "dns/ServiceSocketPool.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <stdexcept>
+
+namespace Dolby
+{
+namespace DNS
+{
+
+using namespace Comms_Logging;
+
+namespace
+{
+std::string textOf (const char* text)
+{
+    return text == nullptr ? std::string() : std::string (text);
+}
+
+/** Runs a callback's work so that no exception reaches dns_sd, which cannot unwind through it. */
+template <typename Work> void guarded (Logger& logger, Work&& work)
+{
+    try
+    {
+        work();
+    }
+    catch (const std::exception& error)
+    {
+        DOLBY_COMMS_LOG (logger, ERROR) << "ignoring DNS-SD reply: " << error.what() << Logger::endl;
+    }
+    catch (...)
+    {
+        DOLBY_COMMS_LOG (logger, ERROR) << "ignoring DNS-SD reply: unknown error" << Logger::endl;
+    }
+}
+} // namespace
+
+BrowseRequest::BrowseRequest (ServiceSocketPool& socketPool, const DnsSdFunctions& dnsSd,
+                              IServiceDiscoveryDelegate*& discoveryDelegate)
+    : pool (socketPool)
+    , functions (dnsSd)
+    , delegate (discoveryDelegate)
+{
+}
+
+BrowseRequest::~BrowseRequest()
+{
+    browse.reset();
+    std::lock_guard<std::mutex> lock (mutex);
+    resolves.clear();
+}
+
+bool BrowseRequest::Start (const std::string& registrationType, uint32_t interfaceIndex)
+{
+    DNSServiceRef ref = nullptr;
+    const DNSServiceErrorType error =
+        functions.Browse (&ref, 0, interfaceIndex, registrationType.c_str(), nullptr, BrowseReply, this);
+    if (error != kDNSServiceErr_NoError)
+    {
+        DOLBY_COMMS_LOG (logger, ERROR) << "DNSServiceBrowse failed with error: " << static_cast<int> (error)
+                                        << Logger::endl;
+        return false;
+    }
+    browse = std::make_unique<ServiceSocket> (pool, functions, ref, false);
+    return true;
+}
+
+void DNSSD_API BrowseRequest::BrowseReply (DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
+                                           DNSServiceErrorType error, const char* name, const char* type,
+                                           const char* domain, void* context)
+{
+    auto* request = static_cast<BrowseRequest*> (context);
+    guarded (request->logger, [&] { request->Browsed (interfaceIndex, error, name, type, domain); });
+}
+
+void DNSSD_API BrowseRequest::ResolveReply (DNSServiceRef ref, DNSServiceFlags, uint32_t, DNSServiceErrorType error,
+                                            const char* fullName, const char* host, uint16_t port, uint16_t textLength,
+                                            const unsigned char* textRecord, void* context)
+{
+    auto* request = static_cast<BrowseRequest*> (context);
+    guarded (request->logger, [&] { request->Resolved (ref, error, fullName, host, port, textLength, textRecord); });
+}
+
+void BrowseRequest::Browsed (uint32_t interfaceIndex, DNSServiceErrorType error, const char* name, const char* type,
+                             const char* domain)
+{
+    // Additions and removals alike start a resolve: a removal is noticed when its probe fails.
+    DOLBY_COMMS_LOG (logger, DEBUG) << "dnsServiceBrowseReply received ~ serviceName: " << textOf (name)
+                                    << " regType: " << textOf (type) << " replyDomain: " << textOf (domain)
+                                    << Logger::endl;
+    if (error != kDNSServiceErr_NoError)
+    {
+        DOLBY_COMMS_LOG (logger, ERROR) << "DnsServiceBrowse reply returned error: " << static_cast<int> (error)
+                                        << Logger::endl;
+        return;
+    }
+    if (name == nullptr || type == nullptr || domain == nullptr)
+        throw std::runtime_error ("browse reply without a name");
+
+    const std::string key = std::string (name) + "." + type + domain;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        if (resolves.count (key) != 0)
+        {
+            DOLBY_COMMS_LOG (logger, DEBUG) << "skipping, service already found: " << key << Logger::endl;
+            return;
+        }
+    }
+    // dns_sd takes its own locks inside Resolve and around every callback, so ours is not held
+    // across the call; only this thread changes the map while the pool runs.
+    DNSServiceRef ref = nullptr;
+    const DNSServiceErrorType resolveError =
+        functions.Resolve (&ref, 0, interfaceIndex, name, type, domain, ResolveReply, this);
+    if (resolveError != kDNSServiceErr_NoError)
+    {
+        DOLBY_COMMS_LOG (logger, ERROR) << "DnsServiceResolve request returned error: "
+                                        << static_cast<int> (resolveError) << Logger::endl;
+        return;
+    }
+    auto socket = std::make_unique<ServiceSocket> (pool, functions, ref, true);
+    std::lock_guard<std::mutex> lock (mutex);
+    resolves[key] = std::move (socket);
+}
+
+void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, const char* fullName, const char* host,
+                              uint16_t port, uint16_t textLength, const unsigned char* textRecord)
+{
+    if (error != kDNSServiceErr_NoError)
+        return;
+    const std::string text =
+        textRecord == nullptr ? std::string() : std::string (reinterpret_cast<const char*> (textRecord), textLength);
+    DOLBY_COMMS_LOG (logger, DEBUG) << "dnsServiceResolveReply received ~ fullname: " << textOf (fullName)
+                                    << " hosttarget: " << textOf (host) << " port: " << ntohs (port)
+                                    << " txtLen: " << textLength << "txtRecord: " << text << Logger::endl;
+
+    const std::string unescaped = ServiceName::Unescape (textOf (fullName));
+    try
+    {
+        const ServiceName parts = ServiceName::Split (unescaped);
+        std::string hostName = textOf (host);
+        if (!hostName.empty())
+            hostName.pop_back();
+        if (delegate != nullptr)
+            delegate->Discovered (Service (parts.instance, parts.type, hostName, parts.domain, ntohs (port), text));
+    }
+    catch (...)
+    {
+        Finish (ref, unescaped);
+        throw;
+    }
+    Finish (ref, unescaped);
+}
+
+void BrowseRequest::Finish (DNSServiceRef ref, const std::string& fullName)
+{
+    // The finished resolve leaves the map, so the next report of the instance resolves it again. Its
+    // socket is being read right now: the pool destroys it after the pass.
+    std::lock_guard<std::mutex> lock (mutex);
+    auto found = resolves.find (fullName);
+    if (found == resolves.end())
+    {
+        DOLBY_COMMS_LOG (logger, WARN) << "dnsServiceResolveReply received service fullname: " << fullName
+                                       << " which couldn't be found in the map of active resolve requests!"
+                                       << Logger::endl;
+        DOLBY_COMMS_LOG (logger, WARN) << "currently outstanding resolve requests: " << Logger::endl;
+        for (const auto& entry : resolves)
+        {
+            DOLBY_COMMS_LOG (logger, WARN) << "              * " << entry.first << Logger::endl;
+        }
+        found = std::find_if (resolves.begin(), resolves.end(),
+                              [ref] (const auto& entry) { return entry.second->GetRef() == ref; });
+        if (found == resolves.end())
+            return;
+    }
+    pool.Retire (std::move (found->second));
+    resolves.erase (found);
+}
+
+} // namespace DNS
+} // namespace Dolby

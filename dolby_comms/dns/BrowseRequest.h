@@ -1,0 +1,58 @@
+#pragma once
+
+#include "dns/DnsSdFunctions.h"
+#include "dns/IServiceDiscoveryDelegate.h"
+#include "dns/IServiceRegistration.h"
+#include "dns/ServiceSocket.h"
+#include "logging/Logger.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Dolby
+{
+namespace DNS
+{
+
+class ServiceSocketPool;
+
+/** One browse for a registration type: every instance it reports is resolved once at a time, and
+    each answer goes to the delegate. Destroying it ends the browse and the resolves. No exception
+    leaves a dns_sd callback: a reply that cannot be handled is logged and ignored. */
+class BrowseRequest : public IServiceRegistration
+{
+public:
+    BrowseRequest (ServiceSocketPool& pool, const DnsSdFunctions& functions, IServiceDiscoveryDelegate*& delegate);
+    ~BrowseRequest() override;
+
+    /** Starts the browse; false (logged) when dns_sd refuses it. */
+    bool Start (const std::string& registrationType, uint32_t interfaceIndex);
+
+private:
+    static void DNSSD_API BrowseReply (DNSServiceRef ref, DNSServiceFlags flags, uint32_t interfaceIndex,
+                                       DNSServiceErrorType error, const char* name, const char* type,
+                                       const char* domain, void* context);
+    static void DNSSD_API ResolveReply (DNSServiceRef ref, DNSServiceFlags flags, uint32_t interfaceIndex,
+                                        DNSServiceErrorType error, const char* fullName, const char* host,
+                                        uint16_t port, uint16_t textLength, const unsigned char* textRecord,
+                                        void* context);
+
+    void Browsed (uint32_t interfaceIndex, DNSServiceErrorType error, const char* name, const char* type,
+                  const char* domain);
+    void Resolved (DNSServiceRef ref, DNSServiceErrorType error, const char* fullName, const char* host, uint16_t port,
+                   uint16_t textLength, const unsigned char* textRecord);
+    void Finish (DNSServiceRef ref, const std::string& fullName);
+
+    ServiceSocketPool& pool;
+    const DnsSdFunctions& functions;
+    IServiceDiscoveryDelegate*& delegate;
+    Comms_Logging::Logger logger{"comms_mdns"};
+    std::unique_ptr<ServiceSocket> browse;
+    std::mutex mutex;
+    std::map<std::string, std::unique_ptr<ServiceSocket>> resolves;
+};
+
+} // namespace DNS
+} // namespace Dolby

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "dns/DnsSdFunctions.h"
+#include "dns/IServiceDiscoveryDelegate.h"
+#include "dns/IServiceRegistration.h"
+#include "dns/Service.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace Dolby
+{
+namespace DNS
+{
+
+class ServiceSocketPool;
+
+/** Browses DNS-SD for a service type on the pool and reports every resolved instance to the
+    delegate. The interface index confines the browse (0: all interfaces). */
+class ServiceDiscovery
+{
+public:
+    explicit ServiceDiscovery (ServiceSocketPool& pool, std::uint32_t interfaceIndex = 0,
+                               const DnsSdFunctions& functions = DnsSdFunctions::System());
+    ~ServiceDiscovery();
+
+    void SetDelegate (IServiceDiscoveryDelegate* delegate);
+
+    /** The browse handle, or none when the browse fails to start. */
+    std::unique_ptr<IServiceRegistration> Discover (Service::Type type, Service::Protocol protocol);
+
+private:
+    ServiceSocketPool& pool;
+    std::uint32_t interfaceIndex;
+    const DnsSdFunctions& functions;
+    IServiceDiscoveryDelegate* delegate = nullptr;
+};
+
+} // namespace DNS
+} // namespace Dolby

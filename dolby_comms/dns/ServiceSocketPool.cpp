@@ -1,0 +1,214 @@
+#include "dns/ServiceSocketPool.h"
+
+#include "connection/Pipe.h"
+#include "dns/ServiceSocket.h"
+#include "logging/Logger.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <vector>
+
+namespace Dolby
+{
+namespace DNS
+{
+
+using namespace Comms_Logging;
+
+struct ServiceSocketPool::Impl
+{
+    void Wake (char byte) { wakePipe.Write (&byte, 1); }
+    void ApplyPendingRemovals();
+    bool WaitFor (bool state);
+
+    std::vector<ServiceSocket*> active;
+    // Touched only by the loop's thread: deferred calls come from callbacks inside the loop.
+    std::vector<ServiceSocket*> pendingAdditions;
+    std::vector<ServiceSocket*> pendingRemovals;
+    std::vector<std::unique_ptr<ServiceSocket>> retired;
+    mutable std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    Comms_Connection::Pipe wakePipe;
+    Logger logger{"comms_mdns"};
+};
+
+void ServiceSocketPool::Impl::ApplyPendingRemovals()
+{
+    for (ServiceSocket* socket : pendingRemovals)
+    {
+        const auto found = std::find (active.begin(), active.end(), socket);
+        if (found != active.end())
+            active.erase (found);
+        const auto pending = std::find (pendingAdditions.begin(), pendingAdditions.end(), socket);
+        if (pending != pendingAdditions.end())
+            pendingAdditions.erase (pending);
+    }
+    pendingRemovals.clear();
+}
+
+bool ServiceSocketPool::Impl::WaitFor (bool state)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    return changed.wait_for (lock, std::chrono::milliseconds (500), [&] { return running == state; });
+}
+
+ServiceSocketPool::ServiceSocketPool()
+    : impl (new Impl())
+{
+}
+
+ServiceSocketPool::~ServiceSocketPool() = default;
+
+void ServiceSocketPool::Run()
+{
+    {
+        std::lock_guard<std::mutex> lock (impl->mutex);
+        impl->running = true;
+    }
+    impl->changed.notify_all();
+
+    std::vector<pollfd> watched;
+    std::vector<ServiceSocket*> polled;
+    for (;;)
+    {
+        {
+            std::lock_guard<std::mutex> lock (impl->mutex);
+            if (!impl->running)
+                break;
+            impl->ApplyPendingRemovals();
+            impl->active.insert (impl->active.end(), impl->pendingAdditions.begin(), impl->pendingAdditions.end());
+            impl->pendingAdditions.clear();
+
+            watched.assign (1, pollfd{impl->wakePipe.GetFileDescriptor(), POLLIN, 0});
+            polled = impl->active;
+            for (ServiceSocket* socket : polled)
+                watched.push_back (pollfd{socket->GetFileDescriptor(), POLLIN, 0});
+        }
+
+        // poll rather than select: select cannot watch descriptors at or above FD_SETSIZE.
+        const int readyCount = ::poll (watched.data(), watched.size(), -1);
+        int highest = -1;
+        for (const auto& entry : watched)
+            highest = std::max (highest, entry.fd);
+        DOLBY_COMMS_LOG (impl->logger, DEBUG)
+            << "select returned readyCount " << readyCount << " on " << highest + 1 << " sockets" << Logger::endl;
+        if (readyCount < 0 && errno != EINTR)
+        {
+            DOLBY_COMMS_LOG (impl->logger, ERROR) << "poll failed: " << errno << Logger::endl;
+            break;
+        }
+        if (readyCount <= 0)
+            continue;
+
+        {
+            std::lock_guard<std::mutex> lock (impl->mutex);
+            for (size_t i = 0; i < polled.size(); ++i)
+            {
+                ServiceSocket* socket = polled[i];
+                // A socket removed since the poll, or retired during this pass, is not read.
+                if ((watched[i + 1].revents & POLLIN) == 0 ||
+                    std::find (impl->active.begin(), impl->active.end(), socket) == impl->active.end() ||
+                    std::find (impl->pendingRemovals.begin(), impl->pendingRemovals.end(), socket) !=
+                        impl->pendingRemovals.end())
+                    continue;
+                socket->Read();
+            }
+            impl->ApplyPendingRemovals();
+        }
+
+        // Retired sockets end their requests now, outside every callback.
+        std::vector<std::unique_ptr<ServiceSocket>> finished;
+        finished.swap (impl->retired);
+        finished.clear();
+        {
+            std::lock_guard<std::mutex> lock (impl->mutex);
+            impl->ApplyPendingRemovals();
+        }
+
+        if ((watched[0].revents & POLLIN) != 0)
+        {
+            // Wake-ups from Add and Remove are non-zero; a zero byte is Stop.
+            char bytes[64];
+            const ssize_t count = impl->wakePipe.Read (bytes, sizeof (bytes));
+            if (count > 0 && std::find (bytes, bytes + count, 0) != bytes + count)
+            {
+                std::lock_guard<std::mutex> lock (impl->mutex);
+                impl->running = false;
+            }
+        }
+    }
+
+    {
+        std::lock_guard<std::mutex> lock (impl->mutex);
+        impl->running = false;
+    }
+    impl->changed.notify_all();
+}
+
+void ServiceSocketPool::Stop()
+{
+    impl->Wake (0);
+}
+
+bool ServiceSocketPool::WaitUntilRunning()
+{
+    return impl->WaitFor (true);
+}
+
+bool ServiceSocketPool::WaitUntilStopped()
+{
+    return impl->WaitFor (false);
+}
+
+bool ServiceSocketPool::IsRunning() const
+{
+    std::lock_guard<std::mutex> lock (impl->mutex);
+    return impl->running;
+}
+
+void ServiceSocketPool::Add (ServiceSocket* socket, bool deferred)
+{
+    if (deferred)
+    {
+        impl->pendingAdditions.push_back (socket);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock (impl->mutex);
+        impl->active.push_back (socket);
+    }
+    impl->Wake (1); // the loop watches the new socket from its next pass
+}
+
+void ServiceSocketPool::Remove (ServiceSocket* socket, bool deferred)
+{
+    if (deferred)
+    {
+        impl->pendingRemovals.push_back (socket);
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> lock (impl->mutex);
+        const auto found = std::find (impl->active.begin(), impl->active.end(), socket);
+        if (found != impl->active.end())
+            impl->active.erase (found);
+        const auto pending = std::find (impl->pendingAdditions.begin(), impl->pendingAdditions.end(), socket);
+        if (pending != impl->pendingAdditions.end())
+            impl->pendingAdditions.erase (pending);
+    }
+    impl->Wake (1);
+}
+
+void ServiceSocketPool::Retire (std::unique_ptr<ServiceSocket> socket)
+{
+    impl->pendingRemovals.push_back (socket.get());
+    impl->retired.push_back (std::move (socket));
+}
+
+} // namespace DNS
+} // namespace Dolby

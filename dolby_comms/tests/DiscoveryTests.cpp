@@ -1,0 +1,356 @@
+#include "FakeDnsSd.h"
+
+#include "comms/ServerDiscovery.h"
+#include "comms/ServerPublish.h"
+#include "dns/ServiceDiscovery.h"
+#include "dns/ServiceSocketPool.h"
+#include "logging/Configurator.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sstream>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+using namespace Dolby;
+
+namespace
+{
+/** Records lines of text and waits for them. */
+class EventLog
+{
+public:
+    void add (const std::string& event)
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            lines.push_back (event);
+        }
+        changed.notify_all();
+    }
+
+    /** Waits until at least count lines were recorded; answers them all. */
+    std::vector<std::string> waitForCount (size_t count, std::chrono::milliseconds timeout = std::chrono::seconds (10))
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        changed.wait_for (lock, timeout, [&] { return lines.size() >= count; });
+        return lines;
+    }
+
+    bool waitFor (const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds (10))
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, timeout,
+                                 [&] { return std::find (lines.begin(), lines.end(), event) != lines.end(); });
+    }
+
+    std::vector<std::string> all()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        return lines;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::string> lines;
+};
+
+/** A TCP listener on 127.0.0.1 that never accepts: connections complete in its backlog. */
+class Listener
+{
+public:
+    Listener()
+    {
+        descriptor = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+        ::bind (descriptor, reinterpret_cast<sockaddr*> (&address), length);
+        ::listen (descriptor, 16);
+        ::getsockname (descriptor, reinterpret_cast<sockaddr*> (&address), &length);
+        boundPort = ntohs (address.sin_port);
+    }
+    ~Listener() { close(); }
+
+    int port() const { return boundPort; }
+    void close()
+    {
+        if (descriptor != -1)
+            ::close (descriptor);
+        descriptor = -1;
+    }
+
+private:
+    int descriptor = -1;
+    int boundPort = 0;
+};
+
+class RecordingDiscovery : public Comms::ServerDiscovery
+{
+public:
+    explicit RecordingDiscovery (std::uint32_t interfaceIndex = 0,
+                                 const DNS::DnsSdFunctions& functions = FakeDnsSd::functions())
+        : ServerDiscovery (interfaceIndex, functions)
+    {
+    }
+
+    void ReceiveDiscoveredAddress (const Comms::Address& address) override
+    {
+        events.add ("discovered " + address.host + ":" + std::to_string (address.port));
+    }
+    void ReceiveDisappearedAddress (const Comms::Address& address) override
+    {
+        events.add ("disappeared " + address.host + ":" + std::to_string (address.port));
+    }
+
+    EventLog events;
+};
+
+/** A discovery running on its own thread; stopped and joined on destruction. */
+class RunningDiscovery
+{
+public:
+    explicit RunningDiscovery (std::uint32_t interfaceIndex = 0,
+                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions())
+        : discovery (interfaceIndex, functions)
+    {
+        thread = std::thread ([this] { discovery.Run(); });
+        while (!discovery.IsRunning())
+            std::this_thread::yield();
+    }
+    ~RunningDiscovery() { stop(); }
+
+    void stop()
+    {
+        if (!thread.joinable())
+            return;
+        discovery.Stop();
+        thread.join();
+    }
+
+    RecordingDiscovery discovery;
+
+private:
+    std::thread thread;
+};
+
+/** Records every service reported by a browse. */
+class RecordingServiceDelegate : public DNS::IServiceDiscoveryDelegate
+{
+public:
+    void Discovered (DNS::Service service) override
+    {
+        events.add (service.GetName() + "|" + service.GetType() + "|" + service.GetDomain() + "|" + service.GetHost() +
+                    "|" + std::to_string (service.GetPort()));
+    }
+    EventLog events;
+};
+
+std::string fullNameOf (const std::string& escapedInstance)
+{
+    return escapedInstance + "._dlb-comms-srv._tcp.local.";
+}
+
+/** Browse and resolve of one instance to 127.0.0.1 and the port. */
+void announce (const std::string& instance, const std::string& escaped, int port, int resolveCount)
+{
+    FakeDnsSd::instance().browseReply (instance);
+    ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolveCount));
+    ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (escaped), "127.0.0.1.", port));
+}
+
+class Discovery : public ::testing::Test
+{
+protected:
+    void SetUp() override { FakeDnsSd::instance().reset(); }
+    void TearDown() override { EXPECT_EQ (FakeDnsSd::instance().faults(), 0); }
+};
+} // namespace
+
+TEST_F (Discovery, ReachabilityDecidesWhatIsReported)
+{
+    Listener live;
+    const std::string at = "discovered 127.0.0.1:" + std::to_string (live.port());
+    const std::string gone = "disappeared 127.0.0.1:" + std::to_string (live.port());
+    RunningDiscovery running;
+    // A name with an escape other than "\032" and "\.": its departure must still be noticed.
+    const std::string stage = "Stage (A)";
+    const std::string stageEscaped = "Stage\\032\\040A\\041";
+
+    // Reachable and new; reachable and known; unreachable and known; unreachable and unknown.
+    announce (stage, stageEscaped, live.port(), 1);
+    EXPECT_EQ (running.discovery.events.waitForCount (1), (std::vector<std::string>{at}));
+    announce (stage, stageEscaped, live.port(), 2);
+    EXPECT_EQ (running.discovery.events.waitForCount (3), (std::vector<std::string>{at, gone, at}));
+    live.close();
+    announce (stage, stageEscaped, live.port(), 3);
+    EXPECT_EQ (running.discovery.events.waitForCount (4), (std::vector<std::string>{at, gone, at, gone}));
+    announce (stage, stageEscaped, live.port(), 4);
+
+    // Nothing for the last one: the next report is the other renderer's.
+    Listener other;
+    announce ("Other", "Other", other.port(), 1);
+    const auto events = running.discovery.events.waitForCount (5);
+    ASSERT_EQ (events.size(), 5u);
+    EXPECT_EQ (events.back(), "discovered 127.0.0.1:" + std::to_string (other.port()));
+}
+
+TEST_F (Discovery, NamesAreUnescapedAndSplitFromTheEnd)
+{
+    DNS::ServiceSocketPool pool;
+    DNS::ServiceDiscovery discovery (pool, 0, FakeDnsSd::functions());
+    RecordingServiceDelegate delegate;
+    discovery.SetDelegate (&delegate);
+    auto browse = discovery.Discover (DNS::Service::SERVER, DNS::Service::TCP);
+    ASSERT_NE (browse, nullptr);
+    std::thread loop ([&] { pool.Run(); });
+    ASSERT_TRUE (pool.WaitUntilRunning());
+
+    struct Case
+    {
+        std::string instance;
+        std::string escaped;
+    };
+    const Case cases[] = {
+        {"Studio A.Room", "Studio\\032A\\.Room"},
+        {"Mix (B)", "Mix\\032\\040B\\041"},
+        {"back\\slash", "back\\\\slash"},
+        {"plain", "plain"},
+    };
+    int expected = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.instance);
+        announce (c.instance, c.escaped, 4826, 1);
+        const auto events = delegate.events.waitForCount (static_cast<size_t> (++expected));
+        ASSERT_EQ (events.size(), static_cast<size_t> (expected));
+        EXPECT_EQ (events.back(), c.instance + "|_dlb-comms-srv|local|127.0.0.1|4826");
+
+        // The finished resolve left the map under the decoded name, so the next report (a removal
+        // looks the same) resolves the instance again instead of being skipped as already found.
+        FakeDnsSd::instance().browseReply (c.instance);
+        EXPECT_TRUE (FakeDnsSd::instance().waitForResolves (c.instance, 2));
+    }
+
+    std::ostringstream text;
+    text << DNS::Service ("Studio A.Room", "_dlb-comms-srv", "host", "local", 4826, "a=b");
+    EXPECT_EQ (text.str(), "service discovered: \n name: Studio A.Room\n type: _dlb-comms-srv\n host: host\n domain: "
+                           "local\n port: 4826\n txtRecord: a=b");
+
+    pool.Stop();
+    loop.join();
+}
+
+TEST_F (Discovery, OddRepliesAreLoggedAndDiscoveryGoesOn)
+{
+    Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+    Comms_Logging::outputString();
+    Listener live;
+    {
+        RunningDiscovery running;
+        auto& fake = FakeDnsSd::instance();
+
+        // Fewer than three dots: one ERROR line, and the instance may be resolved again later.
+        fake.browseReply ("Short");
+        ASSERT_TRUE (fake.waitForResolves ("Short", 1));
+        ASSERT_TRUE (fake.resolveReply ("Short", "Short.local.", "127.0.0.1.", live.port()));
+        ASSERT_TRUE (fake.waitUntilIdle());
+        fake.browseReply ("Short");
+        EXPECT_TRUE (fake.waitForResolves ("Short", 2));
+
+        // A browse reply with an error, a resolve that fails to start, a resolve reply with an error.
+        fake.browseReply ("Broken", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        fake.resolveError = kDNSServiceErr_NoMemory;
+        fake.browseReply ("Refused");
+        ASSERT_TRUE (fake.waitUntilIdle());
+        fake.resolveError = 0;
+        fake.browseReply ("Refused");
+        ASSERT_TRUE (fake.waitForResolves ("Refused", 1));
+        ASSERT_TRUE (
+            fake.resolveReply ("Refused", fullNameOf ("Refused"), "127.0.0.1.", live.port(), kDNSServiceErr_Unknown));
+
+        // A second browse reply while the resolve is pending starts no second resolve.
+        fake.browseReply ("Pending");
+        fake.browseReply ("Pending");
+        ASSERT_TRUE (fake.waitUntilIdle());
+        EXPECT_EQ (fake.resolvesOf ("Pending"), 1);
+
+        // Discovery still works.
+        announce ("Good", "Good", live.port(), 1);
+        EXPECT_TRUE (running.discovery.events.waitFor ("discovered 127.0.0.1:" + std::to_string (live.port())));
+        EXPECT_EQ (running.discovery.events.all().size(), 1u);
+    }
+    const std::string log = Comms_Logging::outputString();
+    Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+    EXPECT_NE (log.find ("ERROR comms_mdns - ignoring DNS-SD reply: Invalid reg key"), std::string::npos) << log;
+    EXPECT_NE (log.find ("ERROR comms_mdns - DnsServiceBrowse reply returned error: -65537"), std::string::npos) << log;
+    EXPECT_NE (log.find ("ERROR comms_mdns - DnsServiceResolve request returned error: -65539"), std::string::npos)
+        << log;
+    EXPECT_EQ (FakeDnsSd::instance().liveRequests(), 0) << "every request ends with the discovery";
+}
+
+TEST_F (Discovery, BrowseFailureAndStop)
+{
+    FakeDnsSd::instance().browseError = kDNSServiceErr_Unknown;
+    {
+        RecordingDiscovery idle;
+        idle.Stop(); // not running: returns at once
+        EXPECT_FALSE (idle.IsRunning());
+    }
+    FakeDnsSd::instance().browseError = 0;
+
+    RecordingDiscovery discovery (7);
+    EXPECT_EQ (FakeDnsSd::instance().lastBrowseInterface(), 7u);
+    std::thread loop ([&] { discovery.Run(); });
+    while (!discovery.IsRunning())
+        std::this_thread::yield();
+    discovery.Stop(); // waits at most 500 ms for the loop to end
+    EXPECT_FALSE (discovery.IsRunning());
+    loop.join();
+
+    discovery.RunTimeBounded (0);
+    EXPECT_FALSE (discovery.IsRunning());
+}
+
+namespace
+{
+class RecordingPublish : public Comms::ServerPublish
+{
+public:
+    explicit RecordingPublish (std::uint32_t interfaceIndex = 0,
+                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions())
+        : ServerPublish (interfaceIndex, functions)
+    {
+    }
+    void ReceivePublished (std::string name, std::string type, std::string domain) override
+    {
+        events.add ("published " + name + " " + type + " " + domain);
+    }
+    void ReceivePublishFailed (int code) override { events.add ("failed " + std::to_string (code)); }
+
+    EventLog events;
+};
+} // namespace
+
+TEST_F (Discovery, PublishReportsItsOutcome)
+{
+    RecordingPublish publish;
+    std::thread loop ([&] { publish.Run(); });
+    publish.Publish (4826, "Stage");
+    FakeDnsSd::instance().registerReply (kDNSServiceErr_NoError, "Stage");
+    EXPECT_TRUE (publish.events.waitFor ("published Stage _dlb-comms-srv._tcp. local."));
+    publish.Publish (4826, "Stage");
+    EXPECT_TRUE (publish.events.waitFor ("failed 1"));
+    FakeDnsSd::instance().registerReply (kDNSServiceErr_NameConflict, "Stage");
+    EXPECT_TRUE (publish.events.waitFor ("failed 0"));
+    FakeDnsSd::instance().registerReply (kDNSServiceErr_Unknown, "Stage");
+    EXPECT_EQ (publish.events.waitForCount (4).back(), "failed 1");
+
+    publish.Stop();
+    loop.join();
+    EXPECT_EQ (FakeDnsSd::instance().liveRequests(), 0) << "Stop withdraws the registration";
+}

@@ -1,0 +1,290 @@
+#include "FakeDnsSd.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+struct FakeDnsSd::Request
+{
+    enum Kind
+    {
+        BROWSE,
+        RESOLVE,
+        REGISTER
+    };
+    int kind = BROWSE;
+    std::string name;
+    void* callBack = nullptr;
+    void* context = nullptr;
+    int fds[2] = {-1, -1};
+    std::deque<std::function<void()>> replies;
+    bool deallocated = false;
+    bool processing = false;
+};
+
+namespace
+{
+DNSServiceRef refOf (FakeDnsSd::Request* request)
+{
+    return reinterpret_cast<DNSServiceRef> (request);
+}
+
+FakeDnsSd::Request* requestOf (DNSServiceRef ref)
+{
+    return reinterpret_cast<FakeDnsSd::Request*> (ref);
+}
+} // namespace
+
+FakeDnsSd& FakeDnsSd::instance()
+{
+    static FakeDnsSd fake;
+    return fake;
+}
+
+const Dolby::DNS::DnsSdFunctions& FakeDnsSd::functions()
+{
+    static const Dolby::DNS::DnsSdFunctions table{browse,        resolve,   registerService,
+                                                  processResult, refSockFd, refDeallocate};
+    return table;
+}
+
+void FakeDnsSd::reset()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    for (auto& request : requests)
+        for (int& fd : request->fds)
+            if (fd != -1)
+                ::close (fd);
+    requests.clear();
+    faultCount = 0;
+    browseError = resolveError = registerError = 0;
+    browseInterface = 0;
+}
+
+FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context)
+{
+    auto request = std::make_unique<Request>();
+    request->kind = kind;
+    request->name = name;
+    request->callBack = callBack;
+    request->context = context;
+    if (::pipe2 (request->fds, O_CLOEXEC) != 0)
+        return nullptr;
+    std::lock_guard<std::mutex> lock (mutex);
+    requests.push_back (std::move (request));
+    changed.notify_all();
+    return requests.back().get();
+}
+
+void FakeDnsSd::deliver (Request& request, std::function<void()> reply)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    request.replies.push_back (std::move (reply));
+    const char byte = 1;
+    if (::write (request.fds[1], &byte, 1) != 1)
+        ++faultCount;
+}
+
+DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint32_t interfaceIndex,
+                                       const char* regtype, const char*, DNSServiceBrowseReply callBack, void* context)
+{
+    auto& fake = instance();
+    if (fake.browseError != 0)
+        return fake.browseError;
+    {
+        std::lock_guard<std::mutex> lock (fake.mutex);
+        fake.browseInterface = interfaceIndex;
+    }
+    *ref = refOf (fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context));
+    return 0;
+}
+
+DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uint32_t, const char* name, const char*,
+                                        const char*, DNSServiceResolveReply callBack, void* context)
+{
+    auto& fake = instance();
+    if (fake.resolveError != 0)
+        return fake.resolveError;
+    *ref = refOf (fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context));
+    return 0;
+}
+
+DNSServiceErrorType FakeDnsSd::registerService (DNSServiceRef* ref, DNSServiceFlags, uint32_t, const char* name,
+                                                const char*, const char*, const char*, uint16_t, uint16_t, const void*,
+                                                DNSServiceRegisterReply callBack, void* context)
+{
+    auto& fake = instance();
+    if (fake.registerError != 0)
+        return fake.registerError;
+    *ref = refOf (
+        fake.create (Request::REGISTER, name == nullptr ? "" : name, reinterpret_cast<void*> (callBack), context));
+    return 0;
+}
+
+DNSServiceErrorType FakeDnsSd::processResult (DNSServiceRef ref)
+{
+    auto& fake = instance();
+    Request* request = requestOf (ref);
+    std::function<void()> reply;
+    {
+        std::lock_guard<std::mutex> lock (fake.mutex);
+        char byte = 0;
+        if (request->deallocated || ::read (request->fds[0], &byte, 1) != 1 || request->replies.empty())
+        {
+            ++fake.faultCount;
+            return kDNSServiceErr_Unknown;
+        }
+        reply = std::move (request->replies.front());
+        request->replies.pop_front();
+        request->processing = true;
+    }
+    reply();
+    {
+        std::lock_guard<std::mutex> lock (fake.mutex);
+        request->processing = false;
+        // The real library would now touch freed memory.
+        if (request->deallocated)
+            ++fake.faultCount;
+    }
+    fake.changed.notify_all();
+    return 0;
+}
+
+int FakeDnsSd::refSockFd (DNSServiceRef ref)
+{
+    return requestOf (ref)->fds[0];
+}
+
+void FakeDnsSd::refDeallocate (DNSServiceRef ref)
+{
+    auto& fake = instance();
+    std::lock_guard<std::mutex> lock (fake.mutex);
+    Request* request = requestOf (ref);
+    if (request->deallocated)
+        ++fake.faultCount;
+    request->deallocated = true;
+    fake.changed.notify_all();
+}
+
+void FakeDnsSd::browseReply (const std::string& name, const std::string& type, const std::string& domain,
+                             DNSServiceErrorType error)
+{
+    Request* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        for (auto& request : requests)
+            if (request->kind == Request::BROWSE && !request->deallocated)
+                target = request.get();
+    }
+    if (target == nullptr)
+        return;
+    deliver (*target,
+             [target, name, type, domain, error]
+             {
+                 auto callBack = reinterpret_cast<DNSServiceBrowseReply> (target->callBack);
+                 callBack (refOf (target), kDNSServiceFlagsAdd, 1, error, name.c_str(), type.c_str(), domain.c_str(),
+                           target->context);
+             });
+}
+
+bool FakeDnsSd::resolveReply (const std::string& instanceName, const std::string& fullName, const std::string& host,
+                              int port, DNSServiceErrorType error)
+{
+    Request* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        for (auto& request : requests)
+            if (request->kind == Request::RESOLVE && !request->deallocated && request->name == instanceName)
+                target = request.get();
+    }
+    if (target == nullptr)
+        return false;
+    deliver (*target,
+             [target, fullName, host, port, error]
+             {
+                 auto callBack = reinterpret_cast<DNSServiceResolveReply> (target->callBack);
+                 const unsigned char text[] = {4, 'a', '=', 'b', 'c'};
+                 callBack (refOf (target), 0, 1, error, fullName.c_str(), host.c_str(),
+                           htons (static_cast<uint16_t> (port)), sizeof (text), text, target->context);
+             });
+    return true;
+}
+
+void FakeDnsSd::registerReply (DNSServiceErrorType error, const std::string& name)
+{
+    Request* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        for (auto& request : requests)
+            if (request->kind == Request::REGISTER && !request->deallocated)
+                target = request.get();
+    }
+    if (target == nullptr)
+        return;
+    deliver (*target,
+             [target, error, name]
+             {
+                 auto callBack = reinterpret_cast<DNSServiceRegisterReply> (target->callBack);
+                 callBack (refOf (target), 0, error, name.c_str(), "_dlb-comms-srv._tcp.", "local.", target->context);
+             });
+}
+
+bool FakeDnsSd::waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition)
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    return changed.wait_for (lock, timeout, condition);
+}
+
+bool FakeDnsSd::waitForResolves (const std::string& instanceName, int count, std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout,
+                      [&]
+                      {
+                          int found = 0;
+                          for (auto& request : requests)
+                              found += request->kind == Request::RESOLVE && request->name == instanceName ? 1 : 0;
+                          return found >= count;
+                      });
+}
+
+int FakeDnsSd::resolvesOf (const std::string& instanceName)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    int found = 0;
+    for (auto& request : requests)
+        found += request->kind == Request::RESOLVE && request->name == instanceName ? 1 : 0;
+    return found;
+}
+
+bool FakeDnsSd::waitUntilIdle (std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout,
+                      [&]
+                      {
+                          for (auto& request : requests)
+                              if (!request->replies.empty() || request->processing)
+                                  return false;
+                          return true;
+                      });
+}
+
+int FakeDnsSd::liveRequests()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    int live = 0;
+    for (auto& request : requests)
+        live += request->deallocated ? 0 : 1;
+    return live;
+}
+
+int FakeDnsSd::faults()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return faultCount;
+}
+
+std::uint32_t FakeDnsSd::lastBrowseInterface()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return browseInterface;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dns/DnsSdFunctions.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+/** An in-process dns_sd behind the library's function table. Every request gets a pipe as its
+    socket; a reply the test queues is written as one byte and delivered by ProcessResult on the
+    thread that reads the socket, as the real library does. Requests are never freed, so a request
+    used after its deallocation shows up as a counted fault instead of a crash. */
+class FakeDnsSd
+{
+public:
+    static FakeDnsSd& instance();
+    static const Dolby::DNS::DnsSdFunctions& functions();
+
+    /** Forgets every request and setting; call at the start of a test. */
+    void reset();
+
+    /** A browse reply to the latest browse. */
+    void browseReply (const std::string& name, const std::string& type = "_dlb-comms-srv._tcp.",
+                      const std::string& domain = "local.", DNSServiceErrorType error = 0);
+
+    /** A resolve reply to the outstanding resolve of the instance; false when there is none. */
+    bool resolveReply (const std::string& instance, const std::string& fullName, const std::string& host, int port,
+                       DNSServiceErrorType error = 0);
+
+    /** A register reply to the latest registration. */
+    void registerReply (DNSServiceErrorType error, const std::string& name);
+
+    /** Waits until the instance has been resolved count times in all. */
+    bool waitForResolves (const std::string& instance, int count,
+                          std::chrono::milliseconds timeout = std::chrono::seconds (10));
+    int resolvesOf (const std::string& instance);
+
+    /** Waits until no request holds an unprocessed reply. */
+    bool waitUntilIdle (std::chrono::milliseconds timeout = std::chrono::seconds (10));
+
+    int liveRequests();
+    int faults();
+    std::uint32_t lastBrowseInterface();
+
+    DNSServiceErrorType browseError = 0;
+    DNSServiceErrorType resolveError = 0;
+    DNSServiceErrorType registerError = 0;
+
+    struct Request;
+
+private:
+    static DNSServiceErrorType browse (DNSServiceRef*, DNSServiceFlags, uint32_t, const char*, const char*,
+                                       DNSServiceBrowseReply, void*);
+    static DNSServiceErrorType resolve (DNSServiceRef*, DNSServiceFlags, uint32_t, const char*, const char*,
+                                        const char*, DNSServiceResolveReply, void*);
+    static DNSServiceErrorType registerService (DNSServiceRef*, DNSServiceFlags, uint32_t, const char*, const char*,
+                                                const char*, const char*, uint16_t, uint16_t, const void*,
+                                                DNSServiceRegisterReply, void*);
+    static DNSServiceErrorType processResult (DNSServiceRef);
+    static int refSockFd (DNSServiceRef);
+    static void refDeallocate (DNSServiceRef);
+
+    Request* create (int kind, const std::string& name, void* callBack, void* context);
+    void deliver (Request& request, std::function<void()> reply);
+    bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::unique_ptr<Request>> requests;
+    int faultCount = 0;
+    std::uint32_t browseInterface = 0;
+};
