@@ -2,36 +2,19 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
-#include <optional>
+#include <initializer_list>
 #include <utility>
-#include <vector>
 
-/** Builders of the `vm` descriptions that the control models register with their device's
-    value-model service. None carries a `vmId`, so each takes the service's next automatic id.
-*/
+/** Builds the `vm` descriptions of the service's range and lookup value models. The properties
+    of a range's `key` are written in the order given, which is the order clients see. */
 class ValueModelDescription
 {
 public:
-    /** The bounds of a range: `key` {min, max, defaultValue, interval[, skew][, displayUnit]}. */
-    struct Range
-    {
-        double min = 0.0;
-        double max = 0.0;
-        double defaultValue = 0.0;
-        double interval = 0.0;
-        std::optional<double> skew;
-        std::optional<juce::String> displayUnit;
-    };
+    using Property = std::pair<juce::Identifier, juce::var>;
 
-    /** A float range (valType "f"); its numbers are stored as doubles. */
-    static juce::ValueTree floatRange (const Range& range);
+    /** `vm` {type "range", valType} with one `key` holding `properties` in order. */
+    static juce::ValueTree range (const juce::String& valueType, std::initializer_list<Property> properties);
 
-    /** An int range (valType "i"); its numbers are stored as ints. */
-    static juce::ValueTree intRange (const Range& range);
-
-    /** An int lookup: one `key` {value, name} per entry, in the given (ascending) order. */
-    static juce::ValueTree intLookup (const std::vector<std::pair<int, juce::String>>& entries);
-
-private:
-    static juce::ValueTree makeRange (const Range& range, bool asInt);
+    /** `vm` {type "lookup", valType "i"} with one `key` {value, name} per name, valued from 0. */
+    static juce::ValueTree lookup (const juce::StringArray& names);
 };

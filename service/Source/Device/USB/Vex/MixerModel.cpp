@@ -83,20 +83,31 @@ MixerModel::~MixerModel() = default;
 
 std::shared_ptr<shared::ValueModel> MixerModel::createVolumeValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-127.0, 6.0, 0.0, 0.1, 4.0, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -127.0},
+                                                                         {IDs::max, 6.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.1},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 std::shared_ptr<shared::ValueModel> MixerModel::createPanValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-127.0, 127.0, 0.0, 0.01, {}, juce::String()}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -127.0},
+                                                                         {IDs::max, 127.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.01},
+                                                                         {IDs::displayUnit, juce::String()}}));
 }
 
 std::shared_ptr<shared::ValueModel> MixerModel::createMixMasterVolumeValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-127.0, 0.0, 0.0, 0.1, 4.0, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -127.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.1},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 void MixerModel::addMix (int mix, const Models& models)

@@ -1,9 +1,9 @@
 #include "Device/USB/Vex/VexAesRouterModel.h"
 
+#include "Device/USB/Common/CodedLookupDescription.h"
 #include "Device/USB/Common/ControlKey.h"
 #include "Device/USB/Common/UacControlReader.h"
 #include "Device/USB/Common/UsbErrorLog.h"
-#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 #include "parameters/ParameterModel.h"
 #include "polling/UacStateSynchroniser.h"
@@ -56,23 +56,23 @@ VexAesRouterModel::~VexAesRouterModel() = default;
 
 std::shared_ptr<shared::ValueModel> VexAesRouterModel::createAesRoutingValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intLookup ({{-1, "None"},
-                                                                        {0, "L"},
-                                                                        {1, "R"},
-                                                                        {2, "C"},
-                                                                        {3, "LFE"},
-                                                                        {4, "LS"},
-                                                                        {5, "RS"},
-                                                                        {6, "LRS"},
-                                                                        {7, "RRS"},
-                                                                        {8, "LW"},
-                                                                        {9, "RW"},
-                                                                        {10, "LTF"},
-                                                                        {11, "RTF"},
-                                                                        {12, "LTM"},
-                                                                        {13, "RTM"},
-                                                                        {14, "LTR"},
-                                                                        {15, "RTR"}}));
+    return service.createValueModel (CodedLookupDescription::make ({{-1, "None"},
+                                                                    {0, "L"},
+                                                                    {1, "R"},
+                                                                    {2, "C"},
+                                                                    {3, "LFE"},
+                                                                    {4, "LS"},
+                                                                    {5, "RS"},
+                                                                    {6, "LRS"},
+                                                                    {7, "RRS"},
+                                                                    {8, "LW"},
+                                                                    {9, "RW"},
+                                                                    {10, "LTF"},
+                                                                    {11, "RTF"},
+                                                                    {12, "LTM"},
+                                                                    {13, "RTM"},
+                                                                    {14, "LTR"},
+                                                                    {15, "RTR"}}));
 }
 
 void VexAesRouterModel::handleChange (UacLib::UacUnitControlId id)

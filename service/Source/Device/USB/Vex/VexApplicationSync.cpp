@@ -20,5 +20,6 @@ VexApplicationSync::VexApplicationSync (juce::ValueTree& parent, shared::ValueMo
 std::shared_ptr<shared::ValueModel>
 VexApplicationSync::createVisibleFocusWindowValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intRange ({0.0, 2.0, 0.0, 1.0, {}, {}}));
+    return service.createValueModel (
+        ValueModelDescription::range ("i", {{IDs::min, 0}, {IDs::max, 2}, {IDs::defaultValue, 0}, {IDs::interval, 1}}));
 }

@@ -56,8 +56,12 @@ VexDspInputControlModel::~VexDspInputControlModel() = default;
 
 std::shared_ptr<shared::ValueModel> VexDspInputControlModel::createVolumeValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-127.0, 0.0, -127.0, 0.1, 4.0, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -127.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -127.0},
+                                                                         {IDs::interval, 0.1},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 void VexDspInputControlModel::addSwitch (const juce::String& name, uint8_t selector,

@@ -1,9 +1,9 @@
 #include "Device/USB/Vex/VexDspRouterModel.h"
 
+#include "Device/USB/Common/CodedLookupDescription.h"
 #include "Device/USB/Common/ControlKey.h"
 #include "Device/USB/Common/UacControlReader.h"
 #include "Device/USB/Common/UsbErrorLog.h"
-#include "Device/USB/Common/ValueModelDescription.h"
 #include "model/IDs.h"
 #include "parameters/ParameterModel.h"
 #include "polling/UacStateSynchroniser.h"
@@ -50,7 +50,7 @@ VexDspRouterModel::~VexDspRouterModel() = default;
 
 std::shared_ptr<shared::ValueModel> VexDspRouterModel::createInputSourceValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intLookup (
+    return service.createValueModel (CodedLookupDescription::make (
         {{0, "USB"}, {26, "ADAT"}, {42, "DANTE"}, {58, "Mixer - Main"}, {60, "Mixer - Cue A"}, {62, "Mixer - Cue B"}}));
 }
 

@@ -59,8 +59,11 @@ VexInputControlModel::~VexInputControlModel() = default;
 
 std::shared_ptr<shared::ValueModel> VexInputControlModel::createMicGainValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({0.0, 60.0, 0.0, 1.0, {}, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, 0.0},
+                                                                         {IDs::max, 60.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 void VexInputControlModel::addParameters (int channel, juce::ValueTree& channelNode, shared::ValueModelService& service,

@@ -134,36 +134,53 @@ VexOutputControlModel::~VexOutputControlModel() = default;
 
 std::shared_ptr<shared::ValueModel> VexOutputControlModel::createTrimValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-12.0, 12.0, 0.0, 0.1, {}, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -12.0},
+                                                                         {IDs::max, 12.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.1},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexOutputControlModel::createMasterDelayValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({0.0, 100.0, 0.0, 1.0, {}, juce::String ("mS")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, 0.0},
+                                                                         {IDs::max, 100.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::displayUnit, juce::String ("mS")}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexOutputControlModel::createAlignmentDelayValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({0.0, 75.0, 0.0, 0.01, {}, juce::String ("mS")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, 0.0},
+                                                                         {IDs::max, 75.0},
+                                                                         {IDs::defaultValue, 0.0},
+                                                                         {IDs::interval, 0.01},
+                                                                         {IDs::displayUnit, juce::String ("mS")}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexOutputControlModel::createMasterDimAttenValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-40.0, 0.0, -10.0, 1.0, 4.0, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -40.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -10.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::skew, 4.0},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexOutputControlModel::createHeadphoneAttenuationValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-100.0, 0.0, -100.0, 1.0, 2.5, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -100.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -100.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::skew, 2.5},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 int VexOutputControlModel::headphoneVolumeCode (float db) noexcept

@@ -75,23 +75,15 @@ VexOutputRouterModel::~VexOutputRouterModel() = default;
 std::shared_ptr<shared::ValueModel>
 VexOutputRouterModel::createMasterOutputSelectorValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::intLookup ({{0, "STEREO 1"}, {1, "STEREO 2"}, {2, "SURROUND"}, {3, "AES"}}));
+    return service.createValueModel (ValueModelDescription::lookup ({"STEREO 1", "STEREO 2", "SURROUND", "AES"}));
 }
 
 std::shared_ptr<shared::ValueModel>
 VexOutputRouterModel::createHpOutputSelectorValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intLookup ({{0, "USB L+R"},
-                                                                        {1, "USB 17+18"},
-                                                                        {2, "USB 19+20"},
-                                                                        {3, "Mixer - Main"},
-                                                                        {4, "Mixer - Cue 1"},
-                                                                        {5, "Mixer - Cue 2"},
-                                                                        {6, "Optical 1+2"},
-                                                                        {7, "Optical 13+14"},
-                                                                        {8, "Dante 1+2"},
-                                                                        {9, "Dante 13+14"}}));
+    return service.createValueModel (
+        ValueModelDescription::lookup ({"USB L+R", "USB 17+18", "USB 19+20", "Mixer - Main", "Mixer - Cue 1",
+                                        "Mixer - Cue 2", "Optical 1+2", "Optical 13+14", "Dante 1+2", "Dante 13+14"}));
 }
 
 void VexOutputRouterModel::sendHeadphoneSource (uint8_t leftChannel, int source)

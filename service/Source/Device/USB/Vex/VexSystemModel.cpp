@@ -1,5 +1,6 @@
 #include "Device/USB/Vex/VexSystemModel.h"
 
+#include "Device/USB/Common/CodedLookupDescription.h"
 #include "Device/USB/Common/ControlKey.h"
 #include "Device/USB/Common/FixedPointValue.h"
 #include "Device/USB/Common/UacControlReader.h"
@@ -121,13 +122,13 @@ VexSystemModel::~VexSystemModel() = default;
 
 std::shared_ptr<shared::ValueModel> VexSystemModel::createSampleRateValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intLookup (
-        {{44100, "44.1kHz"}, {48000, "48kHz"}, {88200, "88.2kHz"}, {96000, "96kHz"}}));
+    return service.createValueModel (
+        CodedLookupDescription::make ({{44100, "44.1kHz"}, {48000, "48kHz"}, {88200, "88.2kHz"}, {96000, "96kHz"}}));
 }
 
 std::shared_ptr<shared::ValueModel> VexSystemModel::createFunctionKeyValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intLookup (
+    return service.createValueModel (CodedLookupDescription::make (
         {{0, "MONO"}, {1, "DIM"}, {2, "POLARITY"}, {4, "REFERENCE VOLUME"}, {5, "INPUT SOURCE"}}));
 }
 
@@ -135,36 +136,46 @@ std::shared_ptr<shared::ValueModel>
 VexSystemModel::createTalkbackInputSourceValueModel (shared::ValueModelService& service)
 {
     // The value of an ADAT input is its channel number plus 1.
-    std::vector<std::pair<int, juce::String>> entries{{0, "MIC 1"}, {1, "MIC 2"}};
+    juce::StringArray names{"MIC 1", "MIC 2"};
 
     for (int adat = 1; adat <= 16; ++adat)
-        entries.emplace_back (adat + 1, "ADAT " + juce::String (adat));
+        names.add ("ADAT " + juce::String (adat));
 
-    return service.createValueModel (ValueModelDescription::intLookup (entries));
+    return service.createValueModel (ValueModelDescription::lookup (names));
 }
 
 std::shared_ptr<shared::ValueModel> VexSystemModel::createReferenceVolumeValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (
-        ValueModelDescription::floatRange ({-60.0, 0.0, -20.0, 1.0, {}, juce::String ("dB")}));
+    return service.createValueModel (ValueModelDescription::range ("f", {{IDs::min, -60.0},
+                                                                         {IDs::max, 0.0},
+                                                                         {IDs::defaultValue, -20.0},
+                                                                         {IDs::interval, 1.0},
+                                                                         {IDs::displayUnit, juce::String ("dB")}}));
 }
 
 std::shared_ptr<shared::ValueModel> VexSystemModel::createErrCodeValueModel (shared::ValueModelService& service)
 {
-    return service.createValueModel (ValueModelDescription::intRange (
-        {-1.0, (double) std::numeric_limits<int>::max(), 0.0, 1.0, {}, juce::String()}));
+    return service.createValueModel (ValueModelDescription::range ("i", {{IDs::min, -1},
+                                                                         {IDs::max, std::numeric_limits<int>::max()},
+                                                                         {IDs::defaultValue, 0},
+                                                                         {IDs::interval, 1},
+                                                                         {IDs::displayUnit, juce::String()}}));
 }
 
 std::shared_ptr<shared::ValueModel> VexSystemModel::createClockSourceValueModel (shared::ValueModelService& service)
 {
     return service.createValueModel (
-        ValueModelDescription::intLookup ({{0, "INTERNAL"}, {1, "ADAT"}, {3, "WORD CLOCK"}, {4, "AoIP"}}));
+        CodedLookupDescription::make ({{0, "INTERNAL"}, {1, "ADAT"}, {3, "WORD CLOCK"}, {4, "AoIP"}}));
 }
 
 std::shared_ptr<shared::ValueModel> VexSystemModel::createClockStatusValueModel (shared::ValueModelService& service)
 {
     // 1 not valid, 2 valid.
-    return service.createValueModel (ValueModelDescription::intRange ({0.0, 2.0, 0.0, 1.0, {}, juce::String()}));
+    return service.createValueModel (ValueModelDescription::range ("i", {{IDs::min, 0},
+                                                                         {IDs::max, 2},
+                                                                         {IDs::defaultValue, 0},
+                                                                         {IDs::interval, 1},
+                                                                         {IDs::displayUnit, juce::String()}}));
 }
 
 juce::ValueTree VexSystemModel::createClockManagerParameters (UacLib::UacClockSelector* selector,
