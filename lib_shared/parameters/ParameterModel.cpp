@@ -84,8 +84,10 @@ std::unique_ptr<ParameterModel<T>> ParameterModel<T>::createFromValueTree (const
     return std::make_unique<ParameterModel<T>> (node, std::move (service));
 }
 
-template <typename T> void ParameterModel<T>::setValue (const T& value, NotificationType kind)
+template <typename T> void ParameterModel<T>::setValue (const T& given, NotificationType kind)
 {
+    const T value = transform != nullptr ? transform (given) : given;
+
     // Without a model (a key that names none) the value cannot be constrained here; the device
     // service constrains it again when it arrives there.
     const auto constrained = valueModel != nullptr ? valueModel->constrain (toVar (value)) : toVar (value);
@@ -131,8 +133,15 @@ void ParameterModel<T>::valueTreePropertyChanged (juce::ValueTree& tree, const j
 
             // Read as T first, so that text written into a numeric node is constrained as the
             // number it reads as.
-            if (constrainsIncomingValues && valueModel != nullptr)
-                incoming = valueModel->constrain (toVar (fromVar<T> (incoming)));
+            if (constrainsIncomingValues)
+            {
+                auto typed = fromVar<T> (incoming);
+
+                if (transform != nullptr)
+                    typed = transform (typed);
+
+                incoming = valueModel != nullptr ? valueModel->constrain (toVar (typed)) : toVar (typed);
+            }
 
             currentValue = fromVar<T> (incoming);
         }

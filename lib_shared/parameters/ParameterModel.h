@@ -54,6 +54,11 @@ public:
     /** Called with the node's `editable` flag (true when absent) when it changes. */
     std::function<void (bool)> onEditableChanged;
 
+    /** Service form: applied to every value before the value model constrains it, on both paths
+        (setValue and a peer's write), so that a value the model would reject in one spelling
+        (a lower-case name) is kept in the spelling the owner wants. Empty by default. */
+    std::function<T (const T&)> transform;
+
     /** Used by setValue writes when set; null by default. */
     juce::UndoManager* undoManager = nullptr;
 

@@ -296,3 +296,31 @@ TEST (PropertyListener, FollowsOnePropertyBelowTheTree)
         {}, IDs::value, [&] (const juce::var& v) { invalidCalls += v.isVoid() ? 1 : 100; }, true);
     EXPECT_EQ (invalidCalls, 1);
 }
+
+TEST_F (ParameterModelTest, TransformRunsBeforeTheConstraintOnBothPaths)
+{
+    juce::ValueTree entry (IDs::key);
+    entry.setProperty (IDs::min, 1, nullptr);
+    entry.setProperty (IDs::max, 5, nullptr);
+    entry.setProperty (IDs::validChars, " ABCDEFGHIJKLMNOPQRSTUVWXYZ", nullptr);
+    juce::ValueTree vm (IDs::vm);
+    vm.setProperty (IDs::type, IDs::range, nullptr);
+    vm.setProperty (IDs::valType, "N4juce6StringE", nullptr);
+    vm.appendChild (entry, nullptr);
+
+    ParameterModel<juce::String> name (state, service->createValueModel (vm), "name");
+    juce::StringArray seen;
+    name.onChange = [&] (juce::String v) { seen.add (v); };
+
+    // Without a transform the constraint strips lower case.
+    name.setValue ("mix a", ParameterModelBase::notifyOnChange);
+    EXPECT_EQ (name.parameter[IDs::value].toString(), " ");
+
+    name.transform = [] (const juce::String& v) { return v.toUpperCase(); };
+    name.setValue ("mix room", ParameterModelBase::notifyOnChange);
+    EXPECT_EQ (name.parameter[IDs::value].toString(), "MIX R");
+
+    name.parameter.setProperty (IDs::value, "studio", nullptr);
+    EXPECT_EQ (name.parameter[IDs::value].toString(), "STUDI");
+    EXPECT_EQ (seen, juce::StringArray ({" ", "MIX R", "STUDI"}));
+}

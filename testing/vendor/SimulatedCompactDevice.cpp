@@ -57,6 +57,15 @@ size_t SimulatedCompactDevice::getPendingChangeCount() const
     return vendor.getPendingChangeCount();
 }
 
+void SimulatedCompactDevice::setBehaviour (
+    std::function<void (SimulatedVendorModel&, const SimulatedVendorModel::Command&)> onCommand,
+    std::function<void (SimulatedVendorModel&)> onChangeRead)
+{
+    const std::lock_guard<std::mutex> guard (mutex);
+    vendor.onCommand = std::move (onCommand);
+    vendor.onChangeRead = std::move (onChangeRead);
+}
+
 void SimulatedCompactDevice::setMeterLevels (uint16_t meterId, std::vector<uint16_t> levels)
 {
     const std::lock_guard<std::mutex> lock (mutex);

@@ -48,6 +48,9 @@ void SimulatedVendorModel::setMeterLevels (uint16_t meterId, std::vector<uint16_
 
 int SimulatedVendorModel::popChange (unsigned char* data, uint16_t length)
 {
+    if (onChangeRead != nullptr)
+        onChangeRead (*this);
+
     std::vector<uint8_t> entry{noChange, 0, 0, 0};
 
     if (!changes.empty())
@@ -108,6 +111,10 @@ int SimulatedVendorModel::answer (uint8_t requestType, uint8_t request, uint16_t
     if (requestType == requestTypeOut && request == 5)
     {
         commands.emplace_back (value, std::vector<uint8_t> (data, data + length));
+
+        if (onCommand != nullptr)
+            onCommand (*this, commands.back());
+
         return length;
     }
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -31,6 +32,14 @@ public:
     size_t getPendingChangeCount() const { return changes.size(); }
     void setMeterLevels (uint16_t meterId, std::vector<uint16_t> levels);
     const std::vector<Command>& getCommands() const { return commands; }
+
+    /** Runs after each received command, under the device's lock, with this model; what a
+        command does to the device's parameters. */
+    std::function<void (SimulatedVendorModel&, const Command&)> onCommand;
+
+    /** Runs, under the device's lock, before each read of the change queue: work a device
+        finishes between the host's polls. */
+    std::function<void (SimulatedVendorModel&)> onChangeRead;
 
     /** Answers one vendor request: the bytes transferred, or LIBUSB_ERROR_PIPE (a stall) for a
         request the device does not know. `onVendorInterface` tells whether wIndex names the
