@@ -144,11 +144,14 @@ TEST_F (VexPublishedTest, AFlagshipIsPublishedWholeMeteredAndKeptInStepBothWays)
     for (const auto& command : device.getChildWithName (IDs::CMDs))
         commandIds.add (command[IDs::value].toString() + " " + command[IDs::name].toString());
 
-    EXPECT_EQ (commandIds, juce::StringArray ({"13 LaunchDfu", "10 Reboot Device", "0 Save To File", "1 Load File"}));
+    EXPECT_EQ (commandIds,
+               juce::StringArray ({"13 LaunchDfu", "10 Reboot Device", "0 Save To File", "1 Load File", "2 New Profile",
+                                   "3 New SoundID Profile", "4 Save Profile", "6 Delete Profile", "7 Duplicate Profile",
+                                   "12 Export Profile", "5 Save To A New Profile"}));
 
     const auto state = device.getChildWithName (IDs::State);
     EXPECT_EQ (childNames (state), juce::StringArray ({"System", "Inputs", "RoomCorrection", "Routers", "Outputs",
-                                                       "Mixer", "ApplicationSync"}));
+                                                       "Mixer", "ApplicationSync", "Profiles"}));
     const auto roomCorrection = state.getChildWithName (IDs::RoomCorrection);
     EXPECT_TRUE (roomCorrection.getChild (roomCorrection.getNumChildren() - 1).hasType (IDs::MasterInput));
     EXPECT_EQ (childNames (state.getChildWithName (IDs::Routers)),

@@ -14,6 +14,8 @@
 #include "Device/USB/Vex/VexMixerConfig.h"
 #include "Device/USB/Vex/VexOutputControlModel.h"
 #include "Device/USB/Vex/VexOutputRouterModel.h"
+#include "Device/USB/Vex/VexProfileManager.h"
+#include "Device/USB/Vex/VexRoomCorrectionModel.h"
 #include "Device/USB/Vex/VexSystemModel.h"
 #include "commands/CommandManager.h"
 #include "devices/Device.h"
@@ -52,7 +54,14 @@ enum Command
 
 /** The device's change register: this selector of its system extension unit. */
 constexpr char changeRegisterSelector = 13;
-constexpr uint16_t systemExtensionCode = 0;
+
+enum ExtensionCode : uint16_t
+{
+    systemExtensionCode = 0,
+    roomCorrectionExtensionCode = 3,
+    profileSlotExtensionCode = 4,
+    profileManagerExtensionCode = 6
+};
 
 const bool registered = []
 {
@@ -189,6 +198,10 @@ void VexUsbDeviceInterface::init (shared::Device& publishedDevice, shared::Comma
     if (commandManager != nullptr)
         registerPresetCommands (publishedDevice, *commandManager);
 
+    profileManager = std::make_unique<VexProfileManager> (
+        extensionUnitWithCode (profileManagerExtensionCode), extensionUnitWithCode (profileSlotExtensionCode),
+        publishedDevice, state, getValueModelService(), commandManager, stateSynchroniser.get());
+
     publishedDevice.tree.appendChild (state, nullptr);
     poller.start();
 }
@@ -198,15 +211,17 @@ void VexUsbDeviceInterface::buildModels (shared::Device& publishedDevice, shared
 {
     auto& service = getValueModelService();
     auto* synchroniser = stateSynchroniser.get();
-    auto* systemUnit = audioDevice.getExtensionUnitsWithCode (systemExtensionCode).getFirst();
+    auto* systemUnit = extensionUnitWithCode (systemExtensionCode);
 
     systemModel = std::make_unique<VexSystemModel> (systemUnit, publishedDevice, state, service, commandManager,
                                                     audioDevice, synchroniser);
     inputControlModel = std::make_unique<VexInputControlModel> (unitWithId (inputUnit), state, service, synchroniser);
 
-    // The room-correction model comes with the speaker-profile work; until then its node is
-    // created here, in its place, so that the master input sits where the clients look for it.
-    auto roomCorrection = state.getOrCreateChildWithName (IDs::RoomCorrection, nullptr);
+    roomCorrectionModel = std::make_unique<VexRoomCorrectionModel> (
+        extensionUnitWithCode (roomCorrectionExtensionCode), unitWithId (outputUnit), state, service, synchroniser);
+
+    // The master input sits inside the room correction's node, as its last child.
+    auto roomCorrection = state.getChildWithName (IDs::RoomCorrection);
 
     juce::ValueTree routers (IDs::Routers);
     state.appendChild (routers, nullptr);
@@ -282,4 +297,9 @@ void VexUsbDeviceInterface::createMeterGroup (const juce::String& groupName,
 UacLib::UacAudioUnitBase* VexUsbDeviceInterface::unitWithId (uint8_t id) const
 {
     return audioDevice.getAudioUnitWithId (id);
+}
+
+UacLib::UacAudioUnitBase* VexUsbDeviceInterface::extensionUnitWithCode (uint16_t code) const
+{
+    return audioDevice.getExtensionUnitsWithCode (code).getFirst();
 }

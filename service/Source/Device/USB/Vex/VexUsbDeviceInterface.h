@@ -27,6 +27,8 @@ class VexDspRouterModel;
 class VexInputControlModel;
 class VexOutputControlModel;
 class VexOutputRouterModel;
+class VexProfileManager;
+class VexRoomCorrectionModel;
 class VexSystemModel;
 
 /** The flagship `VEXA` (0x6B3E:0x000E), a USB Audio Class 2 device. Its init refuses firmware
@@ -68,6 +70,7 @@ private:
     void buildModels (shared::Device& device, shared::CommandManager* commandManager, juce::ValueTree& state);
     void registerPresetCommands (shared::Device& device, shared::CommandManager& commandManager);
     UacLib::UacAudioUnitBase* unitWithId (uint8_t id) const;
+    UacLib::UacAudioUnitBase* extensionUnitWithCode (uint16_t code) const;
 
     ScopedMessageBox firmwareAlert;
     UacLib::UsbAudioDevice audioDevice;
@@ -76,12 +79,14 @@ private:
     std::unique_ptr<VexInputControlModel> inputControlModel;
     std::unique_ptr<VexDspInputControlModel> dspInputControlModel;
     std::unique_ptr<VexOutputControlModel> outputControlModel;
+    std::unique_ptr<VexRoomCorrectionModel> roomCorrectionModel;
     std::unique_ptr<VexDspRouterModel> dspRouterModel;
     std::unique_ptr<VexOutputRouterModel> outputRouterModel;
     std::unique_ptr<VexAesRouterModel> aesRouterModel;
     std::unique_ptr<MixerModel> mixerModel;
     std::unique_ptr<VexApplicationSync> applicationSync;
     std::unique_ptr<UacLib::UacStateSynchroniser> stateSynchroniser;
+    std::unique_ptr<VexProfileManager> profileManager;
 
     UacLib::PollingTimer poller;
     std::unique_ptr<UacMeterServer> meterServer;
