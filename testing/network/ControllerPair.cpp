@@ -14,12 +14,15 @@ juce::int64 randomNodeId()
 std::unique_ptr<corvane::network::NetworkController>
 makeController (const juce::String& serviceType, juce::int64 id, corvane::network::NodeType type,
                 const juce::String& name, const ControllerPair::Options& options,
-                corvane::network::NetworkController::ApprovalFunction approval)
+                corvane::network::NetworkController::ApprovalFunction approval, int tcpBufferSize = 0)
 {
     corvane::network::NetworkConfiguration configuration (serviceType);
     configuration.applyLoopbackSettings();
     configuration.udpPort = options.udpPort;
     configuration.announceTimeoutMs = options.announceTimeoutMs;
+
+    if (tcpBufferSize > 0)
+        configuration.tcpBufferSize = tcpBufferSize;
     configuration.localNodeIdProvider = [id] { return id; };
 
     // Node id 0 asks the controller for its id, which the provider above answers.
@@ -39,7 +42,8 @@ ControllerPair::ControllerPair (Options options)
 {
     const auto tag = juce::String::toHexString (serverId).substring (0, 8);
     server = makeController (options.serviceType, serverId, corvane::network::NodeType::Server,
-                             "XSV (test " + tag + ")", options, std::move (options.approval));
+                             "XSV (test " + tag + ")", options, std::move (options.approval),
+                             options.serverTcpBufferSize);
     client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
                              "Vexa Desktop App", options, {});
 

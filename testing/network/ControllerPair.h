@@ -37,6 +37,9 @@ public:
 
         /** How long both controllers give an incoming link to announce itself. */
         int announceTimeoutMs = 10000;
+
+        /** The server's TCP send buffer (the largest message it can send); 0 keeps the default. */
+        int serverTcpBufferSize = 0;
     };
 
     ControllerPair();

@@ -1,0 +1,353 @@
+#include "process/SingleInstance.h"
+
+#include <juce_events/juce_events.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace shared
+{
+namespace
+{
+/** How long a start keeps trying to reach a running instance that has taken the lock but may not
+    listen yet, and how long one side waits for the other's bytes. */
+constexpr int handOverTimeoutMs = 3000;
+
+juce::String errorText()
+{
+    return juce::String (std::strerror (errno));
+}
+
+/** Creates the folder with mode 0700 when missing and accepts it only when it is a real folder
+    (not a link) owned by this user with no rights for anyone else. */
+bool isPrivateFolder (const juce::File& folder)
+{
+    const auto path = folder.getFullPathName();
+
+    if (mkdir (path.toRawUTF8(), 0700) != 0 && errno != EEXIST)
+    {
+        juce::Logger::writeToLog ("Single instance: cannot create " + path + ": " + errorText());
+        return false;
+    }
+
+    struct stat info
+    {
+    };
+
+    if (lstat (path.toRawUTF8(), &info) != 0 || !S_ISDIR (info.st_mode) || info.st_uid != getuid() ||
+        (info.st_mode & 077) != 0)
+    {
+        juce::Logger::writeToLog ("Single instance: " + path + " is not a private folder of this user");
+        return false;
+    }
+
+    return true;
+}
+
+bool makeAddress (const juce::File& file, sockaddr_un& address)
+{
+    const auto path = file.getFullPathName().toStdString();
+    address = {};
+    address.sun_family = AF_UNIX;
+
+    if (path.size() >= sizeof (address.sun_path))
+    {
+        juce::Logger::writeToLog ("Single instance: socket path too long: " + file.getFullPathName());
+        return false;
+    }
+
+    std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+/** Waits until the descriptor is ready for `events` or the deadline passes. */
+bool waitFor (int descriptor, short events, juce::uint32 deadline)
+{
+    for (;;)
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (now >= deadline)
+            return false;
+
+        pollfd entry{descriptor, events, 0};
+        const auto result = poll (&entry, 1, (int) (deadline - now));
+
+        if (result > 0)
+            return true;
+
+        if (result < 0 && errno != EINTR)
+            return false;
+    }
+}
+} // namespace
+
+//==============================================================================
+/** Accepts the connections of later starts and reads one command line from each. */
+class SingleInstance::Listener : private juce::Thread
+{
+public:
+    Listener (int socketToUse, std::weak_ptr<CommandLineHandler> handlerToUse)
+        : juce::Thread ("Single instance")
+        , socket (socketToUse)
+        , handler (std::move (handlerToUse))
+    {
+        startThread();
+    }
+
+    ~Listener() override { stopThread (5000); }
+
+private:
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            pollfd entry{socket, POLLIN, 0};
+
+            if (poll (&entry, 1, 100) <= 0)
+                continue;
+
+            const auto client = accept4 (socket, nullptr, nullptr, SOCK_CLOEXEC);
+
+            if (client < 0)
+                continue;
+
+            receive (client);
+            close (client);
+        }
+    }
+
+    void receive (int client)
+    {
+        ucred credentials{};
+        socklen_t length = sizeof (credentials);
+
+        if (getsockopt (client, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || credentials.uid != getuid())
+        {
+            juce::Logger::writeToLog ("Single instance: command line from another user refused");
+            return;
+        }
+
+        juce::MemoryBlock text;
+        char buffer[4096];
+        const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) handOverTimeoutMs;
+
+        for (;;)
+        {
+            if (!waitFor (client, POLLIN, deadline))
+            {
+                juce::Logger::writeToLog ("Single instance: command line not received in time");
+                return;
+            }
+
+            const auto got = read (client, buffer, sizeof (buffer));
+
+            if (got == 0)
+                break;
+
+            if (got < 0)
+            {
+                if (errno == EINTR)
+                    continue;
+
+                juce::Logger::writeToLog ("Single instance: cannot read a command line: " + errorText());
+                return;
+            }
+
+            text.append (buffer, (size_t) got);
+
+            if (text.getSize() > maxCommandLineBytes)
+            {
+                juce::Logger::writeToLog ("Single instance: command line over " +
+                                          juce::String ((int) maxCommandLineBytes) + " bytes refused");
+                return;
+            }
+        }
+
+        juce::MessageManager::callAsync (
+            [weakHandler = handler, line = text.toString()]
+            {
+                if (auto target = weakHandler.lock(); target != nullptr && *target)
+                    (*target) (line);
+            });
+    }
+
+    int socket;
+    std::weak_ptr<CommandLineHandler> handler;
+};
+
+//==============================================================================
+SingleInstance::SingleInstance (const juce::String& nameToUse)
+    : name (nameToUse)
+{
+}
+
+SingleInstance::~SingleInstance()
+{
+    listener.reset();
+    handler.reset();
+
+    if (socketDescriptor >= 0)
+    {
+        close (socketDescriptor);
+        unlink (folder.getChildFile (name + ".socket").getFullPathName().toRawUTF8());
+    }
+
+    if (lockDescriptor >= 0)
+        close (lockDescriptor);
+}
+
+juce::File SingleInstance::getRuntimeFolder()
+{
+    juce::File folder;
+
+    if (const auto* chosen = std::getenv (runtimeFolderVariable); chosen != nullptr && *chosen != 0)
+        folder = juce::File (juce::String::fromUTF8 (chosen));
+    else if (const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
+             runtime != nullptr && juce::File::isAbsolutePath (juce::String::fromUTF8 (runtime)))
+        folder = juce::File (juce::String::fromUTF8 (runtime)).getChildFile ("corvane");
+    else
+        folder = juce::File ("/tmp/corvane-" + juce::String ((int) getuid()));
+
+    return isPrivateFolder (folder) ? folder : juce::File();
+}
+
+SingleInstance::Outcome SingleInstance::start (const juce::String& commandLine, CommandLineHandler handlerToUse)
+{
+    jassert (lockDescriptor < 0);
+    folder = getRuntimeFolder();
+
+    if (folder == juce::File())
+        return Outcome::unchecked;
+
+    const auto lockPath = folder.getChildFile (name + ".lock").getFullPathName();
+    lockDescriptor = open (lockPath.toRawUTF8(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+
+    if (lockDescriptor < 0)
+    {
+        juce::Logger::writeToLog ("Single instance: cannot open " + lockPath + ": " + errorText());
+        return Outcome::unchecked;
+    }
+
+    if (flock (lockDescriptor, LOCK_EX | LOCK_NB) != 0)
+    {
+        close (lockDescriptor);
+        lockDescriptor = -1;
+
+        if (errno != EWOULDBLOCK)
+        {
+            juce::Logger::writeToLog ("Single instance: cannot lock " + lockPath + ": " + errorText());
+            return Outcome::unchecked;
+        }
+
+        // Another instance runs either way: this start ends.
+        if (!sendToRunningInstance (commandLine))
+            juce::Logger::writeToLog ("Single instance: the running instance could not be reached");
+
+        return Outcome::forwarded;
+    }
+
+    handler = std::make_shared<CommandLineHandler> (std::move (handlerToUse));
+
+    if (!listen())
+        return Outcome::unchecked;
+
+    listener = std::make_unique<Listener> (socketDescriptor, handler);
+    return Outcome::first;
+}
+
+bool SingleInstance::listen()
+{
+    const auto socketFile = folder.getChildFile (name + ".socket");
+    sockaddr_un address;
+
+    if (!makeAddress (socketFile, address))
+        return false;
+
+    // Only the holder of the lock gets here, so a socket file that exists was left by an
+    // instance that has ended.
+    unlink (address.sun_path);
+    socketDescriptor = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+    if (socketDescriptor < 0)
+    {
+        juce::Logger::writeToLog ("Single instance: cannot create a socket: " + errorText());
+        return false;
+    }
+
+    const auto oldMask = umask (0177);
+    const auto bound = bind (socketDescriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+    umask (oldMask);
+
+    if (!bound || chmod (address.sun_path, 0600) != 0 || ::listen (socketDescriptor, 8) != 0)
+    {
+        juce::Logger::writeToLog ("Single instance: cannot listen on " + socketFile.getFullPathName() + ": " +
+                                  errorText());
+        close (socketDescriptor);
+        socketDescriptor = -1;
+        return false;
+    }
+
+    return true;
+}
+
+bool SingleInstance::sendToRunningInstance (const juce::String& commandLine) const
+{
+    sockaddr_un address;
+
+    if (!makeAddress (folder.getChildFile (name + ".socket"), address))
+        return false;
+
+    const auto text = commandLine.toStdString();
+
+    if (text.size() > maxCommandLineBytes)
+    {
+        juce::Logger::writeToLog ("Single instance: command line too long to hand over");
+        return false;
+    }
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) handOverTimeoutMs;
+
+    // The running instance may have taken the lock a moment ago and not listen yet.
+    while (juce::Time::getMillisecondCounter() < deadline)
+    {
+        const auto client = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+
+        if (client < 0)
+            return false;
+
+        if (connect (client, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        {
+            size_t sent = 0;
+
+            while (sent < text.size())
+            {
+                const auto written = send (client, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
+
+                if (written < 0 && errno == EINTR)
+                    continue;
+
+                if (written <= 0)
+                    break;
+
+                sent += (size_t) written;
+            }
+
+            close (client);
+            return sent == text.size();
+        }
+
+        close (client);
+        juce::Thread::sleep (50);
+    }
+
+    return false;
+}
+} // namespace shared

@@ -1,0 +1,181 @@
+#include "Application/CorvaneDeviceManagerApplication.h"
+
+#include "Application/CrashLog.h"
+#include "Device/Mock/MockDeviceManager.h"
+#include "Device/USB/Common/UsbDeviceManager.h"
+#include "Network/NetworkDeviceServer.h"
+#include "ProcessList.h"
+#include "UI/DisplayAvailability.h"
+#include "UI/TaskbarComponent.h"
+
+namespace
+{
+corvane::network::NetworkConfiguration serviceConfiguration()
+{
+    corvane::network::NetworkConfiguration configuration ("_vexa_xsv._tcp");
+    configuration.tcpBufferSize = (int) NetworkDeviceServer::defaultMaxMessageBytes;
+    return configuration;
+}
+
+corvane::network::NodeState localNode()
+{
+    corvane::network::NodeState state;
+    state.nodeType = corvane::network::NodeType::Server;
+    state.name = "XSV (" + juce::SystemStats::getComputerName() + ")";
+    return state;
+}
+
+juce::File executableFolder()
+{
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
+}
+
+juce::String mockDeviceName()
+{
+    const auto* name = std::getenv (CorvaneDeviceManagerApplication::mockDeviceVariable);
+    return name != nullptr ? juce::String::fromUTF8 (name) : juce::String();
+}
+} // namespace
+
+CorvaneDeviceManagerApplication::CorvaneDeviceManagerApplication (DeviceSource deviceSourceToUse)
+    : deviceSource (std::move (deviceSourceToUse))
+    , logger ("com.corvane.vexa", "XSV_Log_", headerLine())
+    , networkController (serviceConfiguration(), localNode(),
+                         [this] (juce::StreamingSocket* socket) { return clientApproval.approve (socket); })
+    , commandManager (networkController.getMessageHandlers())
+    , profileImportManager (networkController, "1.1.1", {"14:1.1.0", "19:0.0.14"},
+                            [this] (shared::importExport::COMPATIBILITY_ISSUE_TYPE issue)
+                            { displayImportDialogueWindow (issue); })
+    , clientApproval (
+          alertWindowManager,
+          [this] (const juce::String& address, bool approved)
+          { networkController.approveConnection (address, approved); },
+          ClientApproval::defaultHelpBase (executableFolder()))
+{
+    if (Corvane::AppLaunch::isProcessRunning ("CorvaneDFU"))
+    {
+        juce::Logger::writeToLog ("DFU app is running, quiting");
+        systemRequestedQuit();
+    }
+
+    CrashLog::install (logger.getLogFile());
+}
+
+CorvaneDeviceManagerApplication::~CorvaneDeviceManagerApplication()
+{
+    juce::Desktop::getInstance().removeDarkModeSettingListener (this);
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
+juce::String CorvaneDeviceManagerApplication::headerLine()
+{
+    return "CorvaneDeviceManager 1.3.5  ---  Build date: " + juce::String (__DATE__);
+}
+
+void CorvaneDeviceManagerApplication::initialise (const juce::String& commandLine)
+{
+    // One service per user: a later start hands its command line over and ends.
+    const auto outcome =
+        singleInstance.start (commandLine, [this] (const juce::String& line) { anotherInstanceStarted (line); });
+
+    if (outcome == shared::SingleInstance::Outcome::forwarded)
+    {
+        juce::Logger::writeToLog ("Another instance is running: command line handed over");
+        quit();
+        return;
+    }
+
+    isFirstInstance = true;
+    terminationSignals = std::make_unique<TerminationSignals> ([this] { systemRequestedQuit(); });
+
+    juce::Logger::writeToLog (juce::SystemStats::getOperatingSystemName());
+    juce::Logger::writeToLog ("CPU: " + juce::String (juce::SystemStats::getCpuSpeedInMegahertz()) +
+                              "MHz  Cores: " + juce::String (juce::SystemStats::getNumCpus()) + "  " +
+                              juce::String (juce::SystemStats::getMemorySizeInMegabytes()) + "MB");
+
+    handleCommandLineArgs (commandLine);
+    createDeviceManager();
+
+    networkController.registerNewConnectionAcceptedCallback (
+        [] (int connectionId) { juce::Logger::writeToLog ("New Connection " + juce::String (connectionId)); });
+    networkController.connectionLostCallback = [] (int connectionId)
+    { juce::Logger::writeToLog ("connection closed " + juce::String (connectionId)); };
+
+    networkController.start ([this] { clientApproval.showPermissionNotice(); });
+
+    deviceServer = std::make_unique<NetworkDeviceServer> (networkController);
+    deviceServer->addDeviceManager (deviceManager.get());
+    deviceManager->init();
+
+    if (auto* mocks = dynamic_cast<MockDeviceManager*> (deviceManager.get()))
+    {
+        mocks->selectMockDevice (mockDeviceName());
+        juce::Logger::writeToLog ("Mock device: " + mockDeviceName());
+    }
+
+    profileImportManager.setDeviceServer (deviceServer->getDevicesTree(), &commandManager);
+    registerServiceCommands();
+
+    juce::Desktop::getInstance().addDarkModeSettingListener (this);
+    darkModeSettingChanged();
+}
+
+void CorvaneDeviceManagerApplication::createDeviceManager()
+{
+    if (deviceSource)
+        deviceManager = deviceSource (networkController, &commandManager);
+    else if (mockDeviceName().isNotEmpty())
+        deviceManager = std::make_unique<MockDeviceManager> (networkController, &commandManager);
+    else
+        deviceManager = std::make_unique<UsbDeviceManager> (networkController, &commandManager);
+}
+
+void CorvaneDeviceManagerApplication::registerServiceCommands()
+{
+    auto devices = deviceServer->getDevicesTree();
+    commandManager.registerHandler (devices, 11, "Quit", [this] (auto&) { systemRequestedQuit(); });
+    commandManager.registerHandler (devices, 9, "Import Vexa Profile", [] (auto&) {});
+}
+
+void CorvaneDeviceManagerApplication::shutdown()
+{
+    networkController.stop();
+    TaskbarComponent::deleteInstance();
+    terminationSignals.reset();
+    juce::Logger::writeToLog ("Shutdown");
+}
+
+void CorvaneDeviceManagerApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    juce::Logger::writeToLog ("Another instance started");
+    handleCommandLineArgs (commandLine);
+}
+
+void CorvaneDeviceManagerApplication::systemRequestedQuit()
+{
+    juce::Logger::writeToLog ("systemRequestedQuit");
+
+    if (!juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+        quit();
+}
+
+void CorvaneDeviceManagerApplication::handleCommandLineArgs (const juce::String& commandLine)
+{
+    for (const auto& token : juce::StringArray::fromTokens (commandLine, true))
+        if (token.contains ("exitall"))
+            quit();
+}
+
+void CorvaneDeviceManagerApplication::displayImportDialogueWindow (
+    const shared::importExport::COMPATIBILITY_ISSUE_TYPE& issue)
+{
+    clientApproval.displayImportDialogueWindow (issue);
+}
+
+void CorvaneDeviceManagerApplication::darkModeSettingChanged()
+{
+    if (DisplayAvailability::hasDisplay() && juce::Desktop::getInstance().isDarkModeActive())
+        juce::LookAndFeel::setDefaultLookAndFeel (&darkLookAndFeel);
+    else
+        juce::LookAndFeel::setDefaultLookAndFeel (&lightLookAndFeel);
+}

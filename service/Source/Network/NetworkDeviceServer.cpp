@@ -1,0 +1,229 @@
+#include "Network/NetworkDeviceServer.h"
+
+#include "controller/NetworkController.h"
+#include "core/BinaryFormReader.h"
+#include "core/CorvaneNetworkException.h"
+#include "messages/ValueTreeMessage.h"
+#include "model/IDs.h"
+#include "state/ConnectionRequestsManager.h"
+#include "sync/Synchroniser.h"
+
+namespace
+{
+using Scheme = corvane::network::NetworkController::MessageSendScheme;
+
+/** The service's version text, published on `Devices`. */
+const juce::String serviceVersion{"1.3.5"};
+
+/** The length of the property record at the start of the bytes, or 0 when they do not start with
+    a whole property record. */
+size_t propertyRecordLength (const void* data, size_t size)
+{
+    corvane::network::BinaryFormReader reader (data, size);
+    juce::uint8 type = 0;
+    int length = 0, index = 0;
+    juce::String name;
+    juce::var value;
+
+    if (!reader.readByte (type) || type != shared::Synchroniser::propertyChanged ||
+        !reader.readCompressedInt (length) || length < 0)
+        return 0;
+
+    while (--length >= 0)
+        if (!reader.readCompressedInt (index))
+            return 0;
+
+    if (!reader.readString (name) || !reader.readVar (value))
+        return 0;
+
+    return size - reader.getNumBytesRemaining();
+}
+} // namespace
+
+NetworkDeviceServer::NetworkDeviceServer (corvane::network::NetworkController& controllerToUse,
+                                          size_t maxMessageBytesToUse)
+    : maxMessageBytes (maxMessageBytesToUse)
+    , node (shared::IDs::Node)
+    , devices (shared::IDs::Devices)
+    , controller (controllerToUse)
+{
+    devices.setProperty (shared::IDs::version, serviceVersion, nullptr);
+
+    synchroniser = std::make_unique<shared::ThrottledValueTreeSynchroniser> (
+        node, [this] (const void* data, size_t size) { sendChanges (data, size); },
+        shared::ThrottledValueTreeSynchroniser::allChanges);
+
+    node.appendChild (devices, nullptr);
+    controller.getNodeManager().addListener (this);
+    node.setProperty (shared::IDs::uid, controller.getLocalNodeState().nodeId, nullptr);
+
+    // Clients change values only: their structural records are read and skipped, and of their
+    // property records only `value` of `param` nodes is applied.
+    controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
+        [this] (const shared::messages::ValueTreeMessage<105>& message)
+        {
+            shared::ThrottledValueTreeSynchroniser::applyChange (
+                node, message.data.getData(), message.data.getSize(), nullptr,
+                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly);
+        });
+}
+
+NetworkDeviceServer::~NetworkDeviceServer()
+{
+    controller.getNodeManager().removeListener (this);
+
+    for (auto* manager : deviceManagers)
+        manager->removeListener (this);
+
+    // The controller's listener may still deliver a 105 after this publisher is gone.
+    controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (nullptr);
+    synchroniser.reset();
+}
+
+void NetworkDeviceServer::addDeviceManager (shared::DeviceManager* manager)
+{
+    manager->addListener (this);
+    deviceManagers.push_back (manager);
+}
+
+void NetworkDeviceServer::deviceAdded (shared::Device* device)
+{
+    if (device->tree.hasProperty (shared::IDs::name) && device->tree.hasProperty (shared::IDs::key))
+        devices.appendChild (device->tree, nullptr);
+}
+
+void NetworkDeviceServer::deviceRemoved (shared::Device* device)
+{
+    devices.removeChild (device->tree, nullptr);
+}
+
+void NetworkDeviceServer::nodeConnected (corvane::network::INode* client)
+{
+    const auto connectionId = client->getConnectionId();
+
+    {
+        const std::lock_guard<std::mutex> lock (clientConnectionsLock);
+        clientConnections.insert (connectionId);
+    }
+
+    juce::MemoryOutputStream stream;
+    node.writeToStream (stream);
+
+    shared::messages::ValueTreeMessage<104> message;
+    message.data = stream.getMemoryBlock();
+
+    try
+    {
+        controller.sendMessage (message, Scheme::ToConnection, connectionId);
+    }
+    catch (const corvane::network::CorvaneNetworkException&)
+    {
+        juce::Logger::writeToLog ("Device tree of " + juce::String ((juce::int64) message.data.getSize()) +
+                                  " bytes does not fit a message: closing connection " + juce::String (connectionId));
+        controller.disconnect (connectionId);
+        return;
+    }
+
+    shared::ConnectionRequestsManager::updateClientProperty (client->getAddress(), shared::IDs::name,
+                                                             client->getName());
+    shared::ConnectionRequestsManager::updateClientProperty (client->getAddress(), shared::IDs::connected, true);
+}
+
+void NetworkDeviceServer::nodeConnectionLost (corvane::network::INode* client)
+{
+    {
+        const std::lock_guard<std::mutex> lock (clientConnectionsLock);
+        clientConnections.erase (client->getConnectionId());
+    }
+
+    shared::ConnectionRequestsManager::updateClientProperty (client->getAddress(), shared::IDs::connected, false);
+}
+
+void NetworkDeviceServer::sendChanges (const void* data, size_t size)
+{
+    if (size == 0 || trySend (data, size))
+        return;
+
+    const auto firstType = *static_cast<const juce::uint8*> (data);
+
+    if (firstType == shared::Synchroniser::propertyChanged)
+    {
+        sendPropertyBatch (data, size);
+        return;
+    }
+
+    juce::Logger::writeToLog ("Change record of " + juce::String ((juce::int64) size) +
+                              " bytes does not fit a message: closing every client link");
+    closeEveryClientLink();
+}
+
+void NetworkDeviceServer::sendPropertyBatch (const void* data, size_t size)
+{
+    juce::Logger::writeToLog ("Property batch of " + juce::String ((juce::int64) size) +
+                              " bytes does not fit a message: sending it in parts");
+
+    // The message header and the block's length come before the records.
+    const auto limit = maxMessageBytes > messageOverhead ? maxMessageBytes - messageOverhead : 0;
+    const auto* bytes = static_cast<const char*> (data);
+    size_t partStart = 0, position = 0;
+
+    while (position < size)
+    {
+        const auto length = propertyRecordLength (bytes + position, size - position);
+
+        if (length == 0 || length > limit)
+        {
+            juce::Logger::writeToLog ("Property record of " + juce::String ((juce::int64) length) +
+                                      " bytes does not fit a message: closing every client link");
+            closeEveryClientLink();
+            return;
+        }
+
+        if (position + length - partStart > limit)
+        {
+            trySend (bytes + partStart, position - partStart);
+            partStart = position;
+        }
+
+        position += length;
+    }
+
+    if (position > partStart)
+        trySend (bytes + partStart, position - partStart);
+}
+
+bool NetworkDeviceServer::trySend (const void* data, size_t size)
+{
+    // A message object per send: property batches come from the synchroniser's thread while
+    // structural records come from the message thread.
+    shared::messages::ValueTreeMessage<105> message;
+    message.data = juce::MemoryBlock (data, size);
+
+    try
+    {
+        controller.sendMessage (message, Scheme::ToAllConnections, -1);
+        return true;
+    }
+    catch (const corvane::network::CorvaneNetworkException&)
+    {
+        return false;
+    }
+}
+
+void NetworkDeviceServer::closeEveryClientLink()
+{
+    std::set<int> links;
+
+    {
+        const std::lock_guard<std::mutex> lock (clientConnectionsLock);
+        links = clientConnections;
+    }
+
+    juce::MessageManager::callAsync (
+        [weakController = juce::WeakReference<corvane::network::NetworkController> (&controller), links]
+        {
+            if (auto* target = weakController.get())
+                for (const auto id : links)
+                    target->disconnect (id);
+        });
+}

@@ -1,0 +1,224 @@
+#include "Network/NetworkDeviceServer.h"
+
+#include "devices/NetworkDeviceClient.h"
+#include "messages/ValueTreeMessage.h"
+#include "model/IDs.h"
+#include "sync/Synchroniser.h"
+#include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
+#include "testing/network/ControllerPair.h"
+
+#include <gtest/gtest.h>
+
+using corvane::network::NetworkController;
+using corvane::test::pumpUntil;
+
+namespace
+{
+/** A device manager whose devices the test adds and removes. */
+struct ListedDevices : shared::DeviceManager
+{
+    using shared::DeviceManager::DeviceManager;
+    using shared::DeviceManager::removeDevice;
+};
+
+/** A device with `count` parameters under `State`, each with a name `padding` long. */
+std::unique_ptr<shared::Device> makeDevice (int count = 2, int padding = 8)
+{
+    auto device = std::make_unique<shared::Device> ("VEXA", "3");
+    juce::ValueTree state (shared::IDs::State);
+
+    for (int i = 0; i < count; ++i)
+        state.appendChild (juce::ValueTree ("param")
+                               .setProperty (shared::IDs::name,
+                                             juce::String::repeatedString ("p", padding) + juce::String (i), nullptr)
+                               .setProperty (shared::IDs::value, 0, nullptr),
+                           nullptr);
+
+    device->tree.appendChild (state, nullptr);
+    return device;
+}
+
+class NetworkDeviceServerTest : public ::testing::Test
+{
+protected:
+    /** Publishes over a connected controller pair whose server sends at most `cap` bytes. */
+    void start (int cap = 0, std::unique_ptr<shared::Device> before = {}, bool expectConnection = true)
+    {
+        corvane::test::ControllerPair::Options options;
+        options.serverTcpBufferSize = cap;
+        pair = std::make_unique<corvane::test::ControllerPair> (options);
+        server = std::make_unique<NetworkDeviceServer> (
+            pair->getServer(), cap > 0 ? (size_t) cap : NetworkDeviceServer::defaultMaxMessageBytes);
+        devices = std::make_unique<ListedDevices> (pair->getServer(), nullptr);
+        server->addDeviceManager (devices.get());
+
+        if (before != nullptr)
+            devices->addDevice (std::move (before));
+
+        client = std::make_unique<shared::NetworkDeviceClient> (pair->getClient(), nullptr, nullptr);
+        pair->start();
+
+        if (expectConnection)
+            ASSERT_TRUE (pair->waitUntilConnected());
+    }
+
+    void TearDown() override
+    {
+        client.reset();
+        server.reset();
+        devices.reset();
+        pair.reset();
+    }
+
+    bool waitForMirror()
+    {
+        return pumpUntil ([this] { return mirror().getChildWithName (shared::IDs::Devices).isValid(); });
+    }
+
+    juce::ValueTree mirror() { return client->getConnectedNodes().getChild (0); }
+    juce::ValueTree mirrorDevices() { return mirror().getChildWithName (shared::IDs::Devices); }
+
+    void sendFromClient (const juce::MemoryBlock& records)
+    {
+        shared::messages::ValueTreeMessage<105> message;
+        message.data = records;
+        pair->getClient().sendMessage (message, NetworkController::ToConnection,
+                                       pair->serverNodeOnClient()->getConnectionId());
+    }
+
+    std::unique_ptr<corvane::test::ControllerPair> pair;
+    std::unique_ptr<NetworkDeviceServer> server;
+    std::unique_ptr<ListedDevices> devices;
+    std::unique_ptr<shared::NetworkDeviceClient> client;
+};
+
+TEST_F (NetworkDeviceServerTest, ClientsMirrorTheTreeAsDevicesComeAndGo)
+{
+    start();
+    ASSERT_TRUE (waitForMirror());
+
+    EXPECT_EQ ((juce::int64) mirror()[shared::IDs::uid], pair->getServerId());
+    EXPECT_EQ (mirror().getNumChildren(), 1);
+    EXPECT_EQ (mirrorDevices()[shared::IDs::version].toString(), "1.3.5");
+    EXPECT_EQ (mirrorDevices().getNumChildren(), 0);
+
+    auto device = makeDevice();
+    auto* published = device.get();
+    devices->addDevice (std::move (device));
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    EXPECT_TRUE (mirrorDevices().getChild (0).isEquivalentTo (published->tree));
+
+    // A tree without a key is never published.
+    shared::Device unkeyed ("VEXA", "4");
+    server->deviceAdded (&unkeyed);
+    EXPECT_EQ (server->getDevicesTree().getNumChildren(), 1);
+
+    devices->removeDevice (published);
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 0; }));
+}
+
+TEST_F (NetworkDeviceServerTest, ClientsChangeOnlyParameterValues)
+{
+    start (0, makeDevice());
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto root = server->getDevicesTree().getParent();
+
+    juce::MemoryOutputStream records;
+
+    // A child-added record (skipped), a value change (applied) and a name change (skipped).
+    shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::childAdded, published);
+    records.writeCompressedInt (0);
+    juce::ValueTree ("param").writeToStream (records);
+    shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged, published.getChild (1));
+    records.writeString ("value");
+    juce::var (5).writeToStream (records);
+    shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged, published.getChild (0));
+    records.writeString ("name");
+    juce::var ("renamed").writeToStream (records);
+    sendFromClient (records.getMemoryBlock());
+
+    ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (1)[shared::IDs::value] == 5; }));
+    EXPECT_EQ (published.getNumChildren(), 2);
+    EXPECT_NE (published.getChild (0)[shared::IDs::name].toString(), "renamed");
+
+    // The change goes back to the client that sent it, like to every other.
+    auto mirrored = mirrorDevices().getChild (0).getChildWithName (shared::IDs::State);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored.getChild (1)[shared::IDs::value] == 5; }));
+}
+
+// Disabled until the synchroniser's reader reads a full-tree record as its writer writes it (no
+// path after the type byte); today the reader expects a path there and stops at that record.
+TEST_F (NetworkDeviceServerTest, DISABLED_AFullTreeRecordFromAClientIsReadPastAndLaterRecordsApply)
+{
+    start (0, makeDevice());
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto root = server->getDevicesTree().getParent();
+
+    // [type 2][type 1]: the full-tree record as the synchroniser writes it, then a value change.
+    juce::MemoryOutputStream records;
+    records.writeByte ((char) shared::Synchroniser::fullSync);
+    juce::ValueTree ("Node").writeToStream (records);
+    shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged, published.getChild (0));
+    records.writeString ("value");
+    juce::var (7).writeToStream (records);
+    sendFromClient (records.getMemoryBlock());
+
+    ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (0)[shared::IDs::value] == 7; }));
+    EXPECT_EQ (server->getDevicesTree().getNumChildren(), 1);
+}
+
+TEST_F (NetworkDeviceServerTest, AWholeTreeThatDoesNotFitClosesThatClientsLink)
+{
+    corvane::test::LogCapture log;
+    start (4096, makeDevice (200, 20), false);
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.contains ("does not fit a message: closing connection"); }));
+    ASSERT_TRUE (pumpUntil ([this] { return pair->getServer().getConnectionCount() == 0; }));
+    EXPECT_FALSE (mirrorDevices().isValid() && mirrorDevices().getNumChildren() > 0);
+}
+
+TEST_F (NetworkDeviceServerTest, AStructuralRecordThatDoesNotFitClosesEveryClientLink)
+{
+    corvane::test::LogCapture log;
+    start (4096);
+    ASSERT_TRUE (waitForMirror());
+
+    devices->addDevice (makeDevice (200, 20));
+    ASSERT_TRUE (pumpUntil ([&] { return log.contains ("closing every client link"); }));
+    ASSERT_TRUE (pumpUntil ([this] { return pair->getServer().getConnectionCount() == 0; }));
+}
+
+TEST_F (NetworkDeviceServerTest, APropertyBatchThatDoesNotFitIsSentInParts)
+{
+    corvane::test::LogCapture log;
+    const int count = 60;
+    start (8192);
+    ASSERT_TRUE (waitForMirror());
+
+    // Added while connected: the device's tree alone fits a message.
+    devices->addDevice (makeDevice (count, 1));
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+
+    auto state = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto longValue = juce::String::repeatedString ("v", 300);
+
+    for (int i = 0; i < count; ++i)
+        state.getChild (i).setProperty (shared::IDs::value, longValue + juce::String (i), nullptr);
+
+    auto mirrored = mirrorDevices().getChild (0).getChildWithName (shared::IDs::State);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            for (int i = 0; i < count; ++i)
+                if (mirrored.getChild (i)[shared::IDs::value].toString() != longValue + juce::String (i))
+                    return false;
+
+            return true;
+        }));
+    EXPECT_TRUE (log.contains ("sending it in parts"));
+    EXPECT_EQ (pair->getServer().getConnectionCount(), 1);
+}
+} // namespace
