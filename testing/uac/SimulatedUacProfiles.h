@@ -33,6 +33,13 @@ public:
         Channel counts follow the meter names of each model. */
     static SimulatedUacDescription dax (uint16_t productId);
 
+    /** The `Dax` device without its mixer unit (unit 59 fed by unit 58). */
+    static SimulatedUacDescription daxWithoutMixer (uint16_t productId);
+
+    /** The `Dax` device whose unit 62 has extension code 5, so no extension unit is (code 0, id
+        62) and there is no change register. */
+    static SimulatedUacDescription daxWithoutChangeRegister (uint16_t productId);
+
     static constexpr uint8_t daxMixerUnit = 50;
     static constexpr uint8_t daxChangeRegisterUnit = 62;
 };
