@@ -17,7 +17,7 @@ public:
         (code 0, the change register on selector 13) first among the extension units, then the
         room-correction (code 3), profile-slot (code 4) and profile-manager (code 6) units; five
         clock sources "Internal", "ADAT", "S/PDIF", "Word Clock" and "AoIP" on one clock
-        selector. */
+        selector, of which only "Internal" starts valid. */
     static SimulatedUacDescription flagship();
 
     /** The unit ids of the flagship's vendor extension units. */
