@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the benchmarks in a Release build and runs every benchmark program (*_bench).
+# Builds the benchmarks in a Release build, runs every benchmark program (*_bench) and writes the
+# results table to docs/performance.md (the JSON results stay in the build folder).
 # Extra arguments go to each program, for example --benchmark_filter=Encode.
 # The peer layer stays on loopback while they run.
 set -euo pipefail
@@ -16,9 +17,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD
 cmake --build "$build" --parallel "$jobs"
 
 export CORVANE_NETWORK_LOOPBACK=1
+results=$build/bench-results
+rm -rf "$results"
+mkdir -p "$results"
 status=0
 while IFS= read -r program; do
-  echo "== $(basename "$program")"
-  "$program" "$@" || status=1
+  name=$(basename "$program")
+  echo "== $name"
+  "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || status=1
 done < <(find "$build" -type f -name '*_bench' -perm -u+x | sort)
+
+"$root/scripts/performance-table.sh" "$results" "$root/docs/performance.md" || status=1
 exit "$status"

@@ -1,5 +1,5 @@
 // CPU time that the 5 ms poller costs while nothing changes: every tick reads the change register
-// of each device (one control transfer on a short-lived worker thread) and finds no report.
+// of each device (one control transfer on the device handle's worker thread) and finds no report.
 // Simulated devices stand in for the hardware, so the figure includes the simulator's own
 // bookkeeping and is an upper bound for the layer alone.
 

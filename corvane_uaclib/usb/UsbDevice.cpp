@@ -2,8 +2,6 @@
 
 #include "usb/UsbDeviceImplBase.h"
 
-#include <thread>
-
 namespace UacLib
 {
 uint16_t UsbDevice::getVid() const
@@ -76,12 +74,7 @@ int UsbDevice::getStatus() const
 
 ReturnStatus UsbDevice::sendRequest (UsbRequest& request)
 {
-    auto result = ReturnStatus::error;
-
     // The request is shared by reference: this thread does not return before the worker is done.
-    std::thread worker ([this, &request, &result] { result = pimpl.sendRequest (request); });
-    worker.join();
-
-    return result;
+    return worker.run ([this, &request] { return pimpl.sendRequest (request); });
 }
 } // namespace UacLib

@@ -2,6 +2,7 @@
 
 #include "usb/ReturnStatus.h"
 #include "usb/UsbRequestFailureLog.h"
+#include "usb/UsbRequestWorker.h"
 
 #include <juce_core/juce_core.h>
 
@@ -60,9 +61,9 @@ public:
     /** 0 while the device is open, 1 while it is closed. */
     int getStatus() const;
 
-    /** Runs the control transfer on a short-lived worker thread and blocks until it has
-        finished, so a slow device never runs on the caller's stack. Throws std::system_error
-        when no thread can be started. */
+    /** Runs the control transfer on the handle's worker thread and blocks until it has
+        finished, so a slow device never runs on the caller's stack. Requests from several
+        threads take turns. Throws std::system_error when the worker cannot be started. */
     ReturnStatus sendRequest (UsbRequest& request);
 
     /** The platform implementation, for platform-specific code. */
@@ -74,6 +75,7 @@ public:
 private:
     UsbDeviceImplBase& pimpl;
     UsbRequestFailureLog failureLog;
+    UsbRequestWorker worker;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UsbDevice)
 };

@@ -57,8 +57,9 @@ SimulatedUacDevice* SimulatedUacDevice::plugInto (UacLib::UsbDevices& list, Simu
 
 void SimulatedUacDevice::initialiseControls()
 {
-    // Clocks start valid at the initial rate, the selector on its first pin, and every clock
-    // source announces the description's discrete rates.
+    // Internal clocks start valid, external ones (nothing connected) not; all at the initial
+    // rate, the selector on its first pin, and every clock source announces the description's
+    // discrete rates.
     Bytes rates = littleEndian ((uint32_t) description.sampleRates.size(), 2);
 
     for (auto rate : description.sampleRates)
@@ -73,7 +74,8 @@ void SimulatedUacDevice::initialiseControls()
         if (entity.kind == SimulatedUacEntity::Kind::clockSource)
         {
             store.setValue (entity.id, frequencySelector, 0, littleEndian (description.initialSampleRate, 4));
-            store.setValue (entity.id, validitySelector, 0, {1});
+            const bool external = (entity.clockAttributes & 0x03) == 0;
+            store.setValue (entity.id, validitySelector, 0, {(uint8_t) (external ? 0 : 1)});
             store.setRange (entity.id, frequencySelector, 0, rates);
         }
         else if (entity.kind == SimulatedUacEntity::Kind::clockSelector)

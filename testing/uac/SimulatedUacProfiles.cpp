@@ -1,5 +1,7 @@
 #include "testing/uac/SimulatedUacProfiles.h"
 
+#include <algorithm>
+
 namespace corvane::test
 {
 namespace
@@ -94,6 +96,33 @@ SimulatedUacDescription SimulatedUacProfiles::dax (uint16_t productId)
         Entity::extensionUnit (daxChangeRegisterUnit, "System", 0, 1),
         Entity::outputTerminal (20, "Outputs", 59, speaker, 41),
     };
+
+    return d;
+}
+SimulatedUacDescription SimulatedUacProfiles::daxWithoutMixer (uint16_t productId)
+{
+    auto d = dax (productId);
+    auto& entities = d.entities;
+    entities.erase (std::remove_if (entities.begin(), entities.end(),
+                                    [] (const SimulatedUacEntity& e) { return e.id == daxMixerUnit; }),
+                    entities.end());
+
+    for (auto& entity : entities)
+        if (entity.id == 59)
+            entity.sources = {58};
+
+    return d;
+}
+
+SimulatedUacDescription SimulatedUacProfiles::daxWithoutChangeRegister (uint16_t productId)
+{
+    auto d = dax (productId);
+    d.changeRegisterUnit = 0;
+    d.changeRegisterSelector = 0;
+
+    for (auto& entity : d.entities)
+        if (entity.id == daxChangeRegisterUnit)
+            entity.extensionCode = 5;
 
     return d;
 }

@@ -17,7 +17,7 @@ public:
         (code 0, the change register on selector 13) first among the extension units, then the
         room-correction (code 3), profile-slot (code 4) and profile-manager (code 6) units; five
         clock sources "Internal", "ADAT", "S/PDIF", "Word Clock" and "AoIP" on one clock
-        selector. */
+        selector, of which only "Internal" starts valid. */
     static SimulatedUacDescription flagship();
 
     /** The unit ids of the flagship's vendor extension units. */
@@ -32,6 +32,13 @@ public:
         (outputs), and extension unit 62 with code 0 (the change register on selector 6).
         Channel counts follow the meter names of each model. */
     static SimulatedUacDescription dax (uint16_t productId);
+
+    /** The `Dax` device without its mixer unit (unit 59 fed by unit 58). */
+    static SimulatedUacDescription daxWithoutMixer (uint16_t productId);
+
+    /** The `Dax` device whose unit 62 has extension code 5, so no extension unit is (code 0, id
+        62) and there is no change register. */
+    static SimulatedUacDescription daxWithoutChangeRegister (uint16_t productId);
 
     static constexpr uint8_t daxMixerUnit = 50;
     static constexpr uint8_t daxChangeRegisterUnit = 62;

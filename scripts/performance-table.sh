@@ -1,0 +1,120 @@
+#!/usr/bin/env bash
+# Writes the performance table (markdown) from the JSON results of the benchmark programs.
+# Usage: performance-table.sh <folder of *_bench.json files> <output file>
+# scripts/bench.sh calls it after running every benchmark program.
+set -euo pipefail
+
+results=$1
+output=$2
+mkdir -p "$(dirname "$output")"
+pending="not measured yet: needs the end-to-end host"
+missing="not measured in this run"
+
+# The first benchmark whose name starts with $2 in program $1's results: field $3, or nothing.
+field() {
+  local file="$results/$1.json"
+  [ -f "$file" ] || return 0
+  jq -r --arg name "$2" --arg field "$3" \
+    'first(.benchmarks[] | select(.name | startswith($name)) | .[$field]) // empty' "$file"
+}
+
+fmt() { # number, decimals
+  if [ -n "$1" ]; then printf "%.${2}f" "$1"; fi
+}
+
+# In-process figures (CPU time per operation).
+encode_ns=$(field lib_shared_bench BM_ChangeRecordEncode cpu_time)
+decode_ns=$(field lib_shared_bench BM_ChangeRecordDecode cpu_time)
+apply_ns=$(field lib_shared_bench BM_ChangeRecordApply cpu_time)
+record_bytes=$(field lib_shared_bench BM_ChangeRecordEncode record_bytes)
+record_ns=$(field lib_shared_bench BM_PropertyRecordEncodedAndApplied cpu_time)
+xml_ns=$(field lib_shared_bench BM_ParamNodeThroughXml cpu_time)
+change_ns=$(field lib_shared_bench BM_ParamValueChangeAlone cpu_time)
+tree_encode_ms=$(field lib_shared_bench BM_WholeTreeEncode cpu_time)
+tree_decode_ms=$(field lib_shared_bench BM_WholeTreeDecode cpu_time)
+tree_bytes=$(field lib_shared_bench BM_WholeTreeEncode frame_bytes)
+tree_params=$(field lib_shared_bench BM_WholeTreeEncode params)
+stall_ms=$(field lib_shared_bench BM_OneClientStopsReading longest_stall_ms)
+gap_ms=$(field lib_shared_bench BM_OneClientStopsReading longest_meter_gap_ms)
+poll0=$(field corvane_uaclib_bench PollerCpuPerSecondWithoutChanges/devices:0/ cpu_ms_per_s)
+poll1=$(field corvane_uaclib_bench PollerCpuPerSecondWithoutChanges/devices:1/ cpu_ms_per_s)
+poll2=$(field corvane_uaclib_bench PollerCpuPerSecondWithoutChanges/devices:2/ cpu_ms_per_s)
+
+ratio_row=$missing
+if [ -n "$record_ns" ] && [ -n "$xml_ns" ]; then
+  ratio=$(jq -n --argjson r "$record_ns" --argjson x "$xml_ns" '$x / $r')
+  verdict="met"
+  jq -en --argjson q "$ratio" '$q >= 10' >/dev/null ||
+    verdict="missed: $(fmt "$(jq -n --argjson q "$ratio" '10 / $q')" 1) times short of the target"
+  ratio_row="$(fmt "$ratio" 1)× ($(fmt "$record_ns" 0) ns against $(fmt "$xml_ns" 0) ns); $verdict"
+  if [ -n "$change_ns" ]; then
+    shared=$(jq -n --argjson r "$record_ns" --argjson x "$xml_ns" --argjson c "$change_ns" '($x - $c) / ($r - $c)')
+    ratio_row+="; without the tree change both share ($(fmt "$change_ns" 0) ns): $(fmt "$shared" 1)×"
+  fi
+fi
+
+idle_row=$missing
+if [ -n "$poll2" ] && [ -n "$poll0" ]; then
+  # The benchmark's message loop wakes every millisecond even with nothing to do (the program's
+  # own loop blocks instead), so its figure without devices is taken off.
+  polling=$(jq -n --argjson c "$poll2" --argjson base "$poll0" '[$c - $base, 0] | max')
+  percent=$(jq -n --argjson p "$polling" '$p / 10')
+  verdict="met"
+  jq -en --argjson p "$percent" '$p < 0.5' >/dev/null ||
+    verdict="missed by $(fmt "$(jq -n --argjson p "$percent" '$p / 0.5')" 1) times"
+  idle_row="estimate, $(fmt "$percent" 2) % ($verdict): the 5 ms poller of 2 simulated UAC devices, $(fmt "$polling" 1) ms CPU per s beyond the benchmark's message loop, simulator included; the compact device, publisher and meter server not counted"
+fi
+
+row() { # measure, target, result
+  printf '| %s | %s | %s |\n' "$1" "$2" "${3:-$missing}"
+}
+
+tree_row=""
+if [ -n "$tree_encode_ms" ] && [ -n "$tree_decode_ms" ]; then
+  tree_row="$(fmt "$tree_encode_ms" 2) ms written and framed, $(fmt "$tree_decode_ms" 2) ms read ($(fmt "$tree_params" 0) \`param\` nodes, $(fmt "$tree_bytes" 0) bytes)"
+fi
+
+records_row=""
+if [ -n "$encode_ns" ] && [ -n "$decode_ns" ] && [ -n "$apply_ns" ]; then
+  records_row="encode $(fmt "$encode_ns" 0) ns, decode $(fmt "$decode_ns" 0) ns, apply $(fmt "$apply_ns" 0) ns ($(fmt "$record_bytes" 0) bytes)"
+fi
+
+stall_row=""
+if [ -n "$stall_ms" ] && [ -n "$gap_ms" ]; then
+  stall_row="message thread stalled $(fmt "$stall_ms" 1) ms at most; longest meter gap at a reading client $(fmt "$gap_ms" 1) ms (meters every 20 ms)"
+fi
+
+poller_row=""
+if [ -n "$poll1" ] && [ -n "$poll2" ]; then
+  poller_row="1 device: $(fmt "$poll1" 1) ms/s, 2 devices: $(fmt "$poll2" 1) ms/s (message loop alone: $(fmt "$poll0" 1) ms/s)"
+fi
+
+context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz, load average \(.load_avg[0] * 10 | floor / 10)"' \
+  "$(find "$results" -name '*.json' | sort | head -n 1)" 2>/dev/null || true)
+
+{
+  echo "# Performance"
+  echo
+  echo "Written by \`scripts/bench.sh\`, which builds the benchmark programs in a Release build and runs"
+  echo "them; do not edit by hand. Times are CPU times per operation unless the row says otherwise."
+  [ -z "$context" ] || echo "Last run: $context."
+  echo
+  echo "| measure | target | result |"
+  echo "|---|---|---|"
+  row "client edit → SET CUR at the simulated device (p50, p95, p99)" "≤ 55 ms at p95 (50 ms coalescing + < 5 ms of ours)" "$pending"
+  row "front-panel change → every client (p50, p95, p99)" "≤ 60 ms at p95" "$pending"
+  row "full flagship tree (104) to a new client (p50, p95)" "< 20 ms" "$pending"
+  row "16 clients on the host with the 3 simulated devices, 60 s (meter messages received / expected)" "no meter message lost at the specified rate" "$pending"
+  row "idle host, 3 simulated devices (flagship, compact, \`Dax\`), no client: CPU time / wall time" "< 0.5 % of one core" "$idle_row"
+  row "one property record encoded and applied vs the changed \`param\` node through \`toXmlString\` and \`ValueTree::fromXml\`" "≥ 10× faster" "$ratio_row"
+  echo
+  echo "Figures behind the table and from the layers below:"
+  echo
+  echo "| measure | target | result |"
+  echo "|---|---|---|"
+  row "whole tree (104) of a flagship-sized device tree, in process" "part of the < 20 ms above" "$tree_row"
+  row "change records of one \`param\` edit on that tree" "—" "$records_row"
+  row "one of five clients stops reading, 8 s (peer send queues)" "the others keep receiving; message thread not held up" "$stall_row"
+  row "CPU time per second of the 5 ms poller, no changes, simulated UAC devices" "—" "$poller_row"
+} >"$output"
+echo "bench: wrote $output"

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "comms/ServerDiscovery.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+/** The Dolby renderer's discovery thread "DolblyARCDiscovery": runs the renderer link's server
+    discovery and hands every server found or gone to its callbacks, on this thread. Browsing starts
+    on construction; servers are reported once the thread runs. */
+class DolbyArcServerDiscovery : public Dolby::Comms::ServerDiscovery, public juce::Thread
+{
+public:
+    using AddressCallback = std::function<void (const Dolby::Comms::Address&)>;
+
+    /** Browses on the interface (0: all). */
+    DolbyArcServerDiscovery (std::uint32_t interfaceIndex, AddressCallback discovered, AddressCallback disappeared);
+
+    /** Stops the thread (see stopDiscovery). */
+    ~DolbyArcServerDiscovery() override;
+
+    void ReceiveDiscoveredAddress (const Dolby::Comms::Address& address) override;
+    void ReceiveDisappearedAddress (const Dolby::Comms::Address& address) override;
+
+    /** Runs discovery until stopDiscovery; a failure inside it is written to the debug output and
+        ends the thread. */
+    void run() override;
+
+    /** Ends the discovery loop by its wake-up and waits for the thread to end, however long that
+        takes: the thread is never killed. Any thread but this one. */
+    void stopDiscovery();
+
+private:
+    const AddressCallback discovered;
+    const AddressCallback disappeared;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DolbyArcServerDiscovery)
+};
