@@ -301,7 +301,8 @@ bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const v
         juce::uint8 type = 0;
         juce::ValueTree target;
 
-        if (!reader.readByte (type) || !readPath (reader, root, target))
+        // A full-tree record carries no path: the whole tree follows its type byte.
+        if (!reader.readByte (type) || (type != Synchroniser::fullSync && !readPath (reader, root, target)))
             return false;
 
         bool skipped = false;
@@ -325,7 +326,7 @@ void ThrottledValueTreeSynchroniser::logPropertyChange (const juce::String&, con
     juce::String name;
     juce::var value;
 
-    if (!reader.readByte (type) || !reader.readCompressedInt (length))
+    if (!reader.readByte (type) || type == Synchroniser::fullSync || !reader.readCompressedInt (length))
         return;
 
     while (--length >= 0)

@@ -321,7 +321,8 @@ TEST (ChangeRecords, PropertyOnlyScopeSkipsStructuralRecords)
     records.writeCompressedInt (2);
     Synchroniser::writeHeader (source, records, Synchroniser::propertyRemoved, source.getChild (0));
     records.writeString ("index");
-    Synchroniser::writeHeader (source, records, Synchroniser::fullSync, source);
+    // A full-tree record has no path: the tree follows its type byte.
+    records.writeByte ((char) Synchroniser::fullSync);
     source.writeToStream (records);
 
     // Property records other than a parameter's value: a device's key, a parameter's other
@@ -340,6 +341,37 @@ TEST (ChangeRecords, PropertyOnlyScopeSkipsStructuralRecords)
     auto expected = makeTree();
     expected.getChild (1).getChild (2).setProperty (IDs::value, 0.5, nullptr);
     EXPECT_TRUE (copy.isEquivalentTo (expected));
+}
+
+// The reader reads a full-tree record as the writer writes it (the tree right after the type
+// byte) and reads past it whole, in either scope, so the records after it still apply.
+TEST (ChangeRecords, AWrittenFullTreeRecordIsReadPastWhole)
+{
+    auto source = makeTree();
+    SentBuffers sent;
+    Synchro synchroniser (source, sent.callback(), Synchro::allChanges);
+    synchroniser.sendFullSyncCallback();
+    ASSERT_EQ (sent.size(), 1);
+
+    juce::MemoryOutputStream records;
+    records << sent.get()[0];
+    records << record (source, source.getChild (1).getChild (2), IDs::value, 0.25);
+
+    for (auto scope : {Synchro::ApplyScope::allRecords, Synchro::ApplyScope::propertyChangesOnly})
+    {
+        auto copy = makeTree();
+        copy.getChild (0).setProperty (IDs::name, "own", nullptr);
+        auto expected = copy.createCopy();
+        expected.getChild (1).getChild (2).setProperty (IDs::value, 0.25, nullptr);
+
+        EXPECT_TRUE (apply (copy, records.getMemoryBlock(), nullptr, scope));
+        EXPECT_TRUE (copy.isEquivalentTo (expected));
+    }
+
+    // Cut inside the tree: the record is not whole and nothing after it is read.
+    auto cut = makeTree();
+    EXPECT_FALSE (apply (cut, juce::MemoryBlock (sent.get()[0].getData(), sent.get()[0].getSize() - 1)));
+    EXPECT_TRUE (cut.isEquivalentTo (makeTree()));
 }
 
 // A send callback that throws loses that one buffer, on the timer's path and on the structural

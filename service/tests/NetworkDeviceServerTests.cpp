@@ -3,6 +3,7 @@
 #include "devices/NetworkDeviceClient.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
+#include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
@@ -148,9 +149,7 @@ TEST_F (NetworkDeviceServerTest, ClientsChangeOnlyParameterValues)
     ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored.getChild (1)[shared::IDs::value] == 5; }));
 }
 
-// Disabled until the synchroniser's reader reads a full-tree record as its writer writes it (no
-// path after the type byte); today the reader expects a path there and stops at that record.
-TEST_F (NetworkDeviceServerTest, DISABLED_AFullTreeRecordFromAClientIsReadPastAndLaterRecordsApply)
+TEST_F (NetworkDeviceServerTest, AFullTreeRecordFromAClientIsReadPastAndLaterRecordsApply)
 {
     start (0, makeDevice());
     ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
@@ -168,6 +167,36 @@ TEST_F (NetworkDeviceServerTest, DISABLED_AFullTreeRecordFromAClientIsReadPastAn
 
     ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (0)[shared::IDs::value] == 7; }));
     EXPECT_EQ (server->getDevicesTree().getNumChildren(), 1);
+}
+
+// The stored record of a client's address shows whether it is connected: true once its link is
+// up, false once that link is lost.
+TEST_F (NetworkDeviceServerTest, ALostClientLinkMarksItsRecordNotConnected)
+{
+    using shared::ConnectionRequestsManager;
+    const juce::String address{"127.0.0.1"};
+    ConnectionRequestsManager::updateClientState (address, true);
+
+    const auto connected = [&]
+    {
+        const auto clients = ConnectionRequestsManager::fetchClientsState();
+
+        for (const auto& record : clients)
+            if (record[shared::IDs::ipAddress].toString() == address)
+                return record[shared::IDs::connected];
+
+        return juce::var();
+    };
+
+    start();
+    ASSERT_TRUE (waitForMirror());
+    ASSERT_EQ (pair->clientNodeOnServer()->getAddress(), address);
+    EXPECT_TRUE (pumpUntil ([&] { return connected() == juce::var (true); }));
+
+    pair->getClient().stop();
+    EXPECT_TRUE (pumpUntil ([&] { return connected() == juce::var (false); }));
+    EXPECT_TRUE (pumpUntil ([this] { return pair->getServer().getConnectionCount() == 0; }));
+    ConnectionRequestsManager::removeClientDetails (address);
 }
 
 TEST_F (NetworkDeviceServerTest, AWholeTreeThatDoesNotFitClosesThatClientsLink)
