@@ -11,6 +11,8 @@ function(corvane_add_library name)
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(FILTER sources EXCLUDE REGEX "/tests/")
   list(FILTER sources EXCLUDE REGEX "/benchmarks/")
+  # A Main.cpp beside the folder's CMakeLists.txt is a program's entry point, not library code.
+  list(REMOVE_ITEM sources "${CMAKE_CURRENT_SOURCE_DIR}/Main.cpp")
   # A subfolder with a CMakeLists.txt of its own is a target of its own: never compile it twice.
   file(GLOB_RECURSE own_lists CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
   foreach(list_file IN LISTS own_lists)
@@ -29,23 +31,30 @@ function(corvane_add_library name)
 endfunction()
 
 # corvane_add_tests(<library> [DEPENDS <targets>...] [LABELS <labels>...]
-#                   [RESOURCE_LOCK <names>...] [RUN_SERIAL])
+#                   [RESOURCE_LOCK <names>...] [RUN_SERIAL] [WHOLE_ARCHIVE])
 # Builds <library>_tests from tests/*.cpp and registers each test case with CTest.
 # RESOURCE_LOCK names shared resources its cases must not use at the same time as other tests:
 # "x-display" for tests that show windows, "zeroconf-xsv" for tests that advertise or browse
 # "_vexa_xsv._tcp". RUN_SERIAL runs each case alone (tests that start a real program).
+# WHOLE_ARCHIVE links the library whole, as programs do whose library registers from static
+# initialisers.
 function(corvane_add_tests library)
   if(NOT CORVANE_BUILD_TESTS OR NOT TARGET ${library})
     return()
   endif()
-  cmake_parse_arguments(ARG "RUN_SERIAL" "" "DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL;WHOLE_ARCHIVE" "" "DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT test_sources)
     return()
   endif()
   set(target ${library}_tests)
   add_executable(${target} ${test_sources})
-  target_link_libraries(${target} PRIVATE ${library} corvane_testing ${ARG_DEPENDS})
+  if(ARG_WHOLE_ARCHIVE)
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${library}>")
+  else()
+    target_link_libraries(${target} PRIVATE ${library})
+  endif()
+  target_link_libraries(${target} PRIVATE corvane_testing ${ARG_DEPENDS})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
   set(extra)
   if(ARG_RESOURCE_LOCK)
