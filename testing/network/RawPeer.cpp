@@ -22,16 +22,27 @@ RawPeer::RawPeer (int port, bool smallReceiveBuffer)
 
 bool RawPeer::announce (juce::int64 nodeId, corvane::network::NodeType type, int discoveryPort)
 {
+    const auto frame = announceFrame (nodeId, type, "raw peer", discoveryPort);
+    return send (frame.getData(), frame.getSize());
+}
+
+bool RawPeer::send (const void* data, size_t size)
+{
+    return socket.write (data, (int) size) == (int) size;
+}
+
+juce::MemoryBlock RawPeer::announceFrame (juce::int64 nodeId, corvane::network::NodeType type, const juce::String& name,
+                                          int discoveryPort)
+{
     corvane::network::AnnounceMessage message;
     message.nodeId = nodeId;
     message.nodeType = type;
-    message.name = "raw peer";
+    message.name = name;
     message.discoveryPort = (std::uint32_t) discoveryPort;
 
     const auto payload = corvane::network::NetworkController::serialise (
         [&message] (corvane::network::NetworkStream& stream) { message.serialise (stream); }, 65000);
-    const auto frame = corvane::network::PeerFrame::encode (payload);
-    return socket.write (frame.getData(), (int) frame.getSize()) == (int) frame.getSize();
+    return corvane::network::PeerFrame::encode (payload);
 }
 
 bool RawPeer::isClosedByPeer()

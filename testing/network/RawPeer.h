@@ -20,6 +20,13 @@ public:
     /** Sends an announce (message 100) as a peer of that id and type over the link. */
     bool announce (juce::int64 nodeId, corvane::network::NodeType type, int discoveryPort = 0);
 
+    /** Writes bytes as they are (a frame, part of one, or garbage); false when not all went. */
+    bool send (const void* data, size_t size);
+
+    /** The whole frame of an announce (message 100) of a peer with that id, type and name. */
+    static juce::MemoryBlock announceFrame (juce::int64 nodeId, corvane::network::NodeType type,
+                                            const juce::String& name = "raw peer", int discoveryPort = 0);
+
     /** Whether the other side has closed the link (reads and drops what is waiting). */
     bool isClosedByPeer();
 

@@ -35,4 +35,9 @@ bool RawClient::isClosedByServer() const
     const auto got = recv (descriptor, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
     return got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK);
 }
+
+bool RawClient::send (const void* data, size_t size)
+{
+    return connected && ::send (descriptor, data, size, MSG_NOSIGNAL) == (ssize_t) size;
+}
 } // namespace corvane::test

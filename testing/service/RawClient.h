@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 namespace corvane::test
 {
 /** A raw TCP client from a source address of its own (JUCE's socket cannot bind one), to
@@ -14,6 +16,9 @@ public:
 
     /** Whether the server has closed the link. */
     bool isClosedByServer() const;
+
+    /** Writes bytes as they are (a frame, for example an announce); false when not all went. */
+    bool send (const void* data, size_t size);
 
 private:
     int descriptor = -1;
