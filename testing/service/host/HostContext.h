@@ -20,5 +20,13 @@ struct HostContext
 
     /** The device plugged at `location`; throws HostCommandError when nothing is. */
     HostDevices::Plugged& pluggedAt (juce::uint32 location) const;
+
+    /** The USB Audio Class device (flagship or `Dax`) at `location`; throws HostCommandError
+        when nothing or a compact device is plugged there. */
+    SimulatedUacDevice& uacAt (juce::uint32 location) const;
+
+    /** The compact device at `location`; throws HostCommandError when nothing or another kind
+        is plugged there. */
+    SimulatedCompactDevice& compactAt (juce::uint32 location) const;
 };
 } // namespace corvane::test

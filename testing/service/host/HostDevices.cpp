@@ -1,6 +1,7 @@
 #include "HostDevices.h"
 
 #include "testing/uac/SimulatedUacProfiles.h"
+#include "testing/vendor/SimulatedCompactControls.h"
 #include "testing/vendor/SimulatedCompactPopulation.h"
 
 namespace corvane::test
@@ -52,6 +53,7 @@ juce::Result HostDevices::plug (Family family, juce::uint16 productId, juce::uin
 
         device.compact = std::make_shared<SimulatedCompactDevice> (0x6B3E, productId, releaseNumber);
         SimulatedCompactPopulation::populate (*device.compact);
+        SimulatedCompactControls::addDefaults (*device.compact);
         bus->plug (device.compact, busNumber, port);
     }
     else if (const auto result = plugUac (device); result.failed())
