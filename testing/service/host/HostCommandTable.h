@@ -30,7 +30,7 @@ namespace corvane::test
       unplug <locationHex>    pulls it out.
       replug <locationHex>    pulls it out and plugs the same kind in again at once.
       devices                 -> [{"family", "location" (hex), "uid", "productId", "releaseNumber",
-                              "published"}] by location.
+                              "published", UAC: "opens" (opens so far)}] by location.
       journal <locationHex> [key=value ...]
                               -> the requests the device received, oldest first, each {"t":
                               CLOCK_MONOTONIC microseconds when it arrived, "requestType",
@@ -51,7 +51,7 @@ namespace corvane::test
       timeout <locationHex> <count> [key=value ...]
       transfer-timeout <locationHex> <ms>
       latency <locationHex> <ms>
-      open-fails <locationHex> <count> [busy|error]
+      open-fails <locationHex> <count> [busy|error]   (before the plug: for the next device there)
       vendor-exception <locationHex> [request]
       clear-faults <locationHex>
                               injected faults (commands/FaultCommands.cpp).

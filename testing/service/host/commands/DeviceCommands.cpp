@@ -2,7 +2,8 @@
 //   plug <family> <productIdHex> <releaseHex> <locationHex>   family: flagship | dax | compact
 //   unplug <locationHex>
 //   replug <locationHex>
-//   devices      -> [{"family", "location" (hex), "uid", "productId", "releaseNumber", "published"}]
+//   devices      -> [{"family", "location" (hex), "uid", "productId", "releaseNumber", "published",
+//                    and for UAC devices "opens": how often the service has opened it}]
 
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "HostCommandTable.h"
@@ -52,6 +53,10 @@ const HostCommandTable::Registration devices{
              entry->setProperty ("releaseNumber", device.releaseNumber);
              entry->setProperty ("published", context.deviceManager != nullptr &&
                                                   context.deviceManager->getInterface (device.getUid()) != nullptr);
+
+             if (device.uac != nullptr)
+                 entry->setProperty ("opens", device.uac->getOpenCount());
+
              list.add (entry);
          }
 

@@ -12,8 +12,9 @@
 //   transfer-timeout <locationHex> <ms>      UAC: how long a timed-out request waits.
 //   latency <locationHex> <ms>               every request waits this long before the answer.
 //   open-fails <locationHex> <count> [busy|error]
-//       UAC: the next `count` opens fail (busy by default). Send it in the same write as the plug
-//       line, so it is in place before the service's first open.
+//       UAC: the next `count` opens fail (busy by default). With nothing plugged at the location,
+//       it waits for the next UAC device plugged there: send it before the plug line, so it is in
+//       place before the service's first open.
 //   vendor-exception <locationHex> [request]
 //       compact: the next transfer (with that bRequest) fails with an I/O error, so the vendor
 //       layer throws.
@@ -198,14 +199,14 @@ const HostCommandTable::Registration openFails{
     {"open-fails", "<locationHex> <count> [busy|error]", 2, 3,
      [] (HostContext& context, const HostArguments& arguments)
      {
-         auto& device = context.uacAt (arguments.hex (0));
          const auto count = arguments.integer (1);
 
          if (count < 1 || count > 1000000)
              throw HostCommandError ("the count is from 1 to 1000000");
 
-         device.failOpen ((int) count, uacStatus (arguments.has (2) ? arguments.word (2) : juce::String ("busy")));
-         return HostReply::ok();
+         const auto status = uacStatus (arguments.has (2) ? arguments.word (2) : juce::String ("busy"));
+         const auto result = context.devices.failOpens (arguments.hex (0), (int) count, status);
+         return result.wasOk() ? HostReply::ok() : HostReply::error (result.getErrorMessage());
      }}};
 
 const HostCommandTable::Registration vendorException{{"vendor-exception", "<locationHex> [request]", 1, 2,
