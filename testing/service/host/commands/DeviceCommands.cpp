@@ -1,7 +1,8 @@
 // Plugging simulated devices in and out, and listing them:
 //   plug <family> <productIdHex> <releaseHex> <locationHex>   family: flagship | dax | compact
 //   unplug <locationHex>
-//   replug <locationHex>
+//   replug <locationHex>   a UAC device comes back as a new simulation (its journal empty); a
+//                          compact device is the same one enumerated again (journal and values kept)
 //   devices      -> [{"family", "location" (hex), "uid", "productId", "releaseNumber", "published",
 //                    and for UAC devices "opens": how often the service has opened it}]
 
