@@ -33,4 +33,12 @@ SimulatedCompactDevice& HostContext::compactAt (juce::uint32 location) const
 
     return *device.compact;
 }
+
+juce::AlertWindow& HostContext::showingAlert() const
+{
+    if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
+        return *alert;
+
+    throw HostCommandError ("no alert is showing");
+}
 } // namespace corvane::test

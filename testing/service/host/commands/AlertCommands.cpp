@@ -13,14 +13,6 @@ namespace corvane::test
 {
 namespace
 {
-juce::AlertWindow& showingAlert()
-{
-    if (auto* alert = dynamic_cast<juce::AlertWindow*> (juce::Component::getCurrentlyModalComponent()))
-        return *alert;
-
-    throw HostCommandError ("no alert is showing");
-}
-
 juce::Array<juce::Button*> buttonsOf (juce::AlertWindow& alert)
 {
     juce::Array<juce::Button*> buttons;
@@ -34,9 +26,9 @@ juce::Array<juce::Button*> buttonsOf (juce::AlertWindow& alert)
 
 const HostCommandTable::Registration alert{
     {"alert", "", 0, 0,
-     [] (HostContext&, const HostArguments&)
+     [] (HostContext& context, const HostArguments&)
      {
-         auto& window = showingAlert();
+         auto& window = context.showingAlert();
          auto* description = new juce::DynamicObject();
          juce::Array<juce::var> buttons;
 
@@ -50,36 +42,37 @@ const HostCommandTable::Registration alert{
          return HostReply::json (description);
      }}};
 
-const HostCommandTable::Registration alertPress{{"alert-press", "<button text>", 1, -1,
-                                                 [] (HostContext&, const HostArguments& arguments)
-                                                 {
-                                                     const auto text = arguments.rest (0);
+HostReply pressButton (HostContext& context, const HostArguments& arguments)
+{
+    const auto text = arguments.rest (0);
 
-                                                     for (auto* button : buttonsOf (showingAlert()))
-                                                     {
-                                                         if (button->getButtonText() == text)
-                                                         {
-                                                             button->triggerClick();
-                                                             return HostReply::ok();
-                                                         }
-                                                     }
+    for (auto* button : buttonsOf (context.showingAlert()))
+    {
+        if (button->getButtonText() == text)
+        {
+            button->triggerClick();
+            return HostReply::ok();
+        }
+    }
 
-                                                     throw HostCommandError ("the alert has no button " + text);
-                                                 }}};
+    throw HostCommandError ("the alert has no button " + text);
+}
+
+const HostCommandTable::Registration alertPress{{"alert-press", "<button text>", 1, -1, pressButton}};
 
 const HostCommandTable::Registration alertEscape{
     {"alert-escape", "", 0, 0,
-     [] (HostContext&, const HostArguments&)
+     [] (HostContext& context, const HostArguments&)
      {
-         static_cast<juce::Component&> (showingAlert()).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+         static_cast<juce::Component&> (context.showingAlert()).keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
          return HostReply::ok();
      }}};
 
 const HostCommandTable::Registration alertClose{
     {"alert-close", "", 0, 0,
-     [] (HostContext&, const HostArguments&)
+     [] (HostContext& context, const HostArguments&)
      {
-         static_cast<juce::Component&> (showingAlert()).userTriedToCloseWindow();
+         static_cast<juce::Component&> (context.showingAlert()).userTriedToCloseWindow();
          return HostReply::ok();
      }}};
 } // namespace
