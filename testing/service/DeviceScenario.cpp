@@ -1,0 +1,52 @@
+#include "DeviceScenario.h"
+
+#include "model/IDs.h"
+#include "testing/MessagePump.h"
+
+#include <algorithm>
+
+namespace corvane::test
+{
+void DeviceScenario::plugAndWait (const juce::StringArray& plugLines)
+{
+    for (const auto& line : plugLines)
+        ASSERT_TRUE (plugAndWaitForPublication (line)) << "the service did not publish: " << line;
+}
+
+int DeviceScenario::journalCount (const juce::String& location, const juce::String& filter)
+{
+    const auto reply = host->send (("journal-count " + location + " " + filter).trimEnd());
+    return reply.ok ? reply.payload.getIntValue() : -1;
+}
+
+int DeviceScenario::deviceKey (const ServiceClient& client, const juce::String& uid)
+{
+    const auto device = client.getDevice (uid);
+    return device.hasProperty (shared::IDs::key) ? (int) device[shared::IDs::key] : -1;
+}
+
+std::vector<ReceivedMessage> DeviceScenario::meterFrames (const ServiceClient& client, int key)
+{
+    std::vector<ReceivedMessage> frames;
+
+    for (const auto& message : client.getReceived())
+        if (message.type == 107 && message.deviceKey == key)
+            frames.push_back (message);
+
+    return frames;
+}
+
+size_t DeviceScenario::meterFrameCount (const ServiceClient& client, int key)
+{
+    const auto& received = client.getReceived();
+    return (size_t) std::count_if (received.begin(), received.end(),
+                                   [key] (const ReceivedMessage& message)
+                                   { return message.type == 107 && message.deviceKey == key; });
+}
+
+bool DeviceScenario::waitForMeterFrames (const ServiceClient& client, int key, size_t count)
+{
+    const auto wanted = meterFrameCount (client, key) + count;
+    return pumpUntil ([&] { return meterFrameCount (client, key) >= wanted; }, generousWaitMs);
+}
+} // namespace corvane::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HostTest.h"
+
+#include <vector>
+
+namespace corvane::test
+{
+/** The end-to-end fixture with the steps the device scenarios share: plugging simulated devices
+    and waiting until the service has published them, a device's key in a client's mirror, a
+    client's meter frames of one device, and counts of what a simulated device received. */
+class DeviceScenario : public HostTest
+{
+protected:
+    /** Plugs the devices one after the other, each published before the next is plugged. */
+    void plugAndWait (const juce::StringArray& plugLines);
+
+    /** The number of requests the device at `location` received that match the filter words
+        ("request=3 get=1"); -1 when the host cannot tell. */
+    int journalCount (const juce::String& location, const juce::String& filter = {});
+
+    /** The `key` of the device with that uid in the client's mirror (-1 when it has none). */
+    static int deviceKey (const ServiceClient& client, const juce::String& uid);
+
+    /** The meter frames (107) the client received for the device with that key, in order. */
+    static std::vector<ReceivedMessage> meterFrames (const ServiceClient& client, int key);
+
+    /** How many meter frames the client received for the device with that key. */
+    static size_t meterFrameCount (const ServiceClient& client, int key);
+
+    /** Pumps until the client has received `count` more meter frames of the device with that key
+        than now. */
+    static bool waitForMeterFrames (const ServiceClient& client, int key, size_t count);
+};
+} // namespace corvane::test
