@@ -92,10 +92,18 @@ protected:
     /** Sends changes to the service over the client's link. */
     static void sendOverLink (ServiceClient& client, const juce::MemoryBlock& blob)
     {
+        auto* service = serviceNode (client);
+        ASSERT_NE (service, nullptr) << "the client has lost the service";
         Changes changes;
         changes.data = blob;
-        client.getController().sendMessage (changes, NetworkController::ToConnection,
-                                            serviceNode (client)->getConnectionId());
+        client.getController().sendMessage (changes, NetworkController::ToConnection, service->getConnectionId());
+    }
+
+    /** The port of the service's peer listener, as the client found it. */
+    static int listenerPort (ServiceClient& client)
+    {
+        auto* service = serviceNode (client);
+        return service != nullptr ? (int) service->getTcpAddress().port : 0;
     }
 
     /** The service's `Devices` as a new client receives it. */
@@ -114,8 +122,8 @@ TEST_F (HostileInput, ChangesAndCommandsByDatagramChangeNothing)
     plugAndWait ({"plug flagship e 114 1100000"});
     auto client = connectClient();
     ASSERT_TRUE (client->waitForDevices (1));
-    auto* service = serviceNode (*client);
-    ASSERT_NE (service, nullptr);
+    ASSERT_NE (serviceNode (*client), nullptr);
+    const auto datagramPort = serviceNode (*client)->getDiscoveryPort();
 
     const auto muted = (int) muteIn (client->getServiceTree())[IDs::value];
     const auto toggle = toggleMute (*client);
@@ -124,14 +132,14 @@ TEST_F (HostileInput, ChangesAndCommandsByDatagramChangeNothing)
     Changes changes;
     changes.data = toggle;
     changes.peerAddress = "127.0.0.1";
-    client->getController().sendMessage (changes, NetworkController::DatagramToAddress, service->getDiscoveryPort());
+    client->getController().sendMessage (changes, NetworkController::DatagramToAddress, datagramPort);
 
     shared::messages::CommandMessage<106> quit;
     quit.commandId = 11;
     quit.deviceKey = -1;
     quit.value = juce::Array<juce::var>{1};
     quit.peerAddress = "127.0.0.1";
-    client->getController().sendMessage (quit, NetworkController::DatagramToAddress, service->getDiscoveryPort());
+    client->getController().sendMessage (quit, NetworkController::DatagramToAddress, datagramPort);
 
     const auto log = sandbox.getLog();
     ASSERT_TRUE (log.waitForLineContaining ("Dropped datagram message of type 105"));
@@ -194,7 +202,8 @@ TEST_F (HostileInput, BrokenOversizedAndTrickledFramesLeaveTheServiceRunningAndI
     auto client = connectClient();
     ASSERT_TRUE (client->waitForDevices (1));
     const auto devicesBefore = client->getDevices().createCopy();
-    const auto port = (int) serviceNode (*client)->getTcpAddress().port;
+    const auto port = listenerPort (*client);
+    ASSERT_GT (port, 0);
 
     // A frame whose block header holds this length (and no block).
     const auto headerOnly = [] (std::uint32_t length)
@@ -285,7 +294,8 @@ TEST_F (HostileInput, AClientThatStopsReadingIsClosedWhileTheOthersKeepReceiving
     ASSERT_TRUE (client->waitForDevices (2));
     const auto compactKey = deviceKey (*client, compactUid);
     ASSERT_TRUE (waitForMeterFrames (*client, compactKey, 5));
-    const auto port = (int) serviceNode (*client)->getTcpAddress().port;
+    const auto port = listenerPort (*client);
+    ASSERT_GT (port, 0);
     command ("stall-watch start");
 
     // A peer with a tiny receive buffer announces itself and never reads: the whole tree alone
