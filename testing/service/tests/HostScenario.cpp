@@ -1,0 +1,135 @@
+#include "HostScenario.h"
+
+#include "model/IDs.h"
+#include "testing/MessagePump.h"
+
+namespace corvane::test
+{
+void HostScenario::SetUp()
+{
+    ASSERT_TRUE (startHost());
+}
+
+void HostScenario::TearDown()
+{
+    client.reset();
+
+    if (host != nullptr && !host->getProcess().hasExited())
+    {
+        host->send ("quit");
+        host->getProcess().waitForExit();
+    }
+
+    host.reset();
+}
+
+bool HostScenario::startHost()
+{
+    client.reset();
+    host = std::make_unique<HostProcess> (sandbox);
+    return host->isReady();
+}
+
+juce::String HostScenario::plug (const juce::String& family, const juce::String& productIdHex,
+                                 const juce::String& releaseHex, const juce::String& locationHex)
+{
+    const auto reply = host->send ("plug " + family + " " + productIdHex + " " + releaseHex + " " + locationHex);
+    EXPECT_TRUE (reply.ok) << reply.describe();
+
+    juce::String uid;
+    waitFor (
+        [&]
+        {
+            const auto list = host->send ("devices").json();
+
+            if (list.isArray())
+                for (const auto& entry : *list.getArray())
+                    if (entry["location"].toString() == locationHex.toLowerCase() && (bool) entry["published"])
+                        uid = entry["uid"].toString();
+
+            return uid.isNotEmpty();
+        });
+
+    EXPECT_TRUE (uid.isNotEmpty()) << family << " at " << locationHex << " was never published";
+    return uid;
+}
+
+bool HostScenario::connectClient (int devices)
+{
+    if (client == nullptr)
+        client = std::make_unique<ServiceClient> ("Scenario client", host->getProcess().getPid());
+
+    return client->waitForDevices (devices);
+}
+
+juce::ValueTree HostScenario::device (const juce::String& uid) const
+{
+    return client != nullptr ? client->getDevice (uid) : juce::ValueTree();
+}
+
+int HostScenario::keyOf (const juce::String& uid) const
+{
+    return (int) device (uid)[shared::IDs::key];
+}
+
+bool HostScenario::command (const juce::String& uid, int id, const juce::var& value)
+{
+    return client != nullptr && client->sendCommand (id, keyOf (uid), value);
+}
+
+juce::String HostScenario::request (const juce::String& line)
+{
+    const auto reply = host->send (line);
+    EXPECT_TRUE (reply.ok) << line << ": " << reply.describe();
+    return reply.payload;
+}
+
+juce::Array<juce::var> HostScenario::journal (const juce::String& locationHex, const juce::String& filter)
+{
+    const auto entries = host->send ("journal " + locationHex + (filter.isEmpty() ? "" : " " + filter)).json();
+    return entries.isArray() ? *entries.getArray() : juce::Array<juce::var>();
+}
+
+bool HostScenario::waitFor (const std::function<bool()>& condition, int timeoutMs)
+{
+    return pumpUntil (condition, timeoutMs);
+}
+
+bool HostScenario::waitForRequests (const juce::String& locationHex, const juce::String& filter, int count)
+{
+    return waitFor ([&] { return journal (locationHex, filter).size() >= count; });
+}
+
+bool HostScenario::waitForValue (const std::function<juce::ValueTree()>& find, const juce::var& value)
+{
+    return waitFor (
+        [&]
+        {
+            const auto node = find();
+            return node.isValid() && node[shared::IDs::value] == value;
+        });
+}
+
+juce::ValueTree HostScenario::childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
+{
+    for (const auto& child : parent)
+        if (child.hasType (type) && (int) child[shared::IDs::index] == index)
+            return child;
+
+    return {};
+}
+
+juce::ValueTree HostScenario::param (const juce::ValueTree& parent, const juce::String& name)
+{
+    for (const auto& child : parent)
+        if (child.hasType (shared::IDs::param) && child[shared::IDs::name].toString() == name)
+            return child;
+
+    return {};
+}
+
+juce::File HostScenario::serviceDataFolder() const
+{
+    return sandbox.getHome().getChildFile (".config/Application Support/Corvane/CorvaneDeviceManager");
+}
+} // namespace corvane::test
