@@ -14,6 +14,23 @@ void HostScenario::TearDown()
 {
     client.reset();
 
+    // A failed scenario shows how the host ended and the end of its log.
+    if (HasFailure() && host != nullptr)
+    {
+        auto& process = host->getProcess();
+
+        if (process.hasExited())
+            ADD_FAILURE() << "the host ended with code " << process.getExitCode() << ", signal "
+                          << process.getTerminatingSignal();
+
+        const auto log = sandbox.getLog();
+        auto errors = log.linesContaining ("rror");
+        errors.addArray (log.linesContaining ("xception"));
+        ADD_FAILURE() << "errors in the host's log:\n" << errors.joinIntoString ("\n", 0, 20);
+        const auto lines = log.newestLines();
+        ADD_FAILURE() << "the host's log ends:\n" << lines.joinIntoString ("\n", juce::jmax (0, lines.size() - 40));
+    }
+
     if (host != nullptr && !host->getProcess().hasExited())
     {
         host->send ("quit");
