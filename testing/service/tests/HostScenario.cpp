@@ -5,16 +5,10 @@
 
 namespace corvane::test
 {
-void HostScenario::SetUp()
-{
-    ASSERT_TRUE (startHost());
-}
-
 void HostScenario::TearDown()
 {
     client.reset();
 
-    // A failed scenario shows how the host ended and the end of its log.
     if (HasFailure() && host != nullptr)
     {
         auto& process = host->getProcess();
@@ -31,16 +25,10 @@ void HostScenario::TearDown()
         ADD_FAILURE() << "the host's log ends:\n" << lines.joinIntoString ("\n", juce::jmax (0, lines.size() - 40));
     }
 
-    if (host != nullptr && !host->getProcess().hasExited())
-    {
-        host->send ("quit");
-        host->getProcess().waitForExit();
-    }
-
-    host.reset();
+    HostTest::TearDown();
 }
 
-bool HostScenario::startHost()
+bool HostScenario::restartHost()
 {
     client.reset();
     host = std::make_unique<HostProcess> (sandbox);
@@ -50,31 +38,22 @@ bool HostScenario::startHost()
 juce::String HostScenario::plug (const juce::String& family, const juce::String& productIdHex,
                                  const juce::String& releaseHex, const juce::String& locationHex)
 {
-    const auto reply = host->send ("plug " + family + " " + productIdHex + " " + releaseHex + " " + locationHex);
-    EXPECT_TRUE (reply.ok) << reply.describe();
+    const auto published =
+        plugAndWaitForPublication ("plug " + family + " " + productIdHex + " " + releaseHex + " " + locationHex);
+    EXPECT_TRUE (published) << family << " at " << locationHex << " was never published";
 
-    juce::String uid;
-    waitFor (
-        [&]
-        {
-            const auto list = host->send ("devices").json();
+    if (const auto list = host->send ("devices").json(); list.isArray())
+        for (const auto& entry : *list.getArray())
+            if (entry["location"].toString() == locationHex.toLowerCase())
+                return entry["uid"].toString();
 
-            if (list.isArray())
-                for (const auto& entry : *list.getArray())
-                    if (entry["location"].toString() == locationHex.toLowerCase() && (bool) entry["published"])
-                        uid = entry["uid"].toString();
-
-            return uid.isNotEmpty();
-        });
-
-    EXPECT_TRUE (uid.isNotEmpty()) << family << " at " << locationHex << " was never published";
-    return uid;
+    return {};
 }
 
 bool HostScenario::connectClient (int devices)
 {
     if (client == nullptr)
-        client = std::make_unique<ServiceClient> ("Scenario client", host->getProcess().getPid());
+        client = HostTest::connectClient ("Scenario client");
 
     return client->waitForDevices (devices);
 }
@@ -89,16 +68,9 @@ int HostScenario::keyOf (const juce::String& uid) const
     return (int) device (uid)[shared::IDs::key];
 }
 
-bool HostScenario::command (const juce::String& uid, int id, const juce::var& value)
+bool HostScenario::sendCommand (const juce::String& uid, int id, const juce::var& value)
 {
     return client != nullptr && client->sendCommand (id, keyOf (uid), value);
-}
-
-juce::String HostScenario::request (const juce::String& line)
-{
-    const auto reply = host->send (line);
-    EXPECT_TRUE (reply.ok) << line << ": " << reply.describe();
-    return reply.payload;
 }
 
 juce::Array<juce::var> HostScenario::journal (const juce::String& locationHex, const juce::String& filter)

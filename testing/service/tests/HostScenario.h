@@ -1,29 +1,23 @@
 #pragma once
 
-#include "testing/service/HostProcess.h"
-#include "testing/service/ProgramSandbox.h"
-#include "testing/service/ServiceClient.h"
-
-#include <gtest/gtest.h>
+#include "testing/service/HostTest.h"
 
 #include <functional>
 #include <memory>
 
 namespace corvane::test
 {
-/** A scenario through real processes: the test host in a sandbox of its own, simulated devices
-    plugged in through its control socket, and one control client that finds the host through
-    zeroconf and mirrors its tree. */
-class HostScenario : public ::testing::Test
+/** A scenario of one control client driving devices by their uid: the end-to-end fixture with
+    one client, device lookups in its mirror, commands by device and the devices' journals. A
+    failed scenario shows how the host ended and the end of its log. */
+class HostScenario : public HostTest
 {
 protected:
-    void SetUp() override;
-
-    /** Asks a host that still runs to quit, and waits for it. */
     void TearDown() override;
 
-    /** Starts the host (again) in the sandbox; false when it did not come up. */
-    bool startHost();
+    /** Starts the host again in the same sandbox (after it was killed); false when it did not
+        come up. */
+    bool restartHost();
 
     /** Plugs a simulated device in and waits until the service has published it; returns its uid
         (empty when it never was). */
@@ -40,10 +34,7 @@ protected:
     int keyOf (const juce::String& uid) const;
 
     /** Sends a command (106) to the device through the client. */
-    bool command (const juce::String& uid, int id, const juce::var& value);
-
-    /** A host request that must succeed; its payload. */
-    juce::String request (const juce::String& line);
+    bool sendCommand (const juce::String& uid, int id, const juce::var& value);
 
     /** The journal entries of the device at `locationHex` that match `filter` ("key=value ..."). */
     juce::Array<juce::var> journal (const juce::String& locationHex, const juce::String& filter = {});
@@ -66,8 +57,6 @@ protected:
     /** The service's data folder in the sandbox's home (presets, profile exports). */
     juce::File serviceDataFolder() const;
 
-    ProgramSandbox sandbox{"scenario"};
-    std::unique_ptr<HostProcess> host;
     std::unique_ptr<ServiceClient> client;
 };
 } // namespace corvane::test

@@ -85,7 +85,7 @@ TEST_F (PresetCommands, ASavedPresetIsListedAndItsLoadDrivesTheDevice)
         SCOPED_TRACE (road.family);
 
         ASSERT_TRUE (edit (uid, road, road.first, road.firstRequest));
-        ASSERT_TRUE (command (uid, road.save, "Rock"));
+        ASSERT_TRUE (sendCommand (uid, road.save, "Rock"));
         EXPECT_TRUE (waitFor ([&] { return listsPreset (uid, "Rock"); }));
 
         const auto file = presetFolder (uid).getChildFile ("Rock.xvp");
@@ -95,8 +95,8 @@ TEST_F (PresetCommands, ASavedPresetIsListedAndItsLoadDrivesTheDevice)
 
         // The loaded preset writes the stored value to the device and every mirror.
         ASSERT_TRUE (edit (uid, road, road.second, road.secondRequest));
-        request ("journal-clear " + road.location);
-        ASSERT_TRUE (command (uid, road.load, juce::Array<juce::var>{"Rock"}));
+        command ("journal-clear " + road.location);
+        ASSERT_TRUE (sendCommand (uid, road.load, juce::Array<juce::var>{"Rock"}));
         EXPECT_TRUE (waitForRequests (road.location, road.firstRequest));
         EXPECT_TRUE (waitForValue ([&] { return control (uid, road); }, road.first));
     }
@@ -110,13 +110,13 @@ TEST_F (PresetCommands, PresetNamesStayInsideThePresetFolder)
     ASSERT_TRUE (edit (uid, road, road.first, road.firstRequest));
 
     // "../x" is saved inside the folder under its legal name, and loads by the name it was given.
-    ASSERT_TRUE (command (uid, road.save, "../x"));
+    ASSERT_TRUE (sendCommand (uid, road.save, "../x"));
     ASSERT_TRUE (waitFor ([&] { return listsPreset (uid, "..x"); }));
     EXPECT_TRUE (presetFolder (uid).getChildFile ("..x.xvp").existsAsFile());
 
     // Names that leave nothing legal are refused.
     for (const auto* name : {"..", "/", "."})
-        ASSERT_TRUE (command (uid, road.save, name));
+        ASSERT_TRUE (sendCommand (uid, road.save, name));
 
     ASSERT_TRUE (sandbox.getLog().waitForLineContaining ("Preset name refused", 3));
 
@@ -124,8 +124,8 @@ TEST_F (PresetCommands, PresetNamesStayInsideThePresetFolder)
         EXPECT_EQ (file.getParentDirectory(), presetFolder (uid)) << file.getFullPathName();
 
     ASSERT_TRUE (edit (uid, road, road.second, road.secondRequest));
-    request ("journal-clear " + road.location);
-    ASSERT_TRUE (command (uid, road.load, "../x"));
+    command ("journal-clear " + road.location);
+    ASSERT_TRUE (sendCommand (uid, road.load, "../x"));
     EXPECT_TRUE (waitForRequests (road.location, road.firstRequest));
 }
 
@@ -140,7 +140,7 @@ TEST_F (PresetCommands, KillingTheServiceWhileItSavesNeverLeavesAPartialPreset)
 
         if (round > 0)
         {
-            ASSERT_TRUE (startHost());
+            ASSERT_TRUE (restartHost());
         }
 
         const auto uid = plug (road.family, road.productId, "114", road.location);
@@ -150,7 +150,7 @@ TEST_F (PresetCommands, KillingTheServiceWhileItSavesNeverLeavesAPartialPreset)
 
         // A burst of saves queues on the service's message thread; kill it once one has landed.
         for (int i = 0; i < savesPerRound; ++i)
-            ASSERT_TRUE (command (uid, road.save, "Loop"));
+            ASSERT_TRUE (sendCommand (uid, road.save, "Loop"));
 
         ASSERT_TRUE (waitFor ([&] { return file.existsAsFile() && file.getLastModificationTime() != before; }, 60000));
         ASSERT_TRUE (host->getProcess().sendSignal (SIGKILL));

@@ -65,7 +65,7 @@ protected:
 
     bool sendWithArgument (const juce::String& uid, int id, const juce::var& argument)
     {
-        return command (uid, id, juce::Array<juce::var>{argument});
+        return sendCommand (uid, id, juce::Array<juce::var>{argument});
     }
 
     static juce::ValueTree readExport (const juce::File& file, bool& wholeFile)
@@ -85,9 +85,9 @@ protected:
 TEST_F (ProfileCommands, FlagshipCommandsReachTheProfileUnitsAndTheDoneFlagMovesEachTime)
 {
     const auto uid = plug ("flagship", "e", "114", flagshipAt);
-    request ("profile-slot " + flagshipAt + " 0 {\"name\": \"ROOM A\", \"valid\": 1, \"memory\": \"" + slotMemory +
+    command ("profile-slot " + flagshipAt + " 0 {\"name\": \"ROOM A\", \"valid\": 1, \"memory\": \"" + slotMemory +
              "\", \"crc\": " + juce::String (deviceCrc) + "}");
-    request ("profile-slot " + flagshipAt + " 1 {\"name\": \"ROOM B\", \"valid\": 1, \"memory\": \"" + slotMemory +
+    command ("profile-slot " + flagshipAt + " 1 {\"name\": \"ROOM B\", \"valid\": 1, \"memory\": \"" + slotMemory +
              "\", \"crc\": " + juce::String (otherCrc) + "}");
     ASSERT_TRUE (connectClient (1));
     ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 1, IDs::ProfileName) == "ROOM B"; }));
@@ -115,7 +115,7 @@ TEST_F (ProfileCommands, FlagshipCommandsReachTheProfileUnitsAndTheDoneFlagMoves
     EXPECT_TRUE (waitFor ([&] { return slotParam (uid, 4, IDs::ProfileName) == "SAVED ONE"; }));
 
     // Slots out of range are refused before anything reaches the device.
-    request ("journal-clear " + flagshipAt);
+    command ("journal-clear " + flagshipAt);
 
     for (const int id : {6, 7, 12})
         ASSERT_TRUE (sendWithArgument (uid, id, 300));
@@ -131,7 +131,7 @@ TEST_F (ProfileCommands, AnExportedSlotReadsBackAsOneTreeCheckedAgainstTheDevice
     const juce::int64 crcs[] = {deviceCrc, otherCrc};
 
     for (int slot = 0; slot < 2; ++slot)
-        request ("profile-slot " + flagshipAt + " " + juce::String (slot) + " {\"name\": \"" + names[slot] +
+        command ("profile-slot " + flagshipAt + " " + juce::String (slot) + " {\"name\": \"" + names[slot] +
                  "\", \"valid\": 1, \"memory\": \"" + slotMemory + "\", \"crc\": " + juce::String (crcs[slot]) + "}");
 
     ASSERT_TRUE (connectClient (1));
@@ -171,7 +171,7 @@ TEST_F (ProfileCommands, CompactCommandsBecomeVendorCommandsAndTheReadyFlagFollo
     for (const auto& each : profileCommands)
     {
         SCOPED_TRACE ("command " + juce::String (each.id));
-        request ("journal-clear " + compactAt);
+        command ("journal-clear " + compactAt);
         ASSERT_TRUE (sendWithArgument (uid, each.id, each.argument));
         ASSERT_TRUE (waitForRequests (compactAt, each.compactRequest));
 
@@ -193,7 +193,7 @@ TEST_F (ProfileCommands, CompactCommandsBecomeVendorCommandsAndTheReadyFlagFollo
     }
 
     // No export on this device, and slots out of range are refused.
-    request ("journal-clear " + compactAt);
+    command ("journal-clear " + compactAt);
 
     for (const int id : {6, 7, 12})
         ASSERT_TRUE (sendWithArgument (uid, id, 300));
