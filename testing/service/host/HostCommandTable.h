@@ -14,15 +14,15 @@ namespace corvane::test
     The protocol (the control socket named by CORVANE_HOST_CONTROL): a client sends one request
     line, ended by "\n", and reads one reply line. A request is words separated by single spaces,
     the first word the command's name; a word that starts with '{' or '[' starts a trailing JSON
-    argument that runs to the end of the line. Numbers written as "...Hex" are hexadecimal (an
-    optional "0x" prefix). The reply is "ok", "ok <payload>" or "error <reason>"; a payload with
+    argument that runs to the end of the line. The reply is "ok", "ok <payload>" or "error <reason>"; a payload with
     structure is one line of JSON. Commands run on the message thread, one at a time, in the order
     their lines arrive. A line longer than HostControlServer::maxLineBytes is answered with an
-    error and its connection closed.
+    error and its connection closed. The host's other environment settings (delays, the simulated
+    bus's scan interval) are listed in HostSettings.
 
     The commands (`help` lists those of the running host with their usage; each file under
     commands/ documents its own in detail). Numbers written "...Hex" are hexadecimal, the others
-    decimal (or "0x" hexadecimal):
+    decimal (or "0x" hexadecimal); hexadecimal ones take an optional "0x" prefix:
       plug <flagship|dax|compact> <productIdHex> <releaseHex> <locationHex>
                               plugs a simulated device in. A UAC device's location is its location
                               id; a compact device's is bus << 8 | port, e.g. 205. Either way the
