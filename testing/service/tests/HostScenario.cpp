@@ -108,15 +108,6 @@ juce::ValueTree HostScenario::childWithIndex (const juce::ValueTree& parent, con
     return {};
 }
 
-juce::ValueTree HostScenario::param (const juce::ValueTree& parent, const juce::String& name)
-{
-    for (const auto& child : parent)
-        if (child.hasType (shared::IDs::param) && child[shared::IDs::name].toString() == name)
-            return child;
-
-    return {};
-}
-
 juce::File HostScenario::serviceDataFolder() const
 {
     return sandbox.getHome().getChildFile (".config/Application Support/Corvane/CorvaneDeviceManager");

@@ -51,9 +51,6 @@ protected:
     /** The first child of `parent` with that type whose `index` is `index`. */
     static juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index);
 
-    /** The `param` child named `name`. */
-    static juce::ValueTree param (const juce::ValueTree& parent, const juce::String& name);
-
     /** The service's data folder in the sandbox's home (presets, profile exports). */
     juce::File serviceDataFolder() const;
 

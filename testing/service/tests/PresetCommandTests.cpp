@@ -36,7 +36,7 @@ protected:
     juce::ValueTree control (const juce::String& uid, const PresetRoad& road) const
     {
         const auto outputs = device (uid).getChildWithName (IDs::State).getChildWithName (IDs::Outputs);
-        return param (childWithIndex (outputs, IDs::Channel, road.channel), road.control);
+        return ServiceClient::findParam (childWithIndex (outputs, IDs::Channel, road.channel), road.control);
     }
 
     juce::File presetFolder (const juce::String& uid) const

@@ -55,12 +55,12 @@ protected:
 
     juce::var profileParam (const juce::String& uid, const juce::String& name) const
     {
-        return param (profiles (uid), name)[IDs::value];
+        return ServiceClient::findParam (profiles (uid), name)[IDs::value];
     }
 
     juce::var slotParam (const juce::String& uid, int slot, const juce::String& name) const
     {
-        return param (childWithIndex (profiles (uid), IDs::Profile, slot), name)[IDs::value];
+        return ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, slot), name)[IDs::value];
     }
 
     bool sendWithArgument (const juce::String& uid, int id, const juce::var& argument)

@@ -70,7 +70,7 @@ protected:
 TEST_F (RoomCorrection, FlagshipCoefficientTextsAndShelvesBecomeMemoryWrites)
 {
     // A client's coefficient text is uploaded as 30-bit fixed-point words.
-    auto coefficients = param (band (flagship, 1, 0), "coef48");
+    auto coefficients = ServiceClient::findParam (band (flagship, 1, 0), "coef48");
     ASSERT_TRUE (coefficients.isValid());
     coefficients.setProperty (IDs::value, "[1, 0, 0, 0, 0]", nullptr);
     const auto address = 0x8000 | 1 << 8 | 1 << 5 | 0;
@@ -80,9 +80,9 @@ TEST_F (RoomCorrection, FlagshipCoefficientTextsAndShelvesBecomeMemoryWrites)
     // Band 18 as a first-order high shelf at 6 dB: the block carries the whole gain, the
     // coefficients are computed at 3 dB and copied to band 19.
     const auto shelf = band (flagship, 1, 18);
-    const auto frequency = (int) param (shelf, IDs::freq)[IDs::value];
-    param (shelf, IDs::filterType).setProperty (IDs::value, 6, nullptr);
-    param (shelf, IDs::gain).setProperty (IDs::value, 6.0, nullptr);
+    const auto frequency = (int) ServiceClient::findParam (shelf, IDs::freq)[IDs::value];
+    ServiceClient::findParam (shelf, IDs::filterType).setProperty (IDs::value, 6, nullptr);
+    ServiceClient::findParam (shelf, IDs::gain).setProperty (IDs::value, 6.0, nullptr);
 
     const std::vector<uint8_t> block{6, 0, (uint8_t) frequency, (uint8_t) (frequency >> 8), 0x00, 0x06, 182, 0};
     EXPECT_TRUE (
@@ -110,7 +110,11 @@ TEST_F (RoomCorrection, FlagshipCoefficientTextsAndShelvesBecomeMemoryWrites)
     }
 
     EXPECT_TRUE (waitFor (
-        [&] { return std::abs ((double) param (band (flagship, 1, 18), IDs::quality)[IDs::value] - 0.71) < 1.0e-4; }));
+        [&]
+        {
+            return std::abs ((double) ServiceClient::findParam (band (flagship, 1, 18), IDs::quality)[IDs::value] -
+                             0.71) < 1.0e-4;
+        }));
 }
 
 TEST_F (RoomCorrection, FlagshipCrossoverSectionsCarryTheirQ)
@@ -121,9 +125,9 @@ TEST_F (RoomCorrection, FlagshipCrossoverSectionsCarryTheirQ)
     {
         SCOPED_TRACE ("channel " + juce::String (index));
         const auto node = channel (flagship, index);
-        const int frequency = (int) param (node, IDs::crossover)[IDs::value] == 120 ? 121 : 120;
-        param (node, IDs::crossover).setProperty (IDs::value, frequency, nullptr);
-        param (node, IDs::crossoverEnabled).setProperty (IDs::value, 1, nullptr);
+        const int frequency = (int) ServiceClient::findParam (node, IDs::crossover)[IDs::value] == 120 ? 121 : 120;
+        ServiceClient::findParam (node, IDs::crossover).setProperty (IDs::value, frequency, nullptr);
+        ServiceClient::findParam (node, IDs::crossoverEnabled).setProperty (IDs::value, 1, nullptr);
 
         const std::vector<uint8_t> first{(uint8_t) type, 0, (uint8_t) frequency, 0, 0, 0, 139, 0};
         const std::vector<uint8_t> second{(uint8_t) type, 0, (uint8_t) frequency, 0, 0, 0, 0x4E, 0x01};
@@ -138,7 +142,7 @@ TEST_F (RoomCorrection, CompactCoefficientTextsBecomeVendorWords)
 {
     // The device holds the feedback coefficients with their sign inverted: a biquad a1 of -1.5
     // travels as 1.5 x 2^30.
-    auto coefficients = param (band (compact, 1, 0), "coef96");
+    auto coefficients = ServiceClient::findParam (band (compact, 1, 0), "coef96");
     ASSERT_TRUE (coefficients.isValid());
     coefficients.setProperty (IDs::value, "[1, 0, 0, -1.5, 0]", nullptr);
 
