@@ -63,6 +63,13 @@ protected:
         return ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, slot), name)[IDs::value];
     }
 
+    /** Stores a valid flagship slot holding "abc" with that check, reported to the service. */
+    void storeSlot (int slot, const juce::String& name, juce::int64 crc)
+    {
+        command ("profile-slot " + flagshipAt + " " + juce::String (slot) + " {\"name\": \"" + name +
+                 "\", \"valid\": 1, \"memory\": \"" + slotMemory + "\", \"crc\": " + juce::String (crc) + "}");
+    }
+
     bool sendWithArgument (const juce::String& uid, int id, const juce::var& argument)
     {
         return sendCommand (uid, id, juce::Array<juce::var>{argument});
@@ -85,10 +92,8 @@ protected:
 TEST_F (ProfileCommands, FlagshipCommandsReachTheProfileUnitsAndTheDoneFlagMovesEachTime)
 {
     const auto uid = plug ("flagship", "e", "114", flagshipAt);
-    command ("profile-slot " + flagshipAt + " 0 {\"name\": \"ROOM A\", \"valid\": 1, \"memory\": \"" + slotMemory +
-             "\", \"crc\": " + juce::String (deviceCrc) + "}");
-    command ("profile-slot " + flagshipAt + " 1 {\"name\": \"ROOM B\", \"valid\": 1, \"memory\": \"" + slotMemory +
-             "\", \"crc\": " + juce::String (otherCrc) + "}");
+    storeSlot (0, "ROOM A", deviceCrc);
+    storeSlot (1, "ROOM B", otherCrc);
     ASSERT_TRUE (connectClient (1));
     ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 1, IDs::ProfileName) == "ROOM B"; }));
 
@@ -131,8 +136,7 @@ TEST_F (ProfileCommands, AnExportedSlotReadsBackAsOneTreeCheckedAgainstTheDevice
     const juce::int64 crcs[] = {deviceCrc, otherCrc};
 
     for (int slot = 0; slot < 2; ++slot)
-        command ("profile-slot " + flagshipAt + " " + juce::String (slot) + " {\"name\": \"" + names[slot] +
-                 "\", \"valid\": 1, \"memory\": \"" + slotMemory + "\", \"crc\": " + juce::String (crcs[slot]) + "}");
+        storeSlot (slot, names[slot], crcs[slot]);
 
     ASSERT_TRUE (connectClient (1));
     ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 1, IDs::ProfileName) == "ROOM B"; }));
