@@ -96,7 +96,11 @@ TEST_F (FrontPanel, AChangeAtTheDeviceReachesEveryClientAndIsNotWrittenBack)
         SCOPED_TRACE (family.name);
         auto volumeAtA = volumeAt (*a, family);
         const auto volumeAtB = volumeAt (*b, family);
-        ASSERT_TRUE (volumeAtA.isValid() && volumeAtB.isValid());
+        ASSERT_TRUE (volumeAtA.isValid() && volumeAtB.isValid())
+            << "devices at A: " << a->getDevices().getNumChildren() << ", host: " << host->send ("devices").describe()
+            << ", A connected: " << (int) a->isConnected() << ", events: "
+            << juce::StringArray (a->getEvents().events.data(), (int) a->getEvents().events.size())
+                   .joinIntoString (" ");
 
         // The bytes the device holds for -20 dB, learnt from the service's own write; then the
         // client moves it elsewhere.
