@@ -136,7 +136,7 @@ void ServerDiscovery::instanceRemoved (const std::string& instance)
     {
         if (details.instanceName == name)
         {
-            removedQueue.push_back (details.nodeId);
+            removedQueue.push_back (name);
             triggerAsyncUpdate();
             return;
         }
@@ -190,17 +190,32 @@ void ServerDiscovery::handleAsyncUpdate()
 
     while (!removedQueue.empty())
     {
-        const auto nodeId = removedQueue.front();
+        const auto name = removedQueue.front();
         removedQueue.pop_front();
+
+        const auto it = std::find_if (services.begin(), services.end(),
+                                      [&name] (const ServiceDetails& d) { return d.instanceName == name; });
+        if (it == services.end())
+            continue;
+
+        const auto nodeId = it->nodeId;
+        const auto wasReported = it->reported;
+        services.erase (it);
+
+        // Another instance under the same id (a service started while an older one of the same
+        // machine was still withdrawing) keeps the node: it moves to that instance's address.
+        if (auto* remaining = findById (nodeId))
+        {
+            remaining->reported = remaining->reported || wasReported;
+            updatedQueue.push_back (nodeId);
+            continue;
+        }
 
         if (serverRemovedCallback)
             serverRemovedCallback (nodeId);
-
-        const auto it = std::find_if (services.begin(), services.end(),
-                                      [nodeId] (const ServiceDetails& d) { return d.nodeId == nodeId; });
-        if (it != services.end())
-            services.erase (it);
     }
+
+    reportQueue (updatedQueue, true);
 }
 
 std::vector<ServerDiscovery::ServiceDetails> ServerDiscovery::getServices() const

@@ -75,7 +75,11 @@ private:
 
     juce::CriticalSection lock;
     std::vector<ServiceDetails> services;
-    std::deque<juce::int64> addedQueue, updatedQueue, removedQueue;
+    std::deque<juce::int64> addedQueue, updatedQueue;
+
+    /** Instance names withdrawn and not yet handled: every service of one machine carries the
+        machine's node id, so a withdrawal is known by its instance, not its id. */
+    std::deque<juce::String> removedQueue;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServerDiscovery)
 };

@@ -133,6 +133,26 @@ TEST_F (DiscoveryFixture, ServerIsReportedOnceAndRemovedWithItsId)
     EXPECT_FALSE (discovery.isRunning());
 }
 
+TEST_F (DiscoveryFixture, AWithdrawnInstanceLeavesANodeThatAnotherInstanceStillCarries)
+{
+    // Every service of one machine has the machine's node id: a new service registers (under a
+    // name of its own) while the old one is still withdrawing.
+    discovery.start();
+    auto old = announceServer ("XSV (studio)", "12345", "Server", t1);
+    ASSERT_TRUE (waitForReports (1));
+    auto replacement = announceServer ("XSV (studio) #2", "12345", "Server", t2, 50001);
+    ASSERT_TRUE (pumpUntil ([&] { return discovery.getServices().size() == 2; }));
+
+    old.reset();
+    ASSERT_TRUE (waitForReports (2));
+    EXPECT_EQ (reports[1], "updated 127.0.0.1:50001 12345 Server XSV (studio) #2");
+
+    replacement.reset();
+    ASSERT_TRUE (waitForReports (3));
+    EXPECT_EQ (reports[2], "removed 12345");
+    EXPECT_TRUE (discovery.getServices().empty());
+}
+
 TEST_F (DiscoveryFixture, UnknownTypeIsReportedButInvalidIdsAreIgnored)
 {
     discovery.start();

@@ -326,10 +326,12 @@ TEST_F (HostileInput, AClientThatStopsReadingIsClosedWhileTheOthersKeepReceiving
     EXPECT_TRUE (waitForMeterFrames (*client, compactKey, 5));
 
     juce::int64 previous = 0, longestGapUs = 0;
+    int changeMessages = 0;
 
     for (size_t i = firstFrame; i < client->getReceived().size(); ++i)
     {
         const auto& message = client->getReceived()[i];
+        changeMessages += message.type == 105 ? 1 : 0;
 
         if (message.type != 107 || message.deviceKey != compactKey)
             continue;
@@ -339,6 +341,8 @@ TEST_F (HostileInput, AClientThatStopsReadingIsClosedWhileTheOthersKeepReceiving
 
         previous = message.stampUs;
     }
+
+    EXPECT_GT (changeMessages, 0) << "the other client's edits did not come back meanwhile";
 
     const auto stall = host->send ("stall-watch").json();
     std::cout << "Stalled client closed after " << juce::roundToInt (closedAfterMs)
