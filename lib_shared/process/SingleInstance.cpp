@@ -1,5 +1,7 @@
 #include "process/SingleInstance.h"
 
+#include "process/LocalSocket.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
@@ -9,7 +11,6 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 namespace shared
@@ -48,22 +49,6 @@ bool isPrivateFolder (const juce::File& folder)
         return false;
     }
 
-    return true;
-}
-
-bool makeAddress (const juce::File& file, sockaddr_un& address)
-{
-    const auto path = file.getFullPathName().toStdString();
-    address = {};
-    address.sun_family = AF_UNIX;
-
-    if (path.size() >= sizeof (address.sun_path))
-    {
-        juce::Logger::writeToLog ("Single instance: socket path too long: " + file.getFullPathName());
-        return false;
-    }
-
-    std::memcpy (address.sun_path, path.c_str(), path.size() + 1);
     return true;
 }
 
@@ -265,33 +250,14 @@ SingleInstance::Outcome SingleInstance::start (const juce::String& commandLine, 
 
 bool SingleInstance::listen()
 {
-    const auto socketFile = folder.getChildFile (name + ".socket");
-    sockaddr_un address;
-
-    if (!makeAddress (socketFile, address))
-        return false;
-
     // Only the holder of the lock gets here, so a socket file that exists was left by an
-    // instance that has ended.
-    unlink (address.sun_path);
-    socketDescriptor = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // instance that has ended: it is replaced.
+    juce::String error;
+    socketDescriptor = LocalSocket::listenAt (folder.getChildFile (name + ".socket"), error);
 
     if (socketDescriptor < 0)
     {
-        juce::Logger::writeToLog ("Single instance: cannot create a socket: " + errorText());
-        return false;
-    }
-
-    const auto oldMask = umask (0177);
-    const auto bound = bind (socketDescriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
-    umask (oldMask);
-
-    if (!bound || chmod (address.sun_path, 0600) != 0 || ::listen (socketDescriptor, 8) != 0)
-    {
-        juce::Logger::writeToLog ("Single instance: cannot listen on " + socketFile.getFullPathName() + ": " +
-                                  errorText());
-        close (socketDescriptor);
-        socketDescriptor = -1;
+        juce::Logger::writeToLog ("Single instance: " + error);
         return false;
     }
 
@@ -300,11 +266,6 @@ bool SingleInstance::listen()
 
 bool SingleInstance::sendToRunningInstance (const juce::String& commandLine) const
 {
-    sockaddr_un address;
-
-    if (!makeAddress (folder.getChildFile (name + ".socket"), address))
-        return false;
-
     const auto text = commandLine.toStdString();
 
     if (text.size() > maxCommandLineBytes)
@@ -313,17 +274,16 @@ bool SingleInstance::sendToRunningInstance (const juce::String& commandLine) con
         return false;
     }
 
+    const auto socketFile = folder.getChildFile (name + ".socket");
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) handOverTimeoutMs;
 
     // The running instance may have taken the lock a moment ago and not listen yet.
     while (juce::Time::getMillisecondCounter() < deadline)
     {
-        const auto client = socket (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        juce::String error;
+        const auto client = LocalSocket::connectTo (socketFile, error);
 
-        if (client < 0)
-            return false;
-
-        if (connect (client, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0)
+        if (client >= 0)
         {
             size_t sent = 0;
 
@@ -344,7 +304,6 @@ bool SingleInstance::sendToRunningInstance (const juce::String& commandLine) con
             return sent == text.size();
         }
 
-        close (client);
         juce::Thread::sleep (50);
     }
 

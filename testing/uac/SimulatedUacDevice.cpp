@@ -179,6 +179,7 @@ UacLib::ReturnStatus SimulatedUacDevice::sendRequest (UacLib::UsbRequest& reques
     entry.wIndex = request.getWIndex();
     entry.wLength = (uint16_t) request.getDataLength();
     entry.onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    entry.receivedMicros = juce::Time::getHighResolutionTicks();
 
     if (!entry.isGet())
         entry.data.assign (request.getDataPtr(), request.getDataPtr() + request.getDataLength());

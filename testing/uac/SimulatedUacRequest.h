@@ -30,6 +30,11 @@ struct SimulatedUacRequest
     /** Whether it ran on JUCE's message thread (requests through the handle must not). */
     bool onMessageThread = false;
 
+    /** When the request reached the device, in microseconds of the system's monotonic clock
+        (CLOCK_MONOTONIC, as juce::Time::getHighResolutionTicks() reads it on Linux), so stamps
+        compare across processes. */
+    juce::int64 receivedMicros = 0;
+
     bool isGet() const { return (bmRequestType & 0x80) != 0; }
     bool isClassInterfaceRequest() const { return (bmRequestType & 0x7F) == 0x21; }
     bool isStringDescriptorRequest() const { return bmRequestType == 0x80 && bRequest == 6 && (wValue >> 8) == 3; }

@@ -1,5 +1,7 @@
 #include "testing/vendor/SimulatedCompactDevice.h"
 
+#include <juce_core/juce_core.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -76,6 +78,12 @@ std::vector<VendorRequestRecord> SimulatedCompactDevice::getJournal() const
 {
     const std::lock_guard<std::mutex> lock (mutex);
     return journal;
+}
+
+void SimulatedCompactDevice::clearJournal()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    journal.clear();
 }
 
 std::vector<std::pair<uint16_t, std::vector<uint8_t>>> SimulatedCompactDevice::getCommands() const
@@ -408,7 +416,7 @@ int SimulatedCompactDevice::controlTransfer (int handleEnumeration, uint8_t requ
 {
     const std::lock_guard<std::mutex> lock (mutex);
 
-    VendorRequestRecord record{requestType, request, value, index, length, {}, 0};
+    VendorRequestRecord record{requestType, request, value, index, length, {}, 0, juce::Time::getHighResolutionTicks()};
 
     if ((requestType & LIBUSB_ENDPOINT_IN) == 0 && data != nullptr)
         record.data.assign (data, data + length);

@@ -73,6 +73,9 @@ public:
     /** Every transfer so far, oldest first. */
     std::vector<VendorRequestRecord> getJournal() const;
 
+    /** Forgets the transfers so far. */
+    void clearJournal();
+
     /** Every command received so far, as (command, bytes). */
     std::vector<std::pair<uint16_t, std::vector<uint8_t>>> getCommands() const;
 

@@ -17,5 +17,9 @@ struct VendorRequestRecord
     std::vector<uint8_t> data;
     /** What the device answered: the bytes transferred or a LIBUSB_ERROR_* code. */
     int result = 0;
+    /** When the transfer reached the device, in microseconds of the system's monotonic clock
+        (CLOCK_MONOTONIC, as juce::Time::getHighResolutionTicks() reads it on Linux), so stamps compare
+        across processes. */
+    int64_t receivedMicros = 0;
 };
 } // namespace corvane::test
