@@ -20,6 +20,10 @@ public:
     /** Whether the mirror holds a whole tree received over the current link. */
     bool isReady() const noexcept { return nodeSynchroniser != nullptr && nodeSynchroniser->isReady(); }
 
+    /** The synchroniser that installs received trees and changes in the mirror; null once the
+        node is gone. */
+    NodeValueTreeSynchroniser* getSynchroniser() const noexcept { return nodeSynchroniser.get(); }
+
     void nodeUpdated (const corvane::network::NodeState& state) override;
     void nodeDestroyed() override;
 

@@ -1,29 +1,17 @@
 // The real CorvaneDeviceManager program, started as child processes with a home and a runtime
 // folder of their own.
 
-#include "ServiceTestHelpers.h"
 #include "devices/NetworkDeviceClient.h"
-#include "messages/CommandMessage.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
-#include "testing/TemporaryFolder.h"
 #include "testing/ZeroconfEnvironment.h"
-#include "testing/network/NodeEventRecorder.h"
-
-#include "controller/NetworkController.h"
+#include "testing/service/ProgramSandbox.h"
+#include "testing/service/RawClient.h"
+#include "testing/service/ServiceClient.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
-#include <map>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
 
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
@@ -31,173 +19,27 @@ using corvane::test::RawClient;
 
 namespace
 {
-constexpr int generousMs = 30000;
-
-/** One started program, by process id. */
-struct Child
-{
-    pid_t pid = -1;
-    int status = -1;
-
-    bool hasExited()
-    {
-        if (pid <= 0)
-            return true;
-
-        if (waitpid (pid, &status, WNOHANG) == pid)
-        {
-            pid = -1;
-            return true;
-        }
-
-        return false;
-    }
-
-    bool waitForExit (int timeoutMs = generousMs)
-    {
-        return pumpUntil ([this] { return hasExited(); }, timeoutMs);
-    }
-
-    bool exitedCleanly() const { return pid < 0 && WIFEXITED (status) && WEXITSTATUS (status) == 0; }
-
-    ~Child()
-    {
-        if (pid > 0)
-        {
-            kill (pid, SIGKILL);
-            waitpid (pid, &status, 0);
-        }
-    }
-};
-
 class ServiceProgram : public ::testing::Test
 {
 protected:
-    void SetUp() override
+    /** Starts the program with these arguments and the sandbox's environment. */
+    std::unique_ptr<corvane::test::ChildProgram> start (const juce::StringArray& arguments = {})
     {
-        base = corvane::test::createTemporaryFolder ("svc");
-        base.getChildFile ("home").createDirectory();
-        mkdir (base.getChildFile ("run").getFullPathName().toRawUTF8(), 0700);
-
-        for (auto** entry = environ; *entry != nullptr; ++entry)
-        {
-            const juce::String text (*entry);
-            environment[text.upToFirstOccurrenceOf ("=", false, false)] =
-                text.fromFirstOccurrenceOf ("=", false, false);
-        }
-
-        environment["HOME"] = base.getChildFile ("home").getFullPathName();
-        environment["CORVANE_RUNTIME_DIR"] = base.getChildFile ("run").getFullPathName();
-        environment["CORVANE_NETWORK_LOOPBACK"] = "1";
-        environment["AVAHI_COMPAT_NOWARN"] = "1";
-        environment.erase ("CORVANE_MOCK_DEVICE");
-    }
-
-    void TearDown() override { base.deleteRecursively(); }
-
-    /** Starts the program with these arguments and the fixture's environment. */
-    std::unique_ptr<Child> start (const juce::StringArray& arguments = {})
-    {
-        std::vector<std::string> argumentTexts{CORVANE_SERVICE_PROGRAM}, environmentTexts;
-
-        for (const auto& argument : arguments)
-            argumentTexts.push_back (argument.toStdString());
-
-        for (const auto& [name, value] : environment)
-            environmentTexts.push_back ((name + "=" + value).toStdString());
-
-        std::vector<char*> argv, envp;
-
-        for (auto& text : argumentTexts)
-            argv.push_back (text.data());
-
-        for (auto& text : environmentTexts)
-            envp.push_back (text.data());
-
-        argv.push_back (nullptr);
-        envp.push_back (nullptr);
-
-        auto child = std::make_unique<Child>();
-        EXPECT_EQ (posix_spawn (&child->pid, argv[0], nullptr, nullptr, argv.data(), envp.data()), 0);
+        auto child = sandbox.startService (arguments);
+        EXPECT_TRUE (child->hasStarted());
         return child;
     }
 
-    juce::File logFolder() const { return base.getChildFile ("home/.config/com.corvane.vexa"); }
+    juce::File logFolder() const { return log.getFolder(); }
+    juce::Array<juce::File> logFiles() const { return log.getFiles(); }
+    juce::StringArray newestLog() const { return log.newestLines(); }
+    static juce::StringArray linesOf (const juce::File& file) { return corvane::test::ServiceLog::linesOf (file); }
+    bool waitForLogLine (const juce::String& line, int count = 1) { return log.waitForLine (line, count); }
 
-    juce::Array<juce::File> logFiles() const
-    {
-        auto files = logFolder().findChildFiles (juce::File::findFiles, false, "XSV_Log_2*.txt");
-        files.sort();
-        return files;
-    }
-
-    /** The non-empty lines of a log file. */
-    static juce::StringArray linesOf (const juce::File& file)
-    {
-        juce::StringArray lines;
-        lines.addLines (file.loadFileAsString());
-        lines.removeEmptyStrings();
-        return lines;
-    }
-
-    /** The lines of the newest log. */
-    juce::StringArray newestLog() const
-    {
-        const auto files = logFiles();
-        return files.isEmpty() ? juce::StringArray() : linesOf (files.getLast());
-    }
-
-    bool waitForLogLine (const juce::String& line, int count = 1)
-    {
-        return pumpUntil (
-            [&]
-            {
-                const auto lines = newestLog();
-                int found = 0;
-
-                for (const auto& each : lines)
-                    found += each == line ? 1 : 0;
-
-                return found >= count;
-            },
-            generousMs);
-    }
-
-    /** The TCP port a process listens on, from the kernel's socket tables. */
-    static int listeningPort (pid_t pid)
-    {
-        juce::StringArray inodes;
-
-        std::error_code error;
-
-        for (const auto& link : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", error))
-        {
-            char target[256] = {};
-
-            if (readlink (link.path().c_str(), target, sizeof (target) - 1) <= 0)
-                continue;
-
-            if (const juce::String text (target); text.startsWith ("socket:["))
-                inodes.add (text.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
-        }
-
-        std::ifstream table ("/proc/net/tcp");
-        std::string line;
-
-        while (std::getline (table, line))
-        {
-            auto fields = juce::StringArray::fromTokens (juce::String (line), " ", "");
-            fields.removeEmptyStrings();
-
-            if (fields.size() > 9 && fields[3] == "0A" && inodes.contains (fields[9]))
-                return fields[1].fromFirstOccurrenceOf (":", false, false).getHexValue32();
-        }
-
-        return 0;
-    }
-
-    juce::File base;
-    std::map<juce::String, juce::String> environment;
+    corvane::test::ProgramSandbox sandbox;
+    corvane::test::ServiceLog log = sandbox.getLog();
+    juce::File base = sandbox.getFolder();
+    corvane::test::ProgramEnvironment& environment = sandbox.environment;
 };
 } // namespace
 
@@ -240,7 +82,7 @@ TEST_F (ServiceProgram, SigtermEndsItWithShutdown)
 {
     auto service = start();
     ASSERT_TRUE (waitForLogLine ("Linux"));
-    kill (service->pid, SIGTERM);
+    ASSERT_TRUE (service->sendSignal (SIGTERM));
     ASSERT_TRUE (service->waitForExit());
     EXPECT_TRUE (service->exitedCleanly());
 
@@ -280,7 +122,7 @@ TEST_F (ServiceProgram, WithoutADisplayItServesLocalClientsAndRefusesRemoteOnes)
     ASSERT_TRUE (waitForLogLine ("Linux"));
 
     int port = 0;
-    ASSERT_TRUE (pumpUntil ([&] { return (port = listeningPort (service->pid)) > 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return (port = service->getListeningPorts()[0]) > 0; }));
 
     RawClient remote ("127.0.0.2", port);
     ASSERT_TRUE (remote.isConnected());
@@ -292,7 +134,7 @@ TEST_F (ServiceProgram, WithoutADisplayItServesLocalClientsAndRefusesRemoteOnes)
     pumpFor (500);
     EXPECT_FALSE (local.isClosedByServer());
 
-    kill (service->pid, SIGTERM);
+    ASSERT_TRUE (service->sendSignal (SIGTERM));
     ASSERT_TRUE (service->waitForExit());
     EXPECT_TRUE (service->exitedCleanly());
 }
@@ -318,33 +160,12 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
     auto service = start();
     ASSERT_TRUE (waitForLogLine ("Mock device: VEXA"));
 
-    corvane::network::NetworkConfiguration configuration ("_vexa_xsv._tcp");
-    configuration.applyLoopbackSettings();
-    configuration.localNodeIdProvider = []
-    { return (juce::Random::getSystemRandom().nextInt64() & 0xffffffffffffLL) + 1; };
-    corvane::network::NetworkController client (
-        configuration,
-        corvane::network::NodeState{0, corvane::network::NodeType::ControlClient, "Test client", false, 0});
-    corvane::test::NodeEventRecorder events;
-    juce::int64 serviceId = 0;
-    events.onNodeAdded = [&] (corvane::network::INode* node)
-    {
-        if (node->getName().startsWith ("XSV ("))
-        {
-            serviceId = node->getNodeId();
-            node->connect();
-        }
-    };
-    client.getNodeManager().addListener (&events);
-    shared::NetworkDeviceClient devices (client, nullptr, nullptr);
-    client.start ({});
+    // The client finds the service through zeroconf, as the real client does.
+    corvane::test::ServiceClient client ("Test client", service->getPid());
+    ASSERT_TRUE (pumpUntil ([&] { return client.getDevices().getChildWithName (shared::IDs::Device).isValid(); },
+                            corvane::test::generousWaitMs));
 
-    auto devicesMirror = [&]
-    { return devices.getConnectedNodes().getChild (0).getChildWithName (shared::IDs::Devices); };
-    ASSERT_TRUE (
-        pumpUntil ([&] { return devicesMirror().getChildWithName (shared::IDs::Device).isValid(); }, generousMs));
-
-    const auto tree = devicesMirror();
+    const auto tree = client.getDevices();
     EXPECT_EQ (tree[shared::IDs::version].toString(), "1.3.5");
     const auto device = tree.getChildWithName (shared::IDs::Device);
     EXPECT_EQ (device[shared::IDs::name].toString(), "VEXA");
@@ -360,29 +181,49 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
 
     EXPECT_EQ (commands.joinIntoString (","), "Quit,Import Vexa Profile");
 
+    // Its meters keep coming (every 0.36 s; only "several" is checked, never the time).
+    const auto deviceKey = (int) device[shared::IDs::key];
+    const auto meterFrames = [&]
+    {
+        int frames = 0;
+
+        for (const auto& frame : client.receivedOfType (107))
+            frames += frame.deviceKey == deviceKey && !frame.meterGroups.empty() ? 1 : 0;
+
+        return frames;
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return meterFrames() >= 5; }, corvane::test::generousWaitMs)) << meterFrames();
+
+    // An edit of an on/off parameter comes back from the service as a change record.
+    auto edited = corvane::test::ServiceClient::findParam (device.getChildWithName (shared::IDs::State), "Mute");
+    ASSERT_TRUE (edited.isValid());
+    const auto newValue = (int) edited[shared::IDs::value] == 0 ? 1 : 0;
+    client.clearReceived();
+    edited.setProperty (shared::IDs::value, newValue, nullptr);
+    const auto echoed = [&]
+    {
+        for (const auto& changes : client.receivedOfType (105))
+            for (const auto& record : changes.propertyRecords (client.getServiceTree(), shared::IDs::value, edited))
+                if ((int) record.value == newValue)
+                    return true;
+
+        return false;
+    };
+    EXPECT_TRUE (pumpUntil (echoed, corvane::test::generousWaitMs));
+
     // Command 11 twice: one quit; the client sees the goodbye.
-    auto* node = client.getNodeManager().getNode (serviceId);
-    ASSERT_NE (node, nullptr);
+    const auto serviceId = client.getServiceNodeId();
 
     for (int i = 0; i < 2; ++i)
-    {
-        shared::messages::CommandMessage<106> quit;
-        quit.commandId = 11;
-        quit.deviceKey = -1;
-        quit.value = juce::Array<juce::var>{1, "any"};
-        client.sendMessage (quit, corvane::network::NetworkController::ToConnection, node->getConnectionId());
-    }
+        ASSERT_TRUE (client.sendCommand (11, -1, juce::Array<juce::var>{1, "any"}));
 
     ASSERT_TRUE (service->waitForExit());
     EXPECT_TRUE (service->exitedCleanly());
     EXPECT_TRUE (pumpUntil (
         [&]
         {
-            return events.contains ("removed " + juce::String (serviceId)) ||
-                   events.contains ("lost " + juce::String (serviceId));
+            return client.getEvents().contains ("removed " + juce::String (serviceId)) ||
+                   client.getEvents().contains ("lost " + juce::String (serviceId));
         }));
     EXPECT_EQ (newestLog()[newestLog().size() - 1], "Shutdown");
-
-    client.stop();
-    client.getNodeManager().removeListener (&events);
 }

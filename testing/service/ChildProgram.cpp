@@ -1,0 +1,127 @@
+#include "ChildProgram.h"
+
+#include "testing/MessagePump.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace corvane::test
+{
+ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArray& arguments,
+                            const ProgramEnvironment& environment)
+{
+    std::vector<std::string> argumentTexts{executable.getFullPathName().toStdString()}, environmentTexts;
+
+    for (const auto& argument : arguments)
+        argumentTexts.push_back (argument.toStdString());
+
+    for (const auto& [name, value] : environment)
+        environmentTexts.push_back ((name + "=" + value).toStdString());
+
+    std::vector<char*> argv, envp;
+
+    for (auto& text : argumentTexts)
+        argv.push_back (text.data());
+
+    for (auto& text : environmentTexts)
+        envp.push_back (text.data());
+
+    argv.push_back (nullptr);
+    envp.push_back (nullptr);
+
+    started = posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+
+    if (!started)
+        pid = -1;
+}
+
+ChildProgram::~ChildProgram()
+{
+    if (pid > 0)
+    {
+        kill (pid, SIGKILL);
+        waitpid (pid, &status, 0);
+    }
+}
+
+bool ChildProgram::hasExited()
+{
+    if (pid <= 0)
+        return true;
+
+    if (waitpid (pid, &status, WNOHANG) == pid)
+    {
+        pid = -1;
+        return true;
+    }
+
+    return false;
+}
+
+bool ChildProgram::waitForExit (int timeoutMs)
+{
+    return pumpUntil ([this] { return hasExited(); }, timeoutMs);
+}
+
+bool ChildProgram::exitedCleanly() const noexcept
+{
+    return getExitCode() == 0;
+}
+
+int ChildProgram::getExitCode() const noexcept
+{
+    return started && pid < 0 && WIFEXITED (status) ? WEXITSTATUS (status) : -1;
+}
+
+int ChildProgram::getTerminatingSignal() const noexcept
+{
+    return started && pid < 0 && WIFSIGNALED (status) ? WTERMSIG (status) : 0;
+}
+
+bool ChildProgram::sendSignal (int signal)
+{
+    return pid > 0 && kill (pid, signal) == 0;
+}
+
+juce::Array<int> listeningTcpPorts (pid_t pid)
+{
+    juce::Array<int> ports;
+
+    if (pid <= 0)
+        return ports;
+
+    // The socket inodes the process holds, then the listening sockets among them.
+    juce::StringArray inodes;
+    std::error_code error;
+
+    for (const auto& link : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", error))
+    {
+        char target[256] = {};
+
+        if (readlink (link.path().c_str(), target, sizeof (target) - 1) <= 0)
+            continue;
+
+        if (const juce::String text (target); text.startsWith ("socket:["))
+            inodes.add (text.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
+    }
+
+    std::ifstream table ("/proc/net/tcp");
+    std::string line;
+
+    while (std::getline (table, line))
+    {
+        auto fields = juce::StringArray::fromTokens (juce::String (line), " ", "");
+        fields.removeEmptyStrings();
+
+        if (fields.size() > 9 && fields[3] == "0A" && inodes.contains (fields[9]))
+            ports.addIfNotAlreadyThere (fields[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
+    }
+
+    return ports;
+}
+} // namespace corvane::test

@@ -1,0 +1,52 @@
+#include "ProgramSandbox.h"
+
+#include "ProgramPaths.h"
+#include "testing/TemporaryFolder.h"
+
+#include <sys/stat.h>
+
+extern char** environ;
+
+namespace corvane::test
+{
+ProgramSandbox::ProgramSandbox (const juce::String& prefix)
+    : folder (createTemporaryFolder (prefix))
+{
+    getHome().createDirectory();
+    // The runtime folder must be the user's own and closed to others, as the service checks.
+    mkdir (getRuntimeFolder().getFullPathName().toRawUTF8(), 0700);
+
+    for (auto** entry = environ; *entry != nullptr; ++entry)
+    {
+        const juce::String text (*entry);
+        environment[text.upToFirstOccurrenceOf ("=", false, false)] = text.fromFirstOccurrenceOf ("=", false, false);
+    }
+
+    environment["HOME"] = getHome().getFullPathName();
+    environment["CORVANE_RUNTIME_DIR"] = getRuntimeFolder().getFullPathName();
+    environment["CORVANE_NETWORK_LOOPBACK"] = "1";
+    environment["AVAHI_COMPAT_NOWARN"] = "1";
+    environment.erase ("CORVANE_MOCK_DEVICE");
+}
+
+ProgramSandbox::~ProgramSandbox()
+{
+    folder.deleteRecursively();
+}
+
+ServiceLog ProgramSandbox::getLog() const
+{
+    return ServiceLog (getHome().getChildFile (".config/com.corvane.vexa"));
+}
+
+std::unique_ptr<ChildProgram> ProgramSandbox::start (const juce::File& executable,
+                                                     const juce::StringArray& arguments) const
+{
+    return std::make_unique<ChildProgram> (executable, arguments, environment);
+}
+
+std::unique_ptr<ChildProgram> ProgramSandbox::startService (const juce::StringArray& arguments) const
+{
+    return start (serviceProgram(), arguments);
+}
+} // namespace corvane::test

@@ -1,0 +1,255 @@
+#include "ServiceClient.h"
+
+#include "MonotonicClock.h"
+#include "controller/NetworkController.h"
+#include "core/Node.h"
+#include "devices/NetworkDeviceClient.h"
+#include "messages/CommandMessage.h"
+#include "messages/MeterDataMessage.h"
+#include "messages/ValueTreeMessage.h"
+#include "model/IDs.h"
+#include "sync/ServerNodeWithDevices.h"
+#include "testing/MessagePump.h"
+
+namespace corvane::test
+{
+namespace
+{
+using WholeTree = shared::messages::ValueTreeMessage<104>;
+using Changes = shared::messages::ValueTreeMessage<105>;
+using Meters = shared::messages::MeterDataMessage<107>;
+
+constexpr auto serviceType = "_vexa_xsv._tcp";
+
+ReceivedMessage meterFrame (const Meters& message)
+{
+    ReceivedMessage frame;
+    frame.type = 107;
+    frame.stampUs = monotonicMicroseconds();
+    frame.nodeUid = message.nodeUid;
+    frame.deviceKey = message.deviceKey;
+    frame.meterGroups = message.values;
+    return frame;
+}
+} // namespace
+
+ServiceClient::ServiceClient (const juce::String& name, pid_t pid)
+    : servicePid (pid)
+{
+    corvane::network::NetworkConfiguration configuration (serviceType);
+    configuration.applyLoopbackSettings();
+    // Several clients in one test process need distinct ids.
+    configuration.localNodeIdProvider = []
+    { return (juce::Random::getSystemRandom().nextInt64() & 0xffffffffffffLL) + 1; };
+
+    controller = std::make_unique<corvane::network::NetworkController> (
+        configuration, corvane::network::NodeState{0, corvane::network::NodeType::ControlClient, name, false, 0});
+
+    // Listeners are called last-added first: this object must hear nodeAdded after the device
+    // client has made its record, so it registers first; it defers its own work anyway.
+    controller->getNodeManager().addListener (this);
+    controller->getNodeManager().addListener (&events);
+    deviceClient = std::make_unique<shared::NetworkDeviceClient> (*controller, nullptr, nullptr);
+
+    // Meter frames come by datagram, on the controller's own map.
+    controller->getMessageHandlers().registerMessageHandler<Meters> ([this] (const Meters& message)
+                                                                     { received.push_back (meterFrame (message)); });
+
+    controller->start ({});
+}
+
+ServiceClient::~ServiceClient()
+{
+    stop();
+    controller->getNodeManager().removeListener (&events);
+    controller->getNodeManager().removeListener (this);
+    controller->getMessageHandlers().registerMessageHandler<Meters> (nullptr);
+    deviceClient.reset();
+    controller.reset();
+}
+
+void ServiceClient::stop()
+{
+    if (controller->isStarted())
+        controller->stop();
+}
+
+bool ServiceClient::isTheService (corvane::network::INode* node) const
+{
+    if (node == nullptr || !node->getName().startsWith ("XSV ("))
+        return false;
+
+    if (servicePid <= 0)
+        return true;
+
+    auto* concrete = dynamic_cast<corvane::network::Node*> (node);
+    return concrete != nullptr && listeningTcpPorts (servicePid).contains ((int) concrete->getTcpAddress().port);
+}
+
+void ServiceClient::nodeAdded (corvane::network::INode* node)
+{
+    choose (node);
+}
+
+void ServiceClient::nodeAddressUpdated (corvane::network::INode* node)
+{
+    choose (node);
+}
+
+void ServiceClient::choose (corvane::network::INode* node)
+{
+    if (serviceId != 0 || !isTheService (node))
+        return;
+
+    serviceId = node->getNodeId();
+    events.onlyNodeId = serviceId;
+
+    // The device client makes its record of the node in its own nodeAdded; the recording
+    // handlers go in once every listener has run, and only then the link opens.
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<ServiceClient> (this), id = serviceId]
+        {
+            if (self != nullptr)
+                self->recordAndConnect (id);
+        });
+}
+
+void ServiceClient::recordAndConnect (juce::int64 nodeId)
+{
+    auto* node = controller->getNodeManager().getNode (nodeId);
+
+    if (node == nullptr)
+        return;
+
+    // Each handler records the message, then hands it to the mirror's synchroniser as the
+    // device client's own handler would.
+    auto synchroniser = [this, nodeId]() -> shared::NodeValueTreeSynchroniser*
+    {
+        auto* record = deviceClient->getRecord (nodeId);
+        return record != nullptr ? record->getSynchroniser() : nullptr;
+    };
+
+    auto& map = node->getMessageMap();
+    map.registerMessageHandler<WholeTree> (
+        [this, synchroniser] (const WholeTree& message)
+        {
+            ReceivedMessage tree;
+            tree.type = 104;
+            tree.stampUs = monotonicMicroseconds();
+            tree.size = message.data.getSize();
+            tree.tree = juce::ValueTree::readFromData (message.data.getData(), message.data.getSize());
+            received.push_back (std::move (tree));
+
+            if (auto* target = synchroniser())
+                target->installWholeTree (message.data);
+        });
+
+    map.registerMessageHandler<Changes> (
+        [this, synchroniser] (const Changes& message)
+        {
+            ReceivedMessage changes;
+            changes.type = 105;
+            changes.stampUs = monotonicMicroseconds();
+            changes.size = message.data.getSize();
+            changes.records = ChangeRecord::readAll (message.data.getData(), message.data.getSize(), &changes.complete);
+            received.push_back (std::move (changes));
+
+            if (auto* target = synchroniser())
+                target->applyChanges (message.data);
+        });
+
+    map.registerMessageHandler<Meters> ([this] (const Meters& message) { received.push_back (meterFrame (message)); });
+    node->connect();
+}
+
+corvane::network::INode* ServiceClient::serviceNode() const
+{
+    return serviceId != 0 ? controller->getNodeManager().getNode (serviceId) : nullptr;
+}
+
+bool ServiceClient::isConnected() const
+{
+    auto* node = dynamic_cast<corvane::network::Node*> (serviceNode());
+    return node != nullptr && node->isConnected();
+}
+
+juce::ValueTree ServiceClient::getServiceTree() const
+{
+    auto* record = serviceId != 0 ? deviceClient->getRecord (serviceId) : nullptr;
+    return record != nullptr ? record->getMirror() : juce::ValueTree();
+}
+
+juce::ValueTree ServiceClient::getDevices() const
+{
+    return getServiceTree().getChildWithName (shared::IDs::Devices);
+}
+
+juce::ValueTree ServiceClient::getDevice (const juce::String& uid) const
+{
+    for (const auto& child : getDevices())
+        if (child.hasType (shared::IDs::Device) && child[shared::IDs::uid].toString() == uid)
+            return child;
+
+    return {};
+}
+
+juce::ValueTree ServiceClient::findParam (const juce::ValueTree& tree, const juce::String& name)
+{
+    for (const auto& child : tree)
+    {
+        if (child.hasType (shared::IDs::param) && child[shared::IDs::name].toString() == name)
+            return child;
+
+        if (auto found = findParam (child, name); found.isValid())
+            return found;
+    }
+
+    return {};
+}
+
+bool ServiceClient::waitForTree (int timeoutMs)
+{
+    return pumpUntil ([this] { return getDevices().isValid(); }, timeoutMs);
+}
+
+bool ServiceClient::waitForDevices (int count, int timeoutMs)
+{
+    const auto devices = [this]
+    {
+        int found = 0;
+
+        for (const auto& child : getDevices())
+            found += child.hasType (shared::IDs::Device) ? 1 : 0;
+
+        return found;
+    };
+
+    return pumpUntil ([&] { return devices() == count; }, timeoutMs);
+}
+
+std::vector<ReceivedMessage> ServiceClient::receivedOfType (int type) const
+{
+    std::vector<ReceivedMessage> found;
+
+    for (const auto& message : received)
+        if (message.type == type)
+            found.push_back (message);
+
+    return found;
+}
+
+bool ServiceClient::sendCommand (int commandId, int deviceKey, const juce::var& value)
+{
+    auto* node = serviceNode();
+
+    if (node == nullptr || !isConnected())
+        return false;
+
+    shared::messages::CommandMessage<106> command;
+    command.commandId = commandId;
+    command.deviceKey = deviceKey;
+    command.value = value;
+    controller->sendMessage (command, corvane::network::NetworkController::ToConnection, node->getConnectionId());
+    return true;
+}
+} // namespace corvane::test

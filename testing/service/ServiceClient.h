@@ -1,0 +1,109 @@
+#pragma once
+
+#include "ChildProgram.h"
+#include "ReceivedMessage.h"
+#include "testing/network/NodeEventRecorder.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+#include <vector>
+
+namespace corvane::network
+{
+class NetworkController;
+class INode;
+} // namespace corvane::network
+
+namespace shared
+{
+class NetworkDeviceClient;
+}
+
+namespace corvane::test
+{
+/** A control client of the device service as the real client is built: a ControlClient
+    controller on "_vexa_xsv._tcp", confined to loopback, that finds the service through zeroconf
+    (never by a direct connect) and keeps a `shared::NetworkDeviceClient` mirror of its tree. Edits
+    written into the mirror go back to the service as the client's do. Beside the mirror it keeps a
+    record of every whole tree (104), change blob (105) and meter frame (107) it received, stamped
+    on arrival.
+
+    It connects only to the service whose process it was given (its TCP listener), so a service
+    of another test still being withdrawn from zeroconf is never mistaken for it. Message thread
+    only; the test pumps the message loop while it waits. */
+class ServiceClient : private corvane::network::INodeStateManager::Listener
+{
+public:
+    /** Starts browsing at once; connects to the service run by `servicePid`, or to the first
+        service found when it is 0. */
+    explicit ServiceClient (const juce::String& name = "Test client", pid_t servicePid = 0);
+
+    /** Stops the controller (the service hears the goodbye) and drops the mirror. */
+    ~ServiceClient() override;
+
+    /** Pumps the message loop until the mirror holds the service's `Devices` tree. */
+    bool waitForTree (int timeoutMs = generousWaitMs);
+
+    /** Pumps the message loop until the mirror's `Devices` holds `count` `Device` trees. */
+    bool waitForDevices (int count, int timeoutMs = generousWaitMs);
+
+    /** The mirror of the service's `Node` tree (invalid before the link). */
+    juce::ValueTree getServiceTree() const;
+
+    /** The mirror's `Devices` tree (invalid before the first whole tree). */
+    juce::ValueTree getDevices() const;
+
+    /** The mirror's `Device` with that uid (invalid when there is none). */
+    juce::ValueTree getDevice (const juce::String& uid) const;
+
+    /** The first `param` below `tree` whose `name` is `name` (depth first; invalid when none). */
+    static juce::ValueTree findParam (const juce::ValueTree& tree, const juce::String& name);
+
+    /** The service's node id once it was chosen, else 0. */
+    juce::int64 getServiceNodeId() const noexcept { return serviceId; }
+
+    /** Whether the link to the service is up. */
+    bool isConnected() const;
+
+    /** Sends a command (106) to the service over the link; false when there is no link. */
+    bool sendCommand (int commandId, int deviceKey, const juce::var& value);
+
+    /** Everything received so far, in order of arrival. */
+    const std::vector<ReceivedMessage>& getReceived() const noexcept { return received; }
+
+    /** What was received of one message type, in order. */
+    std::vector<ReceivedMessage> receivedOfType (int type) const;
+
+    /** Forgets what was received. */
+    void clearReceived() { received.clear(); }
+
+    /** Stops the controller: the goodbye goes out and the link closes. */
+    void stop();
+
+    /** The notifications about the chosen service ("added", "connected", "lost", "removed"). */
+    const NodeEventRecorder& getEvents() const noexcept { return events; }
+
+    corvane::network::NetworkController& getController() noexcept { return *controller; }
+    shared::NetworkDeviceClient& getDeviceClient() noexcept { return *deviceClient; }
+
+private:
+    void nodeAdded (corvane::network::INode* node) override;
+    void nodeAddressUpdated (corvane::network::INode* node) override;
+
+    bool isTheService (corvane::network::INode* node) const;
+    void choose (corvane::network::INode* node);
+    void recordAndConnect (juce::int64 nodeId);
+    corvane::network::INode* serviceNode() const;
+
+    pid_t servicePid;
+    juce::int64 serviceId = 0;
+    std::unique_ptr<corvane::network::NetworkController> controller;
+    NodeEventRecorder events;
+    std::unique_ptr<shared::NetworkDeviceClient> deviceClient;
+    std::vector<ReceivedMessage> received;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ServiceClient)
+    JUCE_DECLARE_NON_COPYABLE (ServiceClient)
+};
+} // namespace corvane::test
