@@ -1,6 +1,7 @@
 #include "BenchClients.h"
 
 #include "model/IDs.h"
+#include "testing/ZeroconfEnvironment.h"
 
 namespace corvane::test
 {
@@ -24,6 +25,11 @@ juce::ValueTree findTree (const juce::ValueTree& tree, const juce::Identifier& t
 
 BenchClients::BenchClients (int count, pid_t servicePid, int numDevices)
 {
+    problem = zeroconfUnavailableReason();
+
+    if (problem.isNotEmpty())
+        return;
+
     for (int i = 0; i < count; ++i)
         clients.push_back (std::make_unique<ServiceClient> ("Bench client " + juce::String (i + 1), servicePid));
 
@@ -31,6 +37,9 @@ BenchClients::BenchClients (int count, pid_t servicePid, int numDevices)
 
     for (auto& client : clients)
         ready = ready && client->waitForDevices (numDevices);
+
+    if (!ready)
+        problem = "a client did not get the tree";
 }
 
 juce::ValueTree BenchClients::masterMute (const ServiceClient& client, const juce::String& flagshipUid)

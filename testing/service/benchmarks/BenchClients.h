@@ -13,10 +13,14 @@ class BenchClients
 {
 public:
     /** Starts `count` clients of the service run by `servicePid` and waits until each mirror holds
-        `numDevices` devices; isReady() tells whether they all did. */
+        `numDevices` devices; isReady() tells whether they all did. Without a zeroconf daemon on
+        loopback none is started. */
     BenchClients (int count, pid_t servicePid, int numDevices);
 
     bool isReady() const noexcept { return ready; }
+
+    /** Why the clients are not ready (for the benchmark's error). */
+    const juce::String& getProblem() const noexcept { return problem; }
 
     ServiceClient& operator[] (size_t index) { return *clients[index]; }
     size_t size() const noexcept { return clients.size(); }
@@ -36,5 +40,6 @@ public:
 private:
     std::vector<std::unique_ptr<ServiceClient>> clients;
     bool ready = false;
+    juce::String problem;
 };
 } // namespace corvane::test

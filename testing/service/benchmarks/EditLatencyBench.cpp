@@ -47,11 +47,11 @@ void BM_ClientEditToSetCur (benchmark::State& state)
     for (auto _ : state)
     {
         BenchHost host;
-        BenchClients clients (1, host.getPid(), 3);
+        BenchClients clients (host.isReady() ? 1 : 0, host.getPid(), 3);
 
         if (!host.isReady() || !clients.isReady())
         {
-            state.SkipWithError (host.isReady() ? "the client did not get the tree" : host.getProblem().toRawUTF8());
+            state.SkipWithError ((host.isReady() ? clients.getProblem() : host.getProblem()).toRawUTF8());
             return;
         }
 
@@ -107,11 +107,11 @@ void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
     for (auto _ : state)
     {
         BenchHost host;
-        BenchClients clients (numClientsForFrontPanel, host.getPid(), 3);
+        BenchClients clients (host.isReady() ? numClientsForFrontPanel : 0, host.getPid(), 3);
 
         if (!host.isReady() || !clients.isReady())
         {
-            state.SkipWithError (host.isReady() ? "a client did not get the tree" : host.getProblem().toRawUTF8());
+            state.SkipWithError ((host.isReady() ? clients.getProblem() : host.getProblem()).toRawUTF8());
             return;
         }
 

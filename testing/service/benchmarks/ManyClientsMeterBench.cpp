@@ -34,11 +34,11 @@ void BM_SixteenClientsMeterMessages (benchmark::State& state)
     for (auto _ : state)
     {
         BenchHost host;
-        BenchClients clients (numClients, host.getPid(), 3);
+        BenchClients clients (host.isReady() ? numClients : 0, host.getPid(), 3);
 
         if (!host.isReady() || !clients.isReady())
         {
-            state.SkipWithError (host.isReady() ? "a client did not get the tree" : host.getProblem().toRawUTF8());
+            state.SkipWithError ((host.isReady() ? clients.getProblem() : host.getProblem()).toRawUTF8());
             return;
         }
 

@@ -9,6 +9,7 @@
 #include "core/INode.h"
 #include "nodes/INodeStateManager.h"
 #include "testing/MessagePump.h"
+#include "testing/ZeroconfEnvironment.h"
 #include "testing/service/MonotonicClock.h"
 #include "testing/service/ServiceClient.h"
 
@@ -48,6 +49,12 @@ void BM_WholeTreeToNewClient (benchmark::State& state)
 {
     for (auto _ : state)
     {
+        if (const auto reason = zeroconfUnavailableReason(); reason.isNotEmpty())
+        {
+            state.SkipWithError (reason.toRawUTF8());
+            return;
+        }
+
         BenchHost host (BenchHost::Devices::flagshipOnly);
 
         if (!host.isReady())
