@@ -144,9 +144,16 @@ void Socket::Connect (const Address& address, unsigned timeoutMs)
     hints.ai_protocol = IPPROTO_TCP;
     addrinfo* found = nullptr;
     // The resolver accepts ports beyond 65535 and wraps them; such a port names no real target.
-    const int result = isPort (address.port)
-                           ? ::getaddrinfo (address.host.c_str(), std::to_string (address.port).c_str(), &hints, &found)
-                           : EAI_SERVICE;
+    const auto portText = std::to_string (address.port);
+    int result = isPort (address.port) ? ::getaddrinfo (address.host.c_str(), portText.c_str(), &hints, &found)
+                                       : EAI_SERVICE;
+    // With only the loopback interface up (an offline computer), AI_ADDRCONFIG makes the resolver
+    // refuse every IPv4 name, the local renderer's too; ask once more without it.
+    if (result == EAI_NONAME || result == EAI_ADDRFAMILY)
+    {
+        hints.ai_flags = 0;
+        result = ::getaddrinfo (address.host.c_str(), portText.c_str(), &hints, &found);
+    }
     if (result != 0)
     {
         DOLBY_COMMS_LOG (logger, WARN) << "Unsuccessful getaddrinfo: " << gai_strerror (result) << Logger::endl;

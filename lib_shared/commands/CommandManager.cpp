@@ -26,9 +26,12 @@ CommandManager::~CommandManager()
 
 void CommandManager::registerHandler (juce::ValueTree& tree, int commandId, juce::String name, Handler handler)
 {
-    const auto deviceKey = tree.hasProperty (IDs::key) ? (int) tree.getProperty (IDs::key) : -1;
+    const auto hasKey = tree.hasProperty (IDs::key);
+    const auto deviceKey = hasKey ? (int) tree.getProperty (IDs::key) : -1;
 
-    auto commands = tree.getChildWithName (IDs::CMDs);
+    // A device keeps all its commands in one CMDs child; a tree without a key (the service's own
+    // Devices tree) gets a CMDs child of its own for every command, in registration order.
+    auto commands = hasKey ? tree.getChildWithName (IDs::CMDs) : juce::ValueTree();
 
     if (!commands.isValid())
     {

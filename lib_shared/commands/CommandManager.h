@@ -30,7 +30,8 @@ public:
     virtual ~CommandManager();
 
     /** Publishes a command on `tree` and stores its handler, replacing one stored for the same
-        device key and id. */
+        device key and id. A tree with a `key` (a device) holds its commands in its one `CMDs`
+        child; a tree without one (device key -1) gets a new `CMDs` child for each command. */
     void registerHandler (juce::ValueTree& tree, int commandId, juce::String name, Handler handler);
 
     /** The same on a device's tree. */

@@ -53,8 +53,11 @@ TEST (CommandManager, PublishesAndDispatchesByDeviceKeyAndId)
     EXPECT_EQ ((int) cmds.getChild (0)[IDs::value], 2);
     EXPECT_EQ (cmds.getChild (0)[IDs::name].toString(), "New Profile");
     EXPECT_EQ ((int) cmds.getChild (2)[IDs::value], 4);
-    EXPECT_EQ (devices.getNumChildren(), 1);
-    EXPECT_EQ (devices.getChild (0).getNumChildren(), 2);
+    // The service's own commands (no key): each in a CMDs of its own, in registration order.
+    ASSERT_EQ (devices.getNumChildren(), 2);
+    EXPECT_EQ (devices.getChild (0).getNumChildren(), 1);
+    EXPECT_EQ ((int) devices.getChild (0).getChild (0)[IDs::value], 11);
+    EXPECT_EQ ((int) devices.getChild (1).getChild (0)[IDs::value], 9);
 
     receive (map, command (3, 2, juce::Array<juce::var>{"ROOM"}));
     receive (map, command (3, 4));

@@ -176,8 +176,7 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
 
     for (const auto& child : tree)
         if (child.hasType (shared::IDs::CMDs))
-            for (const auto& command : child)
-                commands.add (command[shared::IDs::name].toString());
+            commands.add (child.getNumChildren() == 1 ? child.getChild (0)[shared::IDs::name].toString() : "?");
 
     EXPECT_EQ (commands.joinIntoString (","), "Quit,Import Vexa Profile");
 

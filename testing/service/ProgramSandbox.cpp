@@ -39,6 +39,25 @@ ServiceLog ProgramSandbox::getLog() const
     return ServiceLog (getHome().getChildFile (".config/com.corvane.vexa"));
 }
 
+juce::File ProgramSandbox::getStateFile() const
+{
+    return getHome().getChildFile (".config/Application Support/Corvane/Vexa/state.xml");
+}
+
+juce::ValueTree ProgramSandbox::readStateFile() const
+{
+    if (const auto xml = juce::parseXML (getStateFile()))
+        return juce::ValueTree::fromXml (*xml);
+
+    return {};
+}
+
+bool ProgramSandbox::writeStateFile (const juce::ValueTree& tree) const
+{
+    const auto xml = tree.createXml();
+    return xml != nullptr && getStateFile().getParentDirectory().createDirectory() && xml->writeTo (getStateFile());
+}
+
 std::unique_ptr<ChildProgram> ProgramSandbox::start (const juce::File& executable,
                                                      const juce::StringArray& arguments) const
 {

@@ -3,6 +3,8 @@
 #include "ChildProgram.h"
 #include "ServiceLog.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
 #include <memory>
 
 namespace corvane::test
@@ -24,6 +26,15 @@ public:
 
     /** The service's log folder under the sandbox's HOME. */
     ServiceLog getLog() const;
+
+    /** The state file the programs in the sandbox share (under its HOME). */
+    juce::File getStateFile() const;
+
+    /** The state file's tree (invalid when there is no readable file). */
+    juce::ValueTree readStateFile() const;
+
+    /** Writes the whole state file, as a user's earlier runs would have left it. */
+    bool writeStateFile (const juce::ValueTree& tree) const;
 
     /** Starts a program with the sandbox's environment. */
     std::unique_ptr<ChildProgram> start (const juce::File& executable, const juce::StringArray& arguments = {}) const;

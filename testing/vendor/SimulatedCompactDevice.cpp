@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace corvane::test
 {
@@ -114,6 +115,23 @@ void SimulatedCompactDevice::failConfigDescriptor (int error)
 {
     const std::lock_guard<std::mutex> lock (mutex);
     configError = error;
+}
+
+void SimulatedCompactDevice::setLatency (int milliseconds)
+{
+    latencyMs = milliseconds;
+}
+
+void SimulatedCompactDevice::clearFaults()
+{
+    const std::lock_guard<std::mutex> lock (mutex);
+    failures.clear();
+    descriptorError = 0;
+    openError = 0;
+    configError = 0;
+    unplugOnRequest = -1;
+    unplugOnClaim = -1;
+    latencyMs = 0;
 }
 
 void SimulatedCompactDevice::unplugDuringRequest (uint8_t request)
@@ -414,9 +432,14 @@ int SimulatedCompactDevice::takeInjectedFailure (uint8_t request)
 int SimulatedCompactDevice::controlTransfer (int handleEnumeration, uint8_t requestType, uint8_t request,
                                              uint16_t value, uint16_t index, unsigned char* data, uint16_t length)
 {
+    const auto received = juce::Time::getHighResolutionTicks();
+
+    if (const auto delay = latencyMs.load(); delay > 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (delay));
+
     const std::lock_guard<std::mutex> lock (mutex);
 
-    VendorRequestRecord record{requestType, request, value, index, length, {}, 0, juce::Time::getHighResolutionTicks()};
+    VendorRequestRecord record{requestType, request, value, index, length, {}, 0, received};
 
     if ((requestType & LIBUSB_ENDPOINT_IN) == 0 && data != nullptr)
         record.data.assign (data, data + length);

@@ -6,6 +6,7 @@
 
 #include <libusb.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <set>
@@ -96,6 +97,12 @@ public:
     /** The next transfer with this bRequest unplugs the device and fails with "no device". */
     void unplugDuringRequest (uint8_t request);
 
+    /** Delays every transfer by this many milliseconds (before the device answers it). */
+    void setLatency (int milliseconds);
+
+    /** Removes every injected failure and the latency. */
+    void clearFaults();
+
     /** Binds a kernel driver to an interface, or frees it. */
     void setKernelDriver (uint8_t interfaceNumber, bool active);
 
@@ -173,6 +180,7 @@ private:
     int configError = 0;
     int unplugOnRequest = -1;
     int unplugOnClaim = -1;
+    std::atomic<int> latencyMs{0};
     std::set<int> kernelDrivers{audioControlInterface, audioStreamingInterface};
     std::set<int> claimedInterfaces;
     int configuration = configurationValue;

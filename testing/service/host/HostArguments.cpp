@@ -111,6 +111,51 @@ juce::var HostArguments::json (int index) const
     return value;
 }
 
+std::vector<uint8_t> HostArguments::bytes (int index) const
+{
+    const auto text = word (index);
+
+    if (text.length() % 2 != 0 || !text.containsOnly ("0123456789abcdefABCDEF"))
+        throw HostCommandError ("argument " + juce::String (index + 1) + " is not hexadecimal bytes: " + text);
+
+    std::vector<uint8_t> found;
+
+    for (int i = 0; i < text.length(); i += 2)
+        found.push_back ((uint8_t) text.substring (i, i + 2).getHexValue32());
+
+    return found;
+}
+
+std::vector<juce::int64> HostArguments::integers (int index, juce::int64 minimum, juce::int64 maximum) const
+{
+    const auto value = json (index);
+    const auto* array = value.getArray();
+
+    if (array == nullptr)
+        throw HostCommandError ("argument " + juce::String (index + 1) + " is not a JSON array");
+
+    std::vector<juce::int64> found;
+
+    for (const auto& element : *array)
+    {
+        if (!(element.isInt() || element.isInt64()) || (juce::int64) element < minimum ||
+            (juce::int64) element > maximum)
+            throw HostCommandError ("argument " + juce::String (index + 1) + ": " + element.toString() +
+                                    " is not an integer from " + juce::String (minimum) + " to " +
+                                    juce::String (maximum));
+
+        found.push_back ((juce::int64) element);
+    }
+
+    return found;
+}
+
+juce::String HostArguments::rest (int index) const
+{
+    word (index);
+    return juce::StringArray (words.strings.begin() + index, words.size() - index).joinIntoString (" ");
+}
+
 juce::StringPairArray HostArguments::pairs (int index) const
 {
     juce::StringPairArray found;

@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <vector>
+
 namespace corvane::test
 {
 /** The words of one request line after the command's name, with typed accessors. Each accessor
@@ -35,6 +37,16 @@ public:
 
     /** Argument `index` parsed as JSON. */
     juce::var json (int index) const;
+
+    /** Argument `index` as bytes written in hexadecimal, two digits each ("0a1b"). */
+    std::vector<uint8_t> bytes (int index) const;
+
+    /** Argument `index` as a JSON array of integers, each within [minimum, maximum]. */
+    std::vector<juce::int64> integers (int index, juce::int64 minimum, juce::int64 maximum) const;
+
+    /** The arguments from `index` on joined by single spaces again, as written (a text with
+        spaces, such as a button's); throws when there is none. */
+    juce::String rest (int index) const;
 
     /** The arguments from `index` on, as "key=value" pairs (for filters). */
     juce::StringPairArray pairs (int index) const;

@@ -46,5 +46,9 @@ HostReply HostCommandTable::run (HostContext& context, const juce::String& line)
     {
         return HostReply::error ("failed: " + juce::String (failure.what()));
     }
+    catch (...)
+    {
+        return HostReply::error ("failed");
+    }
 }
 } // namespace corvane::test

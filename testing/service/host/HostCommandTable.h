@@ -14,33 +14,54 @@ namespace corvane::test
     The protocol (the control socket named by CORVANE_HOST_CONTROL): a client sends one request
     line, ended by "\n", and reads one reply line. A request is words separated by single spaces,
     the first word the command's name; a word that starts with '{' or '[' starts a trailing JSON
-    argument that runs to the end of the line. Numbers written as "...Hex" are hexadecimal (an
-    optional "0x" prefix). The reply is "ok", "ok <payload>" or "error <reason>"; a payload with
+    argument that runs to the end of the line. The reply is "ok", "ok <payload>" or "error <reason>"; a payload with
     structure is one line of JSON. Commands run on the message thread, one at a time, in the order
     their lines arrive. A line longer than HostControlServer::maxLineBytes is answered with an
-    error and its connection closed.
+    error and its connection closed. The host's other environment settings (delays, the simulated
+    bus's scan interval) are listed in HostSettings.
 
-    The commands (`help` lists those of the running host, with their usage):
-      plug <family> <productIdHex> <releaseHex> <locationHex>
-                              plugs a simulated device in. family: flagship | dax | compact. A UAC
-                              device's location is its location id (its uid is that number in
-                              decimal); a compact device's is bus << 8 | port, e.g. 205.
+    The commands (`help` lists those of the running host with their usage; each file under
+    commands/ documents its own in detail). Numbers written "...Hex" are hexadecimal, the others
+    decimal (or "0x" hexadecimal); hexadecimal ones take an optional "0x" prefix:
+      plug <flagship|dax|compact> <productIdHex> <releaseHex> <locationHex>
+                              plugs a simulated device in. A UAC device's location is its location
+                              id; a compact device's is bus << 8 | port, e.g. 205. Either way the
+                              published uid is the location in decimal.
       unplug <locationHex>    pulls it out.
       replug <locationHex>    pulls it out and plugs the same kind in again at once.
-      devices                 JSON list: [{"family", "location" (hex), "uid", "productId",
-                              "releaseNumber", "published"}] by location.
+      devices                 -> [{"family", "location" (hex), "uid", "productId", "releaseNumber",
+                              "published", UAC: "opens" (opens so far)}] by location.
       journal <locationHex> [key=value ...]
-                              JSON list of the requests the device received, oldest first, each
-                              {"t": CLOCK_MONOTONIC microseconds when it arrived, "requestType",
+                              -> the requests the device received, oldest first, each {"t":
+                              CLOCK_MONOTONIC microseconds when it arrived, "requestType",
                               "request", "value", "index", "length", "get" (0/1), "data" (hex),
-                              ...} with "unit", "cs", "ch", "status", "done" for UAC devices and
-                              "result" (and for request 1 "type", "instance", "parameter") for
-                              the compact device. Filter words keep entries whose field equals
-                              the value (numbers decimal or 0x hex, "data" as hex).
-      journal-count <locationHex> [key=value ...]
-                              the number of such entries.
+                              UAC: "unit", "cs", "ch", "status", "done"; compact: "result", and for
+                              request 1 "type", "instance", "parameter"}. Filter words keep the
+                              entries whose field equals the value.
+      journal-count <locationHex> [key=value ...]   -> the number of such entries.
       journal-clear <locationHex>
-                              forgets the device's journal.
+      front-panel <locationHex> <unit> <cs> <ch> <value> [width]
+                              a UAC control changed at the device, reported on its change register.
+      compact-change <locationHex> <type> <instance> <parameter> <dataHex>
+                              a compact parameter changed at the device, with a change-queue entry.
+      meters <locationHex> <unit> <memoryOffset> <levels JSON>   (UAC: the MEM block read)
+      meters <locationHex> <meterId> <levels JSON>               (compact: the meter block)
+      fail <locationHex> <status> <count> [key=value ...]
+      shorten <locationHex> <maxBytes> <count> [key=value ...]
+      timeout <locationHex> <count> [key=value ...]
+      transfer-timeout <locationHex> <ms>
+      latency <locationHex> <ms>
+      open-fails <locationHex> <count> [busy|error]   (before the plug: for the next device there)
+      vendor-exception <locationHex> [request]
+      clear-faults <locationHex>
+                              injected faults (commands/FaultCommands.cpp).
+      alert                   -> {"title", "message", "buttons"} of the alert that is showing.
+      alert-press <button text>, alert-escape, alert-close
+                              answer it as a user would.
+      write-mock-trees <folder>
+                              writes MockVexa.json and MockVexaMini.json from the published
+                              flagship and compact device.
+      help                    -> {"<name>": "<name> <usage>", ...}
       quit                    answers ok, then quits the application as the system would.
 
     How to add a command: write a handler in a file of your own under commands/ (one file per

@@ -2,14 +2,15 @@
 
 #include "HostDevices.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 class CorvaneDeviceManagerApplication;
 class UsbDeviceManager;
 
 namespace corvane::test
 {
-/** What a command handler works on: the running application, its device manager and the
-    simulated devices by location. The alert that is showing is the modal component
-    (juce::Component::getCurrentlyModalComponent()). Message thread only. */
+/** What a command handler works on: the running application, its device manager, the
+    simulated devices by location and the alert that is showing. Message thread only. */
 struct HostContext
 {
     CorvaneDeviceManagerApplication& application;
@@ -20,5 +21,17 @@ struct HostContext
 
     /** The device plugged at `location`; throws HostCommandError when nothing is. */
     HostDevices::Plugged& pluggedAt (juce::uint32 location) const;
+
+    /** The USB Audio Class device (flagship or `Dax`) at `location`; throws HostCommandError
+        when nothing or a compact device is plugged there. */
+    SimulatedUacDevice& uacAt (juce::uint32 location) const;
+
+    /** The compact device at `location`; throws HostCommandError when nothing or another kind
+        is plugged there. */
+    SimulatedCompactDevice& compactAt (juce::uint32 location) const;
+
+    /** The service's alert that is showing (the modal alert window); throws HostCommandError
+        when none is (there is none without a display). */
+    juce::AlertWindow& showingAlert() const;
 };
 } // namespace corvane::test

@@ -1,6 +1,7 @@
 #include "HostDevices.h"
 
 #include "testing/uac/SimulatedUacProfiles.h"
+#include "testing/vendor/SimulatedCompactControls.h"
 #include "testing/vendor/SimulatedCompactPopulation.h"
 
 namespace corvane::test
@@ -52,6 +53,7 @@ juce::Result HostDevices::plug (Family family, juce::uint16 productId, juce::uin
 
         device.compact = std::make_shared<SimulatedCompactDevice> (0x6B3E, productId, releaseNumber);
         SimulatedCompactPopulation::populate (*device.compact);
+        SimulatedCompactControls::addDefaults (*device.compact);
         bus->plug (device.compact, busNumber, port);
     }
     else if (const auto result = plugUac (device); result.failed())
@@ -73,7 +75,16 @@ juce::Result HostDevices::plugUac (Plugged& device)
     description.productId = device.productId;
     description.releaseNumber = device.releaseNumber;
     description.locationId = device.location;
-    device.uac = SimulatedUacDevice::plugInto (usbDevices, description);
+    auto simulated = std::make_unique<SimulatedUacDevice> (description);
+
+    if (const auto fault = pendingOpenFaults.find (device.location); fault != pendingOpenFaults.end())
+    {
+        simulated->failOpen (fault->second.first, fault->second.second);
+        pendingOpenFaults.erase (fault);
+    }
+
+    device.uac = simulated.get();
+    usbDevices.addDevice (std::move (simulated));
     return juce::Result::ok();
 }
 
@@ -118,6 +129,23 @@ juce::Result HostDevices::replug (juce::uint32 location)
         return result;
 
     return plug (copy.family, copy.productId, copy.releaseNumber, copy.location);
+}
+
+juce::Result HostDevices::failOpens (juce::uint32 location, int count, UacLib::ReturnStatus status)
+{
+    auto* device = find (location);
+
+    if (device == nullptr)
+    {
+        pendingOpenFaults[location] = {count, status};
+        return juce::Result::ok();
+    }
+
+    if (device->uac == nullptr)
+        return juce::Result::fail ("open faults are for USB Audio Class devices");
+
+    device->uac->failOpen (count, status);
+    return juce::Result::ok();
 }
 
 HostDevices::Plugged* HostDevices::find (juce::uint32 location)

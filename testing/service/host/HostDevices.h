@@ -55,6 +55,11 @@ public:
     /** Unplugs the device at `location` and plugs a fresh one of the same kind in at once. */
     juce::Result replug (juce::uint32 location);
 
+    /** Fails the next `count` opens of the UAC device at `location` with `status`; when nothing
+        is plugged there, of the next UAC device plugged there (so the fault is in place before
+        the service's first open). */
+    juce::Result failOpens (juce::uint32 location, int count, UacLib::ReturnStatus status);
+
     /** The device at `location`, or null. */
     Plugged* find (juce::uint32 location);
 
@@ -73,6 +78,9 @@ private:
     UacLib::UsbDevices usbDevices{nullptr};
     std::shared_ptr<SimulatedUsbBus> bus = SimulatedUsbBus::create();
     std::map<juce::uint32, Plugged> plugged;
+
+    /** Open faults waiting for a UAC device at their location: count and status. */
+    std::map<juce::uint32, std::pair<int, UacLib::ReturnStatus>> pendingOpenFaults;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HostDevices)
 };

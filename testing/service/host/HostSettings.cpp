@@ -40,6 +40,8 @@ HostSettings HostSettings::fromEnvironment()
 
     readDelay (arrivalDelayVariable, settings.arrivalDelayMs);
     readDelay (retryDelayVariable, settings.retryDelayMs);
+    readDelay (busScanVariable, settings.busScanIntervalMs);
+    settings.busScanIntervalMs = juce::jmax (1, settings.busScanIntervalMs);
     return settings;
 }
 } // namespace corvane::test

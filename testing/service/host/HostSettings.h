@@ -16,13 +16,17 @@ struct HostSettings
     /** The delay before a device that could not be opened is tried again, in milliseconds. */
     static constexpr const char* retryDelayVariable = "CORVANE_HOST_RETRY_DELAY_MS";
 
+    /** How often the vendor layer scans the simulated bus for compact devices, in milliseconds
+        (the service scans the real bus every second). */
+    static constexpr const char* busScanVariable = "CORVANE_HOST_BUS_SCAN_MS";
+
     juce::File controlSocket;
     int arrivalDelayMs = 100;
     int retryDelayMs = 200;
-
-    /** Startup arrivals and the compact bus's scan interval: short and fixed. */
-    int startupArrivalDelayMs = 10;
     int busScanIntervalMs = 50;
+
+    /** The delay after arrivals found at start: short and fixed. */
+    int startupArrivalDelayMs = 10;
 
     /** The settings from the environment; a missing or malformed delay keeps its default (and
         is logged). */

@@ -1,8 +1,10 @@
 // Plugging simulated devices in and out, and listing them:
 //   plug <family> <productIdHex> <releaseHex> <locationHex>   family: flagship | dax | compact
 //   unplug <locationHex>
-//   replug <locationHex>
-//   devices      -> [{"family", "location" (hex), "uid", "productId", "releaseNumber", "published"}]
+//   replug <locationHex>   a UAC device comes back as a new simulation (its journal empty); a
+//                          compact device is the same one enumerated again (journal and values kept)
+//   devices      -> [{"family", "location" (hex), "uid", "productId", "releaseNumber", "published",
+//                    and for UAC devices "opens": how often the service has opened it}]
 
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "HostCommandTable.h"
@@ -52,6 +54,10 @@ const HostCommandTable::Registration devices{
              entry->setProperty ("releaseNumber", device.releaseNumber);
              entry->setProperty ("published", context.deviceManager != nullptr &&
                                                   context.deviceManager->getInterface (device.getUid()) != nullptr);
+
+             if (device.uac != nullptr)
+                 entry->setProperty ("opens", device.uac->getOpenCount());
+
              list.add (entry);
          }
 

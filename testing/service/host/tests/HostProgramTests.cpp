@@ -1,56 +1,43 @@
-// The host program as a child process: its control socket's protocol, and a device plugged in
-// through it reaching the service.
+// The test host as a child process: a device plugged in through its control socket reaching the
+// service, the protocol's refusals, and the mock trees it writes.
 
 #include "process/LocalSocket.h"
 #include "testing/MessagePump.h"
-#include "testing/TemporaryFolder.h"
-#include "testing/TemporaryHome.h"
+#include "testing/service/HostProcess.h"
 
 #include <gtest/gtest.h>
 
 #include <poll.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
+#include <tuple>
 #include <unistd.h>
 
 using namespace corvane::test;
 
 namespace
 {
-constexpr int generousMs = 30000;
-
-/** One connection to the host's control socket. */
-class ControlLine
+/** A connection to the control socket that sends bytes as they are: half lines, floods, text
+    that is not UTF-8. */
+class RawControlLine
 {
 public:
-    explicit ControlLine (const juce::File& socketFile)
+    explicit RawControlLine (const juce::File& socketFile)
     {
-        pumpUntil (
-            [&]
-            {
-                juce::String error;
-                descriptor = shared::LocalSocket::connectTo (socketFile, error);
-                return descriptor >= 0;
-            },
-            generousMs);
+        juce::String error;
+        descriptor = shared::LocalSocket::connectTo (socketFile, error);
     }
 
-    ~ControlLine()
+    ~RawControlLine()
     {
         if (descriptor >= 0)
             close (descriptor);
     }
 
-    bool isConnected() const { return descriptor >= 0; }
-
-    /** Sends bytes as they are (no line end added). */
-    bool sendRaw (const std::string& bytes)
+    bool send (const std::string& bytes)
     {
-        size_t sent = 0;
-
-        while (sent < bytes.size())
+        for (size_t sent = 0; sent < bytes.size();)
         {
-            const auto written = send (descriptor, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+            const auto written = ::send (descriptor, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
 
             if (written <= 0)
                 return false;
@@ -61,7 +48,7 @@ public:
         return true;
     }
 
-    /** The next reply line; empty when none arrives in time or the host closed the connection. */
+    /** The next line the host sends; empty when the host closes the connection (or is silent). */
     juce::String readLine()
     {
         for (;;)
@@ -74,9 +61,9 @@ public:
             }
 
             pollfd entry{descriptor, POLLIN, 0};
-            char bytes[65536];
+            char bytes[4096];
 
-            if (poll (&entry, 1, generousMs) <= 0)
+            if (poll (&entry, 1, generousWaitMs) <= 0)
                 return {};
 
             const auto got = recv (descriptor, bytes, sizeof (bytes), 0);
@@ -88,103 +75,201 @@ public:
         }
     }
 
-    juce::String request (const juce::String& line)
-    {
-        return sendRaw (line.toStdString() + "\n") ? readLine() : juce::String();
-    }
-
-    /** The JSON payload of an "ok" reply. */
-    juce::var requestJson (const juce::String& line)
-    {
-        const auto reply = request (line);
-        return reply.startsWith ("ok ") ? juce::JSON::parse (reply.substring (3)) : juce::var();
-    }
-
 private:
     int descriptor = -1;
     std::string pending;
 };
 
-/** The host started with its own HOME, runtime folder and control socket. */
-class HostProgram : public TemporaryHomeTest
+class HostProgram : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        folder = createTemporaryFolder ("host");
-        chmod (folder.getFullPathName().toRawUTF8(), 0700);
-        socketFile = folder.getChildFile ("control");
-        setenv ("CORVANE_RUNTIME_DIR", folder.getFullPathName().toRawUTF8(), 1);
-        setenv ("CORVANE_HOST_CONTROL", socketFile.getFullPathName().toRawUTF8(), 1);
-        setenv ("CORVANE_NETWORK_LOOPBACK", "1", 1);
-        setenv ("AVAHI_COMPAT_NOWARN", "1", 1);
-        ASSERT_TRUE (host.start (juce::StringArray (CORVANE_SERVICE_HOST), 0));
-    }
+    void SetUp() override { ASSERT_TRUE (host.isReady()) << "the test host did not start"; }
 
     void TearDown() override
     {
-        if (host.isRunning())
+        if (!host.getProcess().hasExited())
         {
-            ControlLine (socketFile).request ("quit");
-            host.waitForProcessToFinish (generousMs);
+            host.send ("quit");
+            EXPECT_TRUE (host.getProcess().waitForExit());
         }
-
-        if (host.isRunning())
-            host.kill();
-
-        unsetenv ("CORVANE_HOST_CONTROL");
-        unsetenv ("CORVANE_RUNTIME_DIR");
-        folder.deleteRecursively();
     }
 
-    juce::var published (ControlLine& control, const juce::String& location)
+    /** The reply line as the host wrote it. */
+    juce::String request (const juce::String& line)
+    {
+        const auto reply = host.send (line);
+
+        if (!reply.ok)
+            return "error " + reply.error;
+
+        return reply.payload.isEmpty() ? juce::String ("ok") : "ok " + reply.payload;
+    }
+
+    /** The device at `location` once the service has published it (void if it never does). */
+    juce::var published (const juce::String& location)
     {
         juce::var found;
         pumpUntil (
             [&]
             {
-                const auto list = control.requestJson ("devices");
+                const auto list = host.send ("devices").json();
 
-                if (!list.isArray())
-                    return false;
-
-                for (const auto& device : *list.getArray())
+                for (const auto& device : list.isArray() ? *list.getArray() : juce::Array<juce::var>())
                     if (device["location"] == location && (bool) device["published"])
                         found = device;
 
                 return !found.isVoid();
             },
-            generousMs);
+            generousWaitMs);
         return found;
     }
 
-    juce::File folder, socketFile;
-    juce::ChildProcess host;
+    ProgramSandbox sandbox{"host"};
+    HostProcess host{sandbox};
 };
 } // namespace
 
-TEST_F (HostProgram, APluggedFlagshipIsPublishedAndItsRequestsAreJournalled)
+TEST_F (HostProgram, EachFamilyIsPublishedAndTheDevicesChangesReachTheService)
 {
-    ControlLine control (socketFile);
-    ASSERT_TRUE (control.isConnected());
+    // Before the plug, so the flagship's first two opens answer busy.
+    EXPECT_EQ (request ("open-fails 1100000 2"), "ok");
+    EXPECT_EQ (request ("plug flagship e 114 1100000"), "ok");
+    EXPECT_EQ (request ("plug dax 6 100 2100000"), "ok");
+    EXPECT_EQ (request ("plug compact 13 100 205"), "ok");
 
-    EXPECT_EQ (control.request ("plug flagship e 114 1100000"), "ok");
-    const auto device = published (control, "1100000");
-    ASSERT_FALSE (device.isVoid());
-    EXPECT_EQ (device["family"].toString(), "flagship");
-    EXPECT_EQ (device["uid"].toString(), juce::String (0x1100000));
+    for (const auto& [location, family, uid] :
+         {std::tuple{"1100000", "flagship", 0x1100000}, std::tuple{"2100000", "dax", 0x2100000},
+          std::tuple{"205", "compact", 517}})
+    {
+        SCOPED_TRACE (family);
+        const auto device = published (location);
+        ASSERT_FALSE (device.isVoid());
+        EXPECT_EQ (device["family"].toString(), family);
+        EXPECT_EQ (device["uid"].toString(), juce::String (uid));
+    }
 
-    // Opening it read its controls: class requests, each stamped.
-    const auto gets = control.requestJson ("journal 1100000 get=1 request=1");
+    EXPECT_EQ ((int) published ("1100000")["opens"], 3);
+
+    // Every request is journalled with its time of arrival.
+    const auto gets = host.send ("journal 1100000 get=1 request=1").json();
     ASSERT_TRUE (gets.isArray());
     ASSERT_FALSE (gets.getArray()->isEmpty());
     EXPECT_GT ((juce::int64) (*gets.getArray())[0]["t"], 0);
-    EXPECT_EQ (control.request ("journal-count 1100000 get=1 request=1").getTrailingIntValue() > 0, true);
 
-    EXPECT_EQ (control.request ("unplug 1100000"), "ok");
-    EXPECT_TRUE (pumpUntil ([&] { return control.request ("devices") == "ok []"; }, generousMs));
+    // A front-panel change and a change-queue entry are read back by the service's pollers.
+    const auto readsOf = [&] (const juce::String& query) { return request ("journal-count " + query); };
+    const auto panelQuery = juce::String ("1100000 unit=15 cs=2 ch=3 get=1 request=1");
+    const auto compactQuery = juce::String ("205 request=1 get=1 type=5 instance=0 parameter=3");
+    const auto panelReads = readsOf (panelQuery), compactReads = readsOf (compactQuery);
+    EXPECT_EQ (request ("front-panel 1100000 15 2 3 -100"), "ok");
+    EXPECT_EQ (request ("compact-change 205 5 0 3 00000000"), "ok");
+    EXPECT_TRUE (pumpUntil ([&] { return readsOf (panelQuery) != panelReads; }, generousWaitMs));
+    EXPECT_TRUE (pumpUntil ([&] { return readsOf (compactQuery) != compactReads; }, generousWaitMs));
 
-    EXPECT_EQ (control.request ("quit"), "ok");
-    EXPECT_TRUE (host.waitForProcessToFinish (generousMs));
-    EXPECT_EQ (host.getExitCode(), 0u);
+    EXPECT_EQ (request ("journal-clear 205"), "ok");
+    EXPECT_EQ (request ("journal-count 205 request=3"), "ok 0");
+
+    for (const auto* location : {"1100000", "2100000", "205"})
+        EXPECT_EQ (request (juce::String ("unplug ") + location), "ok");
+
+    EXPECT_EQ (request ("devices"), "ok []");
+    EXPECT_EQ (request ("quit"), "ok");
+    EXPECT_TRUE (host.getProcess().waitForExit());
+    EXPECT_TRUE (host.getProcess().exitedCleanly());
+}
+
+TEST_F (HostProgram, BadRequestsAreRefusedAndNeverStopTheHost)
+{
+    struct Case
+    {
+        const char* line;
+        const char* reply;
+    };
+
+    for (const auto& [line, reply] : {
+             Case{"bogus", "error unknown command: bogus"},
+             Case{"plug flagship e 114", "error usage: plug "},
+             Case{"plug toaster e 114 1100000", "error unknown family toaster"},
+             Case{"plug flagship zz 114 1100000", "error argument 2 is not a hexadecimal number"},
+             Case{"plug flagship 12345 114 1100000", "error argument 2 is over 16 bits"},
+             Case{"plug compact 13 100 1100000", "error a compact device's location"},
+             Case{"unplug 42", "error nothing is plugged at 42"},
+             Case{"plug  flagship e 114 1100000", "error empty word"},
+             Case{"journal 42 unit=x", "error nothing is plugged at 42"},
+             Case{"meters 42 [1, 2", "error usage: meters"},
+             Case{"alert", "error no alert is showing"},
+             Case{"write-mock-trees relative/folder", "error not an existing folder"},
+         })
+        EXPECT_TRUE (request (line).startsWith (reply)) << line << ": " << request (line);
+
+    EXPECT_EQ (request ("plug flagship e 114 1100000"), "ok");
+
+    for (const auto& [line, reply] : {
+             Case{"plug flagship e 114 1100000", "error a device is plugged at"},
+             Case{"meters 1100000 14 0 [1, 2", "error argument 4 is not JSON"},
+             Case{"meters 1100000 14 0 [1, 70000]", "error argument 4: 70000"},
+             Case{"journal 1100000 nonsense", "error argument 2 is not key=value"},
+             Case{"journal 1100000 result=1", "error filter key result unknown"},
+             Case{"front-panel 1100000 15 2 3 1 9", "error width is 1 to 4 bytes"},
+             Case{"compact-change 1100000 5 0 3 00", "error the device at"},
+             Case{"fail 1100000 melted 1", "error status melted unknown"},
+         })
+        EXPECT_TRUE (request (line).startsWith (reply)) << line << ": " << request (line);
+
+    const auto socketFile = HostProcess::controlSocketIn (sandbox);
+    {
+        RawControlLine raw (socketFile);
+        ASSERT_TRUE (raw.send ("\xff\xfe\n"));
+        EXPECT_EQ (raw.readLine(), "error the line is not UTF-8 text");
+
+        // A client that goes away in the middle of a line.
+        ASSERT_TRUE (raw.send ("unplug 11"));
+    }
+    {
+        // A line over the cap is answered, then its connection closed.
+        RawControlLine flooding (socketFile);
+        flooding.send (std::string (1100 * 1024, 'x'));
+        EXPECT_TRUE (flooding.readLine().startsWith ("error line over"));
+        EXPECT_TRUE (flooding.readLine().isEmpty()) << "the connection is closed";
+    }
+
+    // The host still answers, on the old connection and on a new one.
+    EXPECT_TRUE (request ("devices").startsWith ("ok [{\"family\": \"flagship\""));
+    HostControl again (socketFile);
+    EXPECT_TRUE (again.send ("unplug 1100000").ok);
+    EXPECT_FALSE (host.getProcess().hasExited());
+}
+
+TEST_F (HostProgram, TheMockDevicesEmbeddedTreesAreTheSimulatedDevicesPublishedTrees)
+{
+    EXPECT_EQ (request ("plug flagship e 114 1100000"), "ok");
+    EXPECT_EQ (request ("plug compact 13 100 205"), "ok");
+    ASSERT_FALSE (published ("1100000").isVoid());
+    ASSERT_FALSE (published ("205").isVoid());
+
+    // scripts/regenerate-mock-trees.sh names the resources folder here to write them anew.
+    const auto* regenerateInto = std::getenv ("CORVANE_MOCK_TREES_OUTPUT");
+    const auto output =
+        regenerateInto != nullptr ? juce::File (regenerateInto) : sandbox.getFolder().getChildFile ("trees");
+    output.createDirectory();
+    ASSERT_EQ (request ("write-mock-trees " + output.getFullPathName()), "ok");
+
+    if (regenerateInto != nullptr)
+        GTEST_SKIP() << "mock trees written to " << regenerateInto;
+
+    for (const auto* name : {"MockVexa.json", "MockVexaMini.json"})
+    {
+        SCOPED_TRACE (name);
+        const auto written = output.getChildFile (name).loadFileAsString();
+        EXPECT_GT (written.length(), 10000);
+        EXPECT_TRUE (written == juce::File (CORVANE_MOCK_TREES_FOLDER).getChildFile (name).loadFileAsString())
+            << "resources/mock differs from what the host writes: run scripts/regenerate-mock-trees.sh";
+    }
+
+    // They read back as mock devices read them: a Device with the mock's name and uid, no key.
+    const auto parsed = juce::JSON::parse (output.getChildFile ("MockVexaMini.json"));
+    EXPECT_EQ (parsed["type"].toString(), "Device");
+    EXPECT_EQ (parsed["properties"]["name"].toString(), "VEXA Mini");
+    EXPECT_EQ (parsed["properties"]["uid"].toString(), "19");
+    EXPECT_FALSE (parsed["properties"].hasProperty ("key"));
 }

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Runs a command, by default the whole test command, in a network namespace of its own in which
+# only the loopback interface is up, with private /run/dbus and /run/avahi-daemon folders so the
+# tests' own D-Bus system bus and loopback avahi-daemon start there, apart from the machine's.
+# Nothing inside can reach another interface: a test that would need one fails here.
+#   scripts/confined.sh                   # scripts/test.sh inside the namespace
+#   scripts/confined.sh scripts/sanitize.sh address,undefined -R ServiceHost
+# Needs root (network and mount namespaces).
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+[ "$#" -gt 0 ] || set -- "$root/scripts/test.sh"
+
+exec unshare --net --mount --propagation private bash -c '
+  set -euo pipefail
+  ip link set lo up
+  mkdir -p /run/dbus /run/avahi-daemon
+  mount -t tmpfs tmpfs /run/dbus
+  mount -t tmpfs tmpfs /run/avahi-daemon
+  echo "Network interfaces in this namespace:"
+  ip -brief address
+  exec "$@"
+' confined "$@"

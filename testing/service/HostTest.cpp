@@ -1,0 +1,48 @@
+#include "HostTest.h"
+
+#include "testing/ZeroconfEnvironment.h"
+
+namespace corvane::test
+{
+void HostTest::SetUp()
+{
+    if (const auto reason = zeroconfUnavailableReason(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    host = std::make_unique<HostProcess> (sandbox);
+    ASSERT_TRUE (host->isReady()) << "the test host did not start";
+}
+
+void HostTest::TearDown()
+{
+    if (host == nullptr || host->getProcess().hasExited())
+        return;
+
+    host->send ("quit");
+    EXPECT_TRUE (host->getProcess().waitForExit());
+}
+
+HostControl::Reply HostTest::command (const juce::String& line)
+{
+    auto reply = host->send (line);
+    EXPECT_TRUE (reply.ok) << line << ": " << reply.describe();
+    return reply;
+}
+
+std::unique_ptr<ServiceClient> HostTest::connectClient (const juce::String& name)
+{
+    auto client = std::make_unique<ServiceClient> (name, host->getProcess().getPid());
+    EXPECT_TRUE (client->waitForTree()) << name << " got no tree";
+    return client;
+}
+
+bool HostTest::waitForDevices (std::initializer_list<ServiceClient*> clients, int count)
+{
+    bool all = true;
+
+    for (auto* client : clients)
+        all = client->waitForDevices (count) && all;
+
+    return all;
+}
+} // namespace corvane::test

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "HostProcess.h"
+#include "ProgramSandbox.h"
+#include "ServiceClient.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace corvane::test
+{
+/** GoogleTest fixture of the end-to-end scenarios: a sandbox, the test host started in it and
+    connected to its control socket, and helpers to plug devices and connect clients. Skips when
+    the zeroconf daemon is unusable. The host is asked to quit at the end (and killed if it does
+    not). */
+class HostTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    /** Sends a control line and expects "ok"; returns the reply. */
+    HostControl::Reply command (const juce::String& line);
+
+    /** A client of the host's service, connected and holding the whole tree. */
+    std::unique_ptr<ServiceClient> connectClient (const juce::String& name = "Test client");
+
+    /** Pumps until every client's mirror holds `count` devices. */
+    static bool waitForDevices (std::initializer_list<ServiceClient*> clients, int count);
+
+    ProgramSandbox sandbox{"host"};
+    std::unique_ptr<HostProcess> host;
+};
+} // namespace corvane::test
