@@ -1,5 +1,6 @@
 #include "HostTest.h"
 
+#include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 
 namespace corvane::test
@@ -27,6 +28,23 @@ HostControl::Reply HostTest::command (const juce::String& line)
     auto reply = host->send (line);
     EXPECT_TRUE (reply.ok) << line << ": " << reply.describe();
     return reply;
+}
+
+int HostTest::publishedCount()
+{
+    int published = 0;
+
+    if (const auto list = host->send ("devices").json(); list.isArray())
+        for (const auto& device : *list.getArray())
+            published += (bool) device["published"] ? 1 : 0;
+
+    return published;
+}
+
+bool HostTest::plugAndWaitForPublication (const juce::String& plugLine)
+{
+    const auto before = publishedCount();
+    return command (plugLine).ok && pumpUntil ([&] { return publishedCount() > before; }, generousWaitMs);
 }
 
 std::unique_ptr<ServiceClient> HostTest::connectClient (const juce::String& name)

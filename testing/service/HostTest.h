@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostProcess.h"
+#include "MonotonicClock.h"
 #include "ProgramSandbox.h"
 #include "ServiceClient.h"
 
@@ -22,6 +23,12 @@ protected:
 
     /** Sends a control line and expects "ok"; returns the reply. */
     HostControl::Reply command (const juce::String& line);
+
+    /** How many plugged devices the service has opened and published (the host's `devices`). */
+    int publishedCount();
+
+    /** Sends a `plug ...` line and waits until the service has published one device more. */
+    bool plugAndWaitForPublication (const juce::String& plugLine);
 
     /** A client of the host's service, connected and holding the whole tree. */
     std::unique_ptr<ServiceClient> connectClient (const juce::String& name = "Test client");

@@ -74,7 +74,7 @@ void ServiceClient::stop()
         controller->stop();
 }
 
-bool ServiceClient::isTheService (corvane::network::INode* node) const
+bool ServiceClient::isTheService (corvane::network::INode* node)
 {
     if (node == nullptr || !node->getName().startsWith ("XSV ("))
         return false;
@@ -83,7 +83,25 @@ bool ServiceClient::isTheService (corvane::network::INode* node) const
         return true;
 
     auto* concrete = dynamic_cast<corvane::network::Node*> (node);
-    return concrete != nullptr && listeningTcpPorts (servicePid).contains ((int) concrete->getTcpAddress().port);
+
+    if (concrete == nullptr)
+        return false;
+
+    const auto ports = listeningTcpPorts (servicePid);
+
+    if (ports.contains ((int) concrete->getTcpAddress().port))
+        return true;
+
+    // Every service on one machine derives the same node id (from the MAC address), and the node
+    // manager keeps one node per id: while another service runs on this machine (a parallel test
+    // run), the node that discovery reported may carry the other one's address, and the
+    // discovery of this one only renews it. Its own listener is then the one to use.
+    if (ports.size() != 1)
+        return false;
+
+    concrete->updateNewConnectionSocketAddress (corvane::network::SocketAddress ("127.0.0.1", ports[0]));
+    addressCorrected = true;
+    return true;
 }
 
 void ServiceClient::nodeAdded (corvane::network::INode* node)

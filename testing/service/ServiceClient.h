@@ -30,7 +30,8 @@ namespace corvane::test
     on arrival.
 
     It connects only to the service whose process it was given (its TCP listener), so a service
-    of another test still being withdrawn from zeroconf is never mistaken for it. Message thread
+    of another test (still being withdrawn from zeroconf, or running in parallel) is never
+    mistaken for it. Message thread
     only; the test pumps the message loop while it waits. */
 class ServiceClient : private corvane::network::INodeStateManager::Listener
 {
@@ -63,6 +64,11 @@ public:
     /** The service's node id once it was chosen, else 0. */
     juce::int64 getServiceNodeId() const noexcept { return serviceId; }
 
+    /** Whether the node that discovery reported carried another service's address (same node
+        id, another process: parallel runs on one machine) and was pointed at this service's own
+        listener. */
+    bool wasAddressCorrected() const noexcept { return addressCorrected; }
+
     /** Whether the link to the service is up. */
     bool isConnected() const;
 
@@ -91,13 +97,14 @@ private:
     void nodeAdded (corvane::network::INode* node) override;
     void nodeAddressUpdated (corvane::network::INode* node) override;
 
-    bool isTheService (corvane::network::INode* node) const;
+    bool isTheService (corvane::network::INode* node);
     void choose (corvane::network::INode* node);
     void recordAndConnect (juce::int64 nodeId);
     corvane::network::INode* serviceNode() const;
 
     pid_t servicePid;
     juce::int64 serviceId = 0;
+    bool addressCorrected = false;
     std::unique_ptr<corvane::network::NetworkController> controller;
     NodeEventRecorder events;
     std::unique_ptr<shared::NetworkDeviceClient> deviceClient;

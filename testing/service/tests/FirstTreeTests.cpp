@@ -39,28 +39,6 @@ juce::StringArray commandsOf (const juce::ValueTree& commands)
 class FirstTree : public HostTest
 {
 protected:
-    /** Plugs the devices and waits until the service has published every device plugged. */
-    void plugAndWaitForPublication (const juce::StringArray& plugLines)
-    {
-        plugged += plugLines.size();
-
-        for (const auto& line : plugLines)
-            command (line);
-
-        ASSERT_TRUE (pumpUntil (
-            [&]
-            {
-                int published = 0;
-
-                if (const auto list = host->send ("devices").json(); list.isArray())
-                    for (const auto& device : *list.getArray())
-                        published += (bool) device["published"] ? 1 : 0;
-
-                return published == plugged;
-            },
-            generousWaitMs));
-    }
-
     /** The first whole tree a new client receives. */
     juce::ValueTree firstWholeTree (ServiceClient& client)
     {
@@ -76,16 +54,14 @@ protected:
         const auto trees = client->receivedOfType (104);
         return trees.empty() ? 0 : trees.front().size;
     }
-
-    int plugged = 0;
 };
 } // namespace
 
 TEST_F (FirstTree, AClientFindsTheServiceAndGetsItsCommandsThenEveryDeviceInItsFamilysLayout)
 {
     // One at a time, so the order of publication is known (queued arrivals open latest first).
-    plugAndWaitForPublication ({"plug flagship e 114 1100000"});
-    plugAndWaitForPublication ({"plug dax 6 100 1200000"});
+    ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 1100000"));
+    ASSERT_TRUE (plugAndWaitForPublication ("plug dax 6 100 1200000"));
 
     auto client = connectClient();
     const auto node = firstWholeTree (*client);
@@ -139,9 +115,9 @@ TEST_F (FirstTree, AClientFindsTheServiceAndGetsItsCommandsThenEveryDeviceInItsF
 
 TEST_F (FirstTree, TheWholeTreesSizeIsReportedForOneAndTwoFlagships)
 {
-    plugAndWaitForPublication ({"plug flagship e 114 1100000"});
+    ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 1100000"));
     const auto one = wholeTreeSize();
-    plugAndWaitForPublication ({"plug flagship e 114 1300000"});
+    ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 1300000"));
     const auto two = wholeTreeSize();
 
     std::cout << "Whole tree (104) with one flagship: " << one << " bytes, with two: " << two << " bytes" << std::endl;
