@@ -32,10 +32,11 @@ public:
         and that its front panel changes (invalid when the mirror lacks it). */
     static juce::ValueTree masterMute (const ServiceClient& client, const juce::String& flagshipUid);
 
-    /** Output control unit, selector and channel of that mute at the device. */
+    /** Output control unit, selector, channel and width in bytes of that mute at the device. */
     static constexpr int muteUnit = 15;
     static constexpr int muteSelector = 1;
     static constexpr int muteChannel = 0;
+    static constexpr int muteBytes = 4;
 
 private:
     std::vector<std::unique_ptr<ServiceClient>> clients;

@@ -139,7 +139,8 @@ void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
             const auto reply =
                 host.send ("front-panel " + BenchHost::hex (BenchHost::flagshipLocation) + " " +
                            juce::String (BenchClients::muteUnit) + " " + juce::String (BenchClients::muteSelector) +
-                           " " + juce::String (BenchClients::muteChannel) + " " + juce::String (value));
+                           " " + juce::String (BenchClients::muteChannel) + " " + juce::String (value) + " " +
+                           juce::String (BenchClients::muteBytes));
 
             if (!reply.ok)
             {
