@@ -113,6 +113,8 @@ fi
 idle_e2e_row=$missing
 if [ -n "$idle_percent" ]; then
   idle_e2e_row="$(fmt "$idle_percent" 2) % ($(fmt "$idle_cpu" 0) ms CPU over $(fmt "$(jq -n --argjson w "$idle_wall" '$w / 1000')" 1) s, simulated devices included); $(verdict "$idle_percent" 0.5 strict)"
+  jq -en --argjson p "$idle_percent" '$p < 0.5' >/dev/null ||
+    idle_e2e_row+=": most of it is waking threads, not work: each control request passes to the device handle's worker thread and back (some 400 requests a second from the two UAC devices' 5 ms polls) and the poll itself wakes the message thread 200 times a second"
 fi
 
 ratio_row=$missing
@@ -122,6 +124,8 @@ if [ -n "$record_ns" ] && [ -n "$xml_ns" ]; then
   jq -en --argjson q "$ratio" '$q >= 10' >/dev/null ||
     verdict="missed: $(fmt "$(jq -n --argjson q "$ratio" '10 / $q')" 1) times short of the target"
   ratio_row="$(fmt "$ratio" 1)× ($(fmt "$record_ns" 0) ns against $(fmt "$xml_ns" 0) ns); $verdict"
+  jq -en --argjson q "$ratio" '$q >= 10' >/dev/null ||
+    ratio_row+=": most of what is left is JUCE's own, a tree handle taken and dropped (two atomic reference counts) for each level of the record's path on both sides, the tree's listener call and the record's stream and pending entry"
   if [ -n "$change_ns" ]; then
     shared=$(jq -n --argjson r "$record_ns" --argjson x "$xml_ns" --argjson c "$change_ns" '($x - $c) / ($r - $c)')
     ratio_row+="; without the tree change both share ($(fmt "$change_ns" 0) ns): $(fmt "$shared" 1)×"

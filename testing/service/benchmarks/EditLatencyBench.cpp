@@ -8,6 +8,7 @@
 // the clients receiving the change record.
 // Both stamps come from CLOCK_MONOTONIC, so the two processes' times compare. Between trials the
 // benchmark waits a random part of the 50 ms coalescing period, so the trials fall evenly over it.
+// A trial that has not arrived after 5 s is discarded (and counted), and its clients start afresh.
 
 #include "BenchClients.h"
 #include "BenchHost.h"
@@ -42,55 +43,6 @@ juce::var firstMuteWrite (BenchHost& host)
     return entries.size() > 0 ? entries[0] : juce::var();
 }
 
-void BM_ClientEditToSetCur (benchmark::State& state)
-{
-    for (auto _ : state)
-    {
-        BenchHost host;
-        BenchClients clients (host.isReady() ? 1 : 0, host.getPid(), 3);
-
-        if (!host.isReady() || !clients.isReady())
-        {
-            state.SkipWithError ((host.isReady() ? clients.getProblem() : host.getProblem()).toRawUTF8());
-            return;
-        }
-
-        auto mute = BenchClients::masterMute (clients[0], BenchHost::uidAt (BenchHost::flagshipLocation));
-
-        if (!mute.isValid())
-        {
-            state.SkipWithError ("no master mute in the flagship's tree");
-            return;
-        }
-
-        LatencySamples samples;
-
-        for (int trial = 0; trial < numTrials; ++trial)
-        {
-            host.send ("journal-clear " + BenchHost::hex (BenchHost::flagshipLocation));
-            const auto value = (int) mute[shared::IDs::value] == 0 ? 1 : 0;
-            const auto start = monotonicMicroseconds();
-            mute.setProperty (shared::IDs::value, value, nullptr);
-
-            juce::var write;
-
-            if (!pumpUntil ([&] { return !(write = firstMuteWrite (host)).isVoid(); }, generousWaitMs))
-            {
-                state.SkipWithError ("an edit never reached the device");
-                return;
-            }
-
-            samples.add ((double) ((juce::int64) write["t"] - start) / 1000.0);
-
-            // The service's echo comes back before the next edit.
-            pumpUntil ([&] { return (int) mute[shared::IDs::value] == value; }, generousWaitMs);
-            pauseBetweenTrials();
-        }
-
-        samples.report (state);
-    }
-}
-
 /** The stamp of the first change record in `client`'s receipts that sets `mute` to `value`, or 0. */
 juce::int64 arrivalOf (const ServiceClient& client, const juce::ValueTree& mute, int value)
 {
@@ -102,39 +54,113 @@ juce::int64 arrivalOf (const ServiceClient& client, const juce::ValueTree& mute,
     return 0;
 }
 
+/** The clients of one trial run and their mirrors' master mutes. Another service on this
+    machine (every one has the same node id) can take over a client's link while the benchmark
+    runs; such a trial is discarded and the clients start afresh. */
+struct MuteClients
+{
+    MuteClients (BenchHost& host, int count)
+        : clients (host.isReady() ? count : 0, host.getPid(), 3)
+    {
+        for (auto& client : clients)
+            mutes.push_back (BenchClients::masterMute (*client, BenchHost::uidAt (BenchHost::flagshipLocation)));
+    }
+
+    /** Why the clients cannot be used, or nothing. */
+    juce::String problem (const BenchHost& host) const
+    {
+        if (!host.isReady())
+            return host.getProblem();
+
+        if (!clients.isReady())
+            return clients.getProblem();
+
+        return mutes.empty() || !mutes.front().isValid() ? "no master mute in the flagship's tree" : "";
+    }
+
+    BenchClients clients;
+    std::vector<juce::ValueTree> mutes;
+};
+
+/** How long one trial may take before it is discarded, and how many may be. */
+constexpr int trialLimitMs = 5000;
+constexpr int maximumDiscardedTrials = 10;
+
+void BM_ClientEditToSetCur (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        BenchHost host;
+        auto run = std::make_unique<MuteClients> (host, 1);
+        LatencySamples samples;
+        int discarded = 0;
+
+        for (int trial = 0; trial < numTrials; ++trial)
+        {
+            if (const auto problem = run->problem (host); problem.isNotEmpty())
+            {
+                state.SkipWithError (problem.toRawUTF8());
+                return;
+            }
+
+            auto& mute = run->mutes.front();
+            auto& client = run->clients[0];
+            client.clearReceived();
+            host.send ("journal-clear " + BenchHost::hex (BenchHost::flagshipLocation));
+            const auto value = (int) mute[shared::IDs::value] == 0 ? 1 : 0;
+            const auto start = monotonicMicroseconds();
+            mute.setProperty (shared::IDs::value, value, nullptr);
+
+            juce::var write;
+
+            if (!pumpUntil ([&] { return !(write = firstMuteWrite (host)).isVoid(); }, trialLimitMs))
+            {
+                if (++discarded > maximumDiscardedTrials)
+                {
+                    state.SkipWithError ("edits keep failing to reach the device");
+                    return;
+                }
+
+                run.reset();
+                run = std::make_unique<MuteClients> (host, 1);
+                --trial;
+                continue;
+            }
+
+            samples.add ((double) ((juce::int64) write["t"] - start) / 1000.0);
+
+            // The next value is chosen from the mirror: the service's echo of this one must be in,
+            // or an echo still on its way could make the next edit change nothing at the service.
+            pumpUntil ([&] { return arrivalOf (client, mute, value) != 0; }, trialLimitMs);
+            pauseBetweenTrials();
+        }
+
+        samples.report (state);
+        state.counters["discarded"] = discarded;
+    }
+}
+
 void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
 {
     for (auto _ : state)
     {
         BenchHost host;
-        BenchClients clients (host.isReady() ? numClientsForFrontPanel : 0, host.getPid(), 3);
-
-        if (!host.isReady() || !clients.isReady())
-        {
-            state.SkipWithError ((host.isReady() ? clients.getProblem() : host.getProblem()).toRawUTF8());
-            return;
-        }
-
-        const auto uid = BenchHost::uidAt (BenchHost::flagshipLocation);
-        std::vector<juce::ValueTree> mutes;
-
-        for (auto& client : clients)
-            mutes.push_back (BenchClients::masterMute (*client, uid));
-
-        if (!mutes.front().isValid())
-        {
-            state.SkipWithError ("no master mute in the flagship's tree");
-            return;
-        }
-
+        auto run = std::make_unique<MuteClients> (host, numClientsForFrontPanel);
         LatencySamples samples;
+        int discarded = 0;
 
         for (int trial = 0; trial < numTrials; ++trial)
         {
-            for (auto& client : clients)
+            if (const auto problem = run->problem (host); problem.isNotEmpty())
+            {
+                state.SkipWithError (problem.toRawUTF8());
+                return;
+            }
+
+            for (auto& client : run->clients)
                 client->clearReceived();
 
-            const auto value = (int) mutes.front()[shared::IDs::value] == 0 ? 1 : 0;
+            const auto value = (int) run->mutes.front()[shared::IDs::value] == 0 ? 1 : 0;
             const auto start = monotonicMicroseconds();
             const auto reply =
                 host.send ("front-panel " + BenchHost::hex (BenchHost::flagshipLocation) + " " +
@@ -153,9 +179,9 @@ void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
             {
                 last = 0;
 
-                for (size_t i = 0; i < clients.size(); ++i)
+                for (size_t i = 0; i < run->clients.size(); ++i)
                 {
-                    const auto arrival = arrivalOf (clients[i], mutes[i], value);
+                    const auto arrival = arrivalOf (run->clients[i], run->mutes[i], value);
 
                     if (arrival == 0)
                         return false;
@@ -166,10 +192,18 @@ void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
                 return true;
             };
 
-            if (!pumpUntil (everyClient, generousWaitMs))
+            if (!pumpUntil (everyClient, trialLimitMs))
             {
-                state.SkipWithError ("a front-panel change did not reach every client");
-                return;
+                if (++discarded > maximumDiscardedTrials)
+                {
+                    state.SkipWithError ("front-panel changes keep failing to reach every client");
+                    return;
+                }
+
+                run.reset();
+                run = std::make_unique<MuteClients> (host, numClientsForFrontPanel);
+                --trial;
+                continue;
             }
 
             samples.add ((double) (last - start) / 1000.0);
@@ -177,7 +211,8 @@ void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
         }
 
         samples.report (state);
-        state.counters["clients"] = (double) clients.size();
+        state.counters["clients"] = numClientsForFrontPanel;
+        state.counters["discarded"] = discarded;
     }
 }
 } // namespace
