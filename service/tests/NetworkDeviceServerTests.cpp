@@ -170,12 +170,12 @@ TEST_F (NetworkDeviceServerTest, AFullTreeRecordFromAClientIsReadPastAndLaterRec
 }
 
 // The stored record of a client's address shows whether it is connected: true once its link is
-// up, false once that link is lost.
+// up, false once that link is lost: the client leaving, or the service stopping (which removes its
+// nodes without reporting their links lost).
 TEST_F (NetworkDeviceServerTest, ALostClientLinkMarksItsRecordNotConnected)
 {
     using shared::ConnectionRequestsManager;
     const juce::String address{"127.0.0.1"};
-    ConnectionRequestsManager::updateClientState (address, true);
 
     const auto connected = [&]
     {
@@ -188,15 +188,30 @@ TEST_F (NetworkDeviceServerTest, ALostClientLinkMarksItsRecordNotConnected)
         return juce::var();
     };
 
-    start();
-    ASSERT_TRUE (waitForMirror());
-    ASSERT_EQ (pair->clientNodeOnServer()->getAddress(), address);
-    EXPECT_TRUE (pumpUntil ([&] { return connected() == juce::var (true); }));
+    for (const auto clientLeaves : {true, false})
+    {
+        SCOPED_TRACE (clientLeaves ? "the client stops" : "the service stops");
+        ConnectionRequestsManager::updateClientState (address, true);
+        start();
+        ASSERT_TRUE (waitForMirror());
+        ASSERT_EQ (pair->clientNodeOnServer()->getAddress(), address);
+        EXPECT_TRUE (pumpUntil ([&] { return connected() == juce::var (true); }));
 
-    pair->getClient().stop();
-    EXPECT_TRUE (pumpUntil ([&] { return connected() == juce::var (false); }));
-    EXPECT_TRUE (pumpUntil ([this] { return pair->getServer().getConnectionCount() == 0; }));
-    ConnectionRequestsManager::removeClientDetails (address);
+        if (clientLeaves)
+        {
+            pair->getClient().stop();
+            EXPECT_TRUE (pumpUntil ([&] { return connected() == juce::var (false); }));
+            EXPECT_TRUE (pumpUntil ([this] { return pair->getServer().getConnectionCount() == 0; }));
+        }
+        else
+        {
+            pair->getServer().stop();
+            EXPECT_EQ (connected(), juce::var (false));
+        }
+
+        TearDown();
+        ConnectionRequestsManager::removeClientDetails (address);
+    }
 }
 
 TEST_F (NetworkDeviceServerTest, AWholeTreeThatDoesNotFitClosesThatClientsLink)

@@ -1,4 +1,8 @@
+#include "UI/DisplayAvailability.h"
 #include "UI/TaskbarComponent.h"
+
+#include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +30,18 @@ juce::String describe (const juce::PopupMenu& menu)
         items.add (it.getItem().isSeparator ? "-" : it.getItem().text);
 
     return items.joinIntoString (",");
+}
+
+/** The open popup menu's window, if one is on the desktop. */
+juce::Component* openMenu()
+{
+    auto& desktop = juce::Desktop::getInstance();
+
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* component = desktop.getComponent (i); component->getName() == "menu" && component->isVisible())
+            return component;
+
+    return nullptr;
 }
 } // namespace
 
@@ -82,4 +98,30 @@ TEST (TaskbarComponent, IconsAndTheClientBundle)
     EXPECT_EQ (
         TaskbarComponent::findClientBundle (juce::File ("/opt/apps/CorvaneDeviceManager.app/CorvaneDeviceManager")),
         juce::File ("/opt/apps/VEXA Control.app"));
+}
+
+TEST (TaskbarMenu, OpensThoughTheServiceNeverComesToTheFront)
+{
+    if (!DisplayAvailability::hasDisplay())
+        GTEST_SKIP() << "needs a display";
+
+    corvane::test::tolerateXErrors();
+
+    // Nothing here ever takes the focus, and asking to come to the front does nothing on Linux.
+    if (juce::Process::isForegroundProcess())
+        GTEST_SKIP() << "this process is already in front";
+
+    auto* taskbar = TaskbarComponent::getInstance();
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    taskbar->mouseDown (
+        juce::MouseEvent (mouse, {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, taskbar, taskbar, now, {}, now, 1, false));
+
+    // After the last of its waits for the front the menu opens all the same.
+    EXPECT_TRUE (corvane::test::pumpUntil ([] { return openMenu() != nullptr; }));
+    EXPECT_FALSE (juce::Process::isForegroundProcess());
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    corvane::test::pumpFor (100);
+    TaskbarComponent::deleteInstance();
 }

@@ -28,10 +28,22 @@ bool prepareDisplay()
     return true;
 }
 
-bool isClose (juce::Colour a, juce::Colour b)
+bool isClose (juce::Colour a, juce::Colour b, int tolerance = 2)
 {
-    return std::abs (a.getRed() - b.getRed()) <= 2 && std::abs (a.getGreen() - b.getGreen()) <= 2 &&
-           std::abs (a.getBlue() - b.getBlue()) <= 2 && std::abs (a.getAlpha() - b.getAlpha()) <= 2;
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance &&
+           std::abs (a.getBlue() - b.getBlue()) <= tolerance && std::abs (a.getAlpha() - b.getAlpha()) <= tolerance;
+}
+
+/** Whether a pixel of `area` of the image has about this colour (small glyphs are anti-aliased:
+    give them a larger tolerance). */
+bool hasColourIn (const juce::Image& image, juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2)
+{
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (isClose (image.getPixelAt (x, y), colour, tolerance))
+                return true;
+
+    return false;
 }
 } // namespace
 
@@ -173,4 +185,142 @@ TEST (VexLookAndFeel, TextEditorsInAlertsGetTheThemeBackgroundAndOutline)
     EXPECT_EQ (image.getPixelAt (100, 0).getAlpha(), 0);
     alert.removeChildComponent (&editor);
     editor.setLookAndFeel (nullptr);
+}
+
+TEST (VexLookAndFeel, TabsFillTheirAreaAndOutlineEverySideButTheOneFacingTheContent)
+{
+    VexDarkLookAndFeel theme;
+    const juce::Colour background (0xff222222), outline (0xff141414);
+
+    struct Case
+    {
+        juce::TabbedButtonBar::Orientation orientation;
+        const char* name;
+    };
+
+    const Case cases[] = {{juce::TabbedButtonBar::TabsAtTop, "top"},
+                          {juce::TabbedButtonBar::TabsAtBottom, "bottom"},
+                          {juce::TabbedButtonBar::TabsAtLeft, "left"},
+                          {juce::TabbedButtonBar::TabsAtRight, "right"}};
+
+    for (const auto& [orientation, name] : cases)
+    {
+        SCOPED_TRACE (name);
+        juce::TabbedButtonBar bar (orientation);
+        bar.setLookAndFeel (&theme);
+        bar.addTab ("  ONE  ", juce::Colours::transparentBlack, -1);
+        bar.addTab ("TWO", juce::Colours::transparentBlack, -1);
+        bar.setBounds (0, 0, 400, 400);
+        bar.setCurrentTabIndex (0);
+
+        for (const auto index : {0, 1})
+        {
+            auto& tab = *bar.getTabButton (index);
+            const auto on = tab.getToggleState();
+            EXPECT_EQ (on, index == 0);
+            const auto image = draw (tab.getWidth(), tab.getHeight(),
+                                     [&] (juce::Graphics& g) { theme.drawTabButton (tab, g, false, false); });
+            const auto area = tab.getActiveArea();
+            const auto fill = on ? background.contrasting (1.0f) : background;
+
+            // One pixel inside each edge: the outline, except on the side that faces the content.
+            const std::pair<juce::Point<int>, bool> edges[] = {
+                {{area.getCentreX(), area.getY()}, orientation != juce::TabbedButtonBar::TabsAtBottom},
+                {{area.getCentreX(), area.getBottom() - 1}, orientation != juce::TabbedButtonBar::TabsAtTop},
+                {{area.getX(), area.getCentreY()}, orientation != juce::TabbedButtonBar::TabsAtRight},
+                {{area.getRight() - 1, area.getCentreY()}, orientation != juce::TabbedButtonBar::TabsAtLeft},
+            };
+
+            for (const auto& [point, outlined] : edges)
+                EXPECT_TRUE (isClose (image.getPixelAt (point.x, point.y), outlined ? outline : fill))
+                    << "tab " << index << " at " << point.toString();
+
+            EXPECT_TRUE (isClose (image.getPixelAt (area.getX() + 2, area.getY() + 2), fill)) << "tab " << index;
+
+            // The caption: the background's colour on the front tab, its contrast (alpha 0.8)
+            // on the others.
+            const auto text = on ? background : background.contrasting().withMultipliedAlpha (0.8f);
+            EXPECT_TRUE (hasColourIn (image, tab.getTextArea(), fill.overlaidWith (text))) << "tab " << index;
+        }
+
+        bar.setLookAndFeel (nullptr);
+    }
+
+    juce::TabbedButtonBar bar (juce::TabbedButtonBar::TabsAtTop);
+    bar.addTab ("ONE", juce::Colours::transparentBlack, -1);
+    EXPECT_EQ (theme.getTabButtonBestWidth (*bar.getTabButton (0), 30), 139);
+}
+
+TEST (VexLookAndFeel, AGroupBoxIsOutlinedInItsOwnColourWithItsTitleInside)
+{
+    VexLightLookAndFeel theme;
+    juce::GroupComponent group;
+    group.setLookAndFeel (&theme);
+    group.setColour (VexLookAndFeel::buttonOutlineColourId, juce::Colours::red);
+    group.setColour (juce::GroupComponent::textColourId, juce::Colours::blue);
+
+    // The rectangle is one pixel wider and higher than the box: its right and bottom edges fall
+    // outside.
+    auto image = draw (200, 100,
+                       [&] (juce::Graphics& g) {
+                           theme.drawGroupComponentOutline (g, 200, 100, "GROUP", juce::Justification::centred, group);
+                       });
+    EXPECT_TRUE (isClose (image.getPixelAt (100, 0), juce::Colours::red));
+    EXPECT_TRUE (isClose (image.getPixelAt (0, 50), juce::Colours::red));
+    EXPECT_EQ (image.getPixelAt (199, 50).getAlpha(), 0);
+    EXPECT_EQ (image.getPixelAt (100, 99).getAlpha(), 0);
+    EXPECT_TRUE (hasColourIn (image, {27, 27, 173, 22}, juce::Colours::blue));
+    EXPECT_FALSE (hasColourIn (image, {0, 0, 200, 27}, juce::Colours::blue));
+
+    // Narrower than 28 px: the outline only.
+    image = draw (27, 100,
+                  [&] (juce::Graphics& g)
+                  { theme.drawGroupComponentOutline (g, 27, 100, "GROUP", juce::Justification::centred, group); });
+    EXPECT_TRUE (isClose (image.getPixelAt (0, 50), juce::Colours::red));
+    EXPECT_FALSE (hasColourIn (image, image.getBounds(), juce::Colours::blue));
+    group.setLookAndFeel (nullptr);
+}
+
+TEST (VexLookAndFeel, ButtonStyleFiveIsACircleInTheSliderColoursOfTheTheme)
+{
+    VexDarkLookAndFeel theme;
+    const juce::Colour circle (0xff0e0e0e), text (0xffffffff);
+    juce::TextButton button ("A");
+    button.setLookAndFeel (&theme);
+    button.setSize (40, 30);
+    button.getProperties().set ("style", 5);
+
+    struct Case
+    {
+        bool on, over, down;
+        juce::Colour expected;
+    };
+
+    const Case cases[] = {
+        {false, false, false, circle},
+        {true, false, false, circle.contrasting (1.0f)},
+        {false, true, false, circle.contrasting (0.1f)},
+        {false, true, true, circle.contrasting (0.2f)},
+        {true, false, true, circle.contrasting (1.0f).contrasting (0.2f)},
+    };
+
+    for (const auto& [on, over, down, expected] : cases)
+    {
+        SCOPED_TRACE (juce::String (on ? "on" : "off") + (over ? " over" : "") + (down ? " down" : ""));
+        button.setToggleState (on, juce::dontSendNotification);
+
+        // The colour handed in is not used; the circle (diameter 28) is centred in the button.
+        const auto image = draw (40, 30,
+                                 [&] (juce::Graphics& g)
+                                 {
+                                     theme.drawButtonBackground (g, button, juce::Colours::red, over, down);
+                                     theme.drawButtonText (g, button, over, down);
+                                 });
+        EXPECT_TRUE (isClose (image.getPixelAt (8, 15), expected));
+        EXPECT_EQ (image.getPixelAt (2, 2).getAlpha(), 0);
+        EXPECT_FALSE (hasColourIn (image, image.getBounds(), juce::Colours::red));
+        EXPECT_TRUE (hasColourIn (image, {12, 5, 16, 20}, on ? text.contrasting (1.0f) : text, 48));
+    }
+
+    button.setLookAndFeel (nullptr);
 }

@@ -332,6 +332,8 @@ struct FirmwareCheck
         SimulatedCompactControls::addDefaults (*compact.simulated);
         device.tree.setProperty (IDs::version, version, nullptr).setProperty (IDs::minVersion, "1.0.0", nullptr);
         device.tree.setProperty (IDs::serialNumber, "S123", nullptr);
+        // The device manager keys every device before its interface's init registers commands.
+        device.tree.setProperty (IDs::key, 0, nullptr);
         interface = std::make_unique<VexaMiniUsbDeviceInterface> (
             compact.device, [this] (CorvaneDevices::Device*, const std::exception& e) { errors.add (e.what()); });
         PropertyCounter serial (device.tree, IDs::serialNumber);

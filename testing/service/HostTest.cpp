@@ -20,7 +20,12 @@ void HostTest::TearDown()
         return;
 
     host->send ("quit");
-    EXPECT_TRUE (host->getProcess().waitForExit());
+    ASSERT_TRUE (host->getProcess().waitForExit());
+
+    // The host's standard error goes to its err file: shown when it did not end cleanly (a
+    // sanitizer's report, for one).
+    EXPECT_EQ (host->getProcess().getExitCode(), 0)
+        << sandbox.getLog().getFolder().getChildFile ("XSV_Log_err.txt").loadFileAsString();
 }
 
 HostControl::Reply HostTest::command (const juce::String& line)

@@ -139,6 +139,19 @@ void NetworkDeviceServer::nodeConnectionLost (corvane::network::INode* client)
     shared::ConnectionRequestsManager::updateClientProperty (client->getAddress(), shared::IDs::connected, false);
 }
 
+void NetworkDeviceServer::nodeRemoved (corvane::network::INode* client)
+{
+    // A link lost first was already marked; only a node removed with its link up is left.
+    {
+        const std::lock_guard<std::mutex> lock (clientConnectionsLock);
+
+        if (clientConnections.erase (client->getConnectionId()) == 0)
+            return;
+    }
+
+    shared::ConnectionRequestsManager::updateClientProperty (client->getAddress(), shared::IDs::connected, false);
+}
+
 void NetworkDeviceServer::sendChanges (const void* data, size_t size)
 {
     if (size == 0 || trySend (data, size))

@@ -55,6 +55,10 @@ public:
     void nodeConnected (corvane::network::INode* node) override;
     void nodeConnectionLost (corvane::network::INode* node) override;
 
+    /** A client removed while its link was up (the service stopping removes every node without
+        reporting their links lost) is marked as no longer connected. */
+    void nodeRemoved (corvane::network::INode* node) override;
+
 private:
     void sendChanges (const void* data, size_t size);
     void sendPropertyBatch (const void* data, size_t size);

@@ -1,10 +1,10 @@
 #include "UI/AlertWindowManager.h"
 
 #include "UI/DisplayAvailability.h"
+#include "UI/VexLookAndFeel.h"
 
 namespace
 {
-constexpr int buttonOutlineColourId = 0x2000000;
 constexpr int buttonWidth = 300;
 constexpr int buttonHeight = 40;
 constexpr int buttonGap = 20;
@@ -170,7 +170,7 @@ void AlertWindowManager::allocateNewAlertWindow (const Request& request)
         auto textColour = lookAndFeel.findColour (juce::AlertWindow::textColourId);
         auto backgroundColour = lookAndFeel.findColour (juce::AlertWindow::backgroundColourId);
         auto* button = buttonsOf (*alertWindow).getLast();
-        button->setColour (buttonOutlineColourId, textColour);
+        button->setColour (VexLookAndFeel::buttonOutlineColourId, textColour);
 
         if (i == numButtons - 1)
         {

@@ -1,10 +1,12 @@
 #include "UI/ScopedMessageBox.h"
 
 #include "UI/DisplayAvailability.h"
+#include "UI/XEventQueueWaker.h"
 
 struct ScopedMessageBox::State
 {
     std::unique_ptr<juce::AlertWindow> window;
+    std::unique_ptr<XEventQueueWaker> eventQueueWaker;
     std::function<void (int)> callback;
     bool pending = true;
 };
@@ -23,6 +25,7 @@ ScopedMessageBox ScopedMessageBox::show (const juce::MessageBoxOptions& options,
     box.state->callback = std::move (callback);
     box.state->window =
         std::make_unique<juce::AlertWindow> (options.getTitle(), options.getMessage(), options.getIconType());
+    box.state->eventQueueWaker = std::make_unique<XEventQueueWaker> (*box.state->window);
 
     const auto buttons = options.getNumButtons();
 
@@ -87,6 +90,7 @@ void ScopedMessageBox::close()
     if (closing->window != nullptr)
         closing->window->exitModalState (0);
 
+    closing->eventQueueWaker.reset(); // it watches the window
     closing->window.reset();
 }
 

@@ -5,9 +5,6 @@
 
 namespace
 {
-/** The button outline colour, read on the component. */
-constexpr int buttonOutlineColourId = 0x2000000;
-
 /** Text below the alert's buttons: one button height and its gap. */
 constexpr int alertButtonSpace = 40 + 20;
 

@@ -10,6 +10,10 @@
 class VexLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
+    /** The colour id of the outline of a style-1 button and of a group box, read on the
+        component. */
+    static constexpr int buttonOutlineColourId = 0x2000000;
+
     VexLookAndFeel();
     ~VexLookAndFeel() override;
 

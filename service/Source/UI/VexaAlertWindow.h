@@ -1,10 +1,13 @@
 #pragma once
 
+#include "UI/XEventQueueWaker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 /** An alert of the service that lays out its title and message itself (centred, wrapped at the
     window's width less 100 px) and is drawn by the look-and-feel's alert box. Closing it without
-    a button (Escape, the window's close button) ends it with dismissedResult. */
+    a button (Escape, the window's close button) ends it with dismissedResult. While it is up,
+    X events never wait unseen (a switch of the system's theme reaches the look-and-feel). */
 class VexaAlertWindow : public juce::AlertWindow
 {
 public:
@@ -33,6 +36,7 @@ public:
 private:
     juce::String messageText;
     float textAreaHeight = 0.0f;
+    XEventQueueWaker xEventQueueWaker{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaAlertWindow)
 };

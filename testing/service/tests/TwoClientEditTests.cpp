@@ -3,110 +3,12 @@
 // a value out of the parameter's range is constrained before it reaches the device, and both
 // mirrors show the constrained value.
 
-#include "testing/service/HostTest.h"
-
-#include "model/IDs.h"
-#include "testing/MessagePump.h"
+#include "FlagshipWithTwoClients.h"
 
 namespace corvane::test
 {
-namespace
-{
 using namespace shared;
-
-const juce::String location = "1100000";
-
-/** The little-endian number (2 or 4 bytes) a CUR request carries, from the journal's hex text. */
-int curValueOf (const juce::var& entry)
-{
-    juce::MemoryBlock bytes;
-    bytes.loadFromHexString (entry["data"].toString());
-
-    if (bytes.getSize() == 2)
-        return (int) (juce::int16) juce::ByteOrder::littleEndianShort (bytes.getData());
-
-    if (bytes.getSize() == 4)
-        return (int) juce::ByteOrder::littleEndianInt (bytes.getData());
-
-    return std::numeric_limits<int>::min();
-}
-
-class TwoClients : public HostTest
-{
-protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
-        a = connectClient ("A");
-        b = connectClient ("B");
-        ASSERT_TRUE (waitForDevices ({a.get(), b.get()}, 1));
-
-        // The first output's volume: a dB parameter of -128 to 0 dB, written as SET CUR.
-        volumeAtA = volumeOf (*a);
-        volumeAtB = volumeOf (*b);
-        ASSERT_TRUE (volumeAtA.isValid() && volumeAtB.isValid());
-        command ("journal-clear " + location);
-        a->clearReceived();
-        b->clearReceived();
-    }
-
-    void TearDown() override
-    {
-        a.reset();
-        b.reset();
-        HostTest::TearDown();
-    }
-
-    static juce::ValueTree volumeOf (ServiceClient& client)
-    {
-        const auto state = client.getDevice (juce::String (location.getHexValue32())).getChildWithName (IDs::State);
-        return ServiceClient::findParam (state.getChildWithName ("Outputs"), "Vol");
-    }
-
-    /** The SET CUR requests the device received since the journal was cleared. */
-    juce::Array<juce::var> setCurRequests()
-    {
-        const auto list = command ("journal " + location + " get=0 request=1").json();
-        return list.isArray() ? *list.getArray() : juce::Array<juce::var>();
-    }
-
-    /** The 105 messages a client received that set the volume's value, with those records. */
-    static std::vector<ReceivedMessage> batchesWithVolume (const ServiceClient& client, const juce::ValueTree& volume)
-    {
-        std::vector<ReceivedMessage> found;
-
-        for (const auto& message : client.receivedOfType (105))
-            if (!message.propertyRecords (client.getServiceTree(), IDs::value, volume).empty())
-                found.push_back (message);
-
-        return found;
-    }
-
-    /** Waits until both clients received a batch that sets the volume to `value`. */
-    bool waitForVolumeAtBoth (double value)
-    {
-        const auto arrived = [&] (const ServiceClient& client, const juce::ValueTree& volume)
-        {
-            for (const auto& batch : batchesWithVolume (client, volume))
-                for (const auto& record : batch.propertyRecords (client.getServiceTree(), IDs::value, volume))
-                    if ((double) record.value == value)
-                        return true;
-
-            return false;
-        };
-
-        return pumpUntil ([&] { return arrived (*a, volumeAtA) && arrived (*b, volumeAtB); }, generousWaitMs);
-    }
-
-    std::unique_ptr<ServiceClient> a, b;
-    juce::ValueTree volumeAtA, volumeAtB;
-};
-} // namespace
+using TwoClients = FlagshipWithTwoClients;
 
 TEST_F (TwoClients, AnEditReachesTheDeviceOnceAndComesBackToBothInOneBatch)
 {

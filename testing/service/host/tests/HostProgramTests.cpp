@@ -166,8 +166,15 @@ TEST_F (HostProgram, EachFamilyIsPublishedAndTheDevicesChangesReachTheService)
     EXPECT_TRUE (pumpUntil ([&] { return readsOf (panelQuery) != panelReads; }, generousWaitMs));
     EXPECT_TRUE (pumpUntil ([&] { return readsOf (compactQuery) != compactReads; }, generousWaitMs));
 
+    // Cleared, the journal holds only what arrived afterwards (the pollers keep asking), and the
+    // stamps are the test's own monotonic clock.
+    const auto beforeClear = juce::Time::getHighResolutionTicks();
     EXPECT_EQ (request ("journal-clear 205"), "ok");
-    EXPECT_EQ (request ("journal-count 205 request=3"), "ok 0");
+    const auto afterClear = host.send ("journal 205").json();
+    ASSERT_TRUE (afterClear.isArray());
+
+    for (const auto& entry : *afterClear.getArray())
+        EXPECT_GE ((juce::int64) entry["t"], beforeClear);
 
     for (const auto* location : {"1100000", "2100000", "205"})
         EXPECT_EQ (request (juce::String ("unplug ") + location), "ok");
