@@ -59,14 +59,14 @@ idle_cpu=$(field $e2e BM_IdleHostCpu cpu_ms)
 idle_wall=$(field $e2e BM_IdleHostCpu wall_ms)
 idle_percent=$(field $e2e BM_IdleHostCpu percent_of_core)
 
-# "met", or by how much a figure misses its upper limit: verdict <figure> <limit> [strict].
+# "met", or by how much a figure misses its upper limit: verdict <figure> <limit> <unit> [strict].
 verdict() {
   local op='<='
-  [ "${3:-}" = strict ] && op='<'
+  [ "${4:-}" = strict ] && op='<'
   if jq -en --argjson v "$1" --argjson l "$2" "\$v $op \$l" >/dev/null; then
     echo "met"
   else
-    echo "missed by $(fmt "$(jq -n --argjson v "$1" --argjson l "$2" '$v - $l')" 1) ($(fmt "$(jq -n --argjson v "$1" --argjson l "$2" '$v / $l')" 1)× the limit)"
+    echo "missed by $(fmt "$(jq -n --argjson v "$1" --argjson l "$2" '$v - $l')" 1) $3 ($(fmt "$(jq -n --argjson v "$1" --argjson l "$2" '$v / $l')" 1)× the limit)"
   fi
 }
 
@@ -78,17 +78,17 @@ percentiles() { # p50 p95 p99 (p99 may be empty)
 
 edit_row=$missing
 if [ -n "$edit_p95" ]; then
-  edit_row="$(percentiles "$edit_p50" "$edit_p95" "$edit_p99") over $(fmt "$edit_n" 0) edits; $(verdict "$edit_p95" 55)"
+  edit_row="$(percentiles "$edit_p50" "$edit_p95" "$edit_p99") over $(fmt "$edit_n" 0) edits; $(verdict "$edit_p95" 55 ms)"
 fi
 
 panel_row=$missing
 if [ -n "$panel_p95" ]; then
-  panel_row="$(percentiles "$panel_p50" "$panel_p95" "$panel_p99") over $(fmt "$panel_n" 0) changes, the last of $(fmt "$panel_clients" 0) clients; $(verdict "$panel_p95" 60)"
+  panel_row="$(percentiles "$panel_p50" "$panel_p95" "$panel_p99") over $(fmt "$panel_n" 0) changes, the last of $(fmt "$panel_clients" 0) clients; $(verdict "$panel_p95" 60 ms)"
 fi
 
 tree_e2e_row=$missing
 if [ -n "$tree_p95" ]; then
-  tree_e2e_row="$(percentiles "$tree_p50" "$tree_p95") over $(fmt "$tree_n" 0) clients ($(fmt "$tree_size" 0) bytes), from the link up to the tree decoded; $(verdict "$tree_p95" 20 strict)"
+  tree_e2e_row="$(percentiles "$tree_p50" "$tree_p95") over $(fmt "$tree_n" 0) clients ($(fmt "$tree_size" 0) bytes), from the link up to the tree decoded; $(verdict "$tree_p95" 20 ms strict)"
 fi
 
 meters_row=$missing
@@ -112,7 +112,7 @@ fi
 
 idle_e2e_row=$missing
 if [ -n "$idle_percent" ]; then
-  idle_e2e_row="$(fmt "$idle_percent" 2) % ($(fmt "$idle_cpu" 0) ms CPU over $(fmt "$(jq -n --argjson w "$idle_wall" '$w / 1000')" 1) s, simulated devices included); $(verdict "$idle_percent" 0.5 strict)"
+  idle_e2e_row="$(fmt "$idle_percent" 2) % ($(fmt "$idle_cpu" 0) ms CPU over $(fmt "$(jq -n --argjson w "$idle_wall" '$w / 1000')" 1) s, simulated devices included); $(verdict "$idle_percent" 0.5 "% of a core" strict)"
   jq -en --argjson p "$idle_percent" '$p < 0.5' >/dev/null ||
     idle_e2e_row+=": most of it is waking threads, not work: each control request passes to the device handle's worker thread and back (some 400 requests a second from the two UAC devices' 5 ms polls) and the poll itself wakes the message thread 200 times a second"
 fi
