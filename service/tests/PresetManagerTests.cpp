@@ -6,6 +6,7 @@
 #include "parameters/ParameterModel.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryHome.h"
+#include "testing/statefile/ScopedFileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -200,6 +201,31 @@ TEST_F (PresetManagerTest, ASaveInterruptedAfterTheTemporaryFileLeavesTheOldPres
     EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles), 1);
     EXPECT_EQ (listed(), juce::StringArray ({"Rock"}));
 
+    ASSERT_TRUE (presets.loadPreset ("Rock"));
+    EXPECT_FLOAT_EQ (values()[0], 5.0f);
+}
+
+TEST_F (PresetManagerTest, ASaveThatRunsOutOfSpaceLeavesTheOldPreset)
+{
+    PresetManager presets (device);
+    setAll (5.0f);
+    ASSERT_TRUE (presets.savePreset ("Rock"));
+    juce::MemoryBlock before, after;
+    presetFolder().getChildFile ("Rock.xvp").loadFileAsData (before);
+
+    // A state that no longer fits on the disk: the write fails part-way.
+    setAll (7.0f);
+    state.setProperty ("notes", juce::String::repeatedString ("x", 64 * 1024), nullptr);
+    {
+        corvane::test::ScopedFileSizeLimit fullDisk ((rlim_t) before.getSize() + 4096);
+        ASSERT_TRUE (fullDisk.isActive());
+        EXPECT_FALSE (presets.savePreset ("Rock"));
+    }
+
+    presetFolder().getChildFile ("Rock.xvp").loadFileAsData (after);
+    EXPECT_EQ (after, before);
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles), 1);
+    EXPECT_EQ (presetFolder().getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left";
     ASSERT_TRUE (presets.loadPreset ("Rock"));
     EXPECT_FLOAT_EQ (values()[0], 5.0f);
 }

@@ -1,5 +1,5 @@
-#include "CoefficientWords.h"
 #include "TestInterfaces.h"
+#include "testing/CoefficientWords.h"
 
 #include "Device/USB/Common/FilterCoefficientForms.h"
 #include "Device/USB/Common/FilterMemBlock.h"

@@ -1,6 +1,6 @@
-#include "CoefficientWords.h"
 #include "CompactTestDevice.h"
 #include "TestInterfaces.h"
+#include "testing/CoefficientWords.h"
 
 #include "Device/USB/VexaMini/VexaMiniRoomCorrectionModel.h"
 #include "eq/CoefficientUtilities.h"

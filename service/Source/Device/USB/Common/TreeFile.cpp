@@ -1,6 +1,7 @@
 #include "Device/USB/Common/TreeFile.h"
 
 #include "core/BinaryFormReader.h"
+#include "state/FileReplacer.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,9 +74,12 @@ bool TreeFile::write (const juce::File& target, const juce::MemoryBlock& bytes,
     const auto temporary =
         folder.getNonexistentChildFile (target.getFileNameWithoutExtension(), temporaryExtension, false);
 
-    if (!temporary.replaceWithData (bytes.getData(), bytes.getSize()))
+    // Every write is checked and flushed before the temporary file exists under its name: a
+    // full disk must never leave a cut tree that the rename below would put in place.
+    if (const auto written = shared::FileReplacer::replaceWithData (temporary, bytes.getData(), bytes.getSize());
+        written.failed())
     {
-        juce::Logger::writeToLog ("Cannot write " + temporary.getFullPathName());
+        juce::Logger::writeToLog (written.getErrorMessage());
         temporary.deleteFile();
         return false;
     }
