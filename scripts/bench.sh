@@ -2,7 +2,8 @@
 # Builds the benchmarks in a Release build, runs every benchmark program (*_bench) and writes the
 # results table to docs/performance.md (the JSON results stay in the build folder).
 # Extra arguments go to each program, for example --benchmark_filter=Encode.
-# The peer layer stays on loopback while they run.
+# The peer layer stays on loopback while they run; the end-to-end benchmarks (the test host and
+# control clients in real processes) take a few minutes.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -17,6 +18,15 @@ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCORVANE_BUILD
 cmake --build "$build" --parallel "$jobs"
 
 export CORVANE_NETWORK_LOOPBACK=1
+
+# The end-to-end benchmarks find the test host through zeroconf: a loopback-only avahi-daemon as
+# the tests have, unless one is ready already (CORVANE_TEST_ZEROCONF=ready).
+if [ "${CORVANE_TEST_ZEROCONF:-}" != ready ]; then
+  source "$root/scripts/zeroconf-env.sh"
+  trap zeroconf_stop EXIT
+  zeroconf_start
+fi
+echo "zeroconf for benchmarks: $CORVANE_TEST_ZEROCONF"
 results=$build/bench-results
 rm -rf "$results"
 mkdir -p "$results"

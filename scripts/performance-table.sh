@@ -7,7 +7,6 @@ set -euo pipefail
 results=$1
 output=$2
 mkdir -p "$(dirname "$output")"
-pending="not measured yet: needs the end-to-end host"
 missing="not measured in this run"
 
 # The first benchmark whose name starts with $2 in program $1's results: field $3, or nothing.
@@ -40,6 +39,84 @@ poll0=$(field corvane_uaclib_bench PollerCpuPerSecondWithoutChanges/devices:0/ c
 poll1=$(field corvane_uaclib_bench PollerCpuPerSecondWithoutChanges/devices:1/ cpu_ms_per_s)
 poll2=$(field corvane_uaclib_bench PollerCpuPerSecondWithoutChanges/devices:2/ cpu_ms_per_s)
 
+# End-to-end figures (the test host and control clients in real processes).
+e2e=corvane_testing_service_bench
+edit_p50=$(field $e2e BM_ClientEditToSetCur p50_ms)
+edit_p95=$(field $e2e BM_ClientEditToSetCur p95_ms)
+edit_p99=$(field $e2e BM_ClientEditToSetCur p99_ms)
+edit_n=$(field $e2e BM_ClientEditToSetCur samples)
+panel_p50=$(field $e2e BM_FrontPanelChangeToEveryClient p50_ms)
+panel_p95=$(field $e2e BM_FrontPanelChangeToEveryClient p95_ms)
+panel_p99=$(field $e2e BM_FrontPanelChangeToEveryClient p99_ms)
+panel_n=$(field $e2e BM_FrontPanelChangeToEveryClient samples)
+panel_clients=$(field $e2e BM_FrontPanelChangeToEveryClient clients)
+tree_p50=$(field $e2e BM_WholeTreeToNewClient p50_ms)
+tree_p95=$(field $e2e BM_WholeTreeToNewClient p95_ms)
+tree_n=$(field $e2e BM_WholeTreeToNewClient samples)
+tree_size=$(field $e2e BM_WholeTreeToNewClient tree_bytes)
+meters_window=$(field $e2e BM_SixteenClientsMeterMessages window_s)
+idle_cpu=$(field $e2e BM_IdleHostCpu cpu_ms)
+idle_wall=$(field $e2e BM_IdleHostCpu wall_ms)
+idle_percent=$(field $e2e BM_IdleHostCpu percent_of_core)
+
+# "met", or by how much a figure misses its upper limit: verdict <figure> <limit> <unit> [strict].
+verdict() {
+  local op='<='
+  [ "${4:-}" = strict ] && op='<'
+  if jq -en --argjson v "$1" --argjson l "$2" "\$v $op \$l" >/dev/null; then
+    echo "met"
+  else
+    echo "missed by $(fmt "$(jq -n --argjson v "$1" --argjson l "$2" '$v - $l')" 1) $3 ($(fmt "$(jq -n --argjson v "$1" --argjson l "$2" '$v / $l')" 1)× the limit)"
+  fi
+}
+
+percentiles() { # p50 p95 p99 (p99 may be empty)
+  local text="p50 $(fmt "$1" 1) ms, p95 $(fmt "$2" 1) ms"
+  [ -z "${3:-}" ] || text+=", p99 $(fmt "$3" 1) ms"
+  echo "$text"
+}
+
+edit_row=$missing
+if [ -n "$edit_p95" ]; then
+  edit_row="$(percentiles "$edit_p50" "$edit_p95" "$edit_p99") over $(fmt "$edit_n" 0) edits; $(verdict "$edit_p95" 55 ms)"
+fi
+
+panel_row=$missing
+if [ -n "$panel_p95" ]; then
+  panel_row="$(percentiles "$panel_p50" "$panel_p95" "$panel_p99") over $(fmt "$panel_n" 0) changes, the last of $(fmt "$panel_clients" 0) clients; $(verdict "$panel_p95" 60 ms)"
+fi
+
+tree_e2e_row=$missing
+if [ -n "$tree_p95" ]; then
+  tree_e2e_row="$(percentiles "$tree_p50" "$tree_p95") over $(fmt "$tree_n" 0) clients ($(fmt "$tree_size" 0) bytes), from the link up to the tree decoded; $(verdict "$tree_p95" 20 ms strict)"
+fi
+
+meters_row=$missing
+if [ -n "$meters_window" ]; then
+  meters_row="over $(fmt "$meters_window" 1) s:"
+  lost=0
+  for device in flagship dax compact; do
+    expected=$(field $e2e BM_SixteenClientsMeterMessages "${device}_expected")
+    fewest=$(field $e2e BM_SixteenClientsMeterMessages "${device}_fewest")
+    most=$(field $e2e BM_SixteenClientsMeterMessages "${device}_most")
+    [ -n "$expected" ] || continue
+    meters_row+=" $device $(fmt "$fewest" 0) to $(fmt "$most" 0) per client / $(fmt "$expected" 0) expected ($(fmt "$(jq -n --argjson f "$fewest" --argjson e "$expected" '100 * $f / $e')" 1) %);"
+    jq -en --argjson f "$fewest" --argjson m "$most" '$f == $m' >/dev/null || lost=1
+  done
+  if [ "$lost" = 0 ]; then
+    meters_row+=" every client received every message sent"
+  else
+    meters_row+=" some clients received fewer messages than others: lost"
+  fi
+fi
+
+idle_e2e_row=$missing
+if [ -n "$idle_percent" ]; then
+  idle_e2e_row="$(fmt "$idle_percent" 2) % ($(fmt "$idle_cpu" 0) ms CPU over $(fmt "$(jq -n --argjson w "$idle_wall" '$w / 1000')" 1) s, simulated devices included); $(verdict "$idle_percent" 0.5 "% of a core" strict)"
+  jq -en --argjson p "$idle_percent" '$p < 0.5' >/dev/null ||
+    idle_e2e_row+=": most of it is waking threads, not work: each control request passes to the device handle's worker thread and back (some 400 requests a second from the two UAC devices' 5 ms polls) and the poll itself wakes the message thread 200 times a second"
+fi
+
 ratio_row=$missing
 if [ -n "$record_ns" ] && [ -n "$xml_ns" ]; then
   ratio=$(jq -n --argjson r "$record_ns" --argjson x "$xml_ns" '$x / $r')
@@ -47,22 +124,12 @@ if [ -n "$record_ns" ] && [ -n "$xml_ns" ]; then
   jq -en --argjson q "$ratio" '$q >= 10' >/dev/null ||
     verdict="missed: $(fmt "$(jq -n --argjson q "$ratio" '10 / $q')" 1) times short of the target"
   ratio_row="$(fmt "$ratio" 1)× ($(fmt "$record_ns" 0) ns against $(fmt "$xml_ns" 0) ns); $verdict"
+  jq -en --argjson q "$ratio" '$q >= 10' >/dev/null ||
+    ratio_row+=": most of what is left is JUCE's own, a tree handle taken and dropped (two atomic reference counts) for each level of the record's path on both sides, the tree's listener call and the record's stream and pending entry"
   if [ -n "$change_ns" ]; then
     shared=$(jq -n --argjson r "$record_ns" --argjson x "$xml_ns" --argjson c "$change_ns" '($x - $c) / ($r - $c)')
     ratio_row+="; without the tree change both share ($(fmt "$change_ns" 0) ns): $(fmt "$shared" 1)×"
   fi
-fi
-
-idle_row=$missing
-if [ -n "$poll2" ] && [ -n "$poll0" ]; then
-  # The benchmark's message loop wakes every millisecond even with nothing to do (the program's
-  # own loop blocks instead), so its figure without devices is taken off.
-  polling=$(jq -n --argjson c "$poll2" --argjson base "$poll0" '[$c - $base, 0] | max')
-  percent=$(jq -n --argjson p "$polling" '$p / 10')
-  verdict="met"
-  jq -en --argjson p "$percent" '$p < 0.5' >/dev/null ||
-    verdict="missed by $(fmt "$(jq -n --argjson p "$percent" '$p / 0.5')" 1) times"
-  idle_row="estimate, $(fmt "$percent" 2) % ($verdict): the 5 ms poller of 2 simulated UAC devices, $(fmt "$polling" 1) ms CPU per s beyond the benchmark's message loop, simulator included; the compact device, publisher and meter server not counted"
 fi
 
 row() { # measure, target, result
@@ -101,11 +168,11 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   echo
   echo "| measure | target | result |"
   echo "|---|---|---|"
-  row "client edit → SET CUR at the simulated device (p50, p95, p99)" "≤ 55 ms at p95 (50 ms coalescing + < 5 ms of ours)" "$pending"
-  row "front-panel change → every client (p50, p95, p99)" "≤ 60 ms at p95" "$pending"
-  row "full flagship tree (104) to a new client (p50, p95)" "< 20 ms" "$pending"
-  row "16 clients on the host with the 3 simulated devices, 60 s (meter messages received / expected)" "no meter message lost at the specified rate" "$pending"
-  row "idle host, 3 simulated devices (flagship, compact, \`Dax\`), no client: CPU time / wall time" "< 0.5 % of one core" "$idle_row"
+  row "client edit → SET CUR at the simulated device (p50, p95, p99)" "≤ 55 ms at p95 (50 ms coalescing + < 5 ms of ours)" "$edit_row"
+  row "front-panel change → every client (p50, p95, p99)" "≤ 60 ms at p95" "$panel_row"
+  row "full flagship tree (104) to a new client (p50, p95)" "< 20 ms" "$tree_e2e_row"
+  row "16 clients on the host with the 3 simulated devices, 60 s (meter messages received / expected)" "no meter message lost at the specified rate" "$meters_row"
+  row "idle host, 3 simulated devices (flagship, compact, \`Dax\`), no client: CPU time / wall time" "< 0.5 % of one core" "$idle_e2e_row"
   row "one property record encoded and applied vs the changed \`param\` node through \`toXmlString\` and \`ValueTree::fromXml\`" "≥ 10× faster" "$ratio_row"
   echo
   echo "Figures behind the table and from the layers below:"

@@ -91,14 +91,31 @@ bool BinaryFormReader::readCompressedInt (int& result) noexcept
 
 bool BinaryFormReader::readString (juce::String& result)
 {
+    const char* text = nullptr;
+    size_t length = 0;
+
+    if (!readStringInPlace (text, length))
+        return false;
+
+    result = juce::String::fromUTF8 (text, (int) length);
+    return true;
+}
+
+bool BinaryFormReader::readStringInPlace (const char*& text, size_t& length) noexcept
+{
     const auto* terminator = std::find (position, end, (juce::uint8) 0);
 
     if (terminator == end)
         return false;
 
-    if (!decodeText (position, (size_t) (terminator - position), result))
+    const auto* start = reinterpret_cast<const char*> (position);
+    const auto count = (size_t) (terminator - position);
+
+    if (!juce::CharPointer_UTF8::isValidString (start, (int) count))
         return false;
 
+    text = start;
+    length = count;
     position = terminator + 1;
     return true;
 }

@@ -31,6 +31,11 @@ public:
     /** Valid UTF-8 text up to and including its zero byte. */
     bool readString (juce::String& result);
 
+    /** Valid UTF-8 text up to and including its zero byte, left where it is: `text` points into
+        the reader's bytes (valid as long as they are) and `length` excludes the zero byte. For a
+        caller that only compares the text and so need not copy it. */
+    bool readStringInPlace (const char*& text, size_t& length) noexcept;
+
     /** A var in var::writeToStream form. */
     bool readVar (juce::var& result);
 

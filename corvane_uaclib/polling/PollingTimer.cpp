@@ -4,19 +4,19 @@ namespace UacLib
 {
 PollingTimer::~PollingTimer()
 {
-    stopTimer();
+    PollingClock::unsubscribe (this);
 }
 
 void PollingTimer::start()
 {
     running = true;
-    startTimer (intervalMs);
+    PollingClock::subscribe (this);
 }
 
 void PollingTimer::stop()
 {
     running = false;
-    stopTimer();
+    PollingClock::unsubscribe (this);
 }
 
 void PollingTimer::addListener (Listener* listener)
@@ -27,7 +27,7 @@ void PollingTimer::addListener (Listener* listener)
     listeners.add (listener);
 
     if (listeners.size() == 1 && running)
-        startTimer (intervalMs);
+        PollingClock::subscribe (this);
 }
 
 void PollingTimer::removeListener (Listener* listener)
@@ -35,7 +35,7 @@ void PollingTimer::removeListener (Listener* listener)
     listeners.remove (listener);
 
     if (listeners.isEmpty())
-        stopTimer();
+        PollingClock::unsubscribe (this);
 }
 
 void PollingTimer::addStateSynchroniser (std::function<void()> function)

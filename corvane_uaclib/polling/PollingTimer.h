@@ -1,5 +1,7 @@
 #pragma once
 
+#include "polling/PollingClock.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -7,11 +9,12 @@
 namespace UacLib
 {
 /** A device's 5 ms message-thread timer: every tick runs the state-synchroniser function (one
-    read of the change register), every second tick calls the listeners (the meter server).
+    read of the change register), every second tick calls the listeners (the meter server). The
+    ticks come from the clock that all devices' pollers share.
 
     It starts ticking with start(), or as soon as its first listener is added; stop() and the
     destructor silence it. */
-class PollingTimer : public juce::Timer
+class PollingTimer : private PollingClock::Subscriber
 {
 public:
     /** Called on the message thread every second tick (10 ms). */
@@ -22,7 +25,7 @@ public:
         virtual void pollingTimerCallback() = 0;
     };
 
-    static constexpr int intervalMs = 5;
+    static constexpr int intervalMs = PollingClock::intervalMs;
 
     PollingTimer() = default;
     ~PollingTimer() override;
@@ -39,12 +42,14 @@ public:
     /** Installs the function run on every tick, replacing an earlier one. */
     void addStateSynchroniser (std::function<void()> function);
 
-    bool isTicking() const { return isTimerRunning(); }
+    bool isTicking() const { return PollingClock::isSubscribed (this); }
 
-    /** One tick; the timer calls it every 5 ms. */
-    void timerCallback() override;
+    /** One tick; the clock calls it every 5 ms. */
+    void timerCallback();
 
 private:
+    void pollingClockTick() override { timerCallback(); }
+
     juce::ListenerList<Listener> listeners;
     bool running = true;
     uint32_t tickCount = 0;

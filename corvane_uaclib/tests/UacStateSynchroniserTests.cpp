@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <utility>
+
 using namespace UacLib;
 using corvane::test::SimulatedUacDevice;
 using corvane::test::SimulatedUacProfiles;
@@ -205,4 +207,45 @@ TEST (PollingTimer, AStoppedPollerStaysSilentWhenAListenerArrives)
     poller.stop();
     poller.addListener (&listener);
     EXPECT_FALSE (poller.isTicking());
+}
+
+TEST (PollingClock, OneClockTicksEverySubscriberAndOneRemovedMidTickHearsNoMore)
+{
+    struct Subscriber : PollingClock::Subscriber
+    {
+        void pollingClockTick() override
+        {
+            ++ticks;
+            onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+
+            if (auto* other = std::exchange (removeOnNextTick, nullptr))
+                PollingClock::unsubscribe (other);
+        }
+
+        int ticks = 0;
+        bool onMessageThread = true;
+        PollingClock::Subscriber* removeOnNextTick = nullptr;
+    };
+
+    Subscriber first, second;
+    PollingClock::subscribe (&first);
+    PollingClock::subscribe (&second);
+    PollingClock::subscribe (&second);
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return first.ticks >= 3 && second.ticks >= 3; }));
+
+    // Subscribers hear a tick in the order they subscribed: the second is gone before its turn.
+    first.removeOnNextTick = &second;
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return first.removeOnNextTick == nullptr; }));
+    const auto secondTicks = second.ticks;
+    const auto firstTicks = first.ticks;
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return first.ticks >= firstTicks + 3; }));
+    EXPECT_EQ (secondTicks, second.ticks);
+    EXPECT_FALSE (PollingClock::isSubscribed (&second));
+
+    PollingClock::unsubscribe (&first);
+    EXPECT_FALSE (PollingClock::isSubscribed (&first));
+    const auto lastTick = first.ticks;
+    corvane::test::pumpFor (5 * PollingClock::intervalMs);
+    EXPECT_EQ (lastTick, first.ticks);
+    EXPECT_TRUE (first.onMessageThread && second.onMessageThread);
 }

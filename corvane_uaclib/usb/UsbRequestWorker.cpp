@@ -9,7 +9,7 @@ UsbRequestWorker::~UsbRequestWorker()
         stopping = true;
     }
 
-    changed.notify_all();
+    requested.notify_all();
 
     if (thread.joinable())
     {
@@ -26,15 +26,23 @@ ReturnStatus UsbRequestWorker::run (const std::function<ReturnStatus()>& transfe
         return transfer();
 
     const std::lock_guard<std::mutex> myTurn (turn);
+
+    {
+        const std::lock_guard<std::mutex> guard (lock);
+
+        if (!thread.joinable())
+            thread = std::thread ([this] { loop(); });
+
+        pending = &transfer;
+        finished = false;
+    }
+
+    // Each side wakes the other after letting go of the lock, so the woken thread does not
+    // block again on the lock at once: every poll passes through here twice per tick.
+    requested.notify_one();
+
     std::unique_lock<std::mutex> guard (lock);
-
-    if (!thread.joinable())
-        thread = std::thread ([this] { loop(); });
-
-    pending = &transfer;
-    finished = false;
-    changed.notify_all();
-    changed.wait (guard, [this] { return finished; });
+    done.wait (guard, [this] { return finished; });
     return result;
 }
 
@@ -45,7 +53,7 @@ void UsbRequestWorker::loop()
 
     for (;;)
     {
-        changed.wait (guard, [this] { return stopping || pending != nullptr; });
+        requested.wait (guard, [this] { return stopping || pending != nullptr; });
 
         if (pending == nullptr)
             return;
@@ -58,7 +66,9 @@ void UsbRequestWorker::loop()
 
         result = status;
         finished = true;
-        changed.notify_all();
+        guard.unlock();
+        done.notify_one();
+        guard.lock();
     }
 }
 } // namespace UacLib

@@ -31,9 +31,10 @@ public:
 private:
     void loop();
 
-    std::mutex turn; ///< held by the caller whose transfer is queued or running
-    std::mutex lock; ///< guards the fields below
-    std::condition_variable changed;
+    std::mutex turn;                   ///< held by the caller whose transfer is queued or running
+    std::mutex lock;                   ///< guards the fields below
+    std::condition_variable requested; ///< the worker waits here for a transfer or the end
+    std::condition_variable done;      ///< the caller waits here for its transfer's result
     const std::function<ReturnStatus()>* pending = nullptr;
     ReturnStatus result = ReturnStatus::error;
     bool finished = false;

@@ -2,21 +2,30 @@
 
 namespace shared::Synchroniser
 {
-juce::Array<int> getValueTreePath (juce::ValueTree tree, const juce::ValueTree& root)
+namespace
+{
+/** Adds the index of `tree` in its parent, then its parent's, up to `root`. Each level holds one
+    tree handle of its own: reassigning one handle while walking would take and drop references
+    twice per level, which made most of the cost of a property record. */
+void appendPath (const juce::ValueTree& tree, const juce::ValueTree& root, juce::Array<int>& path)
+{
+    if (tree == root)
+        return;
+
+    const auto parent = tree.getParent();
+
+    if (!parent.isValid())
+        return;
+
+    path.add (parent.indexOf (tree));
+    appendPath (parent, root, path);
+}
+} // namespace
+
+juce::Array<int> getValueTreePath (const juce::ValueTree& tree, const juce::ValueTree& root)
 {
     juce::Array<int> path;
-
-    while (tree != root)
-    {
-        auto parent = tree.getParent();
-
-        if (!parent.isValid())
-            break;
-
-        path.add (parent.indexOf (tree));
-        tree = parent;
-    }
-
+    appendPath (tree, root, path);
     return path;
 }
 

@@ -18,7 +18,7 @@ enum ChangeType
 
 /** The child indices from `tree` up to `root`, innermost first. A tree that is not below `root`
     yields the path up to its topmost ancestor. */
-juce::Array<int> getValueTreePath (juce::ValueTree tree, const juce::ValueTree& root);
+juce::Array<int> getValueTreePath (const juce::ValueTree& tree, const juce::ValueTree& root);
 
 /** Writes the type byte, the path length and the path of `tree` below `root`, outermost first,
     as compressed ints. */

@@ -3,6 +3,10 @@
 #include "core/BinaryFormReader.h"
 #include "model/IDs.h"
 
+#include <charconv>
+#include <cstring>
+#include <iterator>
+
 namespace shared
 {
 using corvane::network::BinaryFormReader;
@@ -12,38 +16,71 @@ constexpr int initialBufferSize = 256;
 constexpr int maximumPathLength = 65535;
 
 /** The key under which a property record waits: unique per path (innermost index first, as
-    getValueTreePath gives it) and property name. */
-juce::String pendingKey (const juce::Array<int>& path, const juce::Identifier& property)
+    getValueTreePath gives it) and property name. Byte order of this UTF-8 text is the order of
+    its characters, so a batch lists its records by path text as before. Built in one string: a
+    key per property change is on the path of every edit. */
+std::string pendingKey (const juce::Array<int>& path, const juce::Identifier& property)
 {
-    juce::String key;
+    std::string key;
+    key.reserve ((size_t) path.size() * 4 + 16);
+    char digits[16];
 
     for (int i = path.size(); --i >= 0;)
-        key << path.getUnchecked (i) << '.';
+    {
+        const auto written = std::to_chars (std::begin (digits), std::end (digits), path.getUnchecked (i));
+        key.append (digits, written.ptr).push_back ('.');
+    }
 
-    return key << '/' << property.toString();
+    return key.append ("/").append (property.getCharPointer().getAddress());
+}
+
+/** Reads the next `remaining` indices of a path and walks them down from `tree`; false when the
+    bytes are missing or an index leaves the tree. Each level holds one tree handle of its own
+    (reassigning one handle per level costs twice the reference counting), and the recursion is
+    no deeper than the tree, since a level is entered only through a child that exists. */
+bool descend (BinaryFormReader& reader, const juce::ValueTree& tree, int remaining, juce::ValueTree& target)
+{
+    if (remaining == 0)
+    {
+        target = tree;
+        return target.isValid();
+    }
+
+    int index = 0;
+
+    if (!reader.readCompressedInt (index) || !juce::isPositiveAndBelow (index, tree.getNumChildren()))
+        return false;
+
+    return descend (reader, tree.getChild (index), remaining - 1, target);
 }
 
 /** Reads a record's path and walks it down from `root`; false when the bytes are missing or an
     index leaves the tree. */
-bool readPath (BinaryFormReader& reader, juce::ValueTree root, juce::ValueTree& target)
+bool readPath (BinaryFormReader& reader, const juce::ValueTree& root, juce::ValueTree& target)
 {
     int length = 0;
 
     if (!reader.readCompressedInt (length) || !juce::isPositiveAndNotGreaterThan (length, maximumPathLength))
         return false;
 
-    for (int i = 0; i < length; ++i)
+    return descend (reader, root, length, target);
+}
+
+/** The property name `text` (`length` bytes of valid UTF-8): the name `tree` already holds when it
+    has that property, as it has for nearly every change, else the name made anew. Making a name
+    looks it up in the process-wide pool under a lock, the dearest step of applying a record. */
+juce::Identifier propertyName (const juce::ValueTree& tree, const char* text, size_t length)
+{
+    for (int i = tree.getNumProperties(); --i >= 0;)
     {
-        int index = 0;
+        auto name = tree.getPropertyName (i);
+        const auto* held = name.getCharPointer().getAddress();
 
-        if (!reader.readCompressedInt (index) || !juce::isPositiveAndBelow (index, root.getNumChildren()))
-            return false;
-
-        root = root.getChild (index);
+        if (std::strncmp (held, text, length) == 0 && held[length] == 0)
+            return name;
     }
 
-    target = root;
-    return target.isValid();
+    return juce::Identifier (juce::String::fromUTF8 (text, (int) length));
 }
 
 /** Reads one record after its header and applies it unless the scope skips it; `skipped` is
@@ -59,18 +96,21 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
     {
         case Synchroniser::propertyChanged:
         {
-            juce::String name;
+            const char* text = nullptr;
+            size_t length = 0;
             juce::var value;
 
-            if (!reader.readString (name) || name.isEmpty() || !reader.readVar (value))
+            if (!reader.readStringInPlace (text, length) || length == 0 || !reader.readVar (value))
                 return false;
+
+            const auto name = propertyName (target, text, length);
 
             // A client may set only the value of a parameter: anything else (a device's key, the
             // published value models, command lists) is the service's own.
-            skipped = !all && !(name == IDs::value.toString() && target.hasType (IDs::param));
+            skipped = !all && !(name == IDs::value && target.hasType (IDs::param));
 
             if (!skipped)
-                target.setPropertyExcludingListener (excluded, juce::Identifier (name), value, nullptr);
+                target.setPropertyExcludingListener (excluded, name, value, nullptr);
 
             return true;
         }
@@ -187,15 +227,18 @@ void ThrottledValueTreeSynchroniser::valueTreePropertyChanged (juce::ValueTree& 
     if (value == nullptr)
         return;
 
-    // The path is walked once, for both the record's header and its pending key.
+    // The path is walked once, for both the record's header and its pending key. The record is
+    // written into a stream kept for the purpose and copied into its pending block, which keeps
+    // its storage when the same property changes again before the batch goes out.
     const auto path = Synchroniser::getValueTreePath (changed, tree);
-    juce::MemoryOutputStream record (initialBufferSize);
-    Synchroniser::writeHeader (record, Synchroniser::propertyChanged, path);
-    record.writeString (property.toString());
-    value->writeToStream (record);
+    auto key = pendingKey (path, property);
 
     const juce::ScopedLock lock (pendingLock);
-    pending[pendingKey (path, property)] = record.getMemoryBlock();
+    recordScratch.reset();
+    Synchroniser::writeHeader (recordScratch, Synchroniser::propertyChanged, path);
+    recordScratch.writeString (property.toString());
+    value->writeToStream (recordScratch);
+    pending[std::move (key)].replaceAll (recordScratch.getData(), recordScratch.getDataSize());
 }
 
 void ThrottledValueTreeSynchroniser::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -250,7 +293,7 @@ void ThrottledValueTreeSynchroniser::sendPendingLocked()
 {
     // Called with the send lock held: the batch is taken out under the pending lock, which a
     // property change may then take again while the batch is being sent.
-    std::map<juce::String, juce::MemoryBlock> batchRecords;
+    std::map<std::string, juce::MemoryBlock> batchRecords;
 
     {
         const juce::ScopedLock lock (pendingLock);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <string>
 
 namespace shared
 {
@@ -86,7 +87,8 @@ private:
     std::function<void (const void*, size_t)> send;
     juce::CriticalSection sendLock;    ///< keeps buffers in order; held by the senders only
     juce::CriticalSection pendingLock; ///< guards pending; never held while sending
-    std::map<juce::String, juce::MemoryBlock> pending;
+    std::map<std::string, juce::MemoryBlock> pending;
+    juce::MemoryOutputStream recordScratch; ///< where a property record is written; guarded by pendingLock
     const ValueTreeSynchroniserMode mode;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThrottledValueTreeSynchroniser)

@@ -166,6 +166,36 @@ TEST (ChangeRecords, PropertyChangesCoalescePerPropertyAndPeriod)
     EXPECT_FALSE (copy.getChild (1).getChild (4).hasProperty (IDs::name));
 }
 
+TEST (ChangeRecords, ARecordSetsExactlyThePropertyItNames)
+{
+    // Names the target holds, a prefix and an extension of held names, and names it lacks.
+    auto root = makeTree();
+    auto target = root.getChild (0).getChild (1);
+    target.setProperty ("valueX", 1, nullptr).setProperty (IDs::value, 2, nullptr);
+
+    for (const char* name : {"value", "valueX", "val", "valueXY", "index", "n\xc3\xa9w"})
+    {
+        const juce::Identifier property (juce::String::fromUTF8 (name));
+        auto copy = root.createCopy();
+        ASSERT_TRUE (apply (copy, record (root, target, property, 42))) << name;
+
+        const auto changed = copy.getChild (0).getChild (1);
+        EXPECT_EQ (changed.getNumProperties(), target.getNumProperties() + (target.hasProperty (property) ? 0 : 1))
+            << name;
+        EXPECT_EQ ((int) changed[property], 42) << name;
+
+        for (int i = 0; i < target.getNumProperties(); ++i)
+        {
+            const auto other = target.getPropertyName (i);
+
+            if (other != property)
+            {
+                EXPECT_EQ (changed[other], target[other]) << name;
+            }
+        }
+    }
+}
+
 TEST (ChangeRecords, StructuralChangesByMode)
 {
     auto root = makeTree();
