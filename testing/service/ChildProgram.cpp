@@ -5,7 +5,7 @@
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -34,7 +34,23 @@ ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArra
     argv.push_back (nullptr);
     envp.push_back (nullptr);
 
-    started = posix_spawn (&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0;
+    const auto parent = getpid();
+    pid = fork();
+
+    if (pid == 0)
+    {
+        // A test that runs out of time is killed outright, before any destructor runs: its
+        // programs must not outlive it and go on advertising a service to the tests that follow.
+        // Only calls that are safe between fork and exec in a threaded process.
+        prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        if (getppid() == parent)
+            execve (argv[0], argv.data(), envp.data());
+
+        _exit (127);
+    }
+
+    started = pid > 0;
 
     if (!started)
         pid = -1;
