@@ -3,6 +3,7 @@
 #include "transport/TcpServer.h"
 
 #include <atomic>
+#include <thread>
 
 using namespace corvane::network;
 using namespace corvane::network::test;
@@ -257,6 +258,9 @@ TEST (TcpServerTests, SendingToAPeerThatLeftFailsWithoutASignal)
 // Destruction ends the listening thread and every job, also one that waits inside a message.
 TEST (TcpServerTests, DestructionEndsTheThreadAndEveryJob)
 {
+    // A process's first thread can bring a runtime helper thread with it (a thread sanitizer's),
+    // which would count as left over.
+    std::thread ([] {}).join();
     const auto threadsBefore = countThreads();
     const LogCapture log;
     ServedEndpoint endpoint;
