@@ -116,9 +116,10 @@ void ServiceClient::nodeAddressUpdated (corvane::network::INode* node)
 
 void ServiceClient::choose (corvane::network::INode* node)
 {
-    if (serviceId != 0 || !isTheService (node))
+    if (serviceChosen || !isTheService (node))
         return;
 
+    serviceChosen = true;
     serviceId = node->getNodeId();
     events.onlyNodeId = serviceId;
 
@@ -182,7 +183,7 @@ void ServiceClient::recordAndConnect (juce::int64 nodeId)
 
 corvane::network::INode* ServiceClient::serviceNode() const
 {
-    return serviceId != 0 ? controller->getNodeManager().getNode (serviceId) : nullptr;
+    return serviceChosen ? controller->getNodeManager().getNode (serviceId) : nullptr;
 }
 
 bool ServiceClient::isConnected() const
@@ -193,7 +194,7 @@ bool ServiceClient::isConnected() const
 
 juce::ValueTree ServiceClient::getServiceTree() const
 {
-    auto* record = serviceId != 0 ? deviceClient->getRecord (serviceId) : nullptr;
+    auto* record = serviceChosen ? deviceClient->getRecord (serviceId) : nullptr;
     return record != nullptr ? record->getMirror() : juce::ValueTree();
 }
 

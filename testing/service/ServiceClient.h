@@ -103,6 +103,9 @@ private:
     corvane::network::INode* serviceNode() const;
 
     pid_t servicePid;
+    // A machine with no network interface but loopback gives every program node id 0, so 0 is
+    // a real id here, not "none chosen".
+    bool serviceChosen = false;
     juce::int64 serviceId = 0;
     bool addressCorrected = false;
     std::unique_ptr<corvane::network::NetworkController> controller;
