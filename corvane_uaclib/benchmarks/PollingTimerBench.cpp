@@ -80,13 +80,3 @@ BENCHMARK (PollerCpuPerSecondWithoutChanges)
     ->UseRealTime()
     ->Unit (benchmark::kMillisecond);
 } // namespace
-
-int main (int argc, char** argv)
-{
-    // The poller is a message-thread timer: this thread is the message thread.
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

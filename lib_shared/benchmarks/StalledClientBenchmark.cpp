@@ -265,17 +265,3 @@ void BM_OneClientStopsReading (benchmark::State& state)
 } // namespace
 
 BENCHMARK (BM_OneClientStopsReading)->Arg (8000)->Iterations (1)->Unit (benchmark::kMillisecond);
-
-int main (int argc, char** argv)
-{
-    juce::ScopedJuceInitialiser_GUI juce;
-    benchmark::Initialize (&argc, argv);
-
-    if (benchmark::ReportUnrecognizedArguments (argc, argv))
-        return 1;
-
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    pump (50);
-    return 0;
-}

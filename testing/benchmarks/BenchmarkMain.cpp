@@ -1,7 +1,5 @@
-// The end-to-end benchmarks run the test host and control clients; the clients need this
-// thread as their message thread.
-
-#include "testing/MessagePump.h"
+// The main of every benchmark program: this thread is JUCE's message thread for the whole run,
+// since the pollers, controllers and clients that benchmarks drive post their work to it.
 
 #include <benchmark/benchmark.h>
 #include <juce_events/juce_events.h>
@@ -16,6 +14,8 @@ int main (int argc, char** argv)
 
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    corvane::test::pumpFor (50);
+
+    // Callbacks that objects posted while being destroyed run before JUCE shuts down.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     return 0;
 }
