@@ -204,6 +204,15 @@ juce::File SingleInstance::getRuntimeFolder()
     return isPrivateFolder (folder) ? folder : juce::File();
 }
 
+bool SingleInstance::handOverToRunningInstance (const juce::String& commandLine, CommandLineHandler handlerToUse)
+{
+    if (start (commandLine, std::move (handlerToUse)) != Outcome::forwarded)
+        return false;
+
+    juce::Logger::writeToLog ("Another instance is running: command line handed over");
+    return true;
+}
+
 SingleInstance::Outcome SingleInstance::start (const juce::String& commandLine, CommandLineHandler handlerToUse)
 {
     jassert (lockDescriptor < 0);

@@ -49,6 +49,10 @@ public:
         is kept only when this is the first instance. Call once, on the message thread. */
     Outcome start (const juce::String& commandLine, CommandLineHandler handler);
 
+    /** start() as a program's initialise uses it: true when the command line has been handed to
+        the running instance (logged), so this start should quit. */
+    bool handOverToRunningInstance (const juce::String& commandLine, CommandLineHandler handler);
+
     /** The runtime folder, created and checked; an invalid File (logged) when none can be used. */
     static juce::File getRuntimeFolder();
 

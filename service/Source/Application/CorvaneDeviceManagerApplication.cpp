@@ -1,12 +1,12 @@
 #include "Application/CorvaneDeviceManagerApplication.h"
 
-#include "Application/CrashLog.h"
 #include "Device/Mock/MockDeviceManager.h"
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "Network/NetworkDeviceServer.h"
 #include "ProcessList.h"
 #include "UI/DisplayAvailability.h"
 #include "UI/TaskbarComponent.h"
+#include "process/CrashLog.h"
 
 namespace
 {
@@ -58,7 +58,7 @@ CorvaneDeviceManagerApplication::CorvaneDeviceManagerApplication (DeviceSource d
         systemRequestedQuit();
     }
 
-    CrashLog::install (logger.getLogFile());
+    shared::CrashLog::install (logger.getLogFile(), "XSV crashed!");
 }
 
 CorvaneDeviceManagerApplication::~CorvaneDeviceManagerApplication()
@@ -67,26 +67,28 @@ CorvaneDeviceManagerApplication::~CorvaneDeviceManagerApplication()
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
 
+const juce::String CorvaneDeviceManagerApplication::getApplicationVersion()
+{
+    return CORVANE_VERSION;
+}
+
 juce::String CorvaneDeviceManagerApplication::headerLine()
 {
-    return "CorvaneDeviceManager 1.3.5  ---  Build date: " + juce::String (__DATE__);
+    return "CorvaneDeviceManager " CORVANE_VERSION "  ---  Build date: " + juce::String (__DATE__);
 }
 
 void CorvaneDeviceManagerApplication::initialise (const juce::String& commandLine)
 {
     // One service per user: a later start hands its command line over and ends.
-    const auto outcome =
-        singleInstance.start (commandLine, [this] (const juce::String& line) { anotherInstanceStarted (line); });
-
-    if (outcome == shared::SingleInstance::Outcome::forwarded)
+    if (singleInstance.handOverToRunningInstance (commandLine,
+                                                  [this] (const juce::String& line) { anotherInstanceStarted (line); }))
     {
-        juce::Logger::writeToLog ("Another instance is running: command line handed over");
         quit();
         return;
     }
 
     isFirstInstance = true;
-    terminationSignals = std::make_unique<TerminationSignals> ([this] { systemRequestedQuit(); });
+    terminationSignals = std::make_unique<shared::TerminationSignals> ([this] { systemRequestedQuit(); });
 
     juce::Logger::writeToLog (juce::SystemStats::getOperatingSystemName());
     juce::Logger::writeToLog ("CPU: " + juce::String (juce::SystemStats::getCpuSpeedInMegahertz()) +

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Application/ClientApproval.h"
-#include "Application/TerminationSignals.h"
 #include "UI/AlertWindowManager.h"
 #include "UI/VexDarkLookAndFeel.h"
 #include "UI/VexLightLookAndFeel.h"
@@ -10,6 +9,7 @@
 #include "devices/DeviceManager.h"
 #include "logging/CorvaneLogger.h"
 #include "process/SingleInstance.h"
+#include "process/TerminationSignals.h"
 #include "profiles/ProfileImportManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -37,7 +37,7 @@ public:
     ~CorvaneDeviceManagerApplication() override;
 
     const juce::String getApplicationName() override { return "CorvaneDeviceManager"; }
-    const juce::String getApplicationVersion() override { return "1.3.5"; }
+    const juce::String getApplicationVersion() override;
 
     /** True: the per-user check of initialise replaces the toolkit's machine-wide lock. */
     bool moreThanOneInstanceAllowed() override { return true; }
@@ -73,7 +73,7 @@ private:
     ClientApproval clientApproval;
 
     shared::SingleInstance singleInstance{"CorvaneDeviceManager"};
-    std::unique_ptr<TerminationSignals> terminationSignals;
+    std::unique_ptr<shared::TerminationSignals> terminationSignals;
     bool isFirstInstance = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneDeviceManagerApplication)

@@ -1,12 +1,17 @@
-#include "Application/CrashLog.h"
+#include "process/CrashLog.h"
 
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace shared
+{
 namespace
 {
 int crashLogDescriptor = -1;
+
+// Filled before any crash, read by the handler: no allocation or lock happens after a crash.
+char crashLine[CrashLog::maxCrashLineBytes + 2] = "crashed!\n";
 
 void writeText (const char* text)
 {
@@ -15,8 +20,13 @@ void writeText (const char* text)
 }
 } // namespace
 
-void CrashLog::install (const juce::File& logFile)
+void CrashLog::install (const juce::File& logFile, const juce::String& line)
 {
+    const auto length = juce::jmin (maxCrashLineBytes, line.getNumBytesAsUTF8());
+    memcpy (crashLine, line.toRawUTF8(), length);
+    crashLine[length] = '\n';
+    crashLine[length + 1] = 0;
+
     if (crashLogDescriptor < 0)
         crashLogDescriptor = open (logFile.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC);
 
@@ -28,7 +38,7 @@ void CrashLog::install (const juce::File& logFile)
 
 void CrashLog::handleCrash (void*)
 {
-    writeText ("XSV crashed!\n");
+    writeText (crashLine);
 
     void* frames[64];
     const auto count = backtrace (frames, 64);
@@ -36,3 +46,4 @@ void CrashLog::handleCrash (void*)
     if (crashLogDescriptor >= 0)
         backtrace_symbols_fd (frames, count, crashLogDescriptor);
 }
+} // namespace shared

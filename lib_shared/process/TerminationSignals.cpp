@@ -1,4 +1,4 @@
-#include "Application/TerminationSignals.h"
+#include "process/TerminationSignals.h"
 
 #include <juce_events/juce_events.h>
 
@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace shared
+{
 namespace
 {
 volatile sig_atomic_t writeEnd = -1;
@@ -76,3 +78,4 @@ TerminationSignals::~TerminationSignals()
     close (oldWriteEnd);
     close (readEnd);
 }
+} // namespace shared
