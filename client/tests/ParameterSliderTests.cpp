@@ -26,7 +26,13 @@ struct SliderFixture : ::testing::Test
     juce::ValueTree volume = TestDevice::findParam (master, IDs::volume);
     ParameterSlider slider;
 
-    SliderFixture() { slider.setSize (80, 100); }
+    SliderFixture()
+    {
+        // The published master volume: -128 to 0 dB in steps of 1 with skew 4, default -128. The
+        // device is at -30 dB.
+        volume.setProperty (IDs::value, -30.0, nullptr);
+        slider.setSize (80, 100);
+    }
 
     void press (float y = 50.0f) { slider.mouseDown (makeMouseEvent (slider, {40.0f, y})); }
     void drag (float y) { slider.mouseDrag (makeMouseEvent (slider, {40.0f, y})); }
@@ -47,19 +53,19 @@ TEST_F (SliderFixture, BindingTakesRangeValueAndFollowsTheNode)
     slider.setParameter (volume, device.getService(), nullptr);
 
     EXPECT_TRUE (slider.isBound());
-    EXPECT_DOUBLE_EQ (slider.getMinimum(), -100.0);
+    EXPECT_DOUBLE_EQ (slider.getMinimum(), -128.0);
     EXPECT_DOUBLE_EQ (slider.getMaximum(), 0.0);
-    EXPECT_DOUBLE_EQ (slider.getInterval(), 0.5);
+    EXPECT_DOUBLE_EQ (slider.getInterval(), 1.0);
     EXPECT_DOUBLE_EQ (slider.getValue(), -30.0);
 
     // Any writer moves the idle slider: the device, another widget, undo.
-    volume.setProperty (IDs::value, -12.5, nullptr);
-    EXPECT_DOUBLE_EQ (slider.getValue(), -12.5);
+    volume.setProperty (IDs::value, -12.0, nullptr);
+    EXPECT_DOUBLE_EQ (slider.getValue(), -12.0);
 
     // A user's edit is constrained, shown constrained and written.
-    slider.setValue (-20.26, juce::sendNotificationSync);
-    EXPECT_DOUBLE_EQ (nodeValue(), -20.5);
-    EXPECT_DOUBLE_EQ (slider.getValue(), -20.5);
+    slider.setValue (-20.6, juce::sendNotificationSync);
+    EXPECT_DOUBLE_EQ (nodeValue(), -21.0);
+    EXPECT_DOUBLE_EQ (slider.getValue(), -21.0);
 
     slider.requestValue (7.0);
     EXPECT_DOUBLE_EQ (nodeValue(), 0.0);
@@ -177,8 +183,8 @@ TEST_F (SliderFixture, OptionReleaseWritesTheDefault)
 
     press();
     release (juce::ModifierKeys::altModifier);
-    EXPECT_DOUBLE_EQ (nodeValue(), -30.0);
-    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == -30.0; }));
+    EXPECT_DOUBLE_EQ (nodeValue(), -128.0);
+    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == -128.0; }));
 
     // Without the modifier nothing is written; a model without a default writes nothing.
     volume.setProperty (IDs::value, -50.0, nullptr);
@@ -284,12 +290,12 @@ TEST_F (SliderFixture, AccessibilityValueCarriesTheUnitAndWritesLikeAUser)
     EXPECT_DOUBLE_EQ (value->getCurrentValue(), -30.0);
     EXPECT_EQ (value->getCurrentValueAsString(), "-30dB");
     const auto range = value->getRange();
-    EXPECT_DOUBLE_EQ (range.getMinimumValue(), -100.0);
+    EXPECT_DOUBLE_EQ (range.getMinimumValue(), -128.0);
     EXPECT_DOUBLE_EQ (range.getMaximumValue(), 0.0);
-    EXPECT_DOUBLE_EQ (range.getInterval(), 0.5);
+    EXPECT_DOUBLE_EQ (range.getInterval(), 1.0);
 
-    value->setValueAsString ("-12.3");
-    EXPECT_TRUE (pumpUntil ([&] { return nodeValue() == -12.5; }));
+    value->setValueAsString ("-12.6");
+    EXPECT_TRUE (pumpUntil ([&] { return nodeValue() == -13.0; }));
 
     slider.setAccessible (false);
     EXPECT_TRUE (value->isReadOnly());

@@ -65,7 +65,22 @@ struct WidgetFixture : ::testing::Test
     juce::ValueTree clock = TestDevice::findParam (device.getSection (IDs::System), IDs::currentClockSource);
     juce::ValueTree profile = TestDevice::findIndexed (device.getSection (IDs::Profiles), IDs::Profile, 0);
     juce::ValueTree profileName = TestDevice::findParam (profile, IDs::ProfileName);
-    juce::ValueTree target = TestDevice::findParam (device.getSection (IDs::Renderers), IDs::customTargetAddress);
+    juce::ValueTree target = addressParam();
+
+    WidgetFixture()
+    {
+        // The published trees hold empty slots; the device has stored its first profile.
+        profileName.setProperty (IDs::value, "PROFILE 1", nullptr);
+    }
+
+    /** A text param that holds an address, as the renderer's custom target does. */
+    static juce::ValueTree addressParam()
+    {
+        juce::ValueTree node (IDs::param);
+        node.setProperty (IDs::name, IDs::customTargetAddress, nullptr);
+        node.setProperty (IDs::value, "127.0.0.1", nullptr);
+        return node;
+    }
 
     /** A copy of the node with another key (or none, for a void key), so the tree stays intact. */
     static juce::ValueTree withKey (const juce::ValueTree& node, const juce::var& key)
@@ -223,18 +238,20 @@ TEST_F (WidgetFixture, ComboListsTheLookupAndWritesOnlyTheUsersChoice)
     ParameterComboBox combo (clock, device.getService());
     EXPECT_EQ (combo.getNumItems(), 4);
     EXPECT_EQ (combo.getItemText (3), "AoIP");
-    EXPECT_EQ (combo.getItemId (3), 4);
+    EXPECT_EQ (combo.getItemId (3), 5);
     EXPECT_EQ (combo.getSelectedId(), 1);
 
-    // The user's choice: id − 1 constrained, heard back by its own listener.
-    combo.setSelectedId (3, juce::sendNotificationAsync);
-    EXPECT_TRUE (pumpUntil ([&] { return clock.getProperty (IDs::value) == juce::var (2); }));
+    // The user's choice: id − 1 constrained, heard back by its own listener. The clock lookup
+    // lists 0, 1, 3 and 4, so there is no item 3.
+    combo.setSelectedId (4, juce::sendNotificationAsync);
+    EXPECT_TRUE (pumpUntil ([&] { return clock.getProperty (IDs::value) == juce::var (3); }));
 
     clock.setProperty (IDs::value, 1, nullptr);
     EXPECT_EQ (combo.getSelectedId(), 2);
 
     // Values from the node that select nothing, or select an item by rounding, write nothing.
-    for (const auto& fromNode : {juce::var (7), juce::var (-1), juce::var (1.5), juce::var ("two"), juce::var()})
+    for (const auto& fromNode :
+         {juce::var (7), juce::var (-1), juce::var (2), juce::var (1.5), juce::var ("two"), juce::var()})
     {
         SCOPED_TRACE (fromNode.toString().toStdString());
         clock.setProperty (IDs::value, fromNode, nullptr);
@@ -297,7 +314,7 @@ TEST_F (WidgetFixture, LabelShowsValuesOrNamesAndWritesEdits)
     EXPECT_EQ (label.getText(), "<STUDIO>");
     EXPECT_EQ (label.getValue(), "STUDIO");
 
-    label.requestValue ("X?");
+    label.requestValue ("X[");
     EXPECT_EQ (profileName.getProperty (IDs::value).toString(), "X");
 }
 
@@ -312,8 +329,10 @@ TEST_F (WidgetFixture, LabelEmptyTextsAndValueNames)
     empty.setProperty (IDs::value, "", nullptr);
     EXPECT_EQ (label.getText(), "");
 
-    const std::pair<juce::var, const char*> names[] = {{0, "INTERNAL"}, {3, "AoIP"},         {4, ""},      {-1, ""},
-                                                       {"x", ""},       {std::nan (""), ""}, {1.0e300, ""}};
+    // The name is the entry at the value's position: the clock lookup lists 0, 1, 3 and 4.
+    const std::pair<juce::var, const char*> names[] = {
+        {0, "INTERNAL"}, {2, "WORD CLOCK"}, {3, "AoIP"},         {4, ""},
+        {-1, ""},        {"x", ""},         {std::nan (""), ""}, {1.0e300, ""}};
     ParameterLabel named (clock, device.getService(), true);
 
     for (const auto& [value, text] : names)

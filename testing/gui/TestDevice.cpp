@@ -4,6 +4,7 @@
 #include "model/ValueTreeHelpers.h"
 #include "values/LookupTableValueModelFactory.h"
 #include "values/RangeValueModelFactory.h"
+#include "widgets/ValueModelManager.h"
 
 namespace corvane::test
 {
@@ -49,9 +50,6 @@ juce::ValueTree TestDevice::findIndexed (const juce::ValueTree& parent, const ju
 
 void TestDevice::rebuildValueModels()
 {
-    service->clearAllValueModels();
-
-    for (const auto& vm : getDevice().getChildWithName (IDs::VMs))
-        service->createValueModel (vm.createCopy());
+    ValueModelManager::rebuild (*service, getDevice());
 }
 } // namespace corvane::test

@@ -34,6 +34,7 @@ struct DeviceHolder
     juce::ValueTree outputs = device.getSection (IDs::Outputs);
     juce::ValueTree master = TestDevice::findIndexed (outputs, IDs::Channel, 0);
     juce::ValueTree room = device.getSection (IDs::RoomCorrection);
+    juce::ValueTree address{IDs::param};
 };
 
 class ParameterWidgetPage : private DeviceHolder, public GalleryGrid
@@ -47,7 +48,7 @@ public:
         auto band = TestDevice::findIndexed (left, IDs::Band, 5);
         auto speaker = TestDevice::findIndexed (outputs, IDs::Channel, 1);
 
-        addSlider (TestDevice::findParam (master, IDs::volume), "volume -100 to 0 dB", false);
+        addSlider (TestDevice::findParam (master, IDs::volume), "volume -128 to 0 dB", false);
         addSlider (TestDevice::findParam (speaker, IDs::trim), "trim -12 to +12 dB", false);
         addSlider (TestDevice::findParam (band, IDs::freq), "frequency 20 to 20k Hz", true);
         addSlider (TestDevice::findParam (TestDevice::findIndexed (outputs, IDs::Channel, 17), IDs::volume),
@@ -70,16 +71,19 @@ public:
                  "icon on disabled");
 
         auto clock = TestDevice::findParam (device.getSection (IDs::System), IDs::currentClockSource);
-        clock.setProperty (IDs::value, 2, nullptr);
+        clock.setProperty (IDs::value, 3, nullptr);
         add (std::make_unique<ParameterComboBox> (clock, service), "combo: clock source").setSize (160, 28);
         add (std::make_unique<ParameterLabel> (clock, service, true), "label: value name");
 
         auto profile = TestDevice::findIndexed (device.getSection (IDs::Profiles), IDs::Profile, 0);
-        add (std::make_unique<ParameterLabel> (TestDevice::findParam (profile, IDs::ProfileName), service, false),
-             "label: profile name");
-        add (std::make_unique<ParameterTextEditor> (
-                 TestDevice::findParam (device.getSection (IDs::Renderers), IDs::customTargetAddress), service),
-             "text editor: address");
+        auto profileName = TestDevice::findParam (profile, IDs::ProfileName);
+        profileName.setProperty (IDs::value, "PROFILE 1", nullptr);
+        add (std::make_unique<ParameterLabel> (profileName, service, false), "label: profile name");
+
+        // A text param holding an address, as the renderer's custom target does.
+        address.setProperty (IDs::name, IDs::customTargetAddress, nullptr);
+        address.setProperty (IDs::value, "127.0.0.1", nullptr);
+        add (std::make_unique<ParameterTextEditor> (address, service), "text editor: address");
 
         fitToContent();
     }

@@ -1,12 +1,12 @@
 #include "Device/Mock/MockDevice.h"
 
 #include "meters/MeterGroupDescription.h"
+#include "model/TypedJson.h"
 
 MockDevice::MockDevice (const juce::String& name, const juce::String& uid, const juce::String& json)
     : shared::Device (name, uid)
 {
-    const auto parsed = juce::JSON::parse (json);
-    tree = parsed.isVoid() ? juce::ValueTree() : varToValueTree (parsed);
+    tree = shared::TypedJson::parse (json);
 }
 
 MockDevice::~MockDevice()
@@ -16,28 +16,7 @@ MockDevice::~MockDevice()
 
 juce::ValueTree MockDevice::varToValueTree (const juce::var& value)
 {
-    auto* object = value.getDynamicObject();
-
-    if (object == nullptr)
-        return {};
-
-    const auto type = object->getProperty ("type").toString();
-
-    if (type.isEmpty())
-        return {};
-
-    juce::ValueTree tree (type);
-
-    if (auto* properties = object->getProperty ("properties").getDynamicObject())
-        for (const auto& property : properties->getProperties())
-            tree.setProperty (property.name, property.value, nullptr);
-
-    if (const auto* children = object->getProperty ("children").getArray())
-        for (const auto& child : *children)
-            if (auto childTree = varToValueTree (child); childTree.isValid())
-                tree.appendChild (childTree, nullptr);
-
-    return tree;
+    return shared::TypedJson::toValueTree (value);
 }
 
 std::vector<shared::MeterDescription> MockDevice::metersNamed (const juce::StringArray& names)
