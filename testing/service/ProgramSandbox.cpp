@@ -34,9 +34,9 @@ ProgramSandbox::~ProgramSandbox()
     folder.deleteRecursively();
 }
 
-ServiceLog ProgramSandbox::getLog() const
+ServiceLog ProgramSandbox::getLog (const juce::String& prefix) const
 {
-    return ServiceLog (getHome().getChildFile (".config/com.corvane.vexa"));
+    return ServiceLog (getHome().getChildFile (".config/com.corvane.vexa"), prefix);
 }
 
 juce::File ProgramSandbox::getStateFile() const

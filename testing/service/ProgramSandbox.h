@@ -24,8 +24,9 @@ public:
     juce::File getHome() const { return folder.getChildFile ("home"); }
     juce::File getRuntimeFolder() const { return folder.getChildFile ("run"); }
 
-    /** The service's log folder under the sandbox's HOME. */
-    ServiceLog getLog() const;
+    /** The logs of the programs (the service's unless another prefix is given) under the
+        sandbox's HOME. */
+    ServiceLog getLog (const juce::String& prefix = "XSV_Log_") const;
 
     /** The state file the programs in the sandbox share (under its HOME). */
     juce::File getStateFile() const;

@@ -4,14 +4,15 @@
 
 namespace corvane::test
 {
-ServiceLog::ServiceLog (const juce::File& logFolder)
+ServiceLog::ServiceLog (const juce::File& logFolder, const juce::String& logPrefix)
     : folder (logFolder)
+    , prefix (logPrefix)
 {
 }
 
 juce::Array<juce::File> ServiceLog::getFiles() const
 {
-    auto files = folder.findChildFiles (juce::File::findFiles, false, "XSV_Log_2*.txt");
+    auto files = folder.findChildFiles (juce::File::findFiles, false, prefix + "2*.txt");
     files.sort();
     return files;
 }

@@ -11,7 +11,8 @@ namespace corvane::test
 class ServiceLog
 {
 public:
-    explicit ServiceLog (const juce::File& folder);
+    /** The logs in `folder` whose names start with `prefix` (the client's: "VEXA_Log_"). */
+    explicit ServiceLog (const juce::File& folder, const juce::String& prefix = "XSV_Log_");
 
     const juce::File& getFolder() const noexcept { return folder; }
 
@@ -38,5 +39,6 @@ public:
 
 private:
     juce::File folder;
+    juce::String prefix;
 };
 } // namespace corvane::test

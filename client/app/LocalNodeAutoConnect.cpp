@@ -1,0 +1,46 @@
+#include "LocalNodeAutoConnect.h"
+
+LocalNodeAutoConnect::LocalNodeAutoConnect (corvane::network::INodeStateManager* managerToUse)
+    : manager (managerToUse)
+{
+    manager->addListener (this);
+}
+
+LocalNodeAutoConnect::~LocalNodeAutoConnect()
+{
+    manager->removeListener (this);
+}
+
+std::optional<juce::IPAddress> LocalNodeAutoConnect::parseIPv4 (const juce::String& text)
+{
+    // juce::IPAddress reads any text as some address, so the form is checked first.
+    const auto parts = juce::StringArray::fromTokens (text, ".", "");
+
+    if (parts.size() != 4)
+        return std::nullopt;
+
+    for (const auto& part : parts)
+        if (part.isEmpty() || part.length() > 3 || !part.containsOnly ("0123456789") || part.getIntValue() > 255)
+            return std::nullopt;
+
+    return juce::IPAddress (text);
+}
+
+void LocalNodeAutoConnect::nodeAdded (corvane::network::INode* node)
+{
+    const auto address = parseIPv4 (node->getAddress());
+
+    if (!address.has_value())
+        return;
+
+    for (const auto& local : localAddresses())
+    {
+        if (local == *address)
+        {
+            node->connect();
+            return;
+        }
+    }
+}
+
+void LocalNodeAutoConnect::nodeRemoved (corvane::network::INode*) {}

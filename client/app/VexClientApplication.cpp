@@ -1,0 +1,262 @@
+#include "VexClientApplication.h"
+
+#include "messages/CommandMessage.h"
+#include "model/IDs.h"
+#include "process/CrashLog.h"
+#include "profiles/VersionCompatibility.h"
+#include "widgets/ValueModelManager.h"
+
+#include <iostream>
+
+namespace
+{
+namespace IDs = shared::IDs;
+
+corvane::network::NodeState localNode()
+{
+    corvane::network::NodeState state;
+    state.nodeId = 0; // the peer layer derives an id of its own
+    state.nodeType = corvane::network::NodeType::ControlClient;
+    state.name = "Vexa Desktop App";
+    return state;
+}
+
+std::unique_ptr<ProcessControl> orDefault (std::unique_ptr<ProcessControl> given)
+{
+    return given != nullptr ? std::move (given) : std::make_unique<ProcessControl>();
+}
+
+bool hasDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+} // namespace
+
+const juce::String VexClientApplication::applicationVersion{CORVANE_VERSION};
+const juce::String VexClientApplication::requiredServiceVersion{CORVANE_VERSION};
+
+const std::vector<shared::VidPid> VexClientApplication::wantedDevices{{0x000E, 0x6B3E}, {0x0013, 0x6B3E}};
+
+VexClientApplication::VexClientApplication (std::unique_ptr<ProcessControl> processControlToUse)
+    : processControl (orDefault (std::move (processControlToUse)))
+    , logger ("com.corvane.vexa", "VEXA_Log_", headerLine())
+    , networkController (corvane::network::NetworkConfiguration ("_vexa_xsv._tcp"), localNode())
+    , meterClient (networkController)
+    , deviceClient (networkController, nullptr, nullptr)
+    , deviceFilter (deviceClient.getConnectedNodes(), wantedDevices,
+                    [this] (juce::ValueTree& tree) { deviceUpdate (tree); })
+    , exportFolder (juce::File::getCurrentWorkingDirectory())
+    , importDialogueManager (networkController)
+{
+    shared::CrashLog::install (logger.getLogFile(), "Vexa crashed!");
+
+    valueModelService = shared::ValueModelService::make (valueModelFactory);
+    lookupStrategy = std::make_shared<shared::LookupTableValueModelFactory>();
+    valueModelFactory.addStrategy (lookupStrategy);
+    rangeStrategy = std::make_shared<shared::RangeValueModelFactory>();
+    valueModelFactory.addStrategy (rangeStrategy);
+
+    undoManagers.reset (VexUndoManager::getInstance());
+}
+
+VexClientApplication::~VexClientApplication() = default;
+
+VexClientApplication* VexClientApplication::getInstance()
+{
+    return dynamic_cast<VexClientApplication*> (juce::JUCEApplication::getInstance());
+}
+
+juce::String VexClientApplication::headerLine()
+{
+    return juce::String (applicationName) + " " + CORVANE_VERSION + "  ---  Build date: " + juce::String (__DATE__);
+}
+
+void VexClientApplication::initialise (const juce::String& commandLine)
+{
+    // One client per user: a later start hands its command line to the running one and ends.
+    if (singleInstance.handOverToRunningInstance (commandLine,
+                                                  [this] (const juce::String& line) { anotherInstanceStarted (line); }))
+    {
+        quit();
+        return;
+    }
+
+    if (!hasDisplay())
+    {
+        juce::Logger::writeToLog (noDisplayMessage);
+        std::cout << noDisplayMessage << std::endl;
+        setApplicationReturnValue (1);
+        quit();
+        return;
+    }
+
+    terminationSignals = std::make_unique<shared::TerminationSignals> ([this] { systemRequestedQuit(); });
+
+    handleCommandLineArgs (commandLine);
+
+    if (juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+        return;
+
+    commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    launchDeviceManagerService ("");
+    networkController.start ({});
+}
+
+void VexClientApplication::shutdown()
+{
+    deviceClient.setSoundIdUiMessageHandler (nullptr);
+    windowManager.reset();
+    networkController.stop();
+    terminationSignals.reset();
+}
+
+void VexClientApplication::anotherInstanceStarted (const juce::String& commandLine)
+{
+    juce::Logger::writeToLog ("Another instance started");
+    handleCommandLineArgs (commandLine);
+}
+
+void VexClientApplication::systemRequestedQuit()
+{
+    juce::Logger::writeToLog ("systemRequestedQuit");
+    quit();
+}
+
+void VexClientApplication::handleCommandLineArgs (const juce::String& commandLine)
+{
+    for (auto token : juce::StringArray::fromTokens (commandLine, true))
+    {
+        if (token.contains ("exitall"))
+        {
+            quit();
+            return;
+        }
+
+        if (token.containsChar (' '))
+            token = token.unquoted();
+
+        if (!juce::File::isAbsolutePath (token))
+            continue;
+
+        const juce::File file (token);
+
+        if (file.existsAsFile() && file.getFileExtension() == ".kvt")
+            importDialogueManager.launchImportWorkflow (windowManager.get(), deviceTree, valueModelService, file);
+    }
+}
+
+void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
+{
+    const auto running = tree.getParent().getProperty (IDs::version).toString();
+    juce::Logger::writeToLog ("XSV running: " + running);
+
+    if (tree.isValid() && !shared::version::isCompatible (running, requiredServiceVersion))
+    {
+        replaceService (tree, running);
+    }
+    else
+    {
+        ValueModelManager::rebuild (*valueModelService, tree);
+        undoManagers->deviceUpdate (tree);
+    }
+
+    deviceTree = tree;
+    auto previous = std::move (exportManager);
+    exportManager = std::make_unique<shared::ProfileExportManager> (deviceTree);
+    previous.reset();
+}
+
+void VexClientApplication::replaceService (const juce::ValueTree& tree, const juce::String& runningVersion)
+{
+    juce::Logger::writeToLog ("XSV required: " + requiredServiceVersion);
+
+    if (shared::version::isCompatible (runningVersion, XSV_VERSION_WITH_QUIT_COMMAND))
+        sendQuitCommand (tree);
+    else
+        terminateService();
+
+    juce::Thread::sleep (serviceQuitWaitMs);
+
+    if (processControl->getProcessID (xsvName) != 0)
+        juce::Logger::writeToLog ("Failed to quit XSV");
+
+    launchDeviceManagerService ("");
+}
+
+void VexClientApplication::sendQuitCommand (const juce::ValueTree& tree)
+{
+    juce::Logger::writeToLog ("Quiting XSV via command message");
+
+    auto node = tree.getParent();
+
+    while (node.isValid() && !node.hasType (IDs::Node))
+        node = node.getParent();
+
+    // Node id 0 is a real id: "no node" is an absent `uid`, never a zero.
+    auto* serviceNode = node.hasProperty (IDs::uid)
+                            ? networkController.getNodeManager().getNode ((juce::int64) node.getProperty (IDs::uid))
+                            : nullptr;
+
+    if (serviceNode == nullptr)
+    {
+        juce::Logger::writeToLog ("Quit command not sent: service node unknown");
+        return;
+    }
+
+    shared::messages::CommandMessage<106> quitCommand;
+    quitCommand.commandId = quitCommandId;
+    quitCommand.deviceKey = -1;
+
+    try
+    {
+        networkController.sendMessage (quitCommand, corvane::network::NetworkController::ToConnection,
+                                       serviceNode->getConnectionId());
+    }
+    catch (const std::exception& error)
+    {
+        juce::Logger::writeToLog ("Quit command not sent: " + juce::String (error.what()));
+    }
+}
+
+void VexClientApplication::terminateService()
+{
+    const auto pid = processControl->getProcessID (xsvName);
+    juce::Logger::writeToLog ("Terminate XSV (PID: " + juce::String (pid) + ") using SIGTERM");
+
+    // Without a process found there is nothing to signal: pid 0 would signal the whole group.
+    if (pid > 0)
+        processControl->terminateProcess (pid);
+}
+
+void VexClientApplication::launchDeviceManagerService (juce::StringRef arguments)
+{
+    const auto bundle = processControl->getOwnBundle();
+    juce::Array<juce::File> matches;
+
+    if (bundle.isDirectory())
+        matches = bundle.findChildFiles (juce::File::findFilesAndDirectories, true, xsvFilenameWithExtension,
+                                         juce::File::FollowSymlinks::no);
+
+    if (matches.isEmpty())
+    {
+        const auto where =
+            bundle != juce::File() ? bundle : juce::File::getSpecialLocation (juce::File::currentExecutableFile);
+        juce::Logger::writeToLog (juce::String (xsvFilenameWithExtension) +
+                                  " not found under: " + where.getFullPathName());
+        return;
+    }
+
+    const auto path = matches.getFirst().getFullPathName();
+    juce::Logger::writeToLog ("XSV Launching: " + path + " " + juce::String (arguments));
+    processControl->launchApp (path, false, arguments, false);
+}
+
+void VexClientApplication::importProfile()
+{
+    importDialogueManager.launchImportWorkflow (windowManager.get(), deviceTree, valueModelService, juce::File());
+}
+
+void VexClientApplication::exportCurrentProfile (int index, juce::String name)
+{
+    juce::Logger::writeToLog ("Profile export of " + juce::String (index) + " \"" + name + "\" not available yet");
+}

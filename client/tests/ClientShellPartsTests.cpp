@@ -1,0 +1,311 @@
+// The client shell's smaller parts: the output undo histories, the local auto-connect, the
+// Stream Deck helper and the application search.
+
+#include "app/LocalNodeAutoConnect.h"
+#include "app/VexUndoManager.h"
+#include "platform/AppFinder.h"
+#include "startup/StreamDeckUtilities.h"
+
+#include "model/IDs.h"
+#include "testing/TemporaryFolder.h"
+#include "testing/gui/DeviceTreeBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace
+{
+namespace IDs = shared::IDs;
+using corvane::test::DeviceTreeBuilder;
+
+juce::ValueTree deviceOf (const juce::ValueTree& node)
+{
+    return node.getChildWithName (IDs::Devices).getChildWithName (IDs::Device);
+}
+
+juce::ValueTree deviceWithOutputs (int count)
+{
+    juce::ValueTree device (IDs::Device);
+    juce::ValueTree state (IDs::State);
+    juce::ValueTree outputs (IDs::Outputs);
+
+    for (int i = 0; i < count; ++i)
+        outputs.appendChild (juce::ValueTree (IDs::Channel), nullptr);
+
+    state.appendChild (outputs, nullptr);
+    device.appendChild (state, nullptr);
+    return device;
+}
+
+TEST (VexUndoManager, OneFreshHistoryPerOutputOnEveryUpdate)
+{
+    std::unique_ptr<VexUndoManager> owner (VexUndoManager::getInstance());
+
+    owner->deviceUpdate (deviceWithOutputs (19));
+    EXPECT_NE (VexUndoManager::getOutputUndoManager (18), nullptr);
+    EXPECT_EQ (VexUndoManager::getOutputUndoManager (19), nullptr);
+    EXPECT_EQ (VexUndoManager::getOutputUndoManager (-1), nullptr);
+
+    // An edit in one output's history, then an update: every manager is new and empty.
+    std::set<juce::UndoManager*> before;
+
+    for (int i = 0; i < 19; ++i)
+        before.insert (VexUndoManager::getOutputUndoManager (i));
+
+    juce::ValueTree edited ("T");
+    VexUndoManager::getOutputUndoManager (3)->beginNewTransaction();
+    edited.setProperty ("x", 1, VexUndoManager::getOutputUndoManager (3));
+    ASSERT_TRUE (VexUndoManager::getOutputUndoManager (3)->canUndo());
+
+    // The managers of the published flagship tree: one per child of its `Outputs`.
+    const auto flagship = deviceOf (DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship));
+    const auto outputs = flagship.getChildWithName (IDs::State).getChildWithName (IDs::Outputs).getNumChildren();
+    owner->deviceUpdate (flagship);
+
+    for (int i = 0; i < outputs; ++i)
+    {
+        auto* manager = VexUndoManager::getOutputUndoManager (i);
+        ASSERT_NE (manager, nullptr);
+        EXPECT_FALSE (manager->canUndo());
+    }
+
+    EXPECT_EQ (VexUndoManager::getOutputUndoManager (outputs), nullptr);
+
+    // Without `State`, without `Outputs`, or an invalid tree: no histories at all.
+    juce::ValueTree withoutOutputs (IDs::Device);
+    withoutOutputs.appendChild (juce::ValueTree (IDs::State), nullptr);
+
+    for (const auto& tree : {juce::ValueTree (IDs::Device), withoutOutputs, juce::ValueTree()})
+    {
+        owner->deviceUpdate (tree);
+        EXPECT_EQ (VexUndoManager::getOutputUndoManager (0), nullptr);
+    }
+
+    // Deleting the owned instance clears the singleton: the next request makes a fresh one.
+    owner.reset();
+    EXPECT_EQ (VexUndoManager::getInstanceWithoutCreating(), nullptr);
+    EXPECT_EQ (VexUndoManager::getOutputUndoManager (0), nullptr);
+    VexUndoManager::deleteInstance();
+}
+
+/** A node with an address that counts the connections asked of it. */
+struct FakeNode : corvane::network::INode
+{
+    explicit FakeNode (juce::String a)
+        : address (std::move (a))
+    {
+    }
+
+    void addListener (Listener*) override {}
+    void removeListener (Listener*) override {}
+    void connect() override { ++connects; }
+    void disconnect() override {}
+    corvane::network::MessageClientMap& getMessageMap() override { return map; }
+    int getConnectionId() const override { return -1; }
+    juce::String getName() const override { return "XSV"; }
+    juce::String getAddress() const override { return address; }
+    int getDiscoveryPort() const override { return 0; }
+    juce::int64 getNodeId() const override { return 0; }
+
+    juce::String address;
+    int connects = 0;
+    corvane::network::MessageClientMap map;
+};
+
+struct FakeNodeManager : corvane::network::INodeStateManager
+{
+    void addListener (Listener* l) override { listeners.add (l); }
+    void removeListener (Listener* l) override { listeners.removeAllInstancesOf (l); }
+
+    juce::Array<Listener*> listeners;
+};
+
+TEST (LocalNodeAutoConnect, ConnectsOnceToAServiceOnThisComputerOnly)
+{
+    FakeNodeManager manager;
+
+    {
+        LocalNodeAutoConnect autoConnect (&manager);
+        ASSERT_EQ (manager.listeners.size(), 1);
+        ASSERT_EQ (manager.listeners[0], &autoConnect);
+        autoConnect.localAddresses = [] {
+            return juce::Array<juce::IPAddress>{juce::IPAddress ("127.0.0.1"), juce::IPAddress ("10.1.2.3")};
+        };
+
+        const std::pair<const char*, int> cases[] = {
+            {"127.0.0.1", 1}, {"10.1.2.3", 1}, {"10.1.2.4", 0},   {"127.0.0.2", 0},  {"", 0},
+            {"abc", 0},       {"10.1.2", 0},   {"10.1.2.3.4", 0}, {"10.1.2.300", 0}, {"::1", 0},
+            {"10.1.2.3 ", 0}, {"1..2.3", 0},   {"-1.1.2.3", 0}};
+
+        for (const auto& [address, expected] : cases)
+        {
+            FakeNode node (address);
+            autoConnect.nodeAdded (&node);
+            EXPECT_EQ (node.connects, expected) << address;
+
+            // Removal changes nothing; a node discovered again is looked at again.
+            autoConnect.nodeRemoved (&node);
+            EXPECT_EQ (node.connects, expected) << address;
+            autoConnect.nodeAdded (&node);
+            EXPECT_EQ (node.connects, 2 * expected) << address;
+        }
+    }
+
+    EXPECT_TRUE (manager.listeners.isEmpty());
+}
+
+TEST (LocalNodeAutoConnect, UsesTheComputersOwnAddresses)
+{
+    FakeNodeManager manager;
+    LocalNodeAutoConnect autoConnect (&manager);
+    const auto addresses = juce::IPAddress::getAllAddresses (false);
+    ASSERT_FALSE (addresses.isEmpty());
+
+    FakeNode node (addresses.getFirst().toString());
+    autoConnect.nodeAdded (&node);
+    EXPECT_EQ (node.connects, 1);
+}
+
+/** Points the plug-ins folder setting at a temporary folder for one test. */
+class StreamDeckTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        folder = corvane::test::createTemporaryFolder ("streamdeck");
+        setenv (StreamDeckUtilities::pluginFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
+        savedOpener = StreamDeckUtilities::documentOpener;
+        StreamDeckUtilities::documentOpener = [this] (const juce::File& file)
+        {
+            opened.add (file);
+            return true;
+        };
+    }
+
+    void TearDown() override
+    {
+        StreamDeckUtilities::documentOpener = savedOpener;
+        unsetenv (StreamDeckUtilities::pluginFolderVariable);
+        folder.deleteRecursively();
+    }
+
+    void writeManifest (const juce::String& plugin, const juce::String& text)
+    {
+        auto file = folder.getChildFile (plugin).getChildFile ("manifest.json");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (text));
+    }
+
+    juce::File folder;
+    juce::Array<juce::File> opened;
+    std::function<bool (const juce::File&)> savedOpener;
+};
+
+TEST_F (StreamDeckTest, VersionsAgainstTheRequiredOne)
+{
+    const std::pair<const char*, bool> cases[] = {{"1.1.0.0", true}, {"1.2", true},       {"1.1.0.1", true},
+                                                  {"2.0.0.0", true}, {"1.0.9.9", false},  {"1.1.0", false},
+                                                  {"", false},       {"1.1.0.0.7", true}, {"abc", false}};
+
+    for (const auto& [version, expected] : cases)
+        EXPECT_EQ (StreamDeckUtilities::isVersionCompatible (version), expected) << version;
+}
+
+TEST_F (StreamDeckTest, PluginPresenceAndManifestVersion)
+{
+    EXPECT_EQ (StreamDeckUtilities::pluginFolder(), folder.getFullPathName() + "/");
+    EXPECT_FALSE (StreamDeckUtilities::isStreamDeckPluginInstalled ("com.corvane.vexa.sdPlugin"));
+    EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("com.corvane.vexa.sdPlugin"), "");
+
+    const std::pair<const char*, const char*> cases[] = {{R"({"Version": "1.1.0.0", "Name": "VEXA"})", "1.1.0.0"},
+                                                         {R"({"Name": "VEXA"})", ""},
+                                                         {"not json {", ""},
+                                                         {R"(["1.1.0.0"])", ""},
+                                                         {R"("1.1.0.0")", ""},
+                                                         {R"({"Version": 2})", ""},
+                                                         {R"({"Version": {"major": 1}})", ""},
+                                                         {"", ""}};
+
+    for (const auto& [text, expected] : cases)
+    {
+        writeManifest ("plugin", text);
+        EXPECT_TRUE (StreamDeckUtilities::isStreamDeckPluginInstalled ("plugin"));
+        EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("plugin"), expected) << text;
+    }
+
+    // A manifest over 1 MiB is not read.
+    writeManifest ("large",
+                   R"({"Version": "1.2.0.0", "Padding": ")" + juce::String::repeatedString ("x", 1 << 20) + "\"}");
+    EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("large"), "");
+
+    // A plug-in folder without a manifest, and no setting at all.
+    ASSERT_TRUE (folder.getChildFile ("bare").createDirectory());
+    EXPECT_TRUE (StreamDeckUtilities::isStreamDeckPluginInstalled ("bare"));
+    EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("bare"), "");
+    unsetenv (StreamDeckUtilities::pluginFolderVariable);
+    EXPECT_EQ (StreamDeckUtilities::pluginFolder(), "");
+    EXPECT_FALSE (StreamDeckUtilities::isStreamDeckPluginInstalled ("plugin"));
+    EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("plugin"), "");
+}
+
+TEST_F (StreamDeckTest, TheInstallerOpensOnlyWhenItIsThere)
+{
+    const auto bundle = folder.getChildFile ("VEXA Control.app");
+    const auto installer = bundle.getChildFile ("Contents/Resources/VEXA.streamDeckPlugin");
+
+    // Missing: the line is written and nothing is opened.
+    StreamDeckUtilities::installPlugin (bundle, "VEXA.streamDeckPlugin");
+    StreamDeckUtilities::installPlugin ("VEXA.streamDeckPlugin");
+    EXPECT_TRUE (opened.isEmpty());
+
+    ASSERT_TRUE (installer.create());
+    StreamDeckUtilities::installPlugin (bundle, "VEXA.streamDeckPlugin");
+    EXPECT_EQ (opened, juce::Array<juce::File> (installer));
+}
+
+TEST (AppFinder, FindsBundlesTwoLevelsDeepWithoutFollowingLinks)
+{
+    const auto root = corvane::test::createTemporaryFolder ("apps");
+    const auto first = root.getChildFile ("first");
+    const auto second = root.getChildFile ("second");
+
+    for (const auto* path : {"first/Elgato Stream Deck.app/Contents", "first/vendor/Other.app", "first/a/b/Deep.app",
+                             "second/stream deck.APP", "second/notes.app.txt"})
+        ASSERT_TRUE (root.getChildFile (path).createDirectory());
+
+    // Links (and a loop of them) are not followed, nor are bundles entered.
+    ASSERT_TRUE (first.getChildFile ("vendor/Other.app").getChildFile ("Inner.app").createDirectory());
+    ASSERT_TRUE (
+        first.getChildFile ("vendor/Other.app").createSymbolicLink (first.getChildFile ("a/Linked.app"), true));
+    ASSERT_TRUE (first.createSymbolicLink (first.getChildFile ("loop"), true));
+
+    juce::StringArray names;
+
+    for (const auto& bundle : AppFinder::findBundles ({first, second, root.getChildFile ("missing")}))
+        names.add (bundle.getFileName());
+
+    names.sort (true);
+    EXPECT_EQ (names, juce::StringArray ("Elgato Stream Deck.app", "Other.app", "stream deck.APP"));
+
+    EXPECT_TRUE (AppFinder::isInstalled ("Stream Deck", {first}));
+    EXPECT_TRUE (AppFinder::isInstalled ("STREAM DECK", {second}));
+    EXPECT_FALSE (AppFinder::isInstalled ("Stream Deck", {root.getChildFile ("first/vendor")}));
+
+    // A search with no time left finds nothing and returns.
+    EXPECT_TRUE (AppFinder::findBundles ({first}, 0).isEmpty());
+
+    // The setting: colon-separated absolute folders; unset or empty gives the defaults.
+    setenv (AppFinder::foldersVariable,
+            (first.getFullPathName() + ":relative::" + second.getFullPathName()).toRawUTF8(), 1);
+    EXPECT_EQ (AppFinder::getApplicationFolders(), juce::Array<juce::File> (first, second));
+    EXPECT_TRUE (StreamDeckUtilities::isStreamDeckInstalled());
+    setenv (AppFinder::foldersVariable, root.getChildFile ("missing").getFullPathName().toRawUTF8(), 1);
+    EXPECT_FALSE (StreamDeckUtilities::isStreamDeckInstalled());
+    unsetenv (AppFinder::foldersVariable);
+    EXPECT_EQ (AppFinder::getApplicationFolders(),
+               juce::Array<juce::File> (juce::File ("/opt"), juce::File ("~/Applications")));
+
+    root.deleteRecursively();
+}
+} // namespace

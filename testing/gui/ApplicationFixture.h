@@ -1,0 +1,59 @@
+#pragma once
+
+#include "RecordingProcessControl.h"
+#include "app/VexClientApplication.h"
+
+#include <memory>
+
+namespace corvane::test
+{
+/** The client's real application object inside a test process, as the program runs it: built
+    with a recording process layer, in a temporary HOME and a runtime folder of its own, started
+    with initialise (command line given) and ended with shutdown. Later tests reach the window
+    manager through it as production code does (VexClientApplication::getInstance()).
+
+    A quit shows as juce::MessageManager::hasStopMessageBeenSent(); after it the message loop of
+    the process delivers nothing more, so a test that quits checks that flag and ends (CTest runs
+    every case in a process of its own). Message thread only; one at a time. */
+class ApplicationFixture
+{
+public:
+    ApplicationFixture();
+    ~ApplicationFixture();
+
+    /** Runs initialise (once) with that command line. */
+    void initialise (const juce::String& commandLine = {});
+
+    /** Runs shutdown when initialise ran (once); the destructor does it otherwise. */
+    void shutdown();
+
+    VexClientApplication& getApplication() { return *application; }
+
+    /** The recorded bundle, pid, launches and terminations. */
+    RecordingProcessControl::Record& getProcesses() { return *processes; }
+
+    /** A bundle "VEXA Control.app" holding "CorvaneDeviceManager.app/CorvaneDeviceManager",
+        which getOwnBundle reports from the start. */
+    const juce::File& getBundle() const noexcept { return bundle; }
+
+    const juce::File& getHome() const noexcept { return home; }
+
+    /** The client's log file. */
+    juce::File getLogFile() const;
+
+    /** The lines of the client's log. */
+    juce::StringArray logLines() const;
+
+    /** Whether the application has asked to quit. */
+    static bool hasQuit();
+
+private:
+    juce::File folder, home, bundle;
+    juce::String previousHome, previousRuntime, previousLoopback;
+    std::shared_ptr<RecordingProcessControl::Record> processes;
+    std::unique_ptr<VexClientApplication> application;
+    bool initialised = false, shutDown = false;
+
+    JUCE_DECLARE_NON_COPYABLE (ApplicationFixture)
+};
+} // namespace corvane::test
