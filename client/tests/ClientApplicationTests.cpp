@@ -131,11 +131,12 @@ TEST (ClientApplication, CommandLineRulesOfALaterStart)
 }
 
 /** A device tree of the publisher's form with the service version on `Devices`. */
-juce::ValueTree publishedTree (const juce::String& serviceVersion, bool withVersion = true)
+juce::ValueTree publishedTree (const juce::String& serviceVersion, bool withVersion = true,
+                               DeviceTreeBuilder::Model model = DeviceTreeBuilder::Model::flagship)
 {
     DeviceTreeOptions options;
     options.devicesVersion = serviceVersion;
-    auto node = DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship, options);
+    auto node = DeviceTreeBuilder::build (model, options);
 
     if (!withVersion)
         node.getChildWithName (IDs::Devices).removeProperty (IDs::version, nullptr);
@@ -145,12 +146,17 @@ juce::ValueTree publishedTree (const juce::String& serviceVersion, bool withVers
 
 TEST (ClientApplication, CompatibleServicesRebuildModelsHistoriesAndTheExportManager)
 {
-    for (const auto* version : {"1.3.5", "1.3.5.2", "1.4", "2.0"})
+    using Model = DeviceTreeBuilder::Model;
+
+    for (const auto& [version, model] : {std::pair<const char*, Model>{"1.3.5", Model::flagship},
+                                         {"1.3.5.2", Model::compact},
+                                         {"1.4", Model::flagship},
+                                         {"2.0", Model::compact}})
     {
         SCOPED_TRACE (version);
         ApplicationFixture fixture;
         auto& app = fixture.getApplication();
-        auto node = publishedTree (version);
+        auto node = publishedTree (version, true, model);
         auto device = deviceOf (node);
 
         app.deviceUpdate (device);
@@ -166,8 +172,11 @@ TEST (ClientApplication, CompatibleServicesRebuildModelsHistoriesAndTheExportMan
             [&] (juce::ValueTree& n)
             {
                 if (n.hasType (IDs::param))
+                {
                     EXPECT_NE (service->getValueModel (n.getProperty (IDs::key)), nullptr)
                         << n.getProperty (IDs::name).toString();
+                }
+
                 return false;
             });
 
@@ -177,6 +186,7 @@ TEST (ClientApplication, CompatibleServicesRebuildModelsHistoriesAndTheExportMan
         app.deviceUpdate (device);
         EXPECT_NE (VexUndoManager::getOutputUndoManager (0), nullptr);
         EXPECT_NE (app.getExportManager(), nullptr);
+        EXPECT_NE (app.getExportManager(), firstExport);
         EXPECT_TRUE (fixture.getProcesses().launches.isEmpty());
         EXPECT_TRUE (fixture.getProcesses().terminated.isEmpty());
     }
