@@ -149,7 +149,7 @@ TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
-                          [] (const ::testing::TestParamInfo<VEX::ThemeId>& info)
-                          { return test::ScopedTheme::getName (info.param).toStdString(); });
+                          [] (const ::testing::TestParamInfo<VEX::ThemeId>& theme)
+                          { return test::ScopedTheme::getName (theme.param).toStdString(); });
 } // namespace
 } // namespace corvane::gallery
