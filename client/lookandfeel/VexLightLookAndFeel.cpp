@@ -8,8 +8,12 @@ VexLightLookAndFeel::VexLightLookAndFeel()
 
     setColour (TextButton::buttonColourId, cdadada);
     setColour (TextButton::buttonOnColourId, Colour (0xffffffff));
-    setColour (TextButton::textColourOffId, Colour (0xff6a6a6a));
-    setColour (TextButton::textColourOnId, Colour (0xfff0f0f0));
+    // Captions and icons of buttons (and of the inverting round button, which takes the slider's
+    // text colour) are dark enough to keep a contrast of 4.5:1 against their fills, also while
+    // hovered or pressed: an "on" caption of 0xfff0f0f0 on the white "on" fill could not be read,
+    // and 0xff6a6a6a or 0xff575756 fall below 4.5:1 on the grey fills.
+    setColour (TextButton::textColourOffId, Colour (0xff3c3c3b));
+    setColour (TextButton::textColourOnId, VEX::darkGrey);
     setColour (TextEditor::backgroundColourId, VEX::white);
     setColour (TextEditor::textColourId, VEX::black);
     setColour (TextEditor::outlineColourId, VEX::black);
@@ -29,7 +33,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (Slider::thumbColourId, cc5c5c5);
     setColour (Slider::trackColourId, Colours::darkgrey);
     setColour (Slider::rotarySliderFillColourId, Colours::white);
-    setColour (Slider::textBoxTextColourId, c575756);
+    setColour (Slider::textBoxTextColourId, Colour (0xff3c3c3b));
     setColour (AlertWindow::backgroundColourId, VEX::white);
     setColour (AlertWindow::textColourId, VEX::black);
     setColour (GroupComponent::textColourId, c575756);

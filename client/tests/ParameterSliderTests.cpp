@@ -270,8 +270,11 @@ TEST_F (SliderFixture, ValueTexts)
     for (const auto& [value, text] : frequencies)
         EXPECT_EQ (slider.getTextFromValue (value), text) << value;
 
-    const std::pair<double, const char*> plain[] = {{1049, "1049"},     {-3.5, "-3.5"}, {0.71, "0.71"},
-                                                    {0.1 + 0.2, "0.3"}, {-0.0, "0"},    {5.0000000001, "5"}};
+    // JUCE's default text of a number: six significant digits.
+    const std::pair<double, const char*> plain[] = {
+        {1049, "1049"},      {-3.5, "-3.5"},         {0.71, "0.71"},       {0.1 + 0.2, "0.3"},          {-0.0, "0"},
+        {5.0000000001, "5"}, {1234.5678, "1234.57"}, {2500000, "2.5e+06"}, {1.0e-7, "1e-07"},           {-1.0e-8, "0"},
+        {-12.25, "-12.25"},  {19999.99, "20000"},    {123456.7, "123457"}, {0.000123456, "0.000123456"}};
     slider.setDisplayFreqRange (false);
 
     for (const auto& [value, text] : plain)

@@ -233,6 +233,28 @@ TEST_F (WidgetFixture, IconButtonRecoloursByStateAndDrawsDisabledAtHalfAlpha)
     corvane::test::OffscreenRenderer::render (none);
 }
 
+TEST_F (WidgetFixture, IconButtonTakesTheNewThemesColoursOnASwitch)
+{
+    const juce::String square = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10">)"
+                                R"(<rect x="0" y="0" width="10" height="10" fill="#ffffff"/></svg>)";
+    corvane::test::ScopedTheme dark (VEX::ThemeId::dark);
+    ParameterIconButton button (mute, device.getService(), {});
+    button.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
+    button.setColour (juce::TextButton::buttonOnColourId, juce::Colours::transparentBlack);
+    button.setIcon (square, juce::Colours::white, 0.65f);
+    button.setSize (100, 100);
+    const auto centre = [&]
+    { return corvane::test::PixelProbe (corvane::test::OffscreenRenderer::render (button)).at (50, 50); };
+    EXPECT_EQ (centre(), dark.getLookAndFeel().findColour (juce::TextButton::textColourOffId));
+
+    corvane::test::ScopedTheme light (VEX::ThemeId::light);
+    button.sendLookAndFeelChange(); // what JUCE does for every window when the default changes
+    const auto& lightTheme = light.getLookAndFeel();
+    EXPECT_EQ (centre(), lightTheme.findColour (juce::TextButton::textColourOffId));
+    mute.setProperty (IDs::value, 1, nullptr);
+    EXPECT_EQ (centre(), lightTheme.findColour (juce::TextButton::textColourOnId));
+}
+
 TEST_F (WidgetFixture, ComboListsTheLookupAndWritesOnlyTheUsersChoice)
 {
     ParameterComboBox combo (clock, device.getService());

@@ -9,22 +9,18 @@
 
 namespace
 {
-/** A number as text: whole numbers without decimals, others with at most six, trailing zeros
-    dropped, so that a value held as 0.7100000001 reads "0.71". */
+/** A number as JUCE writes it by default (six significant digits: "1234.57", "2.5e+06"), after a
+    value within 1e-7 of a whole number has become that whole number. A negative zero, which
+    rounding a small negative value to a step gives, reads "0" rather than JUCE's "-0". */
 juce::String numberText (double value)
 {
-    if (!std::isfinite (value))
-        return juce::String (value);
+    if (std::isfinite (value) && std::abs (value - std::trunc (value)) < 1.0e-7)
+        value = std::trunc (value);
 
-    if (std::abs (value - std::trunc (value)) < 1.0e-7 && std::abs (value) < 9.0e15)
-        return juce::String ((juce::int64) std::trunc (value));
+    if (value == 0.0)
+        value = 0.0;
 
-    auto text = juce::String (value, 6);
-
-    while (text.endsWithChar ('0'))
-        text = text.dropLastCharacters (1);
-
-    return text.trimCharactersAtEnd (".");
+    return juce::String (value);
 }
 
 using ParameterNode::toFiniteNumber;

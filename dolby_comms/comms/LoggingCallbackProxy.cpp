@@ -19,6 +19,10 @@ LoggingCallbackProxy*& registration()
     static LoggingCallbackProxy* proxy = nullptr;
     return proxy;
 }
+
+/** The proxy whose delegate this thread is calling, so that Detach from inside the call does not
+    wait for itself. */
+thread_local const LoggingCallbackProxy* proxyCalledOnThisThread = nullptr;
 } // namespace
 
 LoggingCallbackProxy::LoggingCallbackProxy (LoggingDelegate* initialDelegate)
@@ -28,11 +32,52 @@ LoggingCallbackProxy::LoggingCallbackProxy (LoggingDelegate* initialDelegate)
 
 void LoggingCallbackProxy::log (Comms_Logging::Level level, long, const char* loggerName, const char* text)
 {
-    LoggingDelegate* target = delegate.load();
-    if (level == Comms_Logging::NONE || target == nullptr)
+    if (level == Comms_Logging::NONE)
         return;
+    LoggingDelegate* target = nullptr;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        target = delegate;
+        if (target == nullptr)
+            return;
+        ++callsRunning;
+    }
+
+    // Ends the call's count however LogMessage leaves, so a Detach waiting for it always wakes.
+    struct CallScope
+    {
+        LoggingCallbackProxy& proxy;
+        const LoggingCallbackProxy* outer = proxyCalledOnThisThread;
+        explicit CallScope (LoggingCallbackProxy& p)
+            : proxy (p)
+        {
+            proxyCalledOnThisThread = &proxy;
+        }
+        ~CallScope()
+        {
+            proxyCalledOnThisThread = outer;
+            std::lock_guard<std::mutex> lock (proxy.mutex);
+            --proxy.callsRunning;
+            proxy.idle.notify_all();
+        }
+    } scope (*this);
+
     const std::string line = std::string ("[") + loggerName + "] " + text;
     target->LogMessage (Comms_Logging::LogLevelMap::lookup (level), line.c_str());
+}
+
+LoggingDelegate* LoggingCallbackProxy::GetDelegate()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return delegate;
+}
+
+void LoggingCallbackProxy::Detach()
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    delegate = nullptr;
+    const int ownCalls = proxyCalledOnThisThread == this ? 1 : 0;
+    idle.wait (lock, [&] { return callsRunning <= ownCalls; });
 }
 
 void RegisterLoggerCallback (LoggingDelegate* delegate)
@@ -47,11 +92,13 @@ void RegisterLoggerCallback (LoggingDelegate* delegate)
     registration() = installed;
 }
 
-void UnregisterLoggerCallback (LoggingDelegate*)
+void UnregisterLoggerCallback (LoggingDelegate* delegate)
 {
-    if (registration() != nullptr)
-        registration()->SetDelegate (nullptr);
+    LoggingCallbackProxy* proxy = registration();
+    if (proxy == nullptr || proxy->GetDelegate() != delegate)
+        return;
     registration() = nullptr;
+    proxy->Detach();
 }
 
 } // namespace Comms

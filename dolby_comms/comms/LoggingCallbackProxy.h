@@ -3,7 +3,8 @@
 #include "comms/LoggingDelegate.h"
 #include "logging/Callback.h"
 
-#include <atomic>
+#include <condition_variable>
+#include <mutex>
 
 namespace Dolby
 {
@@ -20,10 +21,19 @@ public:
         mapped LogLevel. The time is not passed on. */
     void log (Comms_Logging::Level level, long time, const char* loggerName, const char* text) override;
 
-    void SetDelegate (LoggingDelegate* newDelegate) { delegate = newDelegate; }
+    /** The delegate lines go to; null once detached. */
+    LoggingDelegate* GetDelegate();
+
+    /** Stops passing lines on and waits until no call into the delegate runs on another thread, so
+        the delegate may be freed afterwards. A call on this thread (a delegate that unregisters
+        from inside its own LogMessage) is not waited for. */
+    void Detach();
 
 private:
-    std::atomic<LoggingDelegate*> delegate;
+    std::mutex mutex;
+    std::condition_variable idle;
+    LoggingDelegate* delegate;
+    int callsRunning = 0;
 };
 
 /** Routes the library's lines to the delegate: installs a proxy as the framework's callback, makes
@@ -31,7 +41,10 @@ private:
     registration is in place. */
 void RegisterLoggerCallback (LoggingDelegate* delegate);
 
-/** Detaches the registered delegate; the proxy stays installed and drops what reaches it. */
+/** Detaches the registered delegate once no other thread is inside its LogMessage; the proxy stays
+    installed and drops what reaches it. Does nothing unless that delegate is the registered one, so
+    a delegate may unregister itself early (in its own destructor, or from inside LogMessage) and
+    the base destructor's second call is harmless. */
 void UnregisterLoggerCallback (LoggingDelegate* delegate);
 
 } // namespace Comms

@@ -8,7 +8,12 @@ namespace Comms
 {
 
 /** Receives the library's log lines in the application. Constructing one registers it (there may
-    be one at a time), destroying it unregisters it. */
+    be one at a time), destroying it unregisters it.
+
+    LogMessage runs on whichever thread logs. Unregistering waits until no call of LogMessage runs
+    on another thread, and may be done from inside LogMessage. The base destructor runs after a
+    derived class's members are gone, so a delegate whose LogMessage uses members of its own calls
+    UnregisterLoggerCallback (this) first thing in its destructor. */
 class LoggingDelegate
 {
 public:

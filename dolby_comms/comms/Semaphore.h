@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
@@ -20,8 +21,13 @@ public:
     /** Adds count signals (0: nothing). */
     void Signal (unsigned long long count);
 
-    /** Returns after taking one signal, or after the time-out from the call. */
+    /** Returns after taking one signal, or after the time-out from the call; a time-out longer than
+        the steady clock can count waits for a signal only. */
     void Wait();
+
+    /** The moment a wait of timeoutMs from now ends, the clock's last moment for a time-out longer
+        than the clock can count. */
+    static std::chrono::steady_clock::time_point deadlineAfter (unsigned long long timeoutMs);
 
 private:
     std::mutex mutex;

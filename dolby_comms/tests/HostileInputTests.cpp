@@ -102,8 +102,10 @@ TEST (HostileInput, EachScriptClosesTheConnectionAndTheNextOneWorks)
                                ScriptedRendererServer::pause (20), ScriptedRendererServer::send (c.bytes)});
         RunningClient running;
         ASSERT_TRUE (running.client.Connect ({"127.0.0.1", server.port()}));
-        EXPECT_EQ (running.client.WaitForConnectResponse(),
-                   c.beforeHandshake ? ConnectResponse::HANDSHAKE_FAILED : ConnectResponse::COMPLETED);
+        // The handshake's outcome as the client heard it: the renderer closes soon after, and a
+        // wait that starts only then (on a busy machine) answers UNDEFINED, the end of the link.
+        const auto outcome = c.beforeHandshake ? ConnectResponse::HANDSHAKE_FAILED : ConnectResponse::COMPLETED;
+        EXPECT_TRUE (running.client.waitFor ("response " + std::to_string (static_cast<unsigned> (outcome))));
         EXPECT_TRUE (running.client.waitFor ("disconnected"));
         EXPECT_TRUE (server.waitForClientClose (0));
         const std::string log = Dolby::Comms_Logging::outputString();
@@ -131,7 +133,7 @@ TEST (HostileInput, OldBytesDoNotSurviveIntoTheNextConnection)
          ScriptedRendererServer::send (subscribed (1, bytes::singleEntryList (8, 0, bytes::layoutBlob())))});
     RunningClient running;
     ASSERT_TRUE (running.client.Connect ({"127.0.0.1", server.port()}));
-    ASSERT_EQ (running.client.WaitForConnectResponse(), ConnectResponse::COMPLETED);
+    ASSERT_TRUE (running.client.waitFor ("response 1")); // the renderer closes 20 ms later
     ASSERT_TRUE (running.client.waitFor ("disconnected"));
     ASSERT_TRUE (running.client.Connect ({"127.0.0.1", server.port()}));
     ASSERT_EQ (running.client.WaitForConnectResponse(), ConnectResponse::COMPLETED);

@@ -5,6 +5,7 @@
 #include "comms/Version.h"
 #include "testing/renderer/RendererBytes.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sstream>
 
@@ -72,6 +73,88 @@ TEST (Messages, ReaderReadsWhatTheTablesDescribe)
     EXPECT_EQ (text, "abcde");
     EXPECT_EQ (reader.GetRemaining(), 0u);
     EXPECT_FALSE (reader.HasMessage());
+}
+
+namespace
+{
+/** Reads the fields of one frame of type "Desc" with the action, answering what it read or
+    "error: " and the reader's refusal. */
+std::string readFields (const std::string& fields, const std::function<std::string (MessageReader&)>& action)
+{
+    MessageReader reader;
+    const std::string frame = bytes::frame ("Desc", fields);
+    reader.Append (frame.data(), frame.size());
+    if (!reader.HasMessage())
+        return "incomplete";
+    try
+    {
+        MessageType type;
+        reader.Read (type);
+        return action (reader);
+    }
+    catch (const std::runtime_error& error)
+    {
+        return std::string ("error: ") + error.what();
+    }
+}
+
+template <typename T> std::function<std::string (MessageReader&)> readOne()
+{
+    return [] (MessageReader& reader)
+    {
+        T value{};
+        reader.Read (value);
+        return printed (value);
+    };
+}
+
+std::string readStringThenWord (MessageReader& reader)
+{
+    std::string text;
+    reader.Read (text);
+    const std::string shown = "'" + text + "'";
+    return shown + " then " + std::to_string (reader.ReadUInt32());
+}
+} // namespace
+
+TEST (Messages, ReaderDecodersAndTheFrameEnd)
+{
+    const std::string beyond = "error: field beyond the end of the frame";
+    const auto readString = [] (MessageReader& reader)
+    {
+        std::string text;
+        reader.Read (text);
+        return text + " remaining " + std::to_string (reader.GetRemaining());
+    };
+    struct Case
+    {
+        const char* name;
+        std::string fields;
+        std::function<std::string (MessageReader&)> read;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"int", bytes::hex ("FFFFFFFE"), readOne<int>(), "-2"},
+        {"unsigned", bytes::hex ("FFFFFFFF"), readOne<unsigned int>(), "4294967295"},
+        {"long long", bytes::hex ("FFFFFFFF FFFFFFFE"), readOne<long long>(), "-2"},
+        {"long long, high word first", bytes::hex ("00000001 00000000"), readOne<long long>(), "4294967296"},
+        {"unsigned long long", bytes::hex ("01020304 05060708"), readOne<unsigned long long>(), "72623859790382856"},
+        {"connect response", bytes::u32 (8), readOne<ConnectResponse>(), "ERROR_CLIENT_PROTOCOL_IS_TOO_OLD"},
+        {"int with three bytes left", bytes::hex ("FFFFFF"), readOne<int>(), beyond},
+        {"long long with seven bytes left", bytes::hex ("FFFFFFFF FFFFFF"), readOne<long long>(), beyond},
+        {"unsigned long long with four bytes left", bytes::hex ("01020304"), readOne<unsigned long long>(), beyond},
+        {"connect response with no bytes left", "", readOne<ConnectResponse>(), beyond},
+        {"string ending exactly at the frame end", bytes::u32 (4) + "abcd", readString, "abcd remaining 0"},
+        {"string one byte past the frame end", bytes::u32 (5) + "abcd", readString, beyond},
+        {"padded string, then a word", bytes::padded ("ab") + bytes::u32 (7), readStringThenWord, "'ab' then 7"},
+        {"1-byte string without its padding, then a word", bytes::u32 (1) + "a", readStringThenWord, beyond},
+        {"2-byte string without its padding, then a word", bytes::u32 (2) + "ab", readStringThenWord, beyond},
+        {"3-byte string without its padding, then a word", bytes::u32 (3) + "abc", readStringThenWord, beyond},
+        {"3-byte string with one byte of padding, then a word", bytes::u32 (3) + "abc" + std::string (1, '\0'),
+         readStringThenWord, beyond},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (readFields (c.fields, c.read), c.expected) << c.name;
 }
 
 TEST (Messages, FrameOneByteAtATimeIsDispatchedOnceWhenComplete)

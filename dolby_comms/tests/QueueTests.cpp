@@ -5,9 +5,12 @@
 #include "testing/renderer/RendererBytes.h"
 #include "testing/renderer/ScriptedRendererServer.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <limits>
+#include <thread>
 
 using namespace Dolby::Comms;
 using corvane::test::ScriptedRendererServer;
@@ -94,6 +97,45 @@ TEST (SendQueues, SemaphoreCountsSignalsAndTimesOut)
     semaphore.Signal (2);
     semaphore.Wait();
     semaphore.Wait();
+}
+
+TEST (SendQueues, SemaphoreWithATimeOutBeyondTheClockWaitsForASignal)
+{
+    using std::chrono::steady_clock;
+    const auto before = steady_clock::now();
+    struct Case
+    {
+        unsigned long long timeoutMs;
+        bool endsAtClockEnd;
+    };
+    const Case cases[] = {
+        {std::numeric_limits<unsigned long long>::max(), true}, {1ull << 62, true}, {4294967295ull, false}, {0, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.timeoutMs);
+        const auto deadline = Semaphore::deadlineAfter (c.timeoutMs);
+        EXPECT_EQ (deadline == steady_clock::time_point::max(), c.endsAtClockEnd);
+        EXPECT_GE (deadline, before + std::chrono::milliseconds (c.endsAtClockEnd ? 0 : c.timeoutMs));
+    }
+
+    for (const unsigned long long timeout : {std::numeric_limits<unsigned long long>::max(), 4294967295ull})
+    {
+        SCOPED_TRACE (timeout);
+        Semaphore semaphore (timeout);
+        std::atomic<bool> returned{false};
+        std::thread waiter (
+            [&]
+            {
+                semaphore.Wait();
+                returned = true;
+            });
+        // A wait that ended at once shows long before this.
+        std::this_thread::sleep_for (std::chrono::milliseconds (100));
+        EXPECT_FALSE (returned);
+        semaphore.Signal (1);
+        waiter.join();
+        EXPECT_TRUE (returned);
+    }
 }
 
 TEST (SendQueues, QueuedItemsGoOutAsOneWriteRequestPerType)

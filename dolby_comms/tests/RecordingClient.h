@@ -68,7 +68,7 @@ public:
         return recorded;
     }
 
-private:
+protected:
     void record (const std::string& event)
     {
         {
@@ -78,6 +78,7 @@ private:
         changed.notify_all();
     }
 
+private:
     std::size_t countUnlocked (const std::string& event) const
     {
         std::size_t found = 0;
@@ -93,17 +94,17 @@ private:
 
 /** A recording client with its receive and send threads, as an owner runs them; terminated and
     joined on destruction. The send thread may be started later, to queue items before it wakes. */
-class RunningClient
+template <typename ClientType> class RunningClientOf
 {
 public:
-    explicit RunningClient (bool startSending = true)
+    explicit RunningClientOf (bool startSending = true)
     {
         receiveThread = std::thread ([this] { client.RunReceive(); });
         if (startSending)
             startSendThread();
     }
 
-    ~RunningClient() { stop(); }
+    ~RunningClientOf() { stop(); }
 
     /** Terminates the client and joins both threads. */
     void stop()
@@ -121,9 +122,11 @@ public:
         sendThread = std::thread ([this] { client.RunSend(); });
     }
 
-    RecordingClient client;
+    ClientType client;
 
 private:
     std::thread receiveThread;
     std::thread sendThread;
 };
+
+using RunningClient = RunningClientOf<RecordingClient>;

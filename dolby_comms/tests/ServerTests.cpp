@@ -268,6 +268,45 @@ TEST (ItemServer, RequestsAreAnsweredByCacheAndHolderState)
     }
 }
 
+TEST (ItemServer, ClientThatNeverSubscribedIsRefusedWhileAnotherIsSubscribed)
+{
+    const MonitoringSpeakerLayout newLayout = layout (0);
+    const Downmix downmix;
+    struct Case
+    {
+        const char* name;
+        std::vector<std::string> subscriberFirst; // each gets one answer, which is skipped
+        std::string strangerRequest;
+        std::string answer;
+    };
+    const std::vector<Case> cases = {
+        {"write a free item", {request ("Subs", 1, 8)}, writeRequest (2, 8, {&newLayout}), accessError (2, 8, 8)},
+        {"write an exclusive item", {request ("Subs", 1, 3)}, writeRequest (3, 3, {&downmix}), accessError (3, 8, 3)},
+        {"acquire a free channel", {request ("Subs", 1, 3)}, accessRequest ("WARq", 4, 3, {0}), accessError (4, 8, 3)},
+        {"acquire a channel the subscriber holds",
+         {request ("Subs", 1, 3), accessRequest ("WARq", 2, 3, {0})},
+         accessRequest ("WARq", 5, 3, {0}),
+         accessError (5, 8, 3)},
+        {"release", {request ("Subs", 1, 3)}, accessRequest ("WARl", 6, 3, {0}), accessError (6, 8, 3)},
+        {"inspect", {request ("Subs", 1, 3)}, request ("WIRq", 7, 3), accessError (7, 8, 3)},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        RunningServer running (smallCache());
+        RawLinkPeer subscriber (running.port());
+        RawLinkPeer stranger (running.port());
+        for (const auto& frame : c.subscriberFirst)
+            ASSERT_FALSE (ask (subscriber, frame).empty());
+        EXPECT_EQ (ask (stranger, c.strangerRequest), c.answer);
+        const std::uint32_t item = bytes::wordAt (c.subscriberFirst.front(), 12);
+        EXPECT_EQ (ask (subscriber, request ("WIRq", 99, item)).substr (4, 12),
+                   "WInf" + bytes::u32 (99) + bytes::u32 (item))
+            << "the subscriber is still served";
+    }
+}
+
 TEST (ItemServer, AdmittedWritesReachTheDelegate)
 {
     RunningServer running (smallCache());

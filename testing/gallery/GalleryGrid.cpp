@@ -11,6 +11,8 @@ public:
         : content (std::move (contentToOwn))
         , caption (captionToShow)
     {
+        setName (caption);
+
         if (content != nullptr)
             addAndMakeVisible (*content);
     }

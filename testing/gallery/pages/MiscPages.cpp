@@ -25,19 +25,29 @@ std::unique_ptr<juce::Component> createScrollBarPage()
     return grid;
 }
 
-std::unique_ptr<juce::Component> createTabPage()
+/** The settings panel's tabs at the left, with the bar as deep as the panel makes it: its width
+    divided by 4.5, at most 330 pixels. */
+std::unique_ptr<juce::TabbedComponent> createSettingsTabs (int panelWidth)
 {
     auto tabs = std::make_unique<juce::TabbedComponent> (juce::TabbedButtonBar::TabsAtLeft);
-    tabs->setTabBarDepth (120);
+    tabs->setTabBarDepth (juce::jmin (330, (int) ((float) panelWidth / 4.5f)));
+    tabs->setOutline (0);
 
-    for (const auto* name : {"GENERAL", "ROUTING", "NETWORK", "ABOUT"})
+    for (const auto* name : {"GENERAL", "RENDERER", "AES ROUTING", "REMOTES"})
         tabs->addTab (name, juce::Colours::transparentBlack, new juce::Component(), true);
 
     tabs->setCurrentTabIndex (1, false);
     tabs->getTabbedButtonBar().getTabButton (2)->setEnabled (false);
+    return tabs;
+}
 
-    auto grid = std::make_unique<GalleryGrid> (1, 420, 600);
-    grid->add (std::move (tabs), "tabs at the left; NETWORK disabled");
+std::unique_ptr<juce::Component> createTabPage()
+{
+    // The narrowest panel (600 pixels: a bar 133 deep) and the widest bar (330), both as tall as
+    // the settings window, so that every tab fits.
+    auto grid = std::make_unique<GalleryGrid> (2, 760, 600);
+    grid->add (createSettingsTabs (600), "tabs at the left, bar 133 deep; AES ROUTING disabled");
+    grid->add (createSettingsTabs (1500), "tabs at the left, bar 330 deep; AES ROUTING disabled");
     return grid;
 }
 

@@ -1,0 +1,155 @@
+// The contrast of every button caption and icon against the fill beneath it, measured in the pixels
+// of the gallery pages in both themes.
+
+#include "GalleryPage.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestArtefacts.h"
+#include "widgets/ParameterIconButton.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::gallery
+{
+namespace
+{
+/** Relative luminance of an opaque colour, as the usual contrast formula defines it. */
+double luminance (juce::Colour colour)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const auto c = channel / 255.0;
+        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+    };
+
+    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
+}
+
+double contrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+void findButtons (juce::Component& parent, std::vector<juce::Button*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::Button*> (child))
+            found.push_back (button);
+
+        findButtons (*child, found);
+    }
+}
+
+/** One button's caption (text or icon) and the contrast measured for it. */
+struct Measurement
+{
+    juce::String name;
+    bool enabled;
+    double contrast;
+};
+
+/** Renders the page, takes every caption and icon away and renders it again. Where the two pictures
+    differ inside a button, a caption pixel lies over the fill that the second picture shows. Glyph
+    edges blend into the fill; their cores carry the caption's own colour, so the caption's contrast
+    is the largest contrast of such a pixel to the fill beneath it. Rendered at twice the size, so
+    that even thin strokes have cores. */
+std::vector<Measurement> measureCaptions (juce::Component& page)
+{
+    constexpr float scale = 2.0f;
+    std::vector<juce::Button*> buttons;
+    findButtons (page, buttons);
+    std::vector<juce::String> names;
+
+    for (auto* button : buttons)
+    {
+        auto* cell = button->getParentComponent();
+        names.push_back ((button->getButtonText().isNotEmpty() ? button->getButtonText() : juce::String ("icon")) +
+                         " in \"" + (cell != nullptr ? cell->getName() : juce::String()) + "\"");
+    }
+
+    const test::PixelProbe with (test::OffscreenRenderer::render (page, scale));
+
+    for (auto* button : buttons)
+    {
+        button->setButtonText ({});
+
+        if (auto* iconButton = dynamic_cast<ParameterIconButton*> (button))
+            iconButton->setIcon (std::make_unique<juce::DrawableComposite>(), juce::Colours::transparentBlack, 0.65f);
+    }
+
+    const test::PixelProbe without (test::OffscreenRenderer::render (page, scale));
+    std::vector<Measurement> measurements;
+
+    for (size_t i = 0; i < buttons.size(); ++i)
+    {
+        const auto area = (page.getLocalArea (buttons[i], buttons[i]->getLocalBounds()).toFloat() * scale)
+                              .getSmallestIntegerContainer();
+        double largest = 0.0;
+
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            for (int x = area.getX(); x < area.getRight(); ++x)
+                if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
+                    largest = juce::jmax (largest, contrast (with.at (x, y), without.at (x, y)));
+
+        if (largest > 0.0)
+            measurements.push_back ({names[i], buttons[i]->isEnabled(), largest});
+    }
+
+    return measurements;
+}
+
+/** The pages whose buttons take their fill and caption colours from the theme. */
+const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets"};
+
+/** The usual threshold for legible text. A disabled control is exempt from it, as the usual rules
+    exempt inactive controls: its caption is drawn at half alpha on purpose, and need only stay
+    visible. */
+constexpr double legible = 4.5, visible = 2.0;
+
+class CaptionContrastTest : public ::testing::TestWithParam<VEX::ThemeId>
+{
+};
+
+TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
+{
+    test::ScopedTheme theme (GetParam());
+    juce::String report;
+
+    for (const auto* pageName : pagesWithThemeButtons)
+    {
+        SCOPED_TRACE (pageName);
+        const GalleryPage* page = nullptr;
+
+        for (const auto& candidate : getGalleryPages())
+            if (candidate.name == pageName)
+                page = &candidate;
+
+        ASSERT_NE (page, nullptr);
+        auto component = page->create();
+        std::vector<juce::Button*> buttons;
+        findButtons (*component, buttons);
+        const auto measurements = measureCaptions (*component);
+        EXPECT_EQ (measurements.size(), buttons.size()) << "every button shows a caption or an icon";
+
+        for (const auto& m : measurements)
+        {
+            EXPECT_GE (m.contrast, m.enabled ? legible : visible) << m.name << (m.enabled ? "" : " (disabled)");
+            report << pageName << ": " << m.name << (m.enabled ? "" : " (disabled)") << " "
+                   << juce::String (m.contrast, 2) << "\n";
+        }
+    }
+
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
+        .replaceWithText (report);
+}
+
+INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
+                          [] (const ::testing::TestParamInfo<VEX::ThemeId>& theme)
+                          { return test::ScopedTheme::getName (theme.param).toStdString(); });
+} // namespace
+} // namespace corvane::gallery
