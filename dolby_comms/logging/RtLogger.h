@@ -20,7 +20,8 @@ namespace Comms_Logging
         if (logger.getLevel() >= WARN)
             RtLogger::create (logger, WARN) << "late by " << frames << Logger::endl;
 
-    Values that no longer fit end the line with an overflow mark. */
+    Values that no longer fit end the line with an overflow mark. Configuration changes wait until every
+    line taken is ended, so a thread ends its line before it changes the configuration. */
 class RtLogger
 {
 public:
