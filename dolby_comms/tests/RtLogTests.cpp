@@ -172,6 +172,24 @@ TEST_F (RtLogging, PoolOverflowIsReportedOncePerLoggerName)
     EXPECT_EQ (outputString(), "");
 }
 
+// Records return to the pool once flushed, and the flush goes on from the start of the pool after
+// its end: more lines than records come out, in order.
+TEST_F (RtLogging, FlushWrapsAroundThePool)
+{
+    Logger logger ("rt");
+    std::string expected;
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            RtLogger::create (logger, WARN) << round * 300 + i << Logger::endl;
+            expected += "WARN  rt - " + std::to_string (round * 300 + i) + "\n";
+        }
+        collectLines (300 * (round + 1));
+    }
+    EXPECT_EQ (collected, expected);
+}
+
 // Four threads log while another changes the configuration: every line comes out whole, and the lines
 // of each thread in the order it wrote them.
 TEST_F (RtLogging, LinesOfFourThreadsComeOutWholeAndInOrder)
