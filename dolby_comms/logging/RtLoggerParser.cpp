@@ -54,10 +54,10 @@ std::string RtLoggerParser::readText (std::size_t& position) const
 void RtLoggerParser::writeTo (Output& output) const
 {
     const unsigned char* data = record.data();
-    // A name cut short leaves no values.
+    // A record always begins with the name; a name cut short leaves no values.
     if (valuesStart == 0 || data[0] == 'x')
     {
-        output.write (lineOverflow);
+        output.write (valuesStart == 0 ? internalError : lineOverflow);
         return;
     }
 
