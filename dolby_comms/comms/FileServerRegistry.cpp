@@ -152,6 +152,32 @@ void FileServerRegistry::Load (const std::string& folder)
     ReceiveUpdatedAddress (address);
 }
 
+bool FileServerRegistry::ReadEvents (int events, int& watch, const std::string& folder)
+{
+    bool changed = false;
+    alignas (inotify_event) char buffer[4096];
+    ssize_t length;
+    while ((length = ::read (events, buffer, sizeof (buffer))) > 0)
+    {
+        for (ssize_t offset = 0; offset < length;)
+        {
+            const auto& event = *reinterpret_cast<const inotify_event*> (buffer + offset);
+            offset += static_cast<ssize_t> (sizeof (inotify_event) + event.len);
+            if ((event.mask & IN_IGNORED) != 0 && event.wd == watch)
+                watch = -1;
+            if ((event.mask & IN_MOVE_SELF) != 0 && watch >= 0)
+            {
+                // The folder moved away: its old watch would follow it.
+                ::inotify_rm_watch (events, watch);
+                watch = -1;
+            }
+            // Events lost to a full queue may have been about the file.
+            changed = changed || (event.mask & IN_Q_OVERFLOW) != 0 || ChangesTheStore (folder, event);
+        }
+    }
+    return changed;
+}
+
 void FileServerRegistry::Watch (const std::string& folder)
 {
     const int events = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
@@ -188,27 +214,7 @@ void FileServerRegistry::Watch (const std::string& folder)
 
         bool changed = events < 0;
         if (events >= 0 && (descriptors[1].revents & POLLIN) != 0)
-        {
-            alignas (inotify_event) char buffer[4096];
-            ssize_t length;
-            while ((length = ::read (events, buffer, sizeof (buffer))) > 0)
-            {
-                for (ssize_t offset = 0; offset < length;)
-                {
-                    const auto& event = *reinterpret_cast<const inotify_event*> (buffer + offset);
-                    offset += static_cast<ssize_t> (sizeof (inotify_event) + event.len);
-                    if ((event.mask & IN_IGNORED) != 0 && event.wd == watch)
-                        watch = -1;
-                    if ((event.mask & IN_MOVE_SELF) != 0 && watch >= 0)
-                    {
-                        // The folder moved away: its old watch would follow it.
-                        ::inotify_rm_watch (events, watch);
-                        watch = -1;
-                    }
-                    changed = changed || ChangesTheStore (folder, event);
-                }
-            }
-        }
+            changed = ReadEvents (events, watch, folder);
         if (events >= 0 && watch < 0)
         {
             // The folder was removed or moved: watch the one of that name again once it can be made.

@@ -50,6 +50,10 @@ private:
     /** Watches the folder until Stop; re-creates a lost watch (the folder removed) every 100 ms. */
     void Watch (const std::string& folder);
 
+    /** Reads the pending inotify events; whether one may have changed the stored text. Clears the
+        watch when the folder is gone. */
+    static bool ReadEvents (int events, int& watch, const std::string& folder);
+
     Report report;
     Comms_Logging::Logger logger{"comms_registry"};
     Comms_Connection::Pipe wake;
