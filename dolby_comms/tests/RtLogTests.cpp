@@ -155,12 +155,16 @@ TEST_F (RtLogging, PoolOverflowIsReportedOncePerLoggerName)
         *record << Logger::endl;
     RtLogger::create (third, WARN) << "lost too" << Logger::endl;
 
-    const std::string text = collectLines (512 + 3);
+    // The reports may come between the lines, as the flush meets the overflow.
+    std::istringstream text (collectLines (512 + 3));
+    std::string lines;
+    std::string reports;
+    for (std::string line; std::getline (text, line);)
+        (line.rfind ("WARN  first - ", 0) == 0 ? lines : reports) += line + "\n";
     std::string expected;
     for (int i = 0; i < 512; ++i)
         expected += "WARN  first - " + std::to_string (i) + "\n";
-    EXPECT_EQ (text.substr (0, expected.size()), expected) << text;
-    const std::string reports = text.substr (std::min (expected.size(), text.size()));
+    EXPECT_EQ (lines, expected);
     for (const char* name : {"first", "second", "third"})
         EXPECT_NE (reports.find (std::string ("ERROR ") + name + " - RTLOG BUFFER OVERFLOW\n"), std::string::npos)
             << reports;
