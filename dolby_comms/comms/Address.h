@@ -17,8 +17,9 @@ struct Address
 bool operator== (const Address& a, const Address& b);
 bool operator!= (const Address& a, const Address& b);
 
-/** "host:port", split at the first colon. A plain std::exception without a colon; the conversion's
-    own error for a port without leading digits. */
+/** "host:port", split at the first colon. A plain std::exception without a colon; an
+    std::invalid_argument for an empty host or one with spaces or unprintable characters, and for a
+    port that is not 1 to 65535 written in digits only. */
 Address ParseAddress (const std::string& text);
 
 /** The address with the older protocol's port, 4000. */

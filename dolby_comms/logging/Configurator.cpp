@@ -1,6 +1,11 @@
 #include "logging/Configurator.h"
 
+#include "logging/ConfigurationReader.h"
 #include "logging/Manager.h"
+
+#include <fstream>
+#include <stdexcept>
+#include <sys/stat.h>
 
 namespace Dolby
 {
@@ -60,6 +65,18 @@ void Configurator::chain (const char* from, const char* to)
 std::vector<std::string> Configurator::getLoggerNames()
 {
     return Manager::instance().getLoggerNames();
+}
+
+void Configurator::load (const char* path)
+{
+    // Only a regular file: a pipe or a device would block the reading or never end it.
+    struct stat info;
+    std::ifstream file;
+    if (::stat (path, &info) == 0 && S_ISREG (info.st_mode))
+        file.open (path);
+    if (!file.is_open())
+        throw std::runtime_error (std::string ("cannot read the logging configuration file ") + path);
+    ConfigurationReader().read (file);
 }
 
 std::string outputString()

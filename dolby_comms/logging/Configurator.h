@@ -29,6 +29,10 @@ public:
     static void setCallback (std::unique_ptr<Callback> callback);
     static void chain (const char* from, const char* to);
     static std::vector<std::string> getLoggerNames();
+
+    /** Applies the logging configuration file at the path (see ConfigurationReader). A path that is
+        not a readable regular file fails with a runtime error. */
+    static void load (const char* path);
 };
 
 /** The text collected by the "STRING" output, which is emptied. */

@@ -30,6 +30,11 @@ public:
     bool usesDefaultOutput = true;
     std::atomic<bool> timestamps;
 
+    /** A real-time line of this name was lost to a full pool; set by logging threads. */
+    std::atomic<bool> rtOverflowed{false};
+    /** The loss has been reported; under the Manager's lock. */
+    bool overflowReported = false;
+
 private:
     Manager& manager;
     const std::string name;

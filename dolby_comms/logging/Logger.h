@@ -52,6 +52,8 @@ public:
     Logger& operator<< (double value) { return put (value); }
 
 private:
+    friend class RtLogger;
+
     /** The output of the line in progress: an output switch needs that output's lock, which the line
         holds, so the entry's output cannot change under it. */
     template <typename T> Logger& put (const T& value)

@@ -1,8 +1,12 @@
 #include "logging/Manager.h"
 
 #include "logging/Logger.h"
+#include "logging/RtLoggerParser.h"
+#include "logging/Time.h"
 
+#include <chrono>
 #include <cstdio>
+#include <iostream>
 #include <stdexcept>
 #include <sys/stat.h>
 
@@ -64,9 +68,16 @@ void Manager::terminate()
         std::lock_guard<std::mutex> lock (retired->mutex);
         retired->terminating = true;
         destroyNow = retired->liveLoggers == 0;
+        retired->flushWake.notify_all();
     }
     if (destroyNow)
         delete retired;
+}
+
+Manager::~Manager()
+{
+    if (flushThread.joinable())
+        flushThread.join();
 }
 
 Log* Manager::add (Logger*, const char* name)
@@ -104,7 +115,7 @@ Log* Manager::findOrCreateUnlocked (const std::string& name)
 
 void Manager::setDefaultLevel (Level level)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     defaultLevel = level;
     for (auto& [name, log] : logs)
         if (log->usesDefaultLevel)
@@ -113,7 +124,7 @@ void Manager::setDefaultLevel (Level level)
 
 void Manager::setLevel (const char* name, Level level)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     Log* log = findOrCreateUnlocked (name);
     log->level = level;
     log->usesDefaultLevel = false;
@@ -121,7 +132,7 @@ void Manager::setLevel (const char* name, Level level)
 
 void Manager::useDefaultLevel (const char* name)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     Log* log = findOrCreateUnlocked (name);
     log->level = defaultLevel;
     log->usesDefaultLevel = true;
@@ -139,7 +150,7 @@ void Manager::switchOutput (Log& log, Output* output)
 
 void Manager::setDefaultOutput (const char* output)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     defaultOutput = selectOutputUnlocked (output);
     for (auto& [name, log] : logs)
         if (log->usesDefaultOutput)
@@ -148,7 +159,7 @@ void Manager::setDefaultOutput (const char* output)
 
 void Manager::setOutput (const char* name, const char* output)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     Log* log = findOrCreateUnlocked (name);
     switchOutput (*log, selectOutputUnlocked (output));
     log->usesDefaultOutput = false;
@@ -156,7 +167,7 @@ void Manager::setOutput (const char* name, const char* output)
 
 void Manager::useDefaultOutput (const char* name)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     Log* log = findOrCreateUnlocked (name);
     switchOutput (*log, defaultOutput);
     log->usesDefaultOutput = true;
@@ -170,7 +181,7 @@ void Manager::setRotateMaxCount (unsigned count)
 
 void Manager::setTimeStamp (bool stamps)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     defaultTimeStamps = stamps;
     for (auto& [name, log] : logs)
         log->timestamps = stamps;
@@ -178,7 +189,7 @@ void Manager::setTimeStamp (bool stamps)
 
 void Manager::setCallback (std::unique_ptr<Callback> callback)
 {
-    std::lock_guard<std::mutex> lock (mutex);
+    const auto lock = lockForConfiguration();
     callbackOutput.setCallback (std::move (callback));
 }
 
@@ -214,6 +225,111 @@ std::vector<std::string> Manager::getLoggerNames()
     for (auto& [name, log] : logs)
         names.push_back (name);
     return names;
+}
+
+std::unique_lock<std::mutex> Manager::lockForConfiguration()
+{
+    std::unique_lock<std::mutex> lock (mutex);
+    rtRecordsReturned.wait (lock, [this] { return rtLog.inUse() == 0; });
+    informAboutRtOverflowUnsafe();
+    return lock;
+}
+
+void Manager::startRtLogFlush()
+{
+    if (flushStarted.load (std::memory_order_acquire))
+        return;
+    std::lock_guard<std::mutex> lock (mutex);
+    if (flushStarted.load (std::memory_order_relaxed))
+        return;
+    try
+    {
+        flushThread = std::thread ([this] { flushRtLogThreadFunc(); });
+    }
+    catch (const std::exception& error)
+    {
+        std::cerr << "The real-time log cannot be flushed, its lines are lost: " << error.what() << std::endl;
+    }
+    flushStarted.store (true, std::memory_order_release);
+}
+
+void Manager::flushRtLogThreadFunc()
+{
+    auto period = std::chrono::milliseconds (10);
+    std::unique_lock<std::mutex> lock (mutex);
+    for (;;)
+    {
+        flushWake.wait_for (lock, period, [this] { return terminating; });
+        if (!flushRtLogUnlocked())
+        {
+            period = std::chrono::milliseconds (100);
+            try
+            {
+                informAboutRtOverflowUnsafe();
+            }
+            catch (const std::exception& error)
+            {
+                std::cerr << "The real-time log overflow cannot be reported: " << error.what() << std::endl;
+            }
+        }
+        if (terminating)
+            return;
+    }
+}
+
+bool Manager::flushRtLogUnlocked()
+{
+    const bool whole = rtLog.flush ([this] (const RtLogger& record) { writeRtRecordUnlocked (record); });
+    rtRecordsReturned.notify_all();
+    return whole;
+}
+
+void Manager::writeRtRecordUnlocked (const RtLogger& record)
+{
+    try
+    {
+        const RtLoggerParser parser (record);
+        if (parser.loggerName().empty())
+            return;
+        Log* log = findOrCreateUnlocked (parser.loggerName());
+        if (rtLog.hasOverflowed())
+            log->rtOverflowed.store (true, std::memory_order_relaxed);
+        if (record.getLevel() != NONE)
+            writeLineUnlocked (*log, record.getLevel(), [&parser] (Output& output) { parser.writeTo (output); });
+    }
+    catch (const std::exception& error)
+    {
+        // The flush thread goes on with the next record whatever one line did.
+        std::cerr << "A real-time log line is lost: " << error.what() << std::endl;
+    }
+}
+
+void Manager::informAboutRtOverflowUnsafe()
+{
+    for (auto& [name, log] : logs)
+    {
+        if (!log->rtOverflowed.load (std::memory_order_relaxed) || log->overflowReported)
+            continue;
+        log->overflowReported = true;
+        writeLineUnlocked (*log, ERROR, [] (Output& output) { output.write ("RTLOG BUFFER OVERFLOW"); });
+    }
+}
+
+void Manager::writeLineUnlocked (Log& log, Level level, const std::function<void (Output&)>& values)
+{
+    // Output switches take the Manager's lock, which the caller holds: the entry's output stays.
+    Output* output = log.output.load();
+    output->startLine (level, log.timestamps.load() ? Time::now() : 0, log.getName().c_str());
+    try
+    {
+        values (*output);
+    }
+    catch (...)
+    {
+        output->endLine();
+        throw;
+    }
+    output->endLine();
 }
 
 std::string Manager::string()

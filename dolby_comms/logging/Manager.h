@@ -3,15 +3,20 @@
 #include "logging/CallbackOutput.h"
 #include "logging/Level.h"
 #include "logging/Log.h"
+#include "logging/RtLog.h"
 #include "logging/StderrOutput.h"
 #include "logging/StdoutOutput.h"
 #include "logging/StrOutput.h"
 #include "logging/SyslogOutput.h"
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Dolby
@@ -22,8 +27,13 @@ namespace Comms_Logging
 class Logger;
 
 /** The process-wide registry of the logging framework: one Log per logger name, the outputs, and
-    the defaults that new and following entries take (WARN, "STDERR", time stamps). Created on first
-    use; terminate() retires it once the last Logger is gone. */
+    the defaults that new and following entries take (WARN, "STDERR", time stamps), and the pool of
+    real-time lines with the thread that flushes it. Created on first use; terminate() retires it once
+    the last Logger is gone.
+
+    The flush thread starts with the first real-time line, so a process that never logs in real time
+    runs no thread of the framework. Configuration changes wait until no real-time line is in
+    progress, so a line never straddles two configurations. */
 class Manager
 {
 public:
@@ -50,12 +60,31 @@ public:
 
     std::vector<std::string> getLoggerNames();
 
+    RtLog& getRtLog() { return rtLog; }
+
+    /** Starts the flush thread unless it runs; without a lock once it does. */
+    void startRtLogFlush();
+
     /** The text collected by the "STRING" output, which is emptied. */
     std::string string();
 
 private:
     Manager() = default;
-    ~Manager() = default;
+    ~Manager();
+
+    /** The Manager's lock, taken once no real-time line is in progress and pending real-time losses
+        are reported: every configuration change holds it. */
+    std::unique_lock<std::mutex> lockForConfiguration();
+
+    void flushRtLogThreadFunc();
+    bool flushRtLogUnlocked();
+    void writeRtRecordUnlocked (const RtLogger& record);
+
+    /** Writes "RTLOG BUFFER OVERFLOW" once through every entry that lost a real-time line. */
+    void informAboutRtOverflowUnsafe();
+
+    /** One line through the entry's output, its values written by the function. */
+    static void writeLineUnlocked (Log& log, Level level, const std::function<void (Output&)>& values);
 
     Log* findOrCreateUnlocked (const std::string& name);
     Output* selectOutputUnlocked (const std::string& name);
@@ -76,6 +105,12 @@ private:
     bool defaultTimeStamps = true;
     int liveLoggers = 0;
     bool terminating = false;
+
+    RtLog rtLog;
+    std::condition_variable rtRecordsReturned;
+    std::condition_variable flushWake;
+    std::atomic<bool> flushStarted{false};
+    std::thread flushThread;
 };
 
 } // namespace Comms_Logging

@@ -1,3 +1,5 @@
+#include "LoggingTestSupport.h"
+
 #include "comms/LoggingDelegate.h"
 #include "logging/Configurator.h"
 #include "logging/Logger.h"
@@ -13,58 +15,7 @@
 #include <unistd.h>
 
 using namespace Dolby::Comms_Logging;
-
-namespace
-{
-/** Every test starts from and leaves the initial configuration. */
-class Logging : public ::testing::Test
-{
-protected:
-    void SetUp() override { resetManager(); }
-    void TearDown() override { resetManager(); }
-};
-
-/** Captures what the process writes to standard error while it lives. */
-class StderrCapture
-{
-public:
-    StderrCapture()
-    {
-        std::fflush (stderr);
-        saved = ::dup (2);
-        file = std::tmpfile();
-        ::dup2 (::fileno (file), 2);
-    }
-    ~StderrCapture()
-    {
-        ::dup2 (saved, 2);
-        ::close (saved);
-        std::fclose (file);
-    }
-    std::string text()
-    {
-        std::fflush (stderr);
-        std::string captured;
-        std::rewind (file);
-        char chunk[512];
-        for (size_t n; (n = std::fread (chunk, 1, sizeof (chunk), file)) > 0;)
-            captured.append (chunk, n);
-        return captured;
-    }
-
-private:
-    int saved;
-    std::FILE* file;
-};
-
-std::filesystem::path temporaryFolder()
-{
-    auto folder = std::filesystem::temp_directory_path() /
-                  ("dolby_comms_logging_" + std::to_string (::getpid()) + "_" + std::to_string (std::rand()));
-    std::filesystem::create_directories (folder);
-    return folder;
-}
-} // namespace
+using namespace Dolby::Comms_Logging::test;
 
 TEST_F (Logging, WarnLineGoesToStandardErrorAndInfoNowhere)
 {
