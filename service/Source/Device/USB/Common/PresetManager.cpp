@@ -8,13 +8,42 @@ namespace IDs = shared::IDs;
 
 const juce::String PresetManager::fileExtension{".xvp"};
 
+namespace
+{
+// Taken while the service starts (static initialisation): temporary files older than this were
+// left by a save that an earlier run never finished.
+const juce::Time serviceStart = juce::Time::getCurrentTime();
+} // namespace
+
 PresetManager::PresetManager (const juce::ValueTree& tree)
     : deviceTree (tree)
     , presetFolder (ServiceDataFolder::get()
                         .getChildFile (ServiceDataFolder::getDeviceFolderName (tree))
                         .getChildFile ("presets"))
 {
+    removeUnfinishedSaves();
     updatePresetList();
+}
+
+void PresetManager::removeUnfinishedSaves()
+{
+    int removed = 0;
+
+    for (const auto& file :
+         presetFolder.findChildFiles (juce::File::findFiles, false, "*" + TreeFile::temporaryExtension))
+    {
+        if (file.getLastModificationTime() >= serviceStart)
+            continue;
+
+        if (file.deleteFile())
+            ++removed;
+        else
+            juce::Logger::writeToLog ("Cannot remove the unfinished preset file " + file.getFullPathName());
+    }
+
+    if (removed > 0)
+        juce::Logger::writeToLog ("Removed " + juce::String (removed) + " unfinished preset file" +
+                                  (removed == 1 ? "" : "s") + " from " + presetFolder.getFullPathName());
 }
 
 void PresetManager::updatePresetList()
