@@ -10,9 +10,11 @@ const juce::String PresetManager::fileExtension{".xvp"};
 
 namespace
 {
-// Taken while the service starts (static initialisation): temporary files older than this were
-// left by a save that an earlier run never finished.
-const juce::Time serviceStart = juce::Time::getCurrentTime();
+// Taken while the service starts (static initialisation): temporary files from before it were
+// left by a save that an earlier run never finished. File times are coarser than the clock (a
+// kernel tick, or whole seconds on some file systems), so a save of this run that began at once
+// may carry a time just before the start: only files older by a margin count as earlier.
+const juce::Time earlierRunsEnd = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (2.0);
 } // namespace
 
 PresetManager::PresetManager (const juce::ValueTree& tree)
@@ -32,7 +34,7 @@ void PresetManager::removeUnfinishedSaves()
     for (const auto& file :
          presetFolder.findChildFiles (juce::File::findFiles, false, "*" + TreeFile::temporaryExtension))
     {
-        if (file.getLastModificationTime() >= serviceStart)
+        if (file.getLastModificationTime() >= earlierRunsEnd)
             continue;
 
         if (file.deleteFile())
