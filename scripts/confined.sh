@@ -2,16 +2,18 @@
 # Runs a command, by default the whole test command, in a network namespace of its own in which
 # only the loopback interface is up, with private /run/dbus and /run/avahi-daemon folders so the
 # tests' own D-Bus system bus and loopback avahi-daemon start there, apart from the machine's.
-# Nothing inside can reach another interface: a test that would need one fails here.
+# Nothing inside can reach another interface: a test that would need one fails here. It has its
+# own process list too: the service quits while a process named CorvaneDFU runs, and the updater
+# stand-in of a test run elsewhere on the machine must not end this run's services.
 #   scripts/confined.sh                   # scripts/test.sh inside the namespace
 #   scripts/confined.sh scripts/sanitize.sh address,undefined -R ServiceHost
-# Needs root (network and mount namespaces).
+# Needs root (network, mount and process namespaces).
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 [ "$#" -gt 0 ] || set -- "$root/scripts/test.sh"
 
-exec unshare --net --mount --propagation private bash -c '
+exec unshare --net --mount --pid --fork --mount-proc --propagation private bash -c '
   set -euo pipefail
   ip link set lo up
   mkdir -p /run/dbus /run/avahi-daemon
@@ -19,5 +21,7 @@ exec unshare --net --mount --propagation private bash -c '
   mount -t tmpfs tmpfs /run/avahi-daemon
   echo "Network interfaces in this namespace:"
   ip -brief address
-  exec "$@"
+  # Not exec: this shell is the first process of the namespace and reaps the detached programs
+  # that tests start and leave.
+  "$@" || exit $?
 ' confined "$@"

@@ -19,6 +19,18 @@ inline std::vector<int32_t> wordsOf (const std::vector<uint8_t>& bytes)
     return words;
 }
 
+/** The little-endian bytes of signed 32-bit words, as the devices hold coefficients. */
+inline std::vector<uint8_t> bytesOf (const std::vector<int32_t>& words)
+{
+    std::vector<uint8_t> bytes;
+
+    for (const auto word : words)
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back ((uint8_t) ((uint32_t) word >> shift));
+
+    return bytes;
+}
+
 template <std::size_t n> std::vector<int32_t> toVector (const std::array<int32_t, n>& words)
 {
     return std::vector<int32_t> (words.begin(), words.end());

@@ -144,3 +144,21 @@ TEST (AdmissionTests, RefusalsAreLoggedOncePerPeerAndReasonThenSummarised)
     EXPECT_EQ (log.lines().size(), 5);
     EXPECT_EQ (next.size(), 0u);
 }
+
+// A peer is forgotten for each new one past the bound even when every peer spoke within the
+// period: the table never holds more than maxPeers.
+TEST (AdmissionTests, PeersPastTheBoundWithinOnePeriodKeepTheTableAtItsBound)
+{
+    juce::uint32 now = 1000;
+    RefusalLog refusals ([&now] { return now; });
+    const auto peer = [] (size_t i) { return "10.0." + juce::String (i).paddedLeft ('0', 3); };
+
+    for (size_t i = 0; i <= RefusalLog::maxPeers; ++i)
+        refusals.refused (peer (i), "type 105", "first 105 from " + peer (i));
+
+    // The first peer made room for the last, so its next refusal is news again.
+    const LogCapture log;
+    now += 1;
+    refusals.refused (peer (0), "type 105", "first 105 from " + peer (0));
+    EXPECT_EQ (log.lines(), juce::StringArray ("first 105 from " + peer (0)));
+}

@@ -31,7 +31,10 @@ public:
     /** Installs the receiver of 108 to 112, or removes it with null. */
     void setSoundIdUiMessageHandler (SoundIdUiMessageHandler* handler) noexcept { soundIdHandler = handler; }
 
-    /** The record of a node, or null. */
+    /** The record of a node, or null. The record belongs to this client and is destroyed when
+        the node is removed (its goodbye, a lost server, or this client's end): look it up again
+        after pumping messages rather than keep the pointer; keep its mirror tree, which stays
+        valid, where the tree is what matters. */
     ServerNodeWithDevices* getRecord (juce::int64 nodeId) const;
 
     void nodeAdded (corvane::network::INode* node) override;

@@ -319,13 +319,15 @@ TEST_F (PeerMirrorTest, SoundIdRelaysReachTheInstalledReceiverOnly)
 
 TEST_F (PeerMirrorTest, LostLinkEmptiesTheMirrorAndStopsSending)
 {
-    auto* record = client->getRecord (pair.getServerId());
-    auto mirror = record->getMirror();
+    auto mirror = client->getRecord (pair.getServerId())->getMirror();
 
     pair.getServer().stop();
     ASSERT_TRUE (pumpUntil ([&] { return client->getConnectedNodes().getNumChildren() == 0; }));
     ASSERT_TRUE (pumpUntil ([&] { return mirror.getNumChildren() == 0; }));
-    EXPECT_FALSE (record->isReady());
+
+    // The record goes with the node once its goodbye is handled; until then it is not ready.
+    const auto* record = client->getRecord (pair.getServerId());
+    EXPECT_TRUE (record == nullptr || !record->isReady());
     EXPECT_EQ ((juce::int64) mirror[IDs::uid], pair.getServerId()); // root properties stay
 }
 

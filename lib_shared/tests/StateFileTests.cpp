@@ -14,6 +14,8 @@
 #include "testing/statefile/ScopedFileSizeLimit.h"
 #include "testing/statefile/StateFileWriterProcess.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -305,10 +307,39 @@ TEST_F (StateFile, TheLockIsAFileOfTheUsersBesideTheStateFile)
     EXPECT_TRUE (lockFile.existsAsFile());
     EXPECT_FALSE (oldSharedLockPath (stateFile()).exists()) << "nothing in the folder all users share";
 
-    // Re-entrant within a thread: a locked operation may call another locked operation.
-    const StateFileLock outer (stateFile());
-    ASSERT_TRUE (outer.isLocked());
-    EXPECT_TRUE (FileManager::replaceStateFileWithValueTree (juce::ValueTree ("Vexa")));
+    // Another descriptor of the lock file: what another process would take.
+    const auto otherHolderGetsTheLock = [&lockFile]
+    {
+        const int fd = ::open (lockFile.getFullPathName().toRawUTF8(), O_RDWR | O_CLOEXEC);
+        const bool taken = fd >= 0 && ::flock (fd, LOCK_EX | LOCK_NB) == 0;
+
+        if (fd >= 0)
+            ::close (fd);
+
+        return taken;
+    };
+
+    {
+        // Re-entrant within a thread: a locked operation may call another locked operation, and
+        // the nested holder's end leaves the file locked for the outer one.
+        const StateFileLock outer (stateFile());
+        ASSERT_TRUE (outer.isLocked());
+        EXPECT_TRUE (FileManager::replaceStateFileWithValueTree (juce::ValueTree ("Vexa")));
+        {
+            const StateFileLock nested (stateFile());
+            EXPECT_TRUE (nested.isLocked());
+        }
+        EXPECT_FALSE (otherHolderGetsTheLock());
+    }
+
+    EXPECT_TRUE (otherHolderGetsTheLock());
+
+    // A FIFO in the lock file's place is never locked (nor waited on).
+    ASSERT_TRUE (lockFile.deleteFile());
+    ASSERT_EQ (::mkfifo (lockFile.getFullPathName().toRawUTF8(), 0600), 0);
+    corvane::test::LogCapture log;
+    EXPECT_FALSE (StateFileLock (stateFile(), 0).isLocked());
+    EXPECT_TRUE (log.contains ("not a regular file")) << log.all();
 }
 
 TEST_F (StateFile, ConcurrentUpdatesFromTwoProcessesAndThreadsLoseNothing)

@@ -205,6 +205,28 @@ TEST_F (PresetManagerTest, ASaveInterruptedAfterTheTemporaryFileLeavesTheOldPres
     EXPECT_FLOAT_EQ (values()[0], 5.0f);
 }
 
+TEST_F (PresetManagerTest, UnfinishedSavesOfEarlierRunsAreRemovedWhenTheFolderIsFirstRead)
+{
+    ASSERT_TRUE (presetFolder().createDirectory());
+    const auto earlier = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+
+    for (const auto* name : {"Rock.saving", "Jazz(2).saving"})
+    {
+        ASSERT_TRUE (presetFolder().getChildFile (name).replaceWithText ("cut"));
+        ASSERT_TRUE (presetFolder().getChildFile (name).setLastModificationTime (earlier));
+    }
+
+    // A save of this run may be under way.
+    ASSERT_TRUE (presetFolder().getChildFile ("Pop.saving").replaceWithText ("in progress"));
+
+    PresetManager presets (device);
+    EXPECT_FALSE (presetFolder().getChildFile ("Rock.saving").exists());
+    EXPECT_FALSE (presetFolder().getChildFile ("Jazz(2).saving").exists());
+    EXPECT_TRUE (presetFolder().getChildFile ("Pop.saving").exists());
+    EXPECT_TRUE (log.hasLine ("Removed 2 unfinished preset files from " + presetFolder().getFullPathName()));
+    EXPECT_TRUE (listed().isEmpty());
+}
+
 TEST_F (PresetManagerTest, ASaveThatRunsOutOfSpaceLeavesTheOldPreset)
 {
     PresetManager presets (device);

@@ -29,6 +29,12 @@ bool& InterfaceJournal::createThrows()
     return flag;
 }
 
+bool& InterfaceJournal::initThrows()
+{
+    static bool flag = false;
+    return flag;
+}
+
 UsbDeviceInterfaceFactory::ErrorFunction& InterfaceJournal::lastErrorFunction()
 {
     static UsbDeviceInterfaceFactory::ErrorFunction function;
@@ -54,6 +60,9 @@ void registerTestCommand (shared::Device& device, shared::CommandManager* comman
     if (commands != nullptr)
         commands->registerHandler (device, 0, "Save To File",
                                    [] (shared::messages::CommandMessage<106>&) { ++InterfaceJournal::commandRuns(); });
+
+    if (std::exchange (InterfaceJournal::initThrows(), false))
+        throw std::runtime_error ("init failed");
 }
 } // namespace
 

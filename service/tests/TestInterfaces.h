@@ -26,6 +26,9 @@ struct InterfaceJournal
     /** When set, the next create function throws. */
     static bool& createThrows();
 
+    /** When set, the next init registers its command and then throws. */
+    static bool& initThrows();
+
     /** The error function the last compact interface was given. */
     static UsbDeviceInterfaceFactory::ErrorFunction& lastErrorFunction();
 

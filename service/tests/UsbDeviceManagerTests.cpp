@@ -49,6 +49,7 @@ protected:
         InterfaceJournal::commandRuns() = 0;
         InterfaceJournal::createNothing() = false;
         InterfaceJournal::createThrows() = false;
+        InterfaceJournal::initThrows() = false;
     }
 
     void start (int arrivalDelayMs = 20, int retryDelayMs = 20)
@@ -278,6 +279,41 @@ TEST_F (UsbDeviceManagerTest, AnInterfaceThatFailsToBuildIsDroppedAndTheDeviceRe
         EXPECT_TRUE (log.contains ("half built"));
         EXPECT_EQ (manager->getDevices().size(), 1u);
         EXPECT_EQ (recorder.added.size(), 1);
+
+        manager.reset();
+        recorder.added.clear();
+
+        if (compactDevice)
+            bus->unplug (compact);
+        else
+            usbDevices.removeDevice (listed ("A"));
+    }
+}
+
+TEST_F (UsbDeviceManagerTest, AnInitThatThrowsLeavesNoCommandBehindAndTheRetriedDeviceWorks)
+{
+    for (const bool compactDevice : {false, true})
+    {
+        SCOPED_TRACE (compactDevice ? "compact" : "USB Audio Class");
+        InterfaceJournal::events().clear();
+        InterfaceJournal::commandRuns() = 0;
+        InterfaceJournal::initThrows() = true;
+
+        if (compactDevice)
+            bus->plug (compact, 2, 5);
+        else
+            plugUac ("A", 0x01100000);
+
+        start();
+        ASSERT_TRUE (pumpUntil ([this] { return inits() == 2 && manager->getDevices().size() == 1; }));
+        EXPECT_TRUE (log.contains ("init failed"));
+
+        // The failed device was given the key before the retried one.
+        const int key = manager->getDevices().front()->tree[IDs::key];
+        dispatch (key - 1);
+        EXPECT_EQ (InterfaceJournal::commandRuns(), 0);
+        dispatch (key);
+        EXPECT_EQ (InterfaceJournal::commandRuns(), 1);
 
         manager.reset();
         recorder.added.clear();

@@ -399,6 +399,64 @@ TEST_F (VexRoomCorrectionTest, VisibleBandsAndCoefficientTexts)
     EXPECT_TRUE (memWrites().empty());
 }
 
+TEST_F (VexRoomCorrectionTest, ReadBackTextsGoBackAsTheDevicesOwnWords)
+{
+    // An ordinary band as the device holds it at 96 kHz: b0, b1, b2, -a1, -a2.
+    shared::Filter::BiquadCoefficients filter{};
+    shared::Filter::calculateBiquadFilter (96000.0f, shared::FilterIds::parametric, 100.0f, 6.0f, 2.0f, filter);
+    const auto device = toVector (shared::Filter::CoefficientUtilities::toXmosFixedPointIntFormat (filter));
+    const uint16_t address = 0x8000 | 2 << 8 | 3 << 5 | 4;
+    memory.setBlock (address, bytesOf (device));
+    build();
+
+    const auto readBack = param (band (2, 4), IDs::coef96)[IDs::value].toString();
+    write (band (2, 4), IDs::coef96, "[1, 0, 0, 0, 0]");
+    write (band (2, 4), IDs::coef96, readBack);
+    EXPECT_EQ (wordsOf (at (memWrites(), address).back().data), device) << readBack;
+}
+
+TEST_F (VexRoomCorrectionTest, ShortReadsSetNothing)
+{
+    build();
+
+    // Channel 3's band 9 changes at the device, in its block and in its 44.1 kHz coefficients;
+    // each read answers successfully but short once, then whole.
+    const auto block = FilterMemBlock{8, 0, 2000, FilterMemBlock::toField (-3.0f), 512}.toBytes();
+    memory.setBlock (3 << 8 | 9, {block.begin(), block.end()});
+    memory.setBlock (0x8000 | 3 << 8 | 9, bytesOf ({1 << 29, 0, 0, 0, 0}));
+
+    const struct
+    {
+        SimulatedUacRequestMatch read;
+        uint8_t reportedSelector;
+        unsigned int shortBytes;
+        std::function<juce::String()> value;
+    } reads[] = {
+        {{rcUnit, memRequest, 3, 0, true},
+         18,
+         160,
+         [this] { return param (band (3, 9), IDs::filterType)[IDs::value].toString(); }},
+        {{rcUnit, memRequest, 0x83, 0, true},
+         8,
+         380,
+         [this] { return param (band (3, 9), IDs::coef44_1)[IDs::value].toString(); }},
+    };
+
+    for (const auto& r : reads)
+    {
+        SCOPED_TRACE (r.shortBytes);
+        const auto before = r.value();
+        simulated->shortenReplies (r.read, r.shortBytes, 1);
+        simulated->queueChangeReport (rcUnit, r.reportedSelector, 3);
+        drainReports();
+        EXPECT_EQ (r.value(), before);
+
+        simulated->queueChangeReport (rcUnit, r.reportedSelector, 3);
+        drainReports();
+        EXPECT_NE (r.value(), before);
+    }
+}
+
 TEST_F (VexRoomCorrectionTest, AttenuationAndFailedWritesAreLogged)
 {
     build();
@@ -422,6 +480,32 @@ TEST_F (VexRoomCorrectionTest, AttenuationAndFailedWritesAreLogged)
     for (const auto& line : log.lines())
         if (line.contains ("USB Error"))
             EXPECT_TRUE (line.contains ("VexRoomCorrectionModel.cpp:")) << line;
+}
+
+TEST_F (VexRoomCorrectionTest, BypassSwitchesBecomeCurWrites)
+{
+    build();
+
+    const struct
+    {
+        juce::ValueTree parent;
+        juce::String name;
+        int value;
+        uint8_t selector, channel, sent;
+    } switches[] = {
+        {roomCorrection(), IDs::bypass, 1, 34, 0, 15}, {roomCorrection(), IDs::bypass, 0, 34, 0, 0},
+        {channel (2), IDs::bypass, 1, 34, 2, 15},      {channel (2), IDs::eqBypass, 1, 33, 2, 4},
+        {channel (2), IDs::eqBypass, 0, 33, 2, 0},
+    };
+
+    for (const auto& s : switches)
+    {
+        simulated->clearJournal();
+        write (s.parent, s.name, s.value);
+        const auto sent = simulated->getJournal ({rcUnit, curRequest, s.selector, s.channel, false});
+        ASSERT_EQ (sent.size(), 1u) << s.name << " " << s.value;
+        EXPECT_EQ (sent[0].data, (std::vector<uint8_t>{s.sent, 0, 0, 0})) << s.name << " " << s.value;
+    }
 }
 
 TEST_F (VexRoomCorrectionTest, WithoutUnitsNothingIsSent)

@@ -123,6 +123,23 @@ TEST_F (VexSystemModelTest, ReadsClocksThenSelectorThenSystemControlsAndPublishe
     EXPECT_EQ (commandsNode.getChild (0)[IDs::name].toString(), "Reboot Device");
 }
 
+TEST_F (VexSystemModelTest, TalkbackSourcesAreTheTwoMicsThenSixteenAdatInputs)
+{
+    const auto model = build();
+    juce::StringArray names;
+
+    // The lookup that begins with the microphones.
+    for (const auto& vm : service.getDescriptions())
+        if (vm.getChild (0)[IDs::name].toString() == "MIC 1")
+            for (const auto& entry : vm)
+                names.add (entry[IDs::name].toString());
+
+    ASSERT_EQ (names.size(), 18) << names.joinIntoString (", ");
+    EXPECT_EQ (names[0], "MIC 1");
+    EXPECT_EQ (names[2], "ADAT 1");
+    EXPECT_EQ (names[17], "ADAT 16");
+}
+
 TEST_F (VexSystemModelTest, AnAoipClockValidAtStartIsSelectedAtOnce)
 {
     simulated->setCur (aoipClock, 2, 0, {1});

@@ -136,6 +136,7 @@ protected:
         compact.simulated->setMeterLevels (0, {5, 65535});
         compact.simulated->setMeterLevels (1, {1, 2, 3});
         compact.bus->plug (compact.simulated, 2, 5);
+        beforeStart();
 
         UsbDeviceManager::Options options;
         options.usbDevices = &usbDevices;
@@ -157,6 +158,9 @@ protected:
         interface = dynamic_cast<VexaMiniUsbDeviceInterface*> (manager->getInterface (tree[IDs::uid].toString()));
         ASSERT_NE (interface, nullptr);
     }
+
+    /** Runs after the device is plugged in, before the manager starts. */
+    virtual void beforeStart() {}
 
     void TearDown() override
     {
@@ -308,6 +312,28 @@ TEST_F (VexaMiniInterfaceTest, AVendorExceptionStopsThatDeviceWhichStaysPublishe
     EXPECT_FALSE (interface->getSynchroniser().isTimerRunning());
     EXPECT_EQ (manager->getDevices().size(), 1u);
     EXPECT_EQ (publisher.getDevices().getNumChildren(), 1);
+}
+
+/** The same device, whose first thirty parameter requests fail while the interface starts. */
+class VexaMiniFailingStartTest : public VexaMiniInterfaceTest
+{
+protected:
+    void beforeStart() override { compact.simulated->failTransfers (parameterRequest, LIBUSB_ERROR_IO, 30); }
+};
+
+TEST_F (VexaMiniFailingStartTest, FailingStartUpReadsStopTheDeviceOnce)
+{
+    ASSERT_TRUE (pumpUntil ([this] { return log.hasLine ("Vexa Mini Stopping"); }));
+    pumpFor (200);
+
+    int stops = 0;
+
+    for (const auto& line : log.lines())
+        stops += line == "Vexa Mini Stopping" ? 1 : 0;
+
+    EXPECT_EQ (stops, 1);
+    EXPECT_FALSE (interface->getSynchroniser().isTimerRunning());
+    EXPECT_EQ (manager->getDevices().size(), 1u);
 }
 
 TEST_F (VexaMiniInterfaceTest, CommandThirteenLaunchesTheUpdater)

@@ -145,6 +145,10 @@ TEST_F (VexaMiniRoomCorrectionTest, ShelfPairsShareTheGainAndBlocksKeepIt)
     EXPECT_EQ (param (band (1, 19), IDs::coef96)[IDs::value], param (band (1, 17), IDs::coef96)[IDs::value]);
     EXPECT_FALSE ((bool) param (band (1, 17), IDs::quality)[IDs::editable]);
 
+    // A shelf written to band 19 itself is computed with half its gain too.
+    write (band (1, 19), IDs::gain, -4.0);
+    expectNear (lastCoefficients (1, 19), biquadWords (FilterIds::highShelf2ndOrder, 12800.0f, -2.0f, 182.0f / 256.0f));
+
     // A parametric band 17 feeds nobody.
     const auto band19Writes = compact.writes (2, 0, 48).size();
     write (band (1, 17), IDs::filterType, 8);
@@ -222,12 +226,45 @@ TEST_F (VexaMiniRoomCorrectionTest, CoefficientTextsFromClients)
 
     EXPECT_EQ (compact.countWrites(), before);
 
-    // A 20-byte answer is read back as five numbers.
+    // A 20-byte answer is read back as six numbers, the device's words as they are and 0 for
+    // the sixth.
     compact.simulated->changeOnDevice (
         2, 0, 30, std::vector<uint8_t>{0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xA0, 0, 0, 0, 0});
     compact.drain();
-    EXPECT_EQ (param (band (1, 1), IDs::coef96)[IDs::value].toString(), "[1.0, 0.0, 0.0, -1.5, 0.0]");
+    EXPECT_EQ (param (band (1, 1), IDs::coef96)[IDs::value].toString(), "[1.0, 0.0, 0.0, -1.5, 0.0, 0.0]");
     EXPECT_EQ (compact.countWrites(), before);
+
+    // Answers of 0 to 3 bytes carry no word: the text stays.
+    for (size_t length = 0; length < 4; ++length)
+    {
+        compact.simulated->changeOnDevice (2, 0, 30, std::vector<uint8_t> (length, 0x40));
+        compact.drain();
+        EXPECT_EQ (param (band (1, 1), IDs::coef96)[IDs::value].toString(), "[1.0, 0.0, 0.0, -1.5, 0.0, 0.0]")
+            << length;
+    }
+}
+
+TEST_F (VexaMiniRoomCorrectionTest, ReadBackTextsGoBackAsTheDevicesOwnWords)
+{
+    build();
+
+    // An ordinary band as the device holds it: a biquad answer of 20 bytes (b0, b1, b2, -a1, -a2)
+    // and a state-variable answer of 24.
+    for (const auto& device : {biquadWords (FilterIds::parametric, 100.0f, 6.0f, 2.0f),
+                               svfWords (FilterIds::parametric, 100.0f, 6.0f, 2.0f)})
+    {
+        SCOPED_TRACE (device.size());
+        compact.simulated->changeOnDevice (2, 1, 29 + 4, bytesOf (device));
+        compact.drain();
+        const auto readBack = param (band (2, 4), IDs::coef96)[IDs::value].toString();
+
+        write (band (2, 4), IDs::coef96, "[1, 0, 0, 0, 0]");
+        write (band (2, 4), IDs::coef96, readBack);
+
+        auto expected = device;
+        expected.resize (6, 0);
+        EXPECT_EQ (lastCoefficients (2, 4), expected) << readBack;
+    }
 }
 
 TEST_F (VexaMiniRoomCorrectionTest, CrossoverSections)

@@ -23,6 +23,9 @@ public:
     /** Whether the host runs and its control socket answered. */
     bool isReady() const noexcept { return ready; }
 
+    /** Why the host is not ready (for a test's failure message). */
+    juce::String describeStart() const;
+
     /** Sends one request line and returns the reply. */
     HostControl::Reply send (const juce::String& line, int timeoutMs = generousWaitMs);
 

@@ -11,7 +11,7 @@ void HostTest::SetUp()
         GTEST_SKIP() << reason;
 
     host = std::make_unique<HostProcess> (sandbox);
-    ASSERT_TRUE (host->isReady()) << "the test host did not start";
+    ASSERT_TRUE (host->isReady()) << host->describeStart();
 }
 
 void HostTest::TearDown()

@@ -3,7 +3,10 @@
 #include "HostScenario.h"
 #include "eq/CoefficientUtilities.h"
 #include "model/IDs.h"
+#include "profiles/ProfileExportManager.h"
+#include "profiles/ProfileImportHandler.h"
 #include "testing/CoefficientWords.h"
+#include "testing/TemporaryFolder.h"
 
 #include <cmath>
 
@@ -47,6 +50,10 @@ protected:
     void SetUp() override
     {
         HostScenario::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
         flagship = plug ("flagship", "e", "114", flagshipAt);
         compact = plug ("compact", "13", "100", compactAt);
         ASSERT_TRUE (connectClient (2));
@@ -149,4 +156,44 @@ TEST_F (RoomCorrection, CompactCoefficientTextsBecomeVendorWords)
     const auto words = std::array<int32_t, 5>{1 << 30, 0, 0, 1610612736, 0};
     EXPECT_TRUE (
         waitForRequests (compactAt, "request=1 get=0 type=2 instance=0 parameter=29 data=" + hexOfWords (words)));
+}
+
+TEST_F (RoomCorrection, CompactReadBackSurvivesAProfileExportAndImport)
+{
+    // Band 2 of LEFT as the device holds it in biquad form, reported with a 20-byte answer:
+    // b0, b1, b2, -a1, -a2.
+    shared::Filter::BiquadCoefficients filter{};
+    shared::Filter::calculateBiquadFilter (96000.0f, shared::FilterIds::parametric, 100.0f, 6.0f, 2.0f, filter);
+    const auto words = shared::Filter::CoefficientUtilities::toXmosFixedPointIntFormat (filter);
+    command ("compact-change " + compactAt + " 2 0 31 " + hexOfWords (words));
+
+    const auto coefficients = [this] { return ServiceClient::findParam (band (compact, 1, 2), "coef96"); };
+    ASSERT_TRUE (waitFor (
+        [&]
+        {
+            const auto numbers = juce::JSON::parse (coefficients()[IDs::value].toString());
+            return numbers.size() == 6 && std::abs ((double) numbers[0] * (1 << 30) - words[0]) < 1.0;
+        }));
+
+    // Exported as the client exports the active slot, then the band is edited.
+    const auto folder = createTemporaryFolder ("corvane-rc-profile");
+    const auto file = folder.getChildFile ("room.kvt");
+    auto exported = device (compact);
+    const auto slot =
+        (int) shared::ProfileImportHandler::getActiveProfileParam (exported.getChildWithName (IDs::State))[IDs::index];
+    shared::ProfileExportManager exporter (exported);
+    exporter.exportProfile (slot, file);
+    ASSERT_TRUE (file.existsAsFile());
+
+    coefficients().setProperty (IDs::value, "[1, 0, 0, 0, 0]", nullptr);
+    const juce::String upload{"request=1 get=0 type=2 instance=0 parameter=31"};
+    ASSERT_TRUE (waitForRequests (compactAt, upload + " data=" + hexOfWords (std::array<int32_t, 5>{1 << 30})));
+
+    // The import puts the read-back text back: the device gets its own words again (and 0 for
+    // the sixth, which a biquad answer does not carry).
+    ASSERT_TRUE (sendCommand (compact, 9, juce::Array<juce::var>{"", file.getFullPathName(), slot}));
+    const auto restored = hexOfWords (words) + "00000000";
+    EXPECT_TRUE (waitForRequests (compactAt, upload + " data=" + restored));
+    EXPECT_EQ (journal (compactAt, upload).getLast()["data"].toString(), restored);
+    folder.deleteRecursively();
 }

@@ -23,6 +23,31 @@ struct GoldenRow
     const char* hex;
 };
 
+/** JUCE 7.0.5 copies and compares an empty `juce::MemoryBlock` through memcpy and memcmp of a
+    null pointer (undefined, even for no bytes): empty blocks are reset and compared by size. */
+template <typename Field> void assign (Field& target, const Field& value)
+{
+    target = value;
+}
+
+void assign (juce::MemoryBlock& target, const juce::MemoryBlock& value)
+{
+    if (value.isEmpty())
+        target.reset();
+    else
+        target = value;
+}
+
+template <typename Field> bool same (const Field& a, const Field& b)
+{
+    return a == b;
+}
+
+bool same (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a.getSize() == b.getSize() && (a.isEmpty() || a == b);
+}
+
 template <typename T, typename Field>
 GoldenRow row (const char* name, bool isRequest, Field T::*field, Field value, std::uint32_t status, const char* hex)
 {
@@ -31,12 +56,12 @@ GoldenRow row (const char* name, bool isRequest, Field T::*field, Field value, s
             [=]
             {
                 auto m = std::make_unique<T>();
-                m.get()->*field = value;
+                assign (m.get()->*field, value);
                 m->status = status;
                 return std::unique_ptr<VexaSoundIdBaseMessage> (std::move (m));
             },
             [] { return std::unique_ptr<VexaSoundIdBaseMessage> (std::make_unique<T>()); },
-            [=] (const VexaSoundIdBaseMessage& m) { return dynamic_cast<const T&> (m).*field == value; },
+            [=] (const VexaSoundIdBaseMessage& m) { return same (dynamic_cast<const T&> (m).*field, value); },
             hex};
 }
 

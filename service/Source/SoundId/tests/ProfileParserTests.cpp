@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace Sonarworks;
 
 namespace
@@ -81,6 +83,13 @@ TEST (ProfileParserTests, DocumentEdgeCases)
              EXPECT_EQ (p.getSampleRateFromId (2), -1);
              EXPECT_EQ (p.getSampleRateFromId (-1), 48000);
              EXPECT_EQ (p.getTypeForChannel (0, 48000), 3) << "no profile_id uses the rate of id -1";
+         }},
+        {"ids and sample rates beyond the int range are clamped to it",
+         R"({"profile_configs": [{"id": 1e300, "sample_rate": 1e300}, {"id": -1e300, "sample_rate": -1e300}]})",
+         [] (const Profile& p)
+         {
+             EXPECT_EQ (p.getSampleRateFromId (std::numeric_limits<int>::max()), std::numeric_limits<int>::max());
+             EXPECT_EQ (p.getSampleRateFromId (std::numeric_limits<int>::min()), std::numeric_limits<int>::min());
          }},
         {"a repeated profile id keeps its first rate",
          R"({"profile_configs": [{"id": 1, "sample_rate": 44100}, {"id": 1, "sample_rate": 48000}]})",

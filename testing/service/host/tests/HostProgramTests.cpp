@@ -83,7 +83,7 @@ private:
 class HostProgram : public ::testing::Test
 {
 protected:
-    void SetUp() override { ASSERT_TRUE (host.isReady()) << "the test host did not start"; }
+    void SetUp() override { ASSERT_TRUE (host.isReady()) << host.describeStart(); }
 
     void TearDown() override
     {

@@ -2,6 +2,9 @@
 
 #include "eq/CoefficientUtilities.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace
 {
 constexpr double oneInFixedPoint = 1073741824.0; // 2^30
@@ -17,6 +20,19 @@ template <size_t n> std::vector<uint8_t> wordsToBytes (const std::array<int32_t,
 
     return bytes;
 }
+/** JSON's own form of the number when it reads back exactly, else the 17 significant digits
+    that always do. */
+juce::String exactNumberText (double value)
+{
+    const auto text = juce::JSON::toString (juce::var (value));
+
+    if (text.getDoubleValue() == value)
+        return text;
+
+    char digits[32];
+    std::snprintf (digits, sizeof (digits), "%.17g", value);
+    return digits;
+}
 } // namespace
 
 juce::String FilterCoefficientForms::toText (const double* values, size_t count, int maximumDecimalPlaces)
@@ -27,6 +43,16 @@ juce::String FilterCoefficientForms::toText (const double* values, size_t count,
         array.add (values[i]);
 
     return juce::JSON::toString (juce::var (array), true, maximumDecimalPlaces);
+}
+
+juce::String FilterCoefficientForms::toReadBackText (const std::vector<double>& values)
+{
+    juce::StringArray numbers;
+
+    for (const auto value : values)
+        numbers.add (exactNumberText (value));
+
+    return "[" + numbers.joinIntoString (", ") + "]";
 }
 
 std::optional<std::vector<double>> FilterCoefficientForms::parse (const juce::String& text)
@@ -69,5 +95,12 @@ std::vector<double> FilterCoefficientForms::fromDeviceBytes (const uint8_t* byte
         values.push_back ((double) raw / oneInFixedPoint);
     }
 
+    return values;
+}
+
+std::vector<double> FilterCoefficientForms::fromReceivedBytes (const uint8_t* bytes, size_t received, size_t count)
+{
+    auto values = fromDeviceBytes (bytes, std::min (received / 4, count));
+    values.resize (count, 0.0);
     return values;
 }

@@ -8,13 +8,44 @@ namespace IDs = shared::IDs;
 
 const juce::String PresetManager::fileExtension{".xvp"};
 
+namespace
+{
+// Taken while the service starts (static initialisation): temporary files from before it were
+// left by a save that an earlier run never finished. File times are coarser than the clock (a
+// kernel tick, or whole seconds on some file systems), so a save of this run that began at once
+// may carry a time just before the start: only files older by a margin count as earlier.
+const juce::Time earlierRunsEnd = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (2.0);
+} // namespace
+
 PresetManager::PresetManager (const juce::ValueTree& tree)
     : deviceTree (tree)
     , presetFolder (ServiceDataFolder::get()
                         .getChildFile (ServiceDataFolder::getDeviceFolderName (tree))
                         .getChildFile ("presets"))
 {
+    removeUnfinishedSaves();
     updatePresetList();
+}
+
+void PresetManager::removeUnfinishedSaves()
+{
+    int removed = 0;
+
+    for (const auto& file :
+         presetFolder.findChildFiles (juce::File::findFiles, false, "*" + TreeFile::temporaryExtension))
+    {
+        if (file.getLastModificationTime() >= earlierRunsEnd)
+            continue;
+
+        if (file.deleteFile())
+            ++removed;
+        else
+            juce::Logger::writeToLog ("Cannot remove the unfinished preset file " + file.getFullPathName());
+    }
+
+    if (removed > 0)
+        juce::Logger::writeToLog ("Removed " + juce::String (removed) + " unfinished preset file" +
+                                  (removed == 1 ? "" : "s") + " from " + presetFolder.getFullPathName());
 }
 
 void PresetManager::updatePresetList()

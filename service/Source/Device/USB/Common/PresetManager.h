@@ -17,7 +17,8 @@
 class PresetManager
 {
 public:
-    /** Fixes the folder from the tree's `name` and publishes the list; creates nothing on disk. */
+    /** Fixes the folder from the tree's `name`, removes the temporary files of saves that an
+        earlier run left unfinished and publishes the list; creates nothing on disk. */
     explicit PresetManager (const juce::ValueTree& deviceTree);
     virtual ~PresetManager() = default;
 
@@ -43,6 +44,7 @@ protected:
     virtual bool moveIntoPlace (const juce::File& temporary, const juce::File& target);
 
 private:
+    void removeUnfinishedSaves();
     juce::File getTreeFile (const juce::String& name) const;
     static juce::ValueTree reduce (const juce::ValueTree& state);
 

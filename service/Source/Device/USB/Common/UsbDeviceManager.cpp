@@ -356,7 +356,21 @@ void UsbDeviceManager::instanciateDeviceInterfaceAndModel (std::unique_ptr<UsbDe
     auto device = std::make_unique<shared::Device> (interface->getName(), uid);
     addCommonDeviceProperties (device->tree, interface.get(), interface->getMinimumFirmwareVersion());
     setDeviceKey (device.get());
-    interface->init (*device, commandManager, broadcaster);
+
+    try
+    {
+        interface->init (*device, commandManager, broadcaster);
+    }
+    catch (...)
+    {
+        // The interface may have registered commands before it failed; they must not outlive it
+        // under the key it was given.
+        if (commandManager != nullptr)
+            commandManager->removeHandlers ((int) device->tree[IDs::key]);
+
+        throw;
+    }
+
     addDevice (std::move (device));
     juce::Logger::writeToLog ("Initialised device: " + interface->getName());
     interfaces[uid] = std::move (interface);

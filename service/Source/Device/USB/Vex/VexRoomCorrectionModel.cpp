@@ -438,8 +438,7 @@ void VexRoomCorrectionModel::updateCoefficients (UacLib::UacAudioUnitBase* unit,
             values[4] = 0.0 - values[4];
 
             if (auto* parameter = coefficientParameter (slot, channel, band))
-                parameter->setValue (FilterCoefficientForms::toText (values.data(), values.size(), 16),
-                                     ParameterModelBase::silent);
+                parameter->setValue (FilterCoefficientForms::toReadBackText (values), ParameterModelBase::silent);
         }
     }
 }

@@ -504,7 +504,6 @@ void VexaMiniRoomCorrectionModel::handleCoefficientUpdate (uint8_t channel, int 
 
 void VexaMiniRoomCorrectionModel::coefficientsReported (int channel, int band)
 {
-    // Only the words that came are read back: a biquad answer of 20 bytes gives five numbers.
     uint8_t bytes[24]{};
     const auto count = controlsManager->getParameterValue (
         channelType, instanceOf (channel), (uint8_t) (firstCoefficientsId + band), bytes, sizeof (bytes));
@@ -512,9 +511,12 @@ void VexaMiniRoomCorrectionModel::coefficientsReported (int channel, int band)
     if (count < 4)
         return;
 
-    const auto values = FilterCoefficientForms::fromDeviceBytes (bytes, (size_t) count / 4);
+    // Always six numbers, as the device holds them (a biquad's feedback words stay negated),
+    // with 0 for the words a biquad answer of 20 bytes lacks: six numbers go back to the device
+    // without any sign change, so writing the text again restores the device's own words. Five
+    // numbers would read as the biquad form and go back with its feedback signs inverted.
+    const auto values = FilterCoefficientForms::fromReceivedBytes (bytes, (size_t) count, 6);
 
     if (auto* parameter = coefficientParameter (channel, band))
-        parameter->setValue (FilterCoefficientForms::toText (values.data(), values.size(), 16),
-                             ParameterModelBase::silent);
+        parameter->setValue (FilterCoefficientForms::toReadBackText (values), ParameterModelBase::silent);
 }

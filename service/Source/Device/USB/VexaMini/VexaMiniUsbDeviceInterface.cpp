@@ -73,6 +73,10 @@ std::unique_ptr<UsbDeviceInterface> VexaMiniUsbDeviceInterface::create (CorvaneD
 
 void VexaMiniUsbDeviceInterface::stop()
 {
+    // Every failing request asks for a stop (start-up reads fail in dozens): one is enough.
+    if (std::exchange (stopped, true))
+        return;
+
     juce::Logger::writeToLog ("Vexa Mini Stopping");
     synchroniser->stopTimer();
 }

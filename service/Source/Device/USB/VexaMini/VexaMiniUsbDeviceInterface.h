@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 /** The device interface of the compact `VEXA Mini` (0x6B3E:0x0013), driven through vendor
@@ -36,7 +37,7 @@ public:
     void init (shared::Device& device, shared::CommandManager* commandManager,
                corvane::network::MessageBroadcaster& broadcaster) override;
 
-    /** Ends polling and metering for good; client writes still reach the device. */
+    /** Ends polling and metering for good, once; client writes still reach the device. */
     void stop() override;
 
     /** The synchroniser, for tests that drive its ticks. */
@@ -64,4 +65,5 @@ private:
     std::vector<uint16_t> postDspLevels;
     std::unique_ptr<CorvaneDeviceControlsManager> controlsManager;
     std::unique_ptr<CorvaneDeviceSynchroniser> synchroniser;
+    bool stopped = false;
 };
