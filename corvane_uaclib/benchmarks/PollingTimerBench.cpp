@@ -1,7 +1,9 @@
 // CPU time that the 5 ms poller costs while nothing changes: every tick reads the change register
-// of each device (one control transfer on the device handle's worker thread) and finds no report.
+// of each device (one control transfer on the message thread) and finds no report.
 // Simulated devices stand in for the hardware, so the figure includes the simulator's own
-// bookkeeping and is an upper bound for the layer alone.
+// bookkeeping and is an upper bound for the layer alone. The message loop sleeps in the event
+// loop's wait as a program's does (runDispatchLoopUntil would wake every millisecond to look at
+// the time), so the figure without devices is the loop's own cost, near nothing.
 
 #include "polling/PollingTimer.h"
 #include "polling/UacStateSynchroniser.h"
@@ -16,6 +18,12 @@
 
 #include <memory>
 #include <vector>
+
+namespace juce
+{
+// JUCE's own step of its message loop (Linux): waits for the next event and dispatches it.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -50,6 +58,13 @@ void PollerCpuPerSecondWithoutChanges (benchmark::State& state)
     for (int i = 0; i < state.range (0); ++i)
         devices.push_back (std::make_unique<PolledDevice>());
 
+    // Without devices nothing would end the loop's wait: a slow timer does, four times a second.
+    struct Wake : juce::Timer
+    {
+        void timerCallback() override {}
+    } wake;
+    wake.startTimer (250);
+
     double cpuMs = 0;
     double wallMs = 0;
 
@@ -57,7 +72,8 @@ void PollerCpuPerSecondWithoutChanges (benchmark::State& state)
     {
         const auto cpuBefore = processCpuMs();
         const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (1000);
+        while (juce::Time::getMillisecondCounterHiRes() - wallBefore < 1000)
+            juce::dispatchNextMessageOnSystemQueue (false);
         cpuMs += processCpuMs() - cpuBefore;
         wallMs += juce::Time::getMillisecondCounterHiRes() - wallBefore;
     }

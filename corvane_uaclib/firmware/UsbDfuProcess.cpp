@@ -64,7 +64,7 @@ void UsbDfuProcess::haltThread()
     if (juce::Thread::getCurrentThreadId() == getThreadId())
         return;
 
-    // Never killed: a thread stopped inside a transfer would leave the transfer's worker behind.
+    // Never killed: a thread stopped inside a transfer would leave the device's request turn held.
     // The stop is polled between requests, so the wait is one request at most.
     if (!waitForThreadToExit (stopTimeoutMs))
     {

@@ -131,14 +131,20 @@ void PollingClock::tick()
 {
     // A tick may subscribe or unsubscribe pollers (a device going away with its poller): each
     // one is called only while it is still subscribed, and the clock outlives the loop.
-    ticking = true;
-    const auto current = subscribers;
+    // A subscriber that runs the message loop (a modal wait) lets no tick in on top of its own.
+    if (ticking)
+        return;
 
-    for (auto* subscriber : current)
-        if (std::find (subscribers.begin(), subscribers.end(), subscriber) != subscribers.end())
-            subscriber->pollingClockTick();
+    {
+        const juce::ScopedValueSetter<bool> delivery (ticking, true);
 
-    ticking = false;
+        // The copy reuses the storage of the last tick's, so a tick allocates nothing.
+        delivering.assign (subscribers.begin(), subscribers.end());
+
+        for (auto* subscriber : delivering)
+            if (std::find (subscribers.begin(), subscribers.end(), subscriber) != subscribers.end())
+                subscriber->pollingClockTick();
+    }
 
     if (subscribers.empty())
         instance().reset();

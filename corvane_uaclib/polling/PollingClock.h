@@ -45,6 +45,7 @@ private:
     static std::unique_ptr<PollingClock>& instance();
 
     std::vector<Subscriber*> subscribers;
+    std::vector<Subscriber*> delivering; ///< the subscribers as the tick being delivered began
     std::unique_ptr<Source> source;
     bool ticking = false;
 };

@@ -1,3 +1,4 @@
+#include "polling/PollingClockTimer.h"
 #include "polling/PollingTimer.h"
 #include "polling/UacStateSynchroniser.h"
 #include "testing/MessagePump.h"
@@ -248,4 +249,59 @@ TEST (PollingClock, OneClockTicksEverySubscriberAndOneRemovedMidTickHearsNoMore)
     corvane::test::pumpFor (5 * PollingClock::intervalMs);
     EXPECT_EQ (lastTick, first.ticks);
     EXPECT_TRUE (first.onMessageThread && second.onMessageThread);
+}
+
+TEST (PollingClockTimer, FiresOnEveryNthTickOfTheSharedClockUntilStopped)
+{
+    struct ClockTicks : PollingClock::Subscriber
+    {
+        void pollingClockTick() override { ++ticks; }
+        int ticks = 0;
+    };
+
+    struct Timer : PollingClockTimer
+    {
+        explicit Timer (const ClockTicks& c)
+            : clock (c)
+        {
+        }
+
+        void timerCallback() override
+        {
+            ticksAtCall.push_back (clock.ticks);
+
+            if (ticksAtCall.size() == 4)
+                stopTimer();
+        }
+
+        const ClockTicks& clock;
+        std::vector<int> ticksAtCall;
+    };
+
+    // The period in whole ticks of the clock, at least one.
+    const std::pair<int, int> periods[] = {{0, 5}, {1, 5}, {7, 5}, {8, 10}, {10, 10}, {90, 90}};
+
+    for (const auto& [askedMs, periodMs] : periods)
+    {
+        ClockTicks unused;
+        Timer timer (unused);
+        timer.startTimer (askedMs);
+        EXPECT_EQ (periodMs, timer.getTimerInterval()) << askedMs << " ms";
+    }
+
+    // The clock's first subscriber counts its ticks: a 10 ms timer hears every second one, and
+    // stops from inside its own callback.
+    ClockTicks clock;
+    PollingClock::subscribe (&clock);
+    Timer timer (clock);
+    timer.startTimer (10);
+    EXPECT_TRUE (timer.isTimerRunning());
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return !timer.isTimerRunning(); }));
+    const auto first = timer.ticksAtCall.front();
+    EXPECT_EQ ((std::vector<int>{first, first + 2, first + 4, first + 6}), timer.ticksAtCall);
+
+    const auto ticksWhenStopped = clock.ticks;
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return clock.ticks >= ticksWhenStopped + 4; }));
+    EXPECT_EQ (4u, timer.ticksAtCall.size());
+    PollingClock::unsubscribe (&clock);
 }

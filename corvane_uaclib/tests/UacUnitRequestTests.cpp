@@ -209,7 +209,7 @@ TEST_F (UacUnitRequests, AUnitTooShortForAnIdAddressesWIndexZero)
     EXPECT_EQ (0, lastRequest().wIndex);
 }
 
-TEST_F (UacUnitRequests, TransfersRunOnAWorkerWhileTheCallerWaits)
+TEST_F (UacUnitRequests, TransfersRunOnTheCallingThreadWhichWaitsForTheReply)
 {
     device.setCur (15, 2, 0, {0x34, 0x12, 0x00, 0x00});
     device.setLatency (30);
@@ -218,7 +218,7 @@ TEST_F (UacUnitRequests, TransfersRunOnAWorkerWhileTheCallerWaits)
     EXPECT_EQ (0x1234, value);
 
     const auto request = lastRequest();
-    EXPECT_FALSE (request.onMessageThread);
+    EXPECT_TRUE (request.onMessageThread);
     EXPECT_EQ (ReturnStatus::success, request.status);
 }
 

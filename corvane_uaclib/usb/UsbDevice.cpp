@@ -74,7 +74,10 @@ int UsbDevice::getStatus() const
 
 ReturnStatus UsbDevice::sendRequest (UsbRequest& request)
 {
-    // The request is shared by reference: this thread does not return before the worker is done.
-    return worker.run ([this, &request] { return pimpl.sendRequest (request); });
+    // The caller is blocked for the transfer either way, and a synchronous libusb transfer carries
+    // its own time-out: handing it to another thread would only add two thread switches to every
+    // request, which is most of what a 5 ms poll costs an idle service.
+    const std::lock_guard<std::recursive_mutex> guard (turn);
+    return pimpl.sendRequest (request);
 }
 } // namespace UacLib

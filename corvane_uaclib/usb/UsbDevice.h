@@ -2,12 +2,12 @@
 
 #include "usb/ReturnStatus.h"
 #include "usb/UsbRequestFailureLog.h"
-#include "usb/UsbRequestWorker.h"
 
 #include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 
 namespace UacLib
 {
@@ -61,9 +61,10 @@ public:
     /** 0 while the device is open, 1 while it is closed. */
     int getStatus() const;
 
-    /** Runs the control transfer on the handle's worker thread and blocks until it has
-        finished, so a slow device never runs on the caller's stack. Requests from several
-        threads take turns. Throws std::system_error when the worker cannot be started. */
+    /** Runs the control transfer on the calling thread and returns when it has finished (the
+        transfer's own time-out bounds the wait). Requests from several threads take turns, one
+        at a time per handle, as the device's control endpoint does; a request sent from inside
+        a transfer runs in place. */
     ReturnStatus sendRequest (UsbRequest& request);
 
     /** The platform implementation, for platform-specific code. */
@@ -75,7 +76,7 @@ public:
 private:
     UsbDeviceImplBase& pimpl;
     UsbRequestFailureLog failureLog;
-    UsbRequestWorker worker;
+    std::recursive_mutex turn; ///< held while a transfer runs
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UsbDevice)
 };

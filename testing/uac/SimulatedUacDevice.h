@@ -28,8 +28,8 @@ namespace corvane::test
     Like a libusb handle, it answers only while open: a closed device fails every request (as
     libusb's I/O error), and a class request to an interface fails unless that interface is
     claimed. open() claims interface 0, the audio-control interface, as the production handle
-    does. Thread-safe: requests arrive on the handle's worker threads while the test thread
-    scripts it. */
+    does. Thread-safe: requests arrive on the threads that send them (the message thread, the
+    firmware download's thread) while the test thread scripts it. */
 class SimulatedUacDevice : public UacLib::UsbDeviceImplBase
 {
 public:

@@ -35,10 +35,11 @@ void CorvaneDeviceSynchroniser::fetchUpdatedParameters()
         return;
     }
 
-    std::vector<uint8_t> entry (entrySize, 0);
-
     for (int read = 0; read < maximumChangesPerTick; ++read)
     {
+        // The read may shorten the entry; it starts every read at full size, in the same storage.
+        entry.assign (entrySize, 0);
+
         if (controlsManager->getChanges (entry) < 0)
         {
             stopTimer();

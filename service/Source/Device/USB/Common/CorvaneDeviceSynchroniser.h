@@ -1,9 +1,12 @@
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "polling/PollingClockTimer.h"
+
+#include <juce_core/juce_core.h>
 
 #include <functional>
 #include <unordered_map>
+#include <vector>
 
 class CorvaneDeviceControlsManager;
 class MeterServer;
@@ -12,16 +15,18 @@ class MeterServer;
     the handler registered for each reported parameter key (type << 16 | parameter id << 8 |
     instance), then has the meter server broadcast. A drain takes at most `maximumChangesPerTick`
     entries and goes on at the next tick, so a device that keeps reporting cannot hold the
-    message thread. A failed change read stops the poller for good. Message thread only.
+    message thread. A failed change read stops the poller for good. It ticks on every second tick
+    of the clock that the other devices' pollers share, so one kernel timer wakes the message
+    thread for every device. Message thread only.
 */
-class CorvaneDeviceSynchroniser : public juce::Timer
+class CorvaneDeviceSynchroniser : public UacLib::PollingClockTimer
 {
 public:
     /** Entries read per tick at most. */
     static constexpr int maximumChangesPerTick = 64;
 
-    /** The polling period. */
-    static constexpr int intervalMs = 10;
+    /** The polling period: every second tick of the shared clock. */
+    static constexpr int intervalMs = 2 * UacLib::PollingClock::intervalMs;
 
     explicit CorvaneDeviceSynchroniser (CorvaneDeviceControlsManager* controlsManager);
     ~CorvaneDeviceSynchroniser() override;
@@ -47,6 +52,7 @@ public:
 
 private:
     CorvaneDeviceControlsManager* controlsManager;
+    std::vector<uint8_t> entry; ///< one change entry, reused by every read
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneDeviceSynchroniser)
 };
