@@ -316,3 +316,25 @@ TEST_F (SoundIdIntake, CommandEightOnADaxImportsIntoTheFlagshipAndWithoutTargetR
     EXPECT_EQ (service->clientRelays.relays[1], "110 Profile import failed: no device to import into.");
     EXPECT_TRUE (service->log.contains ("Device NOT present"));
 }
+
+TEST_F (SoundIdIntake, AnImportThatEndsEarlyIsReportedAndTheNextOfferIsHandledAsUsual)
+{
+    // The device reports the new profile, then nothing: the wait after the data ends.
+    service->soundId->setImportTimeoutMs (300);
+    offerProfile ("FIRST", 1);
+    answer (1, 0, "NO ANSWER");
+    ASSERT_TRUE (service->waitForRelays (2));
+    EXPECT_EQ (service->clientRelays.relays[1], "110 Profile import failed: the device did not answer.");
+    EXPECT_EQ (statuses (2), std::vector<std::uint32_t> ({0, 0}));
+
+    // The next profile is offered and imported; unplugging the device ends that import at once.
+    service->soundId->setImportTimeoutMs (60000);
+    offerProfile ("SECOND", 3);
+    answer (1, 0, "UNPLUGGED");
+    ASSERT_TRUE (pumpUntil ([&] { return service->log.contains ("New Profile named: UNPLUGGED"); }));
+    service->flagshipDevice->unplug();
+    service->usbDevices.removeDevice (service->flagshipDevice->getFacade());
+    ASSERT_TRUE (service->waitForRelays (4)) << service->log.all();
+    EXPECT_EQ (service->clientRelays.relays[3], "110 Profile import failed: the device did not answer.");
+    EXPECT_TRUE (service->log.contains ("SoundID import stopped: the device was removed"));
+}
