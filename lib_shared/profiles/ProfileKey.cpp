@@ -4,15 +4,8 @@ namespace shared
 {
 namespace
 {
-constexpr const char* keyVariable = "CORVANE_PROFILE_KEY";
-constexpr const char* keyFileVariable = "CORVANE_PROFILE_KEY_FILE";
-
-juce::File getDefaultKeyFile()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Corvane")
-        .getChildFile ("profile.key");
-}
+const ProfileKey::Setting profileKeySetting{"CORVANE_PROFILE_KEY", "CORVANE_PROFILE_KEY_FILE", "profile.key",
+                                            "; using the default profile key"};
 } // namespace
 
 const std::vector<unsigned char>& ProfileKey::getDefault()
@@ -60,40 +53,48 @@ std::optional<std::vector<unsigned char>> ProfileKey::fromFileContent (const juc
 
 std::vector<unsigned char> ProfileKey::loadFromSettings()
 {
-    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (keyVariable, {});
+    return readSetting (profileKeySetting).value_or (getDefault());
+}
+
+std::optional<std::vector<unsigned char>> ProfileKey::readSetting (const Setting& setting)
+{
+    const auto fromEnvironment = juce::SystemStats::getEnvironmentVariable (setting.variable, {});
 
     if (fromEnvironment.isNotEmpty())
     {
         if (auto key = fromHex (fromEnvironment))
-            return *key;
+            return key;
 
-        juce::Logger::writeToLog (juce::String (keyVariable) +
-                                  " does not hold 64 hexadecimal digits; using the default profile key");
-        return getDefault();
+        juce::Logger::writeToLog (juce::String (setting.variable) + " does not hold 64 hexadecimal digits" +
+                                  setting.whenMissing);
+        return std::nullopt;
     }
 
-    const auto keyFilePath = juce::SystemStats::getEnvironmentVariable (keyFileVariable, {});
-    const auto keyFile = juce::File::isAbsolutePath (keyFilePath) ? juce::File (keyFilePath) : getDefaultKeyFile();
+    const auto keyFilePath = juce::SystemStats::getEnvironmentVariable (setting.fileVariable, {});
+    const auto keyFile = juce::File::isAbsolutePath (keyFilePath)
+                             ? juce::File (keyFilePath)
+                             : juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                   .getChildFile ("Corvane")
+                                   .getChildFile (setting.fileName);
 
     if (keyFilePath.isNotEmpty() && !juce::File::isAbsolutePath (keyFilePath))
-        juce::Logger::writeToLog (juce::String (keyFileVariable) + " is not an absolute path: " + keyFilePath);
+        juce::Logger::writeToLog (juce::String (setting.fileVariable) + " is not an absolute path: " + keyFilePath);
 
     if (!keyFile.existsAsFile())
     {
         if (keyFilePath.isNotEmpty())
-            juce::Logger::writeToLog ("Profile key file not found: " + keyFile.getFullPathName() +
-                                      "; using the default profile key");
-        return getDefault();
+            juce::Logger::writeToLog ("Key file not found: " + keyFile.getFullPathName() + setting.whenMissing);
+        return std::nullopt;
     }
 
     juce::MemoryBlock content;
 
     if (keyFile.loadFileAsData (content))
         if (auto key = fromFileContent (content))
-            return *key;
+            return key;
 
-    juce::Logger::writeToLog ("Profile key file " + keyFile.getFullPathName() +
-                              " holds no valid 32-byte key; using the default profile key");
-    return getDefault();
+    juce::Logger::writeToLog ("Key file " + keyFile.getFullPathName() + " holds no valid 32-byte key" +
+                              setting.whenMissing);
+    return std::nullopt;
 }
 } // namespace shared

@@ -16,11 +16,29 @@ namespace shared
       or exactly 32 raw bytes.
 
     A setting that holds no valid key is reported in the log and the default is used. The key is
-    never written to the log. */
+    never written to the log.
+
+    The same readers serve other 32-byte keys that are settings of their own (readSetting), such
+    as the SoundID key, which has no default. */
 class ProfileKey
 {
 public:
     static constexpr size_t size = 32;
+
+    /** Where one key setting is read from: an environment variable holding the hexadecimal
+        digits, else the file named by a second variable, else a file of that name in the
+        "Corvane" folder of the user's application-data folder. */
+    struct Setting
+    {
+        const char* variable;     ///< e.g. "CORVANE_PROFILE_KEY"
+        const char* fileVariable; ///< e.g. "CORVANE_PROFILE_KEY_FILE"
+        const char* fileName;     ///< e.g. "profile.key"
+        juce::String whenMissing; ///< appended to the log line of a setting that holds no key
+    };
+
+    /** The key of a setting, or none (with one log line when the setting is there but holds no
+        valid key). The key itself is never logged. */
+    static std::optional<std::vector<unsigned char>> readSetting (const Setting& setting);
 
     /** The key profile files are written and read with. */
     static const std::vector<unsigned char>& get();

@@ -121,8 +121,10 @@ TEST_F (ServiceProgram, WithoutADisplayItServesLocalClientsAndRefusesRemoteOnes)
     auto service = start();
     ASSERT_TRUE (waitForLogLine ("Linux"));
 
+    // The peer listener, beside the SoundID link's.
     int port = 0;
-    ASSERT_TRUE (pumpUntil ([&] { return (port = service->getListeningPorts()[0]) > 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return service->getListeningPorts().size() == 2; }));
+    ASSERT_TRUE ((port = service->getPeerListenerPort()) > 0);
 
     RawClient remote ("127.0.0.2", port);
     ASSERT_TRUE (remote.isConnected());

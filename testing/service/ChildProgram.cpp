@@ -1,6 +1,7 @@
 #include "ChildProgram.h"
 
 #include "testing/MessagePump.h"
+#include "testing/soundid/SoundIdWire.h"
 
 #include <csignal>
 #include <filesystem>
@@ -139,5 +140,42 @@ juce::Array<int> listeningTcpPorts (pid_t pid)
     }
 
     return ports;
+}
+
+namespace
+{
+/** Whether the port answers a SoundID connected-devices request with its reply. */
+bool answersSoundIdRequest (int port)
+{
+    juce::StreamingSocket socket;
+
+    if (!socket.connect ("127.0.0.1", port, 2000))
+        return false;
+
+    const auto request = soundid::frame (soundid::join ({soundid::header (114), soundid::text ("")}));
+
+    if (socket.write (request.data(), (int) request.size()) != (int) request.size())
+        return false;
+
+    // The peer listener may greet a new link with an announce of its own: only a reply of the
+    // request's type counts (the type is the payload's first byte, after the frame's 16 bytes).
+    std::uint8_t start[17] = {};
+    return socket.waitUntilReady (true, 2000) == 1 && socket.read (start, (int) sizeof (start), true) == 17 &&
+           start[16] == 114;
+}
+} // namespace
+
+int peerListenerPort (pid_t pid)
+{
+    const auto ports = listeningTcpPorts (pid);
+
+    if (ports.size() <= 1)
+        return ports.isEmpty() ? 0 : ports[0];
+
+    for (auto port : ports)
+        if (!answersSoundIdRequest (port))
+            return port;
+
+    return 0;
 }
 } // namespace corvane::test

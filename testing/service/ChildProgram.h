@@ -20,6 +20,11 @@ constexpr int startUpWaitMs = 120000;
 /** The TCP ports a process listens on, from the kernel's socket tables (none when it is gone). */
 juce::Array<int> listeningTcpPorts (pid_t pid);
 
+/** The port of the service's peer listener among the ports a process listens on: the service
+    also listens for the SoundID link, whose port is the one that answers a SoundID request (the
+    connected-devices request, which changes nothing). 0 when there is none. */
+int peerListenerPort (pid_t pid);
+
 /** One program started as a child process with its own argument list and environment. Waiting
     pumps the JUCE message loop, so the test's own peers keep working meanwhile. A program still
     running when this object goes is killed (SIGKILL) and reaped. Message thread only. */
@@ -56,6 +61,9 @@ public:
 
     /** The TCP ports the running process listens on. */
     juce::Array<int> getListeningPorts() const { return listeningTcpPorts (pid); }
+
+    /** The service's peer listener (see peerListenerPort). */
+    int getPeerListenerPort() const { return peerListenerPort (pid); }
 
 private:
     pid_t pid = -1;

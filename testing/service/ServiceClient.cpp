@@ -96,10 +96,12 @@ bool ServiceClient::isTheService (corvane::network::INode* node)
     // manager keeps one node per id: while another service runs on this machine (a parallel test
     // run), the node that discovery reported may carry the other one's address, and the
     // discovery of this one only renews it. Its own listener is then the one to use.
-    if (ports.size() != 1)
+    const auto peerPort = peerListenerPort (servicePid);
+
+    if (peerPort == 0)
         return false;
 
-    concrete->updateNewConnectionSocketAddress (corvane::network::SocketAddress ("127.0.0.1", ports[0]));
+    concrete->updateNewConnectionSocketAddress (corvane::network::SocketAddress ("127.0.0.1", peerPort));
     addressCorrected = true;
     return true;
 }

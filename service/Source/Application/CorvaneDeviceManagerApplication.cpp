@@ -52,6 +52,14 @@ CorvaneDeviceManagerApplication::CorvaneDeviceManagerApplication (DeviceSource d
           { networkController.approveConnection (address, approved); },
           ClientApproval::defaultHelpBase (executableFolder()))
 {
+    soundIdManager = std::make_unique<SoundIdManager> (soundIdController,
+                                                       [this] (bool handled)
+                                                       {
+                                                           if (!handled)
+                                                               displayImportDialogueWindow (
+                                                                   shared::importExport::SOUNDID_PROFILE_MISMATCH);
+                                                       });
+
     if (Corvane::AppLaunch::isProcessRunning ("CorvaneDFU"))
     {
         juce::Logger::writeToLog ("DFU app is running, quiting");
@@ -107,6 +115,11 @@ void CorvaneDeviceManagerApplication::initialise (const juce::String& commandLin
 
     deviceServer = std::make_unique<NetworkDeviceServer> (networkController);
     deviceServer->addDeviceManager (deviceManager.get());
+
+    // Before the first device, so that every device gets the SoundID import command.
+    soundIdManager->setDeviceServer (deviceServer.get(), &commandManager);
+    soundIdManager->start();
+
     deviceManager->init();
 
     if (auto* mocks = dynamic_cast<MockDeviceManager*> (deviceManager.get()))
@@ -141,6 +154,7 @@ void CorvaneDeviceManagerApplication::registerServiceCommands()
 
 void CorvaneDeviceManagerApplication::shutdown()
 {
+    soundIdManager->stop();
     networkController.stop();
     TaskbarComponent::deleteInstance();
     terminationSignals.reset();

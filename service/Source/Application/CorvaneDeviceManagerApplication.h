@@ -1,6 +1,8 @@
 #pragma once
 
 #include "Application/ClientApproval.h"
+#include "SoundId/NetworkController.h"
+#include "SoundIdManager/SoundIdManager.h"
 #include "UI/AlertWindowManager.h"
 #include "UI/VexDarkLookAndFeel.h"
 #include "UI/VexLightLookAndFeel.h"
@@ -69,6 +71,8 @@ private:
     std::unique_ptr<shared::DeviceManager> deviceManager;
     shared::ProfileImportManager profileImportManager;
     std::unique_ptr<NetworkDeviceServer> deviceServer;
+    Corvane::VexaSoundId::NetworkController soundIdController{"SoundIdNetController", 1048576, true};
+    std::unique_ptr<SoundIdManager> soundIdManager; // goes before its link's controller
     AlertWindowManager alertWindowManager;
     ClientApproval clientApproval;
 

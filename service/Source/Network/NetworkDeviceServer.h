@@ -47,6 +47,9 @@ public:
     /** Listens to the manager; devices it already holds are not announced again. */
     void addDeviceManager (shared::DeviceManager* manager);
 
+    /** The main peer link's controller that the tree is published over. */
+    corvane::network::NetworkController& getController() noexcept { return controller; }
+
     /** The published `Devices` tree (shared handle). */
     juce::ValueTree getDevicesTree() { return devices; }
 

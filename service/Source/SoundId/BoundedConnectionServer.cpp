@@ -17,8 +17,10 @@ void BoundedConnectionServer::makeConnection (std::unique_ptr<juce::StreamingSoc
 
     if (manager.getNumConnections() >= maxConnections)
     {
-        juce::Logger::writeToLog ("Connection from " + socket->getHostName() +
-                                  " refused: " + juce::String (maxConnections) + " connections are open");
+        const auto host = socket->getHostName();
+        refusals.refused (host, "connection limit",
+                          "Connection from " + host + " refused: " + juce::String (maxConnections) +
+                              " connections are open");
         return; // the socket closes as it goes out of scope
     }
 

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/RefusalLog.h"
 #include "transport/ConnectionServer.h"
 
 namespace Corvane::VexaSoundId
 {
 /** A connection server without approval that keeps at most a fixed number of its manager's
     connections open. Anyone on the network may connect without being asked about, so a socket
-    beyond the limit is closed at once, with a log line, before it becomes a connection. */
+    beyond the limit is closed at once, before it becomes a connection. The log line of a refusal
+    is limited per peer, so a host that keeps connecting cannot grow the log without bound. */
 class BoundedConnectionServer : public corvane::network::ConnectionServer
 {
 public:
@@ -21,6 +23,7 @@ protected:
 private:
     corvane::network::ConnectionManager& manager;
     const int maxConnections;
+    corvane::network::RefusalLog refusals;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BoundedConnectionServer)
 };

@@ -43,12 +43,14 @@ TEST_F (DeviceCommandsByFamily, EachFamilyPublishesItsOwnCommands)
     compactCommands.addArray (profileCommands);
     compactCommands.add ("5 Save To A New Profile");
 
-    // The profile import adds its command to every published device, after the device's own.
-    flagshipCommands.add ("9 Import Vexa Profile");
-    compactCommands.add ("9 Import Vexa Profile");
+    // The profile import and the SoundID import add their commands to every published device,
+    // after the device's own.
+    flagshipCommands.addArray ({"9 Import Vexa Profile", "8 Import SoundID Profile"});
+    compactCommands.addArray ({"9 Import Vexa Profile", "8 Import SoundID Profile"});
 
     EXPECT_EQ (commandsOf (flagship).joinIntoString (", "), flagshipCommands.joinIntoString (", "));
-    EXPECT_EQ (commandsOf (dax).joinIntoString (", "), "0 Save Preset, 1 Load Preset, 9 Import Vexa Profile");
+    EXPECT_EQ (commandsOf (dax).joinIntoString (", "),
+               "0 Save Preset, 1 Load Preset, 9 Import Vexa Profile, 8 Import SoundID Profile");
     EXPECT_EQ (commandsOf (compact).joinIntoString (", "), compactCommands.joinIntoString (", "));
     EXPECT_TRUE (device (compact).getChildWithName (IDs::Presets).isValid());
 }

@@ -30,9 +30,9 @@ protected:
     /** A client from `address` opens a link to the service. */
     std::unique_ptr<RawClient> knock (const char* address = "127.0.0.2")
     {
-        const auto ports = host->getProcess().getListeningPorts();
-        EXPECT_EQ (ports.size(), 1) << "the service's peer listener";
-        auto client = std::make_unique<RawClient> (address, ports.getFirst());
+        const auto port = host->getProcess().getPeerListenerPort();
+        EXPECT_GT (port, 0) << "the service's peer listener";
+        auto client = std::make_unique<RawClient> (address, port);
         EXPECT_TRUE (client->isConnected());
         return client;
     }
