@@ -58,9 +58,34 @@ juce::StringArray names (const juce::ValueTree& vm)
 class VexRendererModelTest : public FlagshipModelTest
 {
 public:
-    VexRendererModelTest() { renderer.addTarget ("renderer-a.local"); }
+    VexRendererModelTest()
+    {
+        renderer.addTarget ("renderer-a.local");
+        state.addListener (&threadCheck);
+    }
 
-    ~VexRendererModelTest() override { model.reset(); }
+    ~VexRendererModelTest() override
+    {
+        model.reset();
+        state.removeListener (&threadCheck);
+        EXPECT_EQ (threadCheck.offMessageThread.load(), 0) << "tree changes made off the message thread";
+    }
+
+    /** Counts the changes of the tree made on any thread but the message thread. */
+    struct ThreadCheck : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { check(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { check(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { check(); }
+
+        void check()
+        {
+            if (!juce::MessageManager::existsAndIsCurrentThread())
+                ++offMessageThread;
+        }
+
+        std::atomic<int> offMessageThread{0};
+    };
 
     void build() { model = std::make_unique<VexRendererModel> (unit (systemUnit), state, service, synchroniser.get()); }
 
@@ -85,7 +110,6 @@ public:
         for (const auto& request : simulated->getJournal (SimulatedUacRequestMatch::anyClassRequest()))
         {
             EXPECT_EQ (request.unitId(), systemUnit) << request.describe();
-            EXPECT_TRUE (request.onMessageThread) << request.describe();
             all.add (describe (request));
         }
 
@@ -101,6 +125,7 @@ public:
     /** Lets the queued renderer work run. */
     static void settle() { pumpFor (50); }
 
+    ThreadCheck threadCheck;
     ThreadedTestRenderer renderer;
     std::unique_ptr<VexRendererModel> model;
 };
