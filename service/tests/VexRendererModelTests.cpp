@@ -210,6 +210,21 @@ TEST_F (VexRendererModelTest, FormatsAreWrittenToTheDeviceAndTheNextResetClearsE
     EXPECT_EQ (requests().size(), (size_t) (resetSequence().size() + 3 + 1));
     EXPECT_TRUE (log.contains ("VexRendererModel.cpp:")) << log.all();
     EXPECT_TRUE (log.contains (" - USB Error: ")) << log.all();
+
+    // No request can name a channel beyond 255: those formats are not sent, and a line says so.
+    simulated->clearJournal();
+    juce::StringArray many;
+
+    for (int i = 0; i < 258; ++i)
+        many.add (juce::String (i));
+
+    renderer.setFormats (many);
+    ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)).size() == 258; }));
+    const auto named = sets (systemUnit, 12);
+    ASSERT_EQ (named.size(), (size_t) (8 + 256));
+    EXPECT_EQ (named.back().channel(), 255);
+    EXPECT_TRUE (log.contains ("VexRendererModel.cpp:")) << log.all();
+    EXPECT_TRUE (log.contains (" - 2 monitoring formats beyond channel 255 not sent")) << log.all();
 }
 
 TEST_F (VexRendererModelTest, ChoicesAndRendererReportsFollowTheirRules)

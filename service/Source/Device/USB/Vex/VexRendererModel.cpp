@@ -10,6 +10,7 @@
 #include "uac/UacAudioUnitBase.h"
 #include "values/ValueModelHelpers.h"
 
+#include <algorithm>
 #include <exception>
 #include <vector>
 
@@ -87,47 +88,38 @@ VexRendererModel::~VexRendererModel()
 
 void VexRendererModel::targetAdded (const juce::String&)
 {
-    enqueue ([] (VexRendererModel& model) { model.refreshRendererTargetValueModelAndParam(); });
+    enqueue (Report::targetAdded);
 }
 
 void VexRendererModel::targetRemoved (const juce::String&)
 {
-    enqueue (
-        [] (VexRendererModel& model)
-        {
-            model.refreshRendererTargetValueModelAndParam();
-            model.refreshRendererFormatValueModelAndParam();
-        });
+    enqueue (Report::targetRemoved);
 }
 
 void VexRendererModel::monitoringFormatsChanged (juce::StringArray)
 {
     // The formats are read again from the renderer when the work runs, so the latest list counts.
-    enqueue ([] (VexRendererModel& model) { model.refreshRendererFormatValueModelAndParam(); });
+    enqueue (Report::formatsChanged);
 }
 
 void VexRendererModel::activeMonitoringFormatChanged (const juce::String&)
 {
-    enqueue (
-        [] (VexRendererModel& model)
-        {
-            if (model.activeRenderer == nullptr)
-                return;
-
-            juce::StringArray formats;
-            model.activeRenderer->getAvailableMonitoringFormats (formats);
-            model.showActiveFormat (formats, model.activeRenderer->getActiveMonitoringFormat());
-        });
+    enqueue (Report::activeFormatChanged);
 }
 
-void VexRendererModel::enqueue (Work work)
+void VexRendererModel::enqueue (Report report)
 {
     {
         const std::lock_guard<std::mutex> lock (queueLock);
-        queue.push_back (std::move (work));
+
+        // One of its kind still waiting will read the renderer's state as this report left it.
+        if (std::find (queue.begin(), queue.end(), report) != queue.end())
+            return;
+
+        queue.push_back (report);
     }
 
-    // One message per item, so items run one at a time and in the order they came.
+    // One message per report queued, so reports are handled one at a time and in their order.
     juce::MessageManager::callAsync (
         [model = self]
         {
@@ -138,7 +130,7 @@ void VexRendererModel::enqueue (Work work)
 
 void VexRendererModel::runNextQueued()
 {
-    Work work;
+    Report report;
 
     {
         const std::lock_guard<std::mutex> lock (queueLock);
@@ -146,11 +138,39 @@ void VexRendererModel::runNextQueued()
         if (queue.empty())
             return;
 
-        work = std::move (queue.front());
+        report = queue.front();
         queue.pop_front();
     }
 
-    work (*this);
+    handle (report);
+}
+
+void VexRendererModel::handle (Report report)
+{
+    switch (report)
+    {
+        case Report::targetAdded:
+            refreshRendererTargetValueModelAndParam();
+            break;
+
+        case Report::targetRemoved:
+            refreshRendererTargetValueModelAndParam();
+            refreshRendererFormatValueModelAndParam();
+            break;
+
+        case Report::formatsChanged:
+            refreshRendererFormatValueModelAndParam();
+            break;
+
+        case Report::activeFormatChanged:
+            if (activeRenderer != nullptr)
+            {
+                juce::StringArray formats;
+                activeRenderer->getAvailableMonitoringFormats (formats);
+                showActiveFormat (formats, activeRenderer->getActiveMonitoringFormat());
+            }
+            break;
+    }
 }
 
 //==============================================================================

@@ -6,7 +6,6 @@
 #include "values/ValueModelService.h"
 
 #include <deque>
-#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -26,7 +25,9 @@ class UacStateSynchroniser;
     Message thread only. The renderer calls its listeners on threads of its own: each call only
     joins this model's queue, whose work then runs on the message thread in arrival order, so no
     tree, value-model or USB call ever leaves the message thread and a renderer's thread never
-    waits for it. */
+    waits for it. The work reads the renderer's state when it runs, so a report whose kind is
+    already waiting in the queue adds nothing: a renderer that reports faster than the device takes
+    the requests cannot swamp the message thread. */
 class VexRendererModel : public RendererBase::Listener
 {
 public:
@@ -58,10 +59,18 @@ public:
     static constexpr int minimumChannelsCleared = 8;
 
 private:
-    using Work = std::function<void (VexRendererModel&)>;
+    /** What a renderer reported, as the queue keeps it. */
+    enum class Report
+    {
+        targetAdded,
+        targetRemoved,
+        formatsChanged,
+        activeFormatChanged
+    };
 
-    void enqueue (Work work);
+    void enqueue (Report report);
     void runNextQueued();
+    void handle (Report report);
 
     void setActiveRenderer (int index);
     void refreshRendererTargetValueModelAndParam();
@@ -107,7 +116,7 @@ private:
     int channelsToClear = minimumChannelsCleared;
 
     std::mutex queueLock;
-    std::deque<Work> queue;
+    std::deque<Report> queue;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VexRendererModel)
 
