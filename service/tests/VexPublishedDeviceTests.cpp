@@ -151,7 +151,7 @@ TEST_F (VexPublishedTest, AFlagshipIsPublishedWholeMeteredAndKeptInStepBothWays)
 
     const auto state = device.getChildWithName (IDs::State);
     EXPECT_EQ (childNames (state), juce::StringArray ({"System", "Inputs", "RoomCorrection", "Routers", "Outputs",
-                                                       "Mixer", "ApplicationSync", "Profiles"}));
+                                                       "Mixer", "Renderers", "ApplicationSync", "Profiles"}));
     const auto roomCorrection = state.getChildWithName (IDs::RoomCorrection);
     EXPECT_TRUE (roomCorrection.getChild (roomCorrection.getNumChildren() - 1).hasType (IDs::MasterInput));
     EXPECT_EQ (childNames (state.getChildWithName (IDs::Routers)),

@@ -95,6 +95,9 @@ void CorvaneDeviceManagerApplication::initialise (const juce::String& commandLin
         return;
     }
 
+    // First of all: a second start has quit above, so it never starts the renderers' threads.
+    renderers = std::make_unique<RendererSet> ((std::uint32_t) serviceConfiguration().getZeroconfInterfaceIndex());
+
     isFirstInstance = true;
     terminationSignals = std::make_unique<shared::TerminationSignals> ([this] { systemRequestedQuit(); });
 

@@ -3,6 +3,7 @@
 #include "Application/ClientApproval.h"
 #include "SoundId/NetworkController.h"
 #include "SoundIdManager/SoundIdManager.h"
+#include "Renderer/RendererSet.h"
 #include "UI/AlertWindowManager.h"
 #include "UI/VexDarkLookAndFeel.h"
 #include "UI/VexLightLookAndFeel.h"
@@ -68,6 +69,9 @@ private:
     VexDarkLookAndFeel darkLookAndFeel;
     corvane::network::NetworkController networkController;
     shared::CommandManager commandManager;
+    // Outlives the device manager, so no device model outlives the renderers it listens to; the
+    // logger outlives it, since the renderers' threads log until they end.
+    std::unique_ptr<RendererSet> renderers;
     std::unique_ptr<shared::DeviceManager> deviceManager;
     shared::ProfileImportManager profileImportManager;
     std::unique_ptr<NetworkDeviceServer> deviceServer;

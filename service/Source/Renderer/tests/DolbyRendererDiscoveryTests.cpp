@@ -1,7 +1,7 @@
-#include "LayoutServer.h"
-#include "LoopbackAnnouncement.h"
 #include "RecordingRendererListener.h"
 #include "TestDolbyRenderer.h"
+#include "testing/renderer/LayoutServer.h"
+#include "testing/renderer/LoopbackAnnouncement.h"
 
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"

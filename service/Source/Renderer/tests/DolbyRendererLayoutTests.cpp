@@ -1,6 +1,6 @@
-#include "LayoutServer.h"
 #include "RecordingRendererListener.h"
 #include "TestDolbyRenderer.h"
+#include "testing/renderer/LayoutServer.h"
 
 #include <gtest/gtest.h>
 

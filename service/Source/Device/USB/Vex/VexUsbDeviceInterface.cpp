@@ -15,6 +15,7 @@
 #include "Device/USB/Vex/VexOutputControlModel.h"
 #include "Device/USB/Vex/VexOutputRouterModel.h"
 #include "Device/USB/Vex/VexProfileManager.h"
+#include "Device/USB/Vex/VexRendererModel.h"
 #include "Device/USB/Vex/VexRoomCorrectionModel.h"
 #include "Device/USB/Vex/VexSystemModel.h"
 #include "commands/CommandManager.h"
@@ -242,6 +243,7 @@ void VexUsbDeviceInterface::buildModels (shared::Device& publishedDevice, shared
     createMeterGroup ("Mixer Inputs", mixerInputChannelNames(), mixerUnit, 0, mixerInputLevels);
     createMeterGroup ("Mixer Outputs", mixerOutputChannelsNames(), mixerUnit, 1, mixerOutputLevels);
 
+    rendererModel = std::make_unique<VexRendererModel> (systemUnit, state, service, synchroniser);
     applicationSync = std::make_unique<VexApplicationSync> (state, service);
 }
 

@@ -28,6 +28,7 @@ class VexInputControlModel;
 class VexOutputControlModel;
 class VexOutputRouterModel;
 class VexProfileManager;
+class VexRendererModel;
 class VexRoomCorrectionModel;
 class VexSystemModel;
 
@@ -84,6 +85,7 @@ private:
     std::unique_ptr<VexOutputRouterModel> outputRouterModel;
     std::unique_ptr<VexAesRouterModel> aesRouterModel;
     std::unique_ptr<MixerModel> mixerModel;
+    std::unique_ptr<VexRendererModel> rendererModel;
     std::unique_ptr<VexApplicationSync> applicationSync;
     std::unique_ptr<UacLib::UacStateSynchroniser> stateSynchroniser;
     std::unique_ptr<VexProfileManager> profileManager;

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-/** A renderer stand-in built on the link library's server half, on 127.0.0.1 with a port of the
+/** A renderer stand-in built on the link library's server half, on the port given or one of the
     system's choosing: it holds a speaker-layout item (item 8), accepts every write of it with an
     update, and records the clients' connections and the layouts they wrote. */
 class LayoutServer
@@ -28,13 +28,13 @@ public:
         return item;
     }
 
-    explicit LayoutServer (const Dolby::Comms::MonitoringSpeakerLayout& initial)
+    explicit LayoutServer (const Dolby::Comms::MonitoringSpeakerLayout& initial, int listenPort = 0)
     {
         auto owned = std::make_unique<Delegate>();
         delegate = owned.get();
         server.SetDelegate (std::move (owned));
         server.WriteToCache (std::make_unique<Dolby::Comms::MonitoringSpeakerLayout> (initial));
-        thread = std::thread ([this] { server.Run (0); });
+        thread = std::thread ([this, listenPort] { server.Run (listenPort); });
         server.WaitUntilRunning();
     }
 

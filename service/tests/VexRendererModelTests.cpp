@@ -1,0 +1,506 @@
+#include "FlagshipTestDevice.h"
+#include "ThreadedTestRenderer.h"
+
+#include "Device/USB/Vex/VexRendererModel.h"
+#include "model/IDs.h"
+#include "testing/MessagePump.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace corvane::test;
+namespace IDs = shared::IDs;
+
+namespace
+{
+constexpr uint8_t systemUnit = SimulatedUacProfiles::flagshipSystemUnit;
+
+/** One request as a test names it: "10=1", "12/3=[L]" (a name; "[]" a cleared channel), "11=2",
+    "get 11". */
+juce::String describe (const SimulatedUacRequest& request)
+{
+    if (request.isGet())
+        return "get " + juce::String (request.controlSelector());
+
+    if (request.controlSelector() == 12)
+    {
+        const auto* text = reinterpret_cast<const char*> (request.data.data());
+        const auto terminated = !request.data.empty() && request.data.back() == 0;
+        return "12/" + juce::String (request.channel()) + "=[" +
+               (terminated ? juce::String::fromUTF8 (text) : juce::String ("unterminated")) + "]";
+    }
+
+    return juce::String (request.controlSelector()) + "=" + juce::String (FlagshipModelTest::valueOf (request));
+}
+
+juce::StringArray resetSequence (int channels = 8)
+{
+    juce::StringArray sequence ("10=1");
+
+    for (int channel = 0; channel < channels; ++channel)
+        sequence.add ("12/" + juce::String (channel) + "=[]");
+
+    sequence.add ("10=1");
+    return sequence;
+}
+
+juce::StringArray names (const juce::ValueTree& vm)
+{
+    juce::StringArray all;
+
+    for (const auto& key : vm)
+        all.add (key[IDs::name].toString());
+
+    return all;
+}
+
+class VexRendererModelTest : public FlagshipModelTest
+{
+public:
+    VexRendererModelTest()
+    {
+        renderer.addTarget ("renderer-a.local");
+        state.addListener (&threadCheck);
+    }
+
+    ~VexRendererModelTest() override
+    {
+        model.reset();
+        state.removeListener (&threadCheck);
+        EXPECT_EQ (threadCheck.offMessageThread.load(), 0) << "tree changes made off the message thread";
+    }
+
+    /** Counts the changes of the tree made on any thread but the message thread. */
+    struct ThreadCheck : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { check(); }
+        void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { check(); }
+        void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { check(); }
+
+        void check()
+        {
+            if (!juce::MessageManager::existsAndIsCurrentThread())
+                ++offMessageThread;
+        }
+
+        std::atomic<int> offMessageThread{0};
+    };
+
+    void build() { model = std::make_unique<VexRendererModel> (unit (systemUnit), state, service, synchroniser.get()); }
+
+    juce::ValueTree renderers() const { return state.getChildWithName (IDs::Renderers); }
+    juce::ValueTree parameter (const juce::String& name) const { return param (renderers(), name); }
+
+    juce::ValueTree vm (int id) const
+    {
+        for (const auto& child : service.getDescriptions())
+            if (child.hasProperty (IDs::vmId) && (int) child[IDs::vmId] == id)
+                return child;
+
+        return {};
+    }
+
+    /** Every class request since the journal was cleared, as describe() names them; fails the test
+        when one went to any unit but the system extension unit. */
+    juce::StringArray requests() const
+    {
+        juce::StringArray all;
+
+        for (const auto& request : simulated->getJournal (SimulatedUacRequestMatch::anyClassRequest()))
+        {
+            EXPECT_EQ (request.unitId(), systemUnit) << request.describe();
+            all.add (describe (request));
+        }
+
+        return all;
+    }
+
+    /** Pumps until the param exists (or not). */
+    bool waitForParameter (const juce::String& name, bool present = true)
+    {
+        return pumpUntil ([&] { return parameter (name).isValid() == present; });
+    }
+
+    /** Lets the queued renderer work run. */
+    static void settle() { pumpFor (50); }
+
+    ThreadCheck threadCheck;
+    ThreadedTestRenderer renderer;
+    std::unique_ptr<VexRendererModel> model;
+};
+} // namespace
+
+TEST_F (VexRendererModelTest, ConstructionPublishesTheChoicesResetsTheDeviceTwiceAndReadsTheActiveFormat)
+{
+    build();
+
+    const auto node = renderers();
+    ASSERT_TRUE (node.isValid());
+    EXPECT_EQ (state.indexOf (node), state.getNumChildren() - 1);
+    EXPECT_EQ ((int) node[IDs::key], 0);
+    EXPECT_EQ (node[IDs::name].toString(), "Renderers");
+
+    const auto active = parameter ("ActRndr");
+    const auto target = parameter ("Trgt");
+    EXPECT_EQ ((int) active[IDs::key], 2);
+    EXPECT_EQ ((int) active[IDs::value], 0);
+    EXPECT_EQ ((int) target[IDs::key], 3);
+    EXPECT_EQ ((int) target[IDs::value], 0);
+    EXPECT_FALSE (parameter ("MonFrmt").isValid());
+    EXPECT_FALSE (parameter ("CustTrgt").isValid());
+    EXPECT_EQ (names (vm (2)), juce::StringArray ("DOLBY ATMOS RENDERER", "NONE"));
+    EXPECT_EQ (names (vm (3)), juce::StringArray ("NONE", "renderer-a.local", "MANUAL ADDRESS"));
+    EXPECT_FALSE (vm (4).isValid());
+
+    auto expected = resetSequence();
+    expected.addArray (resetSequence());
+    expected.add ("get 11");
+    EXPECT_EQ (requests(), expected);
+    EXPECT_EQ (renderer.calls(), juce::StringArray ("request ")) << "an index outside the empty list asks for \"\"";
+
+    // Without unit and synchroniser the same tree is built and nothing is sent.
+    juce::ValueTree bareState ("State");
+    BareInterface bare;
+    simulated->clearJournal();
+    VexRendererModel bareModel (nullptr, bareState, bare.getValueModelService(), nullptr);
+    EXPECT_TRUE (bareState.getChildWithName (IDs::Renderers).isEquivalentTo (node));
+    EXPECT_EQ (classRequests(), 0u);
+}
+
+TEST_F (VexRendererModelTest, FormatsAreWrittenToTheDeviceAndTheNextResetClearsEveryChannelWritten)
+{
+    build();
+    simulated->clearJournal();
+
+    const juce::StringArray nine ("2.0", "3.1", "5.1", "7.1", "5.1.2", "5.1.4", "7.1.2", "7.1.4", "9.1.6");
+    renderer.setActive ("7.1.4");
+    settle();
+    simulated->clearJournal();
+    renderer.setFormats (nine);
+    ASSERT_TRUE (waitForParameter ("MonFrmt"));
+
+    auto expected = resetSequence();
+
+    for (int channel = 0; channel < nine.size(); ++channel)
+        expected.add ("12/" + juce::String (channel) + "=[" + nine[channel] + "]");
+
+    expected.addArray ({"10=0", "11=7"});
+    EXPECT_EQ (requests(), expected);
+    EXPECT_EQ ((int) parameter ("MonFrmt")[IDs::key], 4);
+    EXPECT_EQ ((int) parameter ("MonFrmt")[IDs::value], 7);
+    EXPECT_EQ (names (vm (4)), nine);
+    EXPECT_EQ (simulated->getCur (systemUnit, 12, 8).value_or (Bytes{}), (Bytes{'9', '.', '1', '.', '6', 0}));
+
+    // The renderer goes away: its empty list clears channels 0 to 8 and "MonFrmt" disappears.
+    simulated->clearJournal();
+    renderer.setFormats ({});
+    ASSERT_TRUE (waitForParameter ("MonFrmt", false));
+    EXPECT_EQ (requests(), resetSequence (9));
+    EXPECT_FALSE (vm (4).isValid());
+
+    // A failed request is logged; the rest are sent and the tree still follows.
+    simulated->clearJournal();
+    auto third = SimulatedUacRequestMatch::control (systemUnit, 12);
+    third.channel = 2;
+    third.isGet = false;
+    simulated->failRequests (third, UacLib::ReturnStatus::error, 2);
+    renderer.setFormats ({"A", "B", "C"});
+    ASSERT_TRUE (waitForParameter ("MonFrmt"));
+    EXPECT_EQ (requests().size(), (size_t) (resetSequence().size() + 3 + 1));
+    EXPECT_TRUE (log.contains ("VexRendererModel.cpp:")) << log.all();
+    EXPECT_TRUE (log.contains (" - USB Error: ")) << log.all();
+
+    // No request can name a channel beyond 255: those formats are not sent, and a line says so.
+    simulated->clearJournal();
+    juce::StringArray many;
+
+    for (int i = 0; i < 258; ++i)
+        many.add (juce::String (i));
+
+    renderer.setFormats (many);
+    ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)).size() == 258; }));
+    const auto named = sets (systemUnit, 12);
+    ASSERT_EQ (named.size(), (size_t) (8 + 256));
+    EXPECT_EQ (named.back().channel(), 255);
+    EXPECT_TRUE (log.contains ("VexRendererModel.cpp:")) << log.all();
+    EXPECT_TRUE (log.contains (" - 2 monitoring formats beyond channel 255 not sent")) << log.all();
+}
+
+TEST_F (VexRendererModelTest, ChoicesAndRendererReportsFollowTheirRules)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (VexRendererModelTest&)> run;
+        std::function<void (VexRendererModelTest&)> check;
+    };
+
+    // As a renderer does once connected: its formats and its active one arrive.
+    const auto connectTo = [] (VexRendererModelTest& t, int entry)
+    {
+        clientWrites (t.parameter ("Trgt"), entry);
+        t.renderer.setFormats ({"5.1", "7.1.4"});
+        t.renderer.setActive ("7.1.4");
+        settle();
+    };
+
+    const std::vector<Case> cases{
+        {"\"NONE\" as renderer removes the target and format choices, resets, keeps the link and the address",
+         [=] (VexRendererModelTest& t)
+         {
+             connectTo (t, 2);
+             clientWrites (t.parameter ("CustTrgt"), "10.0.0.9");
+             ASSERT_TRUE (t.parameter ("MonFrmt").isValid());
+             t.renderer.clearCalls();
+             t.simulated->clearJournal();
+             clientWrites (t.parameter ("ActRndr"), 1);
+             settle();
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_FALSE (t.parameter ("Trgt").isValid());
+             EXPECT_FALSE (t.parameter ("MonFrmt").isValid());
+             EXPECT_EQ (t.parameter ("CustTrgt")[IDs::value].toString(), "10.0.0.9");
+             EXPECT_EQ (t.renderer.calls(), juce::StringArray());
+             EXPECT_EQ (t.requests(), resetSequence());
+         }},
+        {"a discovered server disconnects, then connects; \"NONE\" only disconnects",
+         [=] (VexRendererModelTest& t)
+         {
+             clientWrites (t.parameter ("Trgt"), 1);
+             clientWrites (t.parameter ("Trgt"), 0);
+         },
+         [] (VexRendererModelTest& t) {
+             EXPECT_EQ (t.renderer.calls(), juce::StringArray ("disconnect", "connect renderer-a.local", "disconnect"));
+         }},
+        {"the manual address disconnects and asks for an address; typing connects; another entry drops it",
+         [=] (VexRendererModelTest& t)
+         {
+             clientWrites (t.parameter ("Trgt"), 2);
+             EXPECT_EQ (t.parameter ("CustTrgt")[IDs::value].toString(), "");
+             EXPECT_EQ (t.renderer.calls(), juce::StringArray ("disconnect"));
+             clientWrites (t.parameter ("CustTrgt"), "10.0.0.9");
+             clientWrites (t.parameter ("Trgt"), 1);
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_FALSE (t.parameter ("CustTrgt").isValid());
+             EXPECT_EQ (t.renderer.calls(),
+                        juce::StringArray ("disconnect", "connect 10.0.0.9", "disconnect", "connect renderer-a.local"));
+         }},
+        {"an active format that is not listed leaves \"MonFrmt\" and the device as they are",
+         [=] (VexRendererModelTest& t)
+         {
+             connectTo (t, 1);
+             ASSERT_TRUE (t.waitForParameter ("MonFrmt"));
+             t.simulated->clearJournal();
+             t.renderer.setActive ("22.2");
+             settle();
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_EQ ((int) t.parameter ("MonFrmt")[IDs::value], 1);
+             EXPECT_EQ (t.requests(), juce::StringArray());
+         }},
+        {"a client's format choice is requested by name; the device follows the renderer's report only",
+         [=] (VexRendererModelTest& t)
+         {
+             connectTo (t, 1);
+             ASSERT_TRUE (t.waitForParameter ("MonFrmt"));
+             t.renderer.clearCalls();
+             t.simulated->clearJournal();
+             clientWrites (t.parameter ("MonFrmt"), 0);
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_EQ (t.renderer.calls(), juce::StringArray ("request 5.1"));
+             EXPECT_EQ (t.requests(), juce::StringArray());
+         }},
+        {"a server that comes up while connected keeps the chosen target and the link",
+         [=] (VexRendererModelTest& t)
+         {
+             connectTo (t, 1);
+             t.renderer.clearCalls();
+             t.renderer.addTarget ("renderer-b.local");
+             settle();
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_EQ (names (t.vm (3)),
+                        juce::StringArray ("NONE", "renderer-a.local", "renderer-b.local", "MANUAL ADDRESS"));
+             EXPECT_EQ ((int) t.parameter ("Trgt")[IDs::value], 1);
+             EXPECT_EQ (t.renderer.calls(), juce::StringArray());
+         }},
+        {"a server that goes away rebuilds the formats, resetting before the names",
+         [=] (VexRendererModelTest& t)
+         {
+             connectTo (t, 1);
+             t.renderer.addTarget ("renderer-b.local");
+             settle();
+             t.simulated->clearJournal();
+             t.renderer.removeTarget ("renderer-b.local");
+             settle();
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_EQ ((int) t.parameter ("Trgt")[IDs::value], 1);
+             auto expected = resetSequence();
+             expected.addArray ({"12/0=[5.1]", "12/1=[7.1.4]", "10=0", "11=1"});
+             EXPECT_EQ (t.requests(), expected);
+         }},
+        {"the chosen server going away makes the target read \"NONE\"",
+         [=] (VexRendererModelTest& t)
+         {
+             connectTo (t, 1);
+             t.renderer.removeTarget ("renderer-a.local");
+             settle();
+         },
+         [] (VexRendererModelTest& t)
+         {
+             EXPECT_EQ (names (t.vm (3)), juce::StringArray ("NONE", "MANUAL ADDRESS"));
+             EXPECT_EQ ((int) t.parameter ("Trgt")[IDs::value], 0);
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        model.reset();
+        state.removeAllChildren (nullptr);
+        service.clearAllValueModels();
+        renderer.forget();
+        renderer.addTarget ("renderer-a.local");
+        build();
+        settle();
+        renderer.clearCalls();
+        simulated->clearJournal();
+
+        c.run (*this);
+        c.check (*this);
+    }
+}
+
+TEST_F (VexRendererModelTest, AFormatChosenAtTheDeviceIsReadAndRequested)
+{
+    build();
+    renderer.setFormats ({"5.1", "7.1.4"});
+    ASSERT_TRUE (waitForParameter ("MonFrmt"));
+
+    struct Case
+    {
+        const char* name;
+        int index;
+        std::function<void()> fault;
+        juce::StringArray calls;
+    };
+
+    const std::vector<Case> cases{
+        {"listed", 1, {}, {"request 7.1.4"}},
+        {"beyond the list", 5, {}, {"request "}},
+        {"failed read",
+         1,
+         [this] {
+             simulated->failRequests (SimulatedUacRequestMatch::control (systemUnit, 11), UacLib::ReturnStatus::error,
+                                      1);
+         },
+         {}},
+        {"short read",
+         1,
+         [this] { simulated->shortenReplies (SimulatedUacRequestMatch::control (systemUnit, 11), 2, 1); },
+         {}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        renderer.clearCalls();
+        simulated->clearJournal();
+
+        if (c.fault)
+            c.fault();
+
+        simulated->simulateFrontPanelChange (systemUnit, 11, 0, le (c.index));
+        drainChanges();
+
+        EXPECT_EQ (gets (systemUnit, 11).size(), 1u);
+        EXPECT_EQ (renderer.calls(), c.calls);
+        EXPECT_EQ ((int) parameter ("MonFrmt")[IDs::value], 0) << "the device's choice waits for the renderer";
+    }
+}
+
+TEST_F (VexRendererModelTest, AFailedConnectIsLoggedAndEveryTreeListenerStillHearsTheChange)
+{
+    struct Recorder : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+        {
+            changes.add (tree[IDs::name].toString() + "=" + tree[property].toString());
+        }
+
+        juce::StringArray changes;
+    };
+
+    build();
+    renderer.failsConnect = true;
+    Recorder after;
+    auto node = renderers();
+    node.addListener (&after);
+
+    clientWrites (parameter ("Trgt"), 1);
+    EXPECT_TRUE (log.contains ("VexRendererModel.cpp:")) << log.all();
+    EXPECT_TRUE (log.contains (" - renderer-a.local: Dolby Renderer Failed to connect.")) << log.all();
+
+    clientWrites (parameter ("Trgt"), 2);
+    clientWrites (parameter ("CustTrgt"), "10.0.0.9");
+    EXPECT_TRUE (log.contains (" - 10.0.0.9: Dolby Renderer Failed to connect.")) << log.all();
+
+    EXPECT_EQ (after.changes, juce::StringArray ("Trgt=1", "Trgt=2", "CustTrgt=10.0.0.9"));
+    EXPECT_EQ ((int) parameter ("Trgt")[IDs::value], 2) << "the chosen entry stays";
+    node.removeListener (&after);
+}
+
+TEST_F (VexRendererModelTest, ModelsComeAndGoWhileTheRendererKeepsAnnouncing)
+{
+    std::atomic<bool> running{true};
+    std::thread receive (
+        [&]
+        {
+            for (int i = 0; running; ++i)
+            {
+                renderer.setFormats ({"5.1", juce::String (i % 3)}, false);
+                renderer.setActive ("5.1", false);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+    std::thread discovery (
+        [&]
+        {
+            while (running)
+            {
+                renderer.addTarget ("renderer-b.local", false);
+                renderer.removeTarget ("renderer-b.local", false);
+                std::this_thread::sleep_for (std::chrono::microseconds (200));
+            }
+        });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        build();
+        pumpFor (2);
+        clientWrites (parameter ("Trgt"), 1);
+        clientWrites (parameter ("Trgt"), 0);
+        clientWrites (parameter ("Trgt"), 1);
+        pumpFor (2);
+        model.reset();
+        state.removeAllChildren (nullptr);
+        service.clearAllValueModels();
+        simulated->clearJournal();
+    }
+
+    running = false;
+    receive.join();
+    discovery.join();
+    settle();
+    EXPECT_GE (renderer.calls().size(), 100);
+}

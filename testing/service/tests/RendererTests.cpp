@@ -1,0 +1,154 @@
+// The flagship follows a renderer found on loopback: the service's own renderers (created by its
+// application) discover a renderer stand-in, connect when a client chooses it, mirror its formats
+// into the device and the tree, pass a client's format choice on and drop the formats when the
+// renderer goes away.
+
+#include "HostScenario.h"
+
+#include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
+#include "testing/renderer/LayoutServer.h"
+#include "testing/renderer/LoopbackAnnouncement.h"
+
+#include <map>
+#include <unistd.h>
+
+namespace corvane::test
+{
+namespace
+{
+namespace IDs = shared::IDs;
+
+const juce::String flagshipAt{"1100000"};
+
+/** The port every renderer serves on, where the service connects. */
+constexpr int rendererPort = 4826;
+
+juce::StringArray childNames (const juce::ValueTree& tree)
+{
+    juce::StringArray names;
+
+    for (const auto& child : tree)
+        names.add (child.getType().toString());
+
+    return names;
+}
+
+/** The ids a receiver gives the device's value models: an explicit `vmId`, else the next automatic
+    id, counting down from 0x7fffffff in child order; mapped to their child index. */
+std::map<int, int> valueModelIndexes (const juce::ValueTree& models)
+{
+    std::map<int, int> indexes;
+    int automatic = 0;
+
+    for (int i = 0; i < models.getNumChildren(); ++i)
+    {
+        const auto vm = models.getChild (i);
+        const auto id = vm.hasProperty (IDs::vmId) ? (int) vm[IDs::vmId] : (automatic++ ^ 0x7fffffff);
+        indexes[id] = i;
+    }
+
+    return indexes;
+}
+
+class Renderer : public HostScenario
+{
+protected:
+    void SetUp() override
+    {
+        HostScenario::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        flagship = plug ("flagship", "e", "114", flagshipAt);
+        ASSERT_TRUE (connectClient (1));
+    }
+
+    juce::ValueTree renderers() const
+    {
+        return device (flagship).getChildWithName (IDs::State).getChildWithName (IDs::Renderers);
+    }
+
+    juce::ValueTree parameter (const juce::String& name) const
+    {
+        return renderers().getChildWithProperty (IDs::name, name);
+    }
+
+    /** The names of the mirrored lookup model with that id. */
+    juce::StringArray entries (int id) const
+    {
+        juce::StringArray names;
+
+        for (const auto& vm : device (flagship).getChildWithName (IDs::VMs))
+            if (vm.hasProperty (IDs::vmId) && (int) vm[IDs::vmId] == id)
+                for (const auto& key : vm)
+                    names.add (key[IDs::name].toString());
+
+        return names;
+    }
+
+    juce::String flagship;
+};
+} // namespace
+
+TEST_F (Renderer, TheFlagshipPublishesTheRenderersInPlaceAndFollowsADiscoveredRenderer)
+{
+    // Model 10 sits between the mixer and the application sync, in State and in VMs.
+    const auto state = device (flagship).getChildWithName (IDs::State);
+    EXPECT_EQ (childNames (state), juce::StringArray ({"System", "Inputs", "RoomCorrection", "Routers", "Outputs",
+                                                       "Mixer", "Renderers", "ApplicationSync", "Profiles"}));
+    const auto indexes = valueModelIndexes (device (flagship).getChildWithName (IDs::VMs));
+    int lastMixerModel = -1;
+    auto mixer = state.getChildWithName ("Mixer");
+    shared::ValueTreeHelpers::forAllChildren (mixer,
+                                              [&] (juce::ValueTree& node)
+                                              {
+                                                  const auto key = (int) node[IDs::key];
+
+                                                  if (node.hasType (IDs::param) && indexes.count (key) == 1)
+                                                      lastMixerModel = juce::jmax (lastMixerModel, indexes.at (key));
+
+                                                  return false;
+                                              });
+
+    const auto focus = ServiceClient::findParam (state.getChildWithName ("ApplicationSync"), "curFocusWindow");
+    ASSERT_EQ (indexes.count ((int) focus[IDs::key]), 1u);
+    ASSERT_EQ (indexes.count (2), 1u);
+    EXPECT_GE (lastMixerModel, 0);
+    EXPECT_LT (lastMixerModel, indexes.at (2));
+    EXPECT_LT (indexes.at (2), indexes.at ((int) focus[IDs::key]));
+    EXPECT_EQ (entries (2), juce::StringArray ("DOLBY ATMOS RENDERER", "NONE"));
+    EXPECT_EQ (entries (3), juce::StringArray ("NONE", "MANUAL ADDRESS"));
+    EXPECT_FALSE (parameter ("MonFrmt").isValid());
+
+    // A renderer comes up on loopback and is discovered.
+    LayoutServer server (LayoutServer::layout ({"[1] 5.1", "[2] 7.1.4"}, 1, true), rendererPort);
+    ASSERT_EQ (server.port(), rendererPort) << "the renderer port is taken";
+    LoopbackAnnouncement announcement (rendererPort, "Corvane Renderer Host Test " + std::to_string (::getpid()));
+    ASSERT_TRUE (announcement.waitForOutcome());
+    ASSERT_TRUE (waitFor ([&] { return entries (3).size() == 3; })) << entries (3).joinIntoString (", ");
+    const auto discovered = entries (3)[1];
+    EXPECT_TRUE (discovered.endsWith (".local")) << discovered;
+
+    // Choosing it connects; the renderer's layout becomes the choice of formats and the device's.
+    command ("journal-clear " + flagshipAt);
+    parameter ("Trgt").setProperty (IDs::value, 1, nullptr);
+    ASSERT_TRUE (server.waitForConnectedClients (1));
+    ASSERT_TRUE (waitForValue ([&] { return parameter ("MonFrmt"); }, 1));
+    EXPECT_EQ (entries (4), juce::StringArray ("5.1", "7.1.4"));
+    EXPECT_TRUE (waitForRequests (flagshipAt, "get=0 unit=60 cs=12 ch=1 data=372e312e3400"));
+    EXPECT_TRUE (waitForRequests (flagshipAt, "get=0 unit=60 cs=11 data=01000000"));
+    EXPECT_EQ ((int) parameter ("Trgt")[IDs::value], 1);
+
+    // The client's choice of format reaches the renderer as a write.
+    parameter ("MonFrmt").setProperty (IDs::value, 0, nullptr);
+    const auto writes = server.waitForWrites (1);
+    ASSERT_EQ (writes.size(), 1u);
+    EXPECT_EQ (writes[0].activeLayout, 0);
+
+    // The renderer goes away: no format choice is left.
+    server.stop();
+    EXPECT_TRUE (waitFor ([&] { return !parameter ("MonFrmt").isValid(); }));
+}
+} // namespace corvane::test
