@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 
+class ControlSurfaceAdapter;
 class NetworkDeviceServer;
 
 /** The device service: owns every long-lived service of the program and wires them together,
@@ -71,6 +72,7 @@ private:
     std::unique_ptr<NetworkDeviceServer> deviceServer;
     AlertWindowManager alertWindowManager;
     ClientApproval clientApproval;
+    std::unique_ptr<ControlSurfaceAdapter> controlSurfaceAdapter;
 
     shared::SingleInstance singleInstance{"CorvaneDeviceManager"};
     std::unique_ptr<TerminationSignals> terminationSignals;
