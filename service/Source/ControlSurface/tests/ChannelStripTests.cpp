@@ -230,3 +230,12 @@ TEST_F (ChannelStrips, SurfaceMovesReachTheirParamsThroughTheirModels)
     pumpFor (100);
     EXPECT_TRUE (flagship.isEquivalentTo (before));
 }
+
+TEST (ChannelStripColours, FurtherMixesBeyondTheSecondShareOneColour)
+{
+    const std::pair<int, unsigned int> cases[] = {
+        {1, 0xff0c9a8f}, {2, 0xff6a48b9}, {3, 0xfff2f2f2}, {9, 0xfff2f2f2}, {-1, 0xfff2f2f2}};
+
+    for (const auto& [mixIndex, colour] : cases)
+        EXPECT_EQ (ExBasicChannel::colourOfMix (mixIndex), colour) << mixIndex;
+}
