@@ -227,4 +227,8 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
                    client.getEvents().contains ("lost " + juce::String (serviceId));
         }));
     EXPECT_EQ (newestLog()[newestLog().size() - 1], "Shutdown");
+
+    // Without a EuCon runtime the control-surface bridge stayed off over the flagship, silently.
+    if (!juce::File ("/usr/local/lib/libEuCon2.so").exists())
+        EXPECT_FALSE (newestLog().joinIntoString ("\n").containsIgnoreCase ("eucon"));
 }

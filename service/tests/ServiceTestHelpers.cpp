@@ -2,6 +2,8 @@
 
 #include "testing/MessagePump.h"
 
+#include <UsbDeviceManager.h>
+
 namespace corvane::test
 {
 juce::TextButton* buttonNamed (juce::Component& window, const juce::String& text)
@@ -26,5 +28,22 @@ VexaAlertWindow* waitForAlert (const juce::String& title, const juce::String& me
 
     pumpUntil ([&] { return current() != nullptr; });
     return current();
+}
+
+UsbDeviceManager::Options simulatedDeviceOptions (UacLib::UsbDevices& usbDevices, std::shared_ptr<SimulatedUsbBus> bus)
+{
+    UsbDeviceManager::Options options;
+    options.usbDevices = &usbDevices;
+    options.startVendorLayer = [bus] (std::vector<CorvaneDevices::VidPid> filter, UsbDeviceManager::VendorReport added,
+                                      UsbDeviceManager::VendorReport removed)
+    {
+        return CorvaneDevices::UsbDeviceManager::tryToStart (bus->createSession(), std::move (filter),
+                                                             std::move (added), std::move (removed),
+                                                             std::chrono::milliseconds (5));
+    };
+    options.startupArrivalDelayMs = 10;
+    options.arrivalDelayMs = 10;
+    options.retryDelayMs = 10;
+    return options;
 }
 } // namespace corvane::test

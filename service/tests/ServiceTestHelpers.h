@@ -1,7 +1,9 @@
 #pragma once
 
+#include "Device/USB/Common/UsbDeviceManager.h"
 #include "UI/VexaAlertWindow.h"
 #include "testing/service/RawClient.h"
+#include "testing/vendor/SimulatedUsbBus.h"
 
 namespace corvane::test
 {
@@ -11,4 +13,8 @@ juce::TextButton* buttonNamed (juce::Component& window, const juce::String& text
 /** Waits for the service alert with this title (and a message containing `messagePart`) to be
     the modal component; null when none comes. */
 VexaAlertWindow* waitForAlert (const juce::String& title, const juce::String& messagePart = {});
+
+/** Options of the real device manager over a UAC device list and a simulated USB bus (scanned
+    every 5 ms), with 10 ms delays. */
+UsbDeviceManager::Options simulatedDeviceOptions (UacLib::UsbDevices& usbDevices, std::shared_ptr<SimulatedUsbBus> bus);
 } // namespace corvane::test

@@ -1,3 +1,5 @@
+#include "ServiceTestHelpers.h"
+
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "commands/CommandManager.h"
 #include "controller/NetworkController.h"
@@ -86,19 +88,8 @@ protected:
         and waits for its whole tree. */
     void publishAndConnect (size_t count)
     {
-        UsbDeviceManager::Options options;
-        options.usbDevices = &usbDevices;
-        options.startVendorLayer = [this] (std::vector<CorvaneDevices::VidPid> filter,
-                                           UsbDeviceManager::VendorReport added, UsbDeviceManager::VendorReport removed)
-        {
-            return CorvaneDevices::UsbDeviceManager::tryToStart (bus->createSession(), std::move (filter),
-                                                                 std::move (added), std::move (removed),
-                                                                 std::chrono::milliseconds (5));
-        };
-        options.startupArrivalDelayMs = 10;
-        options.arrivalDelayMs = 10;
-        options.retryDelayMs = 10;
-        manager = std::make_unique<UsbDeviceManager> (pair.getServer(), &commands, options);
+        manager =
+            std::make_unique<UsbDeviceManager> (pair.getServer(), &commands, simulatedDeviceOptions (usbDevices, bus));
         manager->addListener (this);
         manager->init();
 

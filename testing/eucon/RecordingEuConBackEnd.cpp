@@ -43,10 +43,13 @@ int RecordingEuConBackEnd::onCall (const EuConCall& call)
 
     {
         std::lock_guard<std::mutex> guard (lock);
-        calls.push_back ({call.object, call.method, call.arguments});
-        result = calls.back().method == "EuConManager::Initialize" ? initializeResult : 0;
+        const std::string method (call.method);
+        result = method == "EuConManager::Initialize" ? initializeResult : 0;
 
-        if (triggerAction != nullptr && calls.back().method == triggerMethod)
+        if (skipped.count (method) == 0)
+            calls.push_back ({call.object, method, call.arguments});
+
+        if (triggerAction != nullptr && method == triggerMethod)
             std::swap (action, triggerAction);
     }
 
@@ -54,6 +57,12 @@ int RecordingEuConBackEnd::onCall (const EuConCall& call)
         action();
 
     return result;
+}
+
+void RecordingEuConBackEnd::skipRecording (std::set<std::string> methods)
+{
+    std::lock_guard<std::mutex> guard (lock);
+    skipped = std::move (methods);
 }
 
 void RecordingEuConBackEnd::whenCalled (const std::string& method, std::function<void()> action)

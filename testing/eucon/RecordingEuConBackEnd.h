@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <variant>
@@ -53,6 +54,10 @@ public:
 
     void clearCalls();
 
+    /** Calls of these methods are answered but not kept (for tests that build large value tables,
+        whose entries would fill the record). */
+    void skipRecording (std::set<std::string> methods);
+
     /** On a new thread, for each value in order: finds the control `controlId` of the processor
         (and in an array its member `memberId`), sets its primitive `primitiveId` to the value and
         calls OnPrimitiveCallback with event 43. Returns at once; joinSurface() waits for the end. */
@@ -73,6 +78,7 @@ public:
 private:
     mutable std::mutex lock;
     std::vector<Call> calls;
+    std::set<std::string> skipped;
     int initializeResult = 0;
     std::vector<std::thread> surfaceThreads;
     std::string triggerMethod;

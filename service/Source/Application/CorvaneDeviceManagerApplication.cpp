@@ -1,5 +1,6 @@
 #include "Application/CorvaneDeviceManagerApplication.h"
 
+#include "ControlSurfaceAdapter.h"
 #include "Device/Mock/MockDeviceManager.h"
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "Network/NetworkDeviceServer.h"
@@ -71,6 +72,8 @@ CorvaneDeviceManagerApplication::CorvaneDeviceManagerApplication (DeviceSource d
 
 CorvaneDeviceManagerApplication::~CorvaneDeviceManagerApplication()
 {
+    // The control surfaces let go of the devices before anything they show is destroyed.
+    controlSurfaceAdapter.reset();
     juce::Desktop::getInstance().removeDarkModeSettingListener (this);
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
 }
@@ -133,6 +136,7 @@ void CorvaneDeviceManagerApplication::initialise (const juce::String& commandLin
 
     profileImportManager.setDeviceServer (deviceServer->getDevicesTree(), &commandManager);
     registerServiceCommands();
+    controlSurfaceAdapter = std::make_unique<ControlSurfaceAdapter> (&commandManager, deviceServer->getDevicesTree());
 
     juce::Desktop::getInstance().addDarkModeSettingListener (this);
     darkModeSettingChanged();

@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+class ControlSurfaceAdapter;
 class NetworkDeviceServer;
 
 /** The device service: owns every long-lived service of the program and wires them together,
@@ -79,6 +80,7 @@ private:
     std::unique_ptr<SoundIdManager> soundIdManager; // goes before its link's controller
     AlertWindowManager alertWindowManager;
     ClientApproval clientApproval;
+    std::unique_ptr<ControlSurfaceAdapter> controlSurfaceAdapter;
 
     shared::SingleInstance singleInstance{"CorvaneDeviceManager"};
     std::unique_ptr<shared::TerminationSignals> terminationSignals;
