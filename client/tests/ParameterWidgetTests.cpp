@@ -248,7 +248,9 @@ TEST_F (WidgetFixture, IconButtonTakesTheNewThemesColoursOnASwitch)
     EXPECT_EQ (centre(), dark.getLookAndFeel().findColour (juce::TextButton::textColourOffId));
 
     corvane::test::ScopedTheme light (VEX::ThemeId::light);
-    button.sendLookAndFeelChange(); // what JUCE does for every window when the default changes
+    // What JUCE does for every window when the default changes: lookAndFeelChanged, then
+    // colourChanged, where the button reads its on and off colours again.
+    button.sendLookAndFeelChange();
     const auto& lightTheme = light.getLookAndFeel();
     EXPECT_EQ (centre(), lightTheme.findColour (juce::TextButton::textColourOffId));
     mute.setProperty (IDs::value, 1, nullptr);

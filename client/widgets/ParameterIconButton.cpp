@@ -76,14 +76,6 @@ void ParameterIconButton::colourChanged()
     recolourIcon();
 }
 
-void ParameterIconButton::lookAndFeelChanged()
-{
-    ParameterTextButton::lookAndFeelChanged();
-    readColours();
-    recolourIcon();
-    repaint();
-}
-
 juce::Rectangle<float> ParameterIconButton::getIconArea()
 {
     if (getButtonText().isNotEmpty())

@@ -24,9 +24,6 @@ public:
     void colourChanged() override;
     void buttonStateChanged() override;
 
-    /** A theme switch brings new on and off colours, which the icon takes at once. */
-    void lookAndFeelChanged() override;
-
 private:
     void readColours();
     void recolourIcon();
