@@ -1,0 +1,147 @@
+#include "ResizableWindow.h"
+
+#include "WindowDisplays.h"
+#include "WindowIDs.h"
+
+namespace UI
+{
+namespace
+{
+constexpr int defaultWidth = 1024;
+constexpr int defaultHeight = 720;
+// Room left around a default window on every display.
+constexpr int displayMargin = 80;
+// How far inside a display's right and bottom edges a stored corner must lie to be accepted.
+constexpr int cornerInset = 24;
+constexpr int maxCoordinate = 1000000;
+constexpr int maxSize = 100000;
+} // namespace
+
+ResizableWindow::ResizableWindow (juce::StringRef title, juce::Colour backgroundColour, int buttonsWanted,
+                                  int minimumWidth, int minimumHeight, const juce::ValueTree& stateTree,
+                                  std::function<void()> onClose)
+    : WindowWithState (title, backgroundColour, buttonsWanted, std::move (onClose), stateTree)
+{
+    setUsingNativeTitleBar (true);
+    setResizable (true, false);
+
+    const auto displays = WindowDisplays::get().getDisplays();
+    int width = defaultWidth, height = defaultHeight;
+
+    for (const auto& display : displays)
+    {
+        const int usableWidth = juce::jmax (0, display.userArea.getWidth() - displayMargin);
+        const int usableHeight = juce::jmax (0, display.userArea.getHeight() - displayMargin);
+        width = juce::jmin (width, usableWidth);
+        height = juce::jmin (height, usableHeight);
+        minimumWidth = juce::jmin (minimumWidth, usableWidth);
+        minimumHeight = juce::jmin (minimumHeight, usableHeight);
+    }
+
+    const auto frame = getFrame();
+    constrainer.setMinimumSize (minimumWidth + frame.getLeftAndRight(), minimumHeight + frame.getTopAndBottom());
+    setConstrainer (&constrainer);
+
+    setVisible (true);
+    juce::Process::makeForegroundProcess();
+
+    const int x = getStoredInt (IDs::windowX, getX(), -maxCoordinate, maxCoordinate);
+    const int y = getStoredInt (IDs::windowY, getY(), -maxCoordinate, maxCoordinate);
+    const auto* display = WindowDisplays::getDisplayForPoint (displays, {x, y});
+
+    if (display == nullptr)
+        display = WindowDisplays::getPrimaryDisplay (displays);
+
+    const int w = getStoredInt (IDs::windowWidth, width, 1, maxSize);
+    const int h = getStoredInt (IDs::windowHeight, height, 1, maxSize);
+
+    if (display != nullptr)
+    {
+        const auto area = display->userArea;
+
+        if (x >= area.getX() && y >= area.getY() &&
+            x < area.getX() + juce::jmax (area.getWidth(), cornerInset) - cornerInset &&
+            y < area.getY() + juce::jmax (area.getHeight(), cornerInset) - cornerInset)
+        {
+            setBoundsConstrained ({x, y, w, h});
+            return;
+        }
+    }
+
+    // Centred on the primary display with the stored size, unconstrained.
+    const auto* primary = WindowDisplays::getPrimaryDisplay (displays);
+    const auto centre = primary != nullptr ? primary->userArea.getCentre() : juce::Point<int> (w / 2, h / 2);
+    setBounds (juce::Rectangle<int> (w, h).withCentre (centre));
+}
+
+ResizableWindow::~ResizableWindow()
+{
+    setState (IDs::windowX, getX());
+    setState (IDs::windowY, getY());
+    setState (IDs::windowWidth, getWidth());
+    setState (IDs::windowHeight, getHeight());
+    setConstrainer (nullptr);
+}
+
+void ResizableWindow::stateChanged()
+{
+    setBoundsConstrained ({getStoredInt (IDs::windowX, getX(), -maxCoordinate, maxCoordinate),
+                           getStoredInt (IDs::windowY, getY(), -maxCoordinate, maxCoordinate),
+                           getStoredInt (IDs::windowWidth, getWidth(), 1, maxSize),
+                           getStoredInt (IDs::windowHeight, getHeight(), 1, maxSize)});
+}
+
+void ResizableWindow::setMinResizeLimits (int minimumWidth, int minimumHeight)
+{
+    const auto frame = getFrame();
+    constrainer.setMinimumSize (minimumWidth + frame.getLeftAndRight(), minimumHeight + frame.getTopAndBottom());
+
+    const auto displays = WindowDisplays::get().getDisplays();
+
+    for (const auto& display : displays)
+        if (display.isMain)
+            constrainer.setMaximumSize (display.userArea.getWidth() + frame.getLeftAndRight(),
+                                        display.userArea.getHeight() + frame.getTopAndBottom());
+}
+
+int ResizableWindow::getStoredInt (const juce::Identifier& property, int defaultValue, int lowest, int highest) const
+{
+    const auto value = getState (property, {});
+    juce::int64 number = 0;
+
+    if (value.isInt() || value.isInt64() || value.isBool())
+        number = (juce::int64) value;
+    else if (value.isDouble() && std::isfinite ((double) value))
+        number = (juce::int64) juce::jlimit (-1.0e12, 1.0e12, (double) value);
+    else if (value.isString())
+    {
+        const auto text = value.toString().trim();
+        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
+
+        if (digits.isEmpty() || digits.length() > 12 || !digits.containsOnly ("0123456789"))
+            return defaultValue;
+
+        number = text.getLargeIntValue();
+    }
+    else
+        return defaultValue;
+
+    if (number < lowest || number > highest)
+    {
+        juce::Logger::writeToLog ("Window state: " + property.toString() + " " + value.toString() +
+                                  " is out of range; the default is used");
+        return defaultValue;
+    }
+
+    return (int) number;
+}
+
+juce::BorderSize<int> ResizableWindow::getFrame() const
+{
+    if (auto* peer = getPeer())
+        if (auto frame = peer->getFrameSizeIfPresent())
+            return *frame;
+
+    return {};
+}
+} // namespace UI
