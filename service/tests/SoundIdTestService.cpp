@@ -49,8 +49,9 @@ SoundIdService::~SoundIdService()
     pair.getClient().stop();
     pair.getServer().stop();
     soundId.reset();
-    manager.reset();
+    // The publisher listens to the device manager, so it goes first, as in the service.
     publisher.reset();
+    manager.reset();
 }
 
 void SoundIdService::plug (int devices)
