@@ -1,4 +1,5 @@
 #include "SoundIdTestService.h"
+#include "ServiceTestHelpers.h"
 
 #include "messages/SoundIdImportProfileMessage.h"
 #include "testing/uac/SimulatedUacProfiles.h"
@@ -101,19 +102,8 @@ void SoundIdService::start (int devices, bool withClient)
 {
     plug (devices);
 
-    UsbDeviceManager::Options options;
-    options.usbDevices = &usbDevices;
-    options.startVendorLayer = [this] (std::vector<CorvaneDevices::VidPid> filter, UsbDeviceManager::VendorReport added,
-                                       UsbDeviceManager::VendorReport removed)
-    {
-        return CorvaneDevices::UsbDeviceManager::tryToStart (bus->createSession(), std::move (filter),
-                                                             std::move (added), std::move (removed),
-                                                             std::chrono::milliseconds (5));
-    };
-    options.startupArrivalDelayMs = 10;
-    options.arrivalDelayMs = 10;
-    options.retryDelayMs = 10;
-    manager = std::make_unique<UsbDeviceManager> (pair.getServer(), &commands, options);
+    manager = std::make_unique<UsbDeviceManager> (pair.getServer(), &commands,
+                                                  simulatedDeviceOptions (usbDevices, bus));
     publisher->addDeviceManager (manager.get());
     manager->init();
 
