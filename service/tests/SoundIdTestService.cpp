@@ -94,8 +94,10 @@ void SoundIdService::plug (int devices)
     }
 
     if (manager != nullptr)
+    {
         ASSERT_TRUE (pumpUntil ([&] { return publisher->getDevicesTree().getNumChildren() == before + added; }))
             << log.all();
+    }
 }
 
 void SoundIdService::start (int devices, bool withClient)

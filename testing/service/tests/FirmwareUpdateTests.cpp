@@ -97,14 +97,8 @@ TEST_F (FirmwareUpdate, AnOldFlagshipIsPublishedBareAndWithoutAnUpdaterTheServic
     EXPECT_EQ ((int) commands.getChild (1)[IDs::value], 8);
     EXPECT_GT (device (current).getNumChildren(), 0);
 
-    juce::var alert;
-    ASSERT_TRUE (waitFor (
-        [&]
-        {
-            alert = host->send ("alert").json();
-            return alert.isObject();
-        }))
-        << "no alert under the test display";
+    const auto alert = awaitAlert();
+    ASSERT_TRUE (alert.isObject()) << "no alert under the test display";
     EXPECT_EQ (alert["title"].toString(), "Vexa Firmware Update Required");
     EXPECT_EQ (juce::JSON::toString (alert["buttons"], true), "[\"OK\"]");
 

@@ -84,6 +84,18 @@ bool HostScenario::waitFor (const std::function<bool()>& condition, int timeoutM
     return pumpUntil (condition, timeoutMs);
 }
 
+juce::var HostScenario::awaitAlert()
+{
+    juce::var alert;
+    waitFor (
+        [&]
+        {
+            alert = host->send ("alert").json();
+            return alert.isObject();
+        });
+    return alert.isObject() ? alert : juce::var();
+}
+
 bool HostScenario::waitForRequests (const juce::String& locationHex, const juce::String& filter, int count)
 {
     return waitFor ([&] { return journal (locationHex, filter).size() >= count; });

@@ -42,6 +42,9 @@ protected:
     /** Pumps the message loop until the condition holds (generously). */
     static bool waitFor (const std::function<bool()>& condition, int timeoutMs = generousWaitMs);
 
+    /** Pumps until the host shows an alert and returns its description (void when none came). */
+    juce::var awaitAlert();
+
     /** Pumps until the device's journal holds at least `count` entries matching `filter`. */
     bool waitForRequests (const juce::String& locationHex, const juce::String& filter, int count = 1);
 

@@ -68,13 +68,7 @@ TEST_F (SoundIdLink, TheServiceAnswersTheMeasurementProgramAndRefusesProfilesWit
     EXPECT_EQ ((*refused)[0], 113);
     EXPECT_EQ (soundid::statusOf (*refused), 3u);
 
-    juce::var alert;
-    ASSERT_TRUE (waitFor (
-        [&]
-        {
-            alert = host->send ("alert").json();
-            return alert.isObject();
-        }))
-        << "no alert under the test display";
+    const auto alert = awaitAlert();
+    ASSERT_TRUE (alert.isObject()) << "no alert under the test display";
     EXPECT_EQ (alert["title"].toString(), "SOUNDID REFERENCE IMPORT ERROR");
 }
