@@ -115,8 +115,9 @@ TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
 
     EXPECT_EQ (windows->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
     EXPECT_NE (windows->getWindowWithID (Window::IDs::MainWindow), nullptr);
+    // The menu bar inside the window takes its height on top of the content's minimum of 830.
     EXPECT_EQ (windows->getWindowWithID (Window::IDs::MainWindow)->getBounds(),
-               juce::Rectangle<int> (330, 120, 1260, 840));
+               juce::Rectangle<int> (330, 120, 1260, 830 + UI::VexWindow::menuBarHeight));
 
     for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow,
                            Window::IDs::AboutWindow, juce::Identifier ("Unknown")})

@@ -8,6 +8,7 @@
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
 #include "lookandfeel/VexLookAndFeel.h"
+#include "messages/CommandMessage.h"
 #include "messages/SoundIdUiMessageHandler.h"
 #include "meters/MeterClient.h"
 #include "parameters/PropertyListener.h"
@@ -185,6 +186,7 @@ private:
     void importSoundIdProfileFromFile();
     void sendSoundIdProfile (const juce::File& file);
     void requestFirmwareUpdate();
+    void sendToDeviceNode (shared::messages::CommandMessage<106>& command, const juce::String& what);
     juce::ValueTree getStateChild (const juce::Identifier& type) const;
 
     template <typename WindowType> WindowType* getOpenWindow (const juce::Identifier& id) const
