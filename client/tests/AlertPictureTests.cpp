@@ -10,6 +10,7 @@
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
+#include "testing/gui/WidgetTestSupport.h"
 #include "windows/AlertWindowManager.h"
 
 #include <gtest/gtest.h>
@@ -17,18 +18,10 @@
 namespace
 {
 using corvane::test::AlertAutomation;
+using corvane::test::findChild;
 using corvane::test::PixelProbe;
 using corvane::test::pumpUntil;
 using Buttons = std::vector<VexaAlertWindow::ButtonDetails>;
-
-template <typename ComponentType> ComponentType* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* found = dynamic_cast<ComponentType*> (child))
-            return found;
-
-    return nullptr;
-}
 
 TEST (AlertPictureTest, TheOverwriteDialogueGatesTheFirstButton)
 {

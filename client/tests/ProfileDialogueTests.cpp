@@ -6,22 +6,15 @@
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using corvane::test::findChild;
 namespace IDs = shared::IDs;
 using corvane::test::ProfilesFixture;
-
-template <typename ComponentType> ComponentType* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* found = dynamic_cast<ComponentType*> (child))
-            return found;
-
-    return nullptr;
-}
 
 TEST (ProfileOverwriteDialogue, FilledOnceANameIsTypedAndAProfileChosen)
 {

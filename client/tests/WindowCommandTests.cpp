@@ -3,6 +3,7 @@
 // the menu bar with the focused window's items, the SoundID profile import from a file and the
 // firmware update request, both to the device's own service over a loopback link.
 
+#include "FlagshipDevice.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
 #include "testing/network/RawPeer.h"
@@ -26,16 +27,13 @@ namespace
 {
 namespace DeviceIDs = shared::IDs;
 using corvane::test::ApplicationFixture;
-using corvane::test::DeviceTreeBuilder;
 using corvane::test::pumpUntil;
 using Layout = WindowDisplays::ScopedLayout;
 using Mods = juce::ModifierKeys;
 
 juce::ValueTree flagship (const corvane::test::DeviceTreeOptions& options = {})
 {
-    static juce::Array<juce::ValueTree> nodes;
-    nodes.add (DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship, options));
-    return nodes.getLast().getChildWithName (DeviceIDs::Devices).getChildWithName (DeviceIDs::Device);
+    return corvane::test::makeFlagshipDevice (options);
 }
 
 /** The command ids of a menu's items, in order. */

@@ -174,8 +174,12 @@ public:
     /** The window sizes and default bounds given to windows without saved ones. */
     const std::map<juce::Identifier, Window::Config>& getWindowConfigs() const noexcept { return windowConfigs; }
 
-private:
+    /** Takes the theme and every managed window's state from the `Windows` child of the state
+        tree (created when missing), giving windows without a stored width their default size
+        centred on the primary display. Run once by the constructor. */
     void initWindowStates (juce::ValueTree& state);
+
+private:
     void runStartUpChecks();
     void waitForStartUpChecks();
     void replaceProfileNameFilter();
