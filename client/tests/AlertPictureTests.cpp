@@ -28,17 +28,17 @@ TEST (AlertPictureTest, TheOverwriteDialogueGatesTheFirstButton)
     corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
     corvane::test::ProfilesFixture profiles;
     auto dialogue = std::make_unique<ProfileOverwriteDialogueComponent> (profiles.profiles, profiles.service, "");
+    dialogue->setSize (750, 500);
     AlertWindowManager manager;
     juce::Array<int> answers;
 
     manager.showAlertWindow (
-        "IMPORT PROFILE", "Choose a profile to overwrite or type a new name.", {{"IMPORT", true}, {"CANCEL", true}},
-        juce::MessageBoxIconType::NoIcon, nullptr, [&answers] (int result, juce::String) { answers.add (result); }, {},
-        dialogue.get());
+        "OVERWRITE PROFILE?", "", {{"OK", true}, {"CANCEL", true}}, juce::MessageBoxIconType::NoIcon, nullptr,
+        [&answers] (int result, juce::String) { answers.add (result); }, {}, dialogue.get());
     ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
-    auto* import = AlertAutomation::findButton ("IMPORT");
-    ASSERT_NE (import, nullptr);
-    EXPECT_FALSE (import->isEnabled());
+    auto* ok = AlertAutomation::findButton ("OK");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_FALSE (ok->isEnabled());
     EXPECT_TRUE (AlertAutomation::findButton ("CANCEL")->isEnabled());
 
     // The list of profiles and the dialogue's only text field.
@@ -50,19 +50,19 @@ TEST (AlertPictureTest, TheOverwriteDialogueGatesTheFirstButton)
     // Enabled while the dialogue's details are filled (a name and a chosen profile), and only then.
     field->insertTextAtCaret ("ROOM C");
     corvane::test::pumpFor (50);
-    EXPECT_FALSE (import->isEnabled());
+    EXPECT_FALSE (ok->isEnabled());
     list->selectRow (0);
-    ASSERT_TRUE (pumpUntil ([&] { return import->isEnabled(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ok->isEnabled(); }));
     field->selectAll();
     field->insertTextAtCaret ({});
-    ASSERT_TRUE (pumpUntil ([&] { return !import->isEnabled(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return !ok->isEnabled(); }));
     field->insertTextAtCaret ("ROOM D");
-    ASSERT_TRUE (pumpUntil ([&] { return import->isEnabled(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ok->isEnabled(); }));
     list->deselectAllRows();
-    EXPECT_FALSE (import->isEnabled());
+    EXPECT_FALSE (ok->isEnabled());
     list->selectRow (1);
-    EXPECT_TRUE (import->isEnabled());
-    ASSERT_TRUE (AlertAutomation::pressButton ("IMPORT"));
+    EXPECT_TRUE (ok->isEnabled());
+    ASSERT_TRUE (AlertAutomation::pressButton ("OK"));
     ASSERT_TRUE (AlertAutomation::waitUntilClosed());
     EXPECT_EQ (answers, juce::Array<int> (1));
 
@@ -82,6 +82,7 @@ TEST_P (AlertPictures, OneAndThreeButtonsATextFieldAndTheOverwriteDialogue)
     const auto themeName = corvane::test::ScopedTheme::getName (GetParam());
     corvane::test::ProfilesFixture profiles;
     auto dialogue = std::make_unique<ProfileOverwriteDialogueComponent> (profiles.profiles, profiles.service, "ROOM");
+    dialogue->setSize (750, 500);
     AlertWindowManager manager;
 
     struct Case
@@ -113,12 +114,7 @@ TEST_P (AlertPictures, OneAndThreeButtonsATextFieldAndTheOverwriteDialogue)
          {{"SAVE", true}, {"CANCEL", true}},
          "NEW PROFILE",
          nullptr},
-        {"overwrite-dialogue",
-         "IMPORT PROFILE",
-         "Choose a profile to overwrite or type a new name.",
-         {{"IMPORT", true}, {"CANCEL", true}},
-         "",
-         dialogue.get()},
+        {"overwrite-dialogue", "OVERWRITE PROFILE?", "", {{"OK", true}, {"CANCEL", true}}, "", dialogue.get()},
     };
 
     for (const auto& c : cases)
