@@ -342,8 +342,18 @@ TEST_F (WindowCommandTest, SoundIdProfileFilesThatCannotBeSentAreRefusedWithOneL
     EXPECT_EQ (dialogs.requests[0].title, "Please select the profile you want to load...");
     EXPECT_EQ (dialogs.requests[0].patterns, "*.bin");
     EXPECT_EQ (dialogs.requests[0].initialLocation, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
-    const auto linesBefore = fixture.logLines().size();
     EXPECT_EQ (linesContaining ("SoundID"), 0);
+
+    // The lines about these files (the peer layer may log beside them).
+    const auto refusals = [&]
+    {
+        int count = 0;
+
+        for (const auto& line : fixture.logLines())
+            count += line.contains (folder.getFullPathName()) || line.contains ("SoundID profile") ? 1 : 0;
+
+        return count;
+    };
 
     const auto fifo = folder.getChildFile ("pipe.bin");
     ASSERT_EQ (mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
@@ -357,15 +367,15 @@ TEST_F (WindowCommandTest, SoundIdProfileFilesThatCannotBeSentAreRefusedWithOneL
     for (const auto& file : {folder.getChildFile ("missing.bin"), folder, fifo, huge, good})
     {
         SCOPED_TRACE (file.getFileName());
-        const auto before = fixture.logLines().size();
+        const auto before = refusals();
         dialogs.answerWith (file);
         EXPECT_TRUE (perform (8));
-        EXPECT_TRUE (pumpUntil ([&] { return fixture.logLines().size() == before + 1; }));
+        EXPECT_TRUE (pumpUntil ([&] { return refusals() == before + 1; }));
         corvane::test::pumpFor (50);
-        EXPECT_EQ (fixture.logLines().size(), before + 1);
+        EXPECT_EQ (refusals(), before + 1);
     }
 
-    EXPECT_EQ (fixture.logLines().size(), linesBefore + 5);
+    EXPECT_EQ (refusals(), 5);
     EXPECT_EQ (linesContaining ("SoundID profile not sent, larger than a peer message may be"), 1);
     EXPECT_EQ (linesContaining ("SoundID profile not sent: the device's service is not connected"), 1);
     EXPECT_FALSE (ApplicationFixture::hasQuit());
