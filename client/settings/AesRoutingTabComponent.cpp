@@ -88,6 +88,13 @@ juce::ComboBox* AesRoutingTabComponent::getOutputCombo (int position) const
                                                                           : nullptr;
 }
 
+bool AesRoutingTabComponent::hasSpeaker (int position) const
+{
+    juce::Rectangle<int> bounds;
+    juce::Point<int> cell;
+    return getOutputCombo (position) != nullptr && roomPanel->getSpeakerButtonBoundsAndPosition (position, bounds, cell);
+}
+
 void AesRoutingTabComponent::sourceChanged (int aesChannel, const juce::var& source)
 {
     const auto itemId = aesChannel + 2;
@@ -96,10 +103,10 @@ void AesRoutingTabComponent::sourceChanged (int aesChannel, const juce::var& sou
         if (combo->getSelectedId() == itemId)
             combo->setSelectedId (0, juce::dontSendNotification);
 
-    // Text and positions without a combo select nothing.
-    if (const auto position = ParameterNode::toInt (source))
-        if (auto* combo = getOutputCombo (*position))
-            combo->setSelectedId (itemId, juce::dontSendNotification);
+    // Text and positions without a speaker in the room view (the headphones' hidden combos
+    // included) select nothing.
+    if (const auto position = ParameterNode::toInt (source); position && hasSpeaker (*position))
+        getOutputCombo (*position)->setSelectedId (itemId, juce::dontSendNotification);
 }
 
 void AesRoutingTabComponent::comboBoxChanged (juce::ComboBox* changed)
@@ -118,10 +125,7 @@ void AesRoutingTabComponent::comboBoxChanged (juce::ComboBox* changed)
 
     // Only a speaker that the room view shows may feed a channel: any other position would be
     // written as a source that the device does not have.
-    juce::Rectangle<int> bounds;
-    juce::Point<int> cell;
-
-    if (!roomPanel->getSpeakerButtonBoundsAndPosition (position, bounds, cell))
+    if (!hasSpeaker (position))
         return;
 
     // Collected first: each write notifies the listeners, which change the combos meanwhile.

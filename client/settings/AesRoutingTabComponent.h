@@ -43,6 +43,7 @@ public:
 private:
     void comboBoxChanged (juce::ComboBox*) override;
     void sourceChanged (int aesChannel, const juce::var& source);
+    bool hasSpeaker (int position) const;
 
     juce::Label titleLabel{"Aes", "AES ROUTING"};
     std::unique_ptr<RoomPanel> roomPanel;

@@ -353,3 +353,28 @@ TEST (GeneralTab, BadTreesLeaveRowsOutWithoutHarm)
     EXPECT_FALSE (empty.clockSourceSection.isVisible());
 }
 } // namespace
+
+namespace
+{
+TEST (TalkbackTab, BindsTheInternalTalkbackInput)
+{
+    corvane::test::ScopedTheme theme (VEX::ThemeId::light);
+    TestDevice flagship;
+    auto input = TestDevice::findParam (flagship.getSection (IDs::System), IDs::internalTalkbackInputSource);
+    input.setProperty (IDs::value, 3, nullptr);
+
+    TalkbackTabComponent page;
+    page.setModel (flagship.getState(), flagship.getService());
+    page.setSize (1000, 600);
+    EXPECT_EQ (page.inputCombo.getText(), "ADAT 2");
+    EXPECT_TRUE (page.sourceButtons[0]->getToggleState());
+    EXPECT_FALSE (page.sourceButtons[1]->getToggleState());
+
+    page.inputCombo.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ ((int) input[IDs::value], 1);
+
+    TalkbackTabComponent unbound;
+    unbound.setModel ({}, nullptr);
+    EXPECT_EQ (unbound.inputCombo.getNumItems(), 0);
+}
+} // namespace
