@@ -15,7 +15,7 @@ AlertWindowManager* AlertWindowSource::get()
 
     auto* application = VexClientApplication::getInstance();
     auto* windows = application != nullptr ? application->getWindowManager() : nullptr;
-    return windows != nullptr ? nullptr : nullptr;
+    return windows != nullptr ? &windows->getAlertWindowManager() : nullptr;
 }
 
 AlertWindowSource::ScopedOverride::ScopedOverride (std::function<AlertWindowManager*()> source)
