@@ -1,5 +1,6 @@
 #include "SettingsPageStyle.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 
 namespace SettingsPageStyle
@@ -8,17 +9,6 @@ namespace
 {
 const juce::Identifier wantedColourId{"settingsTextColourId"};
 const juce::Identifier wantedColour{"settingsTextColour"};
-
-double luminance (juce::Colour colour)
-{
-    const auto linear = [] (juce::uint8 channel)
-    {
-        const auto c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
-    };
-
-    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
-}
 
 void apply (juce::Label& label)
 {
@@ -38,24 +28,12 @@ void apply (juce::Label& label)
 
 double contrast (juce::Colour a, juce::Colour b)
 {
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    return ColourContrast::ratio (a, b);
 }
 
 juce::Colour readableOn (juce::Colour wanted, juce::Colour background)
 {
-    const auto towardsLight = luminance (background) < 0.18;
-    auto colour = wanted.withAlpha (1.0f);
-
-    // Small steps keep the shade as close to the wish as the contrast allows; pure white or black
-    // is the end of the road.
-    for (int step = 0; step < 100 && contrast (colour, background) < minimumContrast; ++step)
-        colour = towardsLight ? colour.brighter (0.02f) : colour.darker (0.02f);
-
-    if (contrast (colour, background) < minimumContrast)
-        colour = towardsLight ? juce::Colours::white : juce::Colours::black;
-
-    return colour.withAlpha (wanted.getAlpha());
+    return ColourContrast::readableOn (wanted, background, minimumContrast);
 }
 
 juce::Colour getPageBackground (const juce::Component& component)
