@@ -3,6 +3,7 @@
 
 #include "GalleryPage.h"
 #include "lookandfeel/ColourContrast.h"
+#include "lookandfeel/VexPalette.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -150,6 +151,58 @@ TEST_P (CaptionContrastTest, EveryTabCaptionIsLegibleAlsoWhenDisabled)
 
     for (const auto& m : measurements)
         EXPECT_GE (m.contrast, legible) << m.name << (m.enabled ? "" : " (disabled)");
+}
+
+/** The labels of a page that stand on the page itself: not the ones inside sliders, combo boxes
+    and editors, whose fills the widgets draw themselves. */
+void findPageLabels (juce::Component& parent, std::vector<juce::Label*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible() || dynamic_cast<juce::Slider*> (child) != nullptr ||
+            dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            continue;
+
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            found.push_back (label);
+
+        findPageLabels (*child, found);
+    }
+}
+
+/** Every text of the settings pages against the page's background, or against the label's own
+    backing where it has one. */
+TEST_P (CaptionContrastTest, EverySettingsTextIsLegible)
+{
+    test::ScopedTheme theme (GetParam());
+    int pages = 0;
+
+    for (const auto& page : getGalleryPages())
+    {
+        if (!page.name.startsWith ("settings-"))
+            continue;
+
+        SCOPED_TRACE (page.name);
+        ++pages;
+        auto component = page.create();
+        std::vector<juce::Label*> labels;
+        findPageLabels (*component, labels);
+        EXPECT_FALSE (labels.empty());
+
+        for (auto* label : labels)
+        {
+            if (label->getText().isEmpty())
+                continue;
+
+            const auto backing = label->findColour (juce::Label::backgroundColourId);
+            const auto background =
+                backing.isOpaque() ? backing : label->findColour (VEX::panelBackgroundColourId).withAlpha (1.0f);
+            EXPECT_GE (contrast (label->findColour (juce::Label::textColourId).withAlpha (1.0f), background), legible)
+                << label->getText();
+        }
+    }
+
+    EXPECT_GT (pages, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
