@@ -39,7 +39,8 @@ juce::Colour withReadableAlpha (juce::Colour text, juce::Colour background, floa
     auto alpha = juce::jlimit (0.0f, 1.0f, wanted);
     const auto opaqueBackground = background.withAlpha (1.0f);
 
-    while (alpha < 1.0f && ratio (opaqueBackground.overlaidWith (text.withMultipliedAlpha (alpha)), opaqueBackground) < minimum)
+    while (alpha < 1.0f &&
+           ratio (opaqueBackground.overlaidWith (text.withMultipliedAlpha (alpha)), opaqueBackground) < minimum)
         alpha = juce::jmin (1.0f, alpha + 0.01f);
 
     return text.withMultipliedAlpha (alpha);

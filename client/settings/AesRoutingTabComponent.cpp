@@ -92,7 +92,8 @@ bool AesRoutingTabComponent::hasSpeaker (int position) const
 {
     juce::Rectangle<int> bounds;
     juce::Point<int> cell;
-    return getOutputCombo (position) != nullptr && roomPanel->getSpeakerButtonBoundsAndPosition (position, bounds, cell);
+    return getOutputCombo (position) != nullptr &&
+           roomPanel->getSpeakerButtonBoundsAndPosition (position, bounds, cell);
 }
 
 void AesRoutingTabComponent::sourceChanged (int aesChannel, const juce::var& source)

@@ -63,9 +63,9 @@ GeneralTabComponent::GeneralTabComponent()
 
     modeCombo.getProperties().set ("style", SettingsPageStyle::comboStyle);
 
-    for (auto* child : std::initializer_list<juce::Component*>{&monitoringTitle, &dimLabel, &dimSlider,
-                                                               &crossoverAttenuationLabel, &crossoverAttenuationSlider,
-                                                               &globalDelayLabel, &globalDelaySlider})
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&monitoringTitle, &dimLabel, &dimSlider, &crossoverAttenuationLabel,
+                                                 &crossoverAttenuationSlider, &globalDelayLabel, &globalDelaySlider})
         monitoringSection.addAndMakeVisible (child);
 
     monitoringSection.addChildComponent (referenceLevelLabel);
@@ -184,7 +184,8 @@ void GeneralTabComponent::updateClockSources (const juce::ValueTree& clockSource
                                               std::shared_ptr<shared::ValueModel> valueModel)
 {
     for (auto& [value, row] : clockSources)
-        for (auto* part : std::initializer_list<juce::Component*>{&row->label, &row->radioButton, &row->statusIndicator})
+        for (auto* part :
+             std::initializer_list<juce::Component*>{&row->label, &row->radioButton, &row->statusIndicator})
             clockSourceSection.removeChildComponent (part);
 
     clockSources.clear();
@@ -210,8 +211,8 @@ void GeneralTabComponent::updateClockSources (const juce::ValueTree& clockSource
                 continue;
 
             auto& availability = clockAvailabilityModels[value];
-            availability = shared::ParameterModel<int>::createFromValueTree (source, IDs::clockAvailable,
-                                                                            valueModelService);
+            availability =
+                shared::ParameterModel<int>::createFromValueTree (source, IDs::clockAvailable, valueModelService);
             // The rows are rebuilt outside this notification: the rebuild deletes the model that
             // is notifying.
             availability->onChange = [this, tree = clockSourcesTree, valueModel] (int)
@@ -283,7 +284,8 @@ void GeneralTabComponent::paint (juce::Graphics& g)
 
     for (auto* section : {&functionSection, &headphonesSection})
         if (section->isVisible())
-            g.fillRect ((float) section->getX(), (float) section->getBottom() - 1.0f, (float) section->getWidth(), 2.0f);
+            g.fillRect ((float) section->getX(), (float) section->getBottom() - 1.0f, (float) section->getWidth(),
+                        2.0f);
 }
 
 void GeneralTabComponent::resized()
@@ -292,8 +294,8 @@ void GeneralTabComponent::resized()
     const auto monitoringWidth = juce::jmin (area.getWidth(), proportion (area.getWidth(), 0.46f));
     monitoringSection.setBounds (area.removeFromLeft (monitoringWidth));
 
-    auto column = juce::Rectangle<int> (monitoringWidth + 50, 0, juce::jmax (0, getWidth() - monitoringWidth - 100),
-                                        getHeight());
+    auto column =
+        juce::Rectangle<int> (monitoringWidth + 50, 0, juce::jmax (0, getWidth() - monitoringWidth - 100), getHeight());
     functionSection.setBounds (takeTop (column, proportion (getHeight(), 0.27f)));
     headphonesArea = takeTop (column, proportion (column.getHeight(), 0.5f));
     headphonesSection.setBounds (headphonesArea);

@@ -74,7 +74,8 @@ void setBadgeColours (juce::Label& label, juce::Colour colour)
     label.getProperties().remove (wantedColour);
     label.setColour (juce::Label::textColourId, colour);
     const auto black = juce::Colours::black, white = juce::Colours::white;
-    label.setColour (juce::Label::backgroundColourId, contrast (colour, black) > contrast (colour, white) ? black : white);
+    label.setColour (juce::Label::backgroundColourId,
+                     contrast (colour, black) > contrast (colour, white) ? black : white);
 }
 
 void refreshColours (juce::Component& page)

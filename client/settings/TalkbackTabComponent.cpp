@@ -39,10 +39,10 @@ TalkbackTabComponent::~TalkbackTabComponent() = default;
 
 void TalkbackTabComponent::setModel (juce::ValueTree state, std::shared_ptr<shared::ValueModelService> service)
 {
-    const auto input = state.isValid() ? shared::ValueTreeHelpers::getChildOfTypeAndProperty (
-                                             state, shared::IDs::param, shared::IDs::name,
-                                             shared::IDs::internalTalkbackInputSource)
-                                       : juce::ValueTree();
+    const auto input = state.isValid()
+                           ? shared::ValueTreeHelpers::getChildOfTypeAndProperty (
+                                 state, shared::IDs::param, shared::IDs::name, shared::IDs::internalTalkbackInputSource)
+                           : juce::ValueTree();
     inputCombo.setParameter (input, std::move (service));
 }
 
@@ -64,8 +64,8 @@ void TalkbackTabComponent::resized()
     auto left = area.removeFromLeft (area.getWidth() / 2);
     auto right = area;
 
-    for (auto [label, button] : {std::pair{&internalLabel, sourceButtons[0].get()},
-                                 std::pair{&externalLabel, sourceButtons[1].get()}})
+    for (auto [label, button] :
+         {std::pair{&internalLabel, sourceButtons[0].get()}, std::pair{&externalLabel, sourceButtons[1].get()}})
     {
         auto row = left.removeFromTop (juce::jmin (60, left.getHeight()));
         label->setBounds (row.removeFromLeft (juce::jmin (180, row.getWidth())));

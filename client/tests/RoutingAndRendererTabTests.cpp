@@ -94,8 +94,8 @@ TEST (RendererTab, ConnectionStripAndUpdates)
     EXPECT_EQ (page.connectionState.getBounds(), juce::Rectangle<int> (790, 0, 160, 60));
 
     // An update keeps the rows; a later Renderers change shows only at the next binding.
-    flagship.getSection (IDs::Renderers).removeChild (TestDevice::findParam (flagship.getSection (IDs::Renderers), "Trgt"),
-                                                      nullptr);
+    flagship.getSection (IDs::Renderers)
+        .removeChild (TestDevice::findParam (flagship.getSection (IDs::Renderers), "Trgt"), nullptr);
     page.deviceUpdated (flagship.getState(), flagship.getService());
     page.deviceUpdated ({}, nullptr);
     EXPECT_NE (page.targetCombo, nullptr);

@@ -216,9 +216,9 @@ TEST (GeneralTab, ClockRowsFollowAvailabilityAndTheCurrentSource)
         std::vector<int> radioOn, dots;
     } cases[] = {
         {3, {3}, {3}},
-        {1, {}, {}}, // ADAT is unavailable here
+        {1, {}, {}},  // ADAT is unavailable here
         {0, {0}, {}}, // the internal clock never shows a dot
-        {2, {}, {}}, // a value the lookup does not list
+        {2, {}, {}},  // a value the lookup does not list
     };
 
     for (const auto& c : cases)
@@ -277,13 +277,13 @@ TEST (GeneralTab, RadioClicksWriteOnlyAChange)
     general.page.clockSources[3]->radioButton.triggerClick();
     ASSERT_TRUE (pumpUntil ([&] { return counter.writes > 0; }));
     EXPECT_EQ ((int) current[IDs::value], 3);
-    EXPECT_EQ (general.keysWithRadioOn(), std::vector<int> {3});
-    EXPECT_EQ (general.keysWithDot(), std::vector<int> {3});
+    EXPECT_EQ (general.keysWithRadioOn(), std::vector<int>{3});
+    EXPECT_EQ (general.keysWithDot(), std::vector<int>{3});
 
     // The device reports another source.
     current.setProperty (IDs::value, 1, nullptr);
-    EXPECT_EQ (general.keysWithRadioOn(), std::vector<int> {1});
-    EXPECT_EQ (general.keysWithDot(), std::vector<int> {1});
+    EXPECT_EQ (general.keysWithRadioOn(), std::vector<int>{1});
+    EXPECT_EQ (general.keysWithDot(), std::vector<int>{1});
 }
 
 TEST (GeneralTab, AnAvailabilityChangeRebuildsTheRows)
@@ -292,14 +292,14 @@ TEST (GeneralTab, AnAvailabilityChangeRebuildsTheRows)
     clockParam (flagship, IDs::currentClockSource).setProperty (IDs::value, 3, nullptr);
     GeneralPage general (flagship);
     EXPECT_EQ (general.rowKeys(), (std::vector<int>{0, 1, 3}));
-    EXPECT_EQ (general.keysWithDot(), std::vector<int> {3});
+    EXPECT_EQ (general.keysWithDot(), std::vector<int>{3});
 
     // Each change arrives inside the notification of a model that the rebuild replaces; two at
     // once make one rebuild.
     clockParam (flagship, IDs::clockAvailable, 4).setProperty (IDs::value, 1, nullptr);
     clockParam (flagship, IDs::clockAvailable, 1).setProperty (IDs::value, 0, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return general.rowKeys() == std::vector<int>{0, 3, 4}; }));
-    EXPECT_EQ (general.keysWithRadioOn(), std::vector<int> {3});
+    EXPECT_EQ (general.keysWithRadioOn(), std::vector<int>{3});
     EXPECT_TRUE (general.keysWithDot().empty()) << "until the next change of the current source";
 
     // A change that arrives after the page is gone finds nothing to rebuild.
@@ -316,10 +316,10 @@ TEST (GeneralTab, BadTreesLeaveRowsOutWithoutHarm)
     auto sources = system.getChildWithName (IDs::ClockSources);
 
     // No availability: not listed. No status: listed with an unbound dot.
-    clockSource (flagship, 3).removeChild (TestDevice::findParam (clockSource (flagship, 3), IDs::clockAvailable),
-                                           nullptr);
-    clockSource (flagship, 1).removeChild (TestDevice::findParam (clockSource (flagship, 1), IDs::clockStatus),
-                                           nullptr);
+    clockSource (flagship, 3)
+        .removeChild (TestDevice::findParam (clockSource (flagship, 3), IDs::clockAvailable), nullptr);
+    clockSource (flagship, 1)
+        .removeChild (TestDevice::findParam (clockSource (flagship, 1), IDs::clockStatus), nullptr);
     // A third headphone row has no name.
     auto headphones = flagship.getSection (IDs::Routers)
                           .getChildWithProperty (IDs::name, IDs::OutputRouter)
