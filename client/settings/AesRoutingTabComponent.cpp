@@ -21,7 +21,6 @@ AesRoutingTabComponent::AesRoutingTabComponent()
     : juce::Component ("Aes Tab")
     , roomPanel (std::make_unique<RoomPanel> (juce::ValueTree(), false, 35, 150))
 {
-    getProperties().set ("settingsPage", true);
     setTitle ("AES ROUTING");
     setFocusContainerType (FocusContainerType::focusContainer);
     setWantsKeyboardFocus (true);

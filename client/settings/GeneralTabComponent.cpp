@@ -53,7 +53,6 @@ GeneralTabComponent::ClockSource::ClockSource (const juce::String& name)
 GeneralTabComponent::GeneralTabComponent()
     : juce::Component ("General Tab")
 {
-    getProperties().set ("settingsPage", true);
 
     for (auto* title : {&monitoringTitle, &headphonesTitle, &functionTitle, &clockSourceTitle})
         SettingsPageStyle::makeTitle (*title);

@@ -5,7 +5,6 @@
 
 RemotesTabComponent::RemotesTabComponent()
 {
-    getProperties().set ("settingsPage", true);
     setTitle ("Remotes");
     setFocusContainerType (FocusContainerType::focusContainer);
     setWantsKeyboardFocus (true);

@@ -27,7 +27,6 @@ juce::Rectangle<int> takeTop (juce::Rectangle<int>& area, int height)
 RendererTabComponent::RendererTabComponent()
     : juce::Component ("Renderer Tab")
 {
-    getProperties().set ("settingsPage", true);
     SettingsPageStyle::makeTitle (rendererSettingsTitle);
     rendererSettingsTitle.setJustificationType (juce::Justification::centredLeft);
     SettingsPageStyle::makeItemLabel (typeLabel);

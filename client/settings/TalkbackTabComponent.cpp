@@ -7,7 +7,6 @@
 TalkbackTabComponent::TalkbackTabComponent()
     : juce::Component ("Talkback Tab")
 {
-    getProperties().set ("settingsPage", true);
     SettingsPageStyle::makeTitle (talkbackLabel);
 
     for (auto* label : {&internalLabel, &externalLabel, &inputLabel})
