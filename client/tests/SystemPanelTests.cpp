@@ -302,11 +302,14 @@ TEST (GeneralTab, AnAvailabilityChangeRebuildsTheRows)
     EXPECT_EQ (general.keysWithRadioOn(), std::vector<int>{3});
     EXPECT_TRUE (general.keysWithDot().empty()) << "until the next change of the current source";
 
-    // A change that arrives after the page is gone finds nothing to rebuild.
-    auto page = std::make_unique<GeneralPage> (flagship);
+    // A change that arrives after a page is gone finds nothing to rebuild there.
+    auto page = std::make_unique<GeneralTabComponent>();
+    page->setModel (flagship.getSection (IDs::Outputs), flagship.getSection (IDs::Routers),
+                    flagship.getSection (IDs::System), flagship.getSection (IDs::RoomCorrection),
+                    flagship.getService());
     clockParam (flagship, IDs::clockAvailable, 1).setProperty (IDs::value, 1, nullptr);
     page.reset();
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil ([&] { return general.rowKeys() == std::vector<int>{0, 1, 3, 4}; }));
 }
 
 TEST (GeneralTab, BadTreesLeaveRowsOutWithoutHarm)
