@@ -10,6 +10,7 @@
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
+#include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/ScopedTheme.h"
 
 #include <gtest/gtest.h>
@@ -258,5 +259,17 @@ TEST_F (RemotesTab, AnUnreadableFileOrNoAlertServiceShowsAndWritesNothing)
     pumpFor (300);
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
     EXPECT_EQ (addressesInFile(), juce::StringArray (approved.ipAddress.toString()));
+}
+// The alert service of the running application: its window manager's. (Named for the application's
+// cases, whose shared resources it uses.)
+TEST (ClientApplication, TheRemotesAlertComesFromTheWindowManager)
+{
+    EXPECT_EQ (AlertWindowSource::get(), nullptr) << "no application, no alerts";
+
+    corvane::test::ApplicationFixture fixture;
+    fixture.initialise();
+    auto* windows = fixture.getApplication().getWindowManager();
+    ASSERT_NE (windows, nullptr);
+    EXPECT_EQ (AlertWindowSource::get(), &windows->getAlertWindowManager());
 }
 } // namespace
