@@ -2,7 +2,6 @@
 // of the gallery pages in both themes.
 
 #include "GalleryPage.h"
-#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
@@ -16,11 +15,6 @@ namespace corvane::gallery
 {
 namespace
 {
-double contrast (juce::Colour a, juce::Colour b)
-{
-    return ColourContrast::ratio (a, b);
-}
-
 void findButtons (juce::Component& parent, std::vector<juce::Button*>& found)
 {
     for (auto* child : parent.getChildren())
@@ -81,7 +75,7 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
-                    largest = juce::jmax (largest, contrast (with.at (x, y), without.at (x, y)));
+                    largest = juce::jmax (largest, test::PixelProbe::contrastRatio (with.at (x, y), without.at (x, y)));
 
         if (largest > 0.0)
             measurements.push_back ({names[i], buttons[i]->isEnabled(), largest});
@@ -197,7 +191,9 @@ TEST_P (CaptionContrastTest, EverySettingsTextIsLegible)
             const auto backing = label->findColour (juce::Label::backgroundColourId);
             const auto background =
                 backing.isOpaque() ? backing : label->findColour (VEX::panelBackgroundColourId).withAlpha (1.0f);
-            EXPECT_GE (contrast (label->findColour (juce::Label::textColourId).withAlpha (1.0f), background), legible)
+            EXPECT_GE (test::PixelProbe::contrastRatio (label->findColour (juce::Label::textColourId).withAlpha (1.0f),
+                                                        background),
+                       legible)
                 << label->getText();
         }
     }

@@ -1,5 +1,8 @@
 #include "PixelProbe.h"
 
+#include "lookandfeel/ColourContrast.h"
+
+#include <cmath>
 #include <cstdlib>
 
 namespace corvane::test
@@ -15,6 +18,11 @@ juce::Colour PixelProbe::at (int x, int y) const
         return juce::Colours::transparentBlack;
 
     return image.getPixelAt (x, y);
+}
+
+double PixelProbe::contrastRatio (juce::Colour a, juce::Colour b)
+{
+    return ColourContrast::ratio (a, b);
 }
 
 bool PixelProbe::isClose (juce::Colour a, juce::Colour b, int tolerance)
