@@ -2,6 +2,7 @@
 // of the gallery pages in both themes.
 
 #include "GalleryPage.h"
+#include "lookandfeel/VexPalette.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -128,6 +129,76 @@ TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
     folder.createDirectory();
     folder.getChildFile ("caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
         .replaceWithText (report);
+}
+
+/** Tabs are the settings panel's only way between its pages, so even a disabled tab's caption
+    stays legible (dimmer than the others, but at 4.5:1). */
+TEST_P (CaptionContrastTest, EveryTabCaptionIsLegibleAlsoWhenDisabled)
+{
+    test::ScopedTheme theme (GetParam());
+    const auto found = std::find_if (getGalleryPages().begin(), getGalleryPages().end(),
+                                     [] (const GalleryPage& page) { return page.name == "tabs"; });
+    ASSERT_NE (found, getGalleryPages().end());
+    auto component = found->create();
+    const auto measurements = measureCaptions (*component);
+    ASSERT_EQ (measurements.size(), 8u) << "four tabs in each of two bars";
+
+    for (const auto& m : measurements)
+        EXPECT_GE (m.contrast, legible) << m.name << (m.enabled ? "" : " (disabled)");
+}
+
+/** The labels of a page that stand on the page itself: not the ones inside sliders, combo boxes
+    and editors, whose fills the widgets draw themselves. */
+void findPageLabels (juce::Component& parent, std::vector<juce::Label*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible() || dynamic_cast<juce::Slider*> (child) != nullptr ||
+            dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            continue;
+
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            found.push_back (label);
+
+        findPageLabels (*child, found);
+    }
+}
+
+/** Every text of the settings pages against the page's background, or against the label's own
+    backing where it has one. */
+TEST_P (CaptionContrastTest, EverySettingsTextIsLegible)
+{
+    test::ScopedTheme theme (GetParam());
+    int pages = 0;
+
+    for (const auto& page : getGalleryPages())
+    {
+        if (!page.name.startsWith ("settings-"))
+            continue;
+
+        SCOPED_TRACE (page.name);
+        ++pages;
+        auto component = page.create();
+        std::vector<juce::Label*> labels;
+        findPageLabels (*component, labels);
+        EXPECT_FALSE (labels.empty());
+
+        for (auto* label : labels)
+        {
+            if (label->getText().isEmpty())
+                continue;
+
+            const auto backing = label->findColour (juce::Label::backgroundColourId);
+            const auto background =
+                backing.isOpaque() ? backing : label->findColour (VEX::panelBackgroundColourId).withAlpha (1.0f);
+            EXPECT_GE (test::PixelProbe::contrastRatio (label->findColour (juce::Label::textColourId).withAlpha (1.0f),
+                                                        background),
+                       legible)
+                << label->getText();
+        }
+    }
+
+    EXPECT_GT (pages, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
