@@ -151,6 +151,7 @@ void FilterBand::setBandModel (juce::ValueTree band, std::shared_ptr<shared::Val
         break;
     }
 
+    updateThumbVisibility();
     notifyChanged();
 }
 
