@@ -98,7 +98,8 @@ void EqCurve::selectNewFilterBand()
 {
     for (auto& band : bands)
     {
-        if (band->getIndex() < bandLimit && band->getType() == shared::FilterIds::bypass)
+        // A slot without an index (a malformed tree) cannot be asked for.
+        if (juce::isPositiveAndBelow (band->getIndex(), bandLimit) && band->getType() == shared::FilterIds::bypass)
         {
             band->getThumb().setSelected (true);
             band->getThumb().repaint();
