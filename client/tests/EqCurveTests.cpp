@@ -2,7 +2,7 @@
 // navigation list, rebuilds posted after the triggering call, the summed response, stepping,
 // adding and retiring bands, the disabled state and sizes too small for a plot.
 
-#include "EqTestChannel.h"
+#include "testing/gui/EqTestChannel.h"
 #include "eq/CoefficientUtilities.h"
 #include "panels/EqCurve.h"
 #include "testing/MessagePump.h"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "TestDevice.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
-#include "testing/gui/TestDevice.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -53,5 +53,17 @@ struct EqTestChannel
     }
 
     std::shared_ptr<shared::ValueModelService> service() const { return device.getService(); }
+
+    /** A channel that shows every kind of band: user bands at 120 Hz (+4 dB), 1 kHz (-6 dB) and
+        4 kHz (+5 dB), a low shelf at 80 Hz (+3 dB) and a high shelf at 10 kHz (-2 dB). */
+    void setShowcase() const
+    {
+        setUnusedWithShelves();
+        setBand (0, 8, 120, 4.0, 1.5);
+        setBand (1, 8, 1000, -6.0, 2.0);
+        setBand (2, 8, 4000, 5.0, 3.0);
+        setBand (16, 4, 80, 3.0, 0.7);
+        setBand (18, 6, 10000, -2.0, 0.7);
+    }
 };
 } // namespace corvane::test
