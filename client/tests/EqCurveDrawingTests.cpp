@@ -110,6 +110,23 @@ TEST_P (EqCurveDrawing, TheDisabledPictureIsDarker)
         << disabled.toDisplayString (true) << " against " << enabled.toDisplayString (true);
 }
 
+TEST_P (EqCurveDrawing, CaptionsKeepAContrastOfFourAndAHalf)
+{
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto linear = [] (juce::uint8 channel)
+        {
+            const auto v = channel / 255.0;
+            return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+    };
+
+    const auto text = luminance (colour (VEX::eqGridTextColourId));
+    const auto background = luminance (colour (VEX::eqBackgroundColourId));
+    EXPECT_GE ((juce::jmax (text, background) + 0.05) / (juce::jmin (text, background) + 0.05), 4.5);
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, EqCurveDrawing, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
                           [] (const auto& info) { return ScopedTheme::getName (info.param).toStdString(); });
 } // namespace
