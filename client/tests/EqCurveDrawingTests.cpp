@@ -110,6 +110,19 @@ TEST_P (EqCurveDrawing, TheDisabledPictureIsDarker)
         << disabled.toDisplayString (true) << " against " << enabled.toDisplayString (true);
 }
 
+TEST_P (EqCurveDrawing, TheCurveTakesItsColourFromItsParents)
+{
+    // The EQ panel gives the curve its output's colour.
+    juce::Component panel;
+    const auto outputColour = juce::Colour (0xff00a177);
+    panel.setColour (VEX::accentColourId, outputColour);
+    panel.addAndMakeVisible (curve);
+    curve.getFilterBand (0)->getThumb().setVisible (false);
+    const PixelProbe probe (OffscreenRenderer::render (curve));
+    EXPECT_TRUE (columnHas (probe, peakX(), yOf (12.0f) - 3, yOf (12.0f) + 1, outputColour, 3));
+    EXPECT_FALSE (columnHas (probe, peakX(), yOf (12.0f) - 3, yOf (12.0f) + 1, colour (VEX::accentColourId), 3));
+}
+
 TEST_P (EqCurveDrawing, CaptionsKeepAContrastOfFourAndAHalf)
 {
     const auto luminance = [] (juce::Colour c)
