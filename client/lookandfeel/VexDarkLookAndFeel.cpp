@@ -54,6 +54,9 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (VEX::groupButtonOnColourId, Colours::white);
     setColour (VEX::groupButtonTextOnColourId, Colour (0xff262626));
     setColour (VEX::eqGridColourId, Colour (0xff1a1a1a));
+    // The EQ curve's frequency and gain captions: the table's 0xff757575 reads at only 3.3:1 on
+    // the curve's background; this keeps 4.5:1.
+    setColour (VEX::eqGridTextColourId, Colour (0xff9a9a9a));
     setColour (VEX::windowContentBackgroundColourId, VEX::lightGrey);
     setColour (VEX::mixerBackgroundColourId, Colour (0xff262626));
     setColour (VEX::channelSlotButtonColourId, c141414);

@@ -59,6 +59,9 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::groupButtonOnColourId, Colour (0xff3c3c3b));
     setColour (VEX::groupButtonTextOnColourId, Colours::white);
     setColour (VEX::eqGridColourId, Colour (0xffcacaca));
+    // The EQ curve's frequency and gain captions: the table's 0xff757575 reads at only 4.3:1 on
+    // the curve's background; this keeps 4.5:1.
+    setColour (VEX::eqGridTextColourId, Colour (0xff666666));
     setColour (VEX::windowContentBackgroundColourId, ceaeaea);
     setColour (VEX::mixerBackgroundColourId, cdadada);
     setColour (VEX::channelSlotButtonColourId, cc5c5c5);
