@@ -16,8 +16,31 @@ struct StartupChecks::Shared
     Results results;
 };
 
+namespace
+{
+std::unique_ptr<StartupChecks::Searches>& replacedSearches()
+{
+    static std::unique_ptr<StartupChecks::Searches> replaced;
+    return replaced;
+}
+} // namespace
+
+StartupChecks::ScopedSearches::ScopedSearches (Searches replacement)
+    : previous (std::move (replacedSearches()))
+{
+    replacedSearches() = std::make_unique<Searches> (std::move (replacement));
+}
+
+StartupChecks::ScopedSearches::~ScopedSearches()
+{
+    replacedSearches() = std::move (previous);
+}
+
 StartupChecks::Searches StartupChecks::defaultSearches()
 {
+    if (const auto& replaced = replacedSearches())
+        return *replaced;
+
     Searches searches;
     searches.oldApplication = [] { return VexaUtilities::isAppInstalled (VexaUtilities::earlierApplicationName); };
     searches.streamDeck = [] { return StreamDeckUtilities::isStreamDeckInstalled(); };

@@ -30,7 +30,22 @@ public:
         std::function<juce::String()> pluginVersion;
     };
 
+    /** The searches VexaUtilities and StreamDeckUtilities make, unless a ScopedSearches
+        replaces them. */
     static Searches defaultSearches();
+
+    /** Replaces the default searches while it lives (tests: a slow or a scripted search). */
+    class ScopedSearches
+    {
+    public:
+        explicit ScopedSearches (Searches replacement);
+        ~ScopedSearches();
+
+    private:
+        std::unique_ptr<Searches> previous;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedSearches)
+    };
 
     /** How long the message thread waits for the searches. */
     static constexpr int defaultWaitMs = 2000;
