@@ -10,6 +10,10 @@
 #include "model/IDs.h"
 #include "state/FileManager.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestArtefacts.h"
 #include "windows/EqWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDisplays.h"
@@ -115,8 +119,9 @@ TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
 
     EXPECT_EQ (windows->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
     EXPECT_NE (windows->getWindowWithID (Window::IDs::MainWindow), nullptr);
+    // The menu bar inside the window takes its height on top of the content's minimum of 830.
     EXPECT_EQ (windows->getWindowWithID (Window::IDs::MainWindow)->getBounds(),
-               juce::Rectangle<int> (330, 120, 1260, 840));
+               juce::Rectangle<int> (330, 120, 1260, 830 + UI::VexWindow::menuBarHeight));
 
     for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow,
                            Window::IDs::AboutWindow, juce::Identifier ("Unknown")})
@@ -389,5 +394,53 @@ TEST_F (WindowManagerTest, EachDeviceUpdateHandsTheAlertsANewProfileNameFilterFi
     EXPECT_NE (second, nullptr);
     EXPECT_EQ (field->getInputFilter(), second);
     alerts.dismissWindow (alerts.getCurrentAlert()->alertId);
+}
+} // namespace
+
+namespace
+{
+/** The EQ and metering windows as the window manager opens them, in each theme: their pictures,
+    and the title of the metering window's header against the header's fill. */
+TEST (WindowPictures, EqAndMeteringWindowsInBothThemes)
+{
+    Layout layout{Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        const auto themeName = corvane::test::ScopedTheme::getName (themeId);
+        SCOPED_TRACE (themeName);
+        ApplicationFixture fixture;
+        fixture.initialise();
+        auto* windows = fixture.getApplication().getWindowManager();
+        ASSERT_NE (windows, nullptr);
+        windows->setTheme (themeId);
+        fixture.getApplication().deviceUpdate (flagship());
+
+        for (const auto& id : {Window::IDs::EqWindow, Window::IDs::MeteringWindow})
+        {
+            windows->showWindow (id);
+            auto* window = windows->getWindowWithID (id);
+            ASSERT_NE (window, nullptr);
+            window->setSize (id == Window::IDs::EqWindow ? 640 : 1000, id == Window::IDs::EqWindow ? 800 : 400);
+            const auto image = corvane::test::OffscreenRenderer::render (*window);
+            EXPECT_TRUE (corvane::test::TestArtefacts::writePng (image, "window-" + id.toString() + "-" + themeName));
+            EXPECT_FALSE (corvane::test::PixelProbe (image).isUniform());
+        }
+
+        auto* meters = windows->getWindowWithID (Window::IDs::MeteringWindow);
+        auto* header = dynamic_cast<juce::Label*> (meters->findChildWithID ("WindowHeaderLabel"));
+
+        if (header == nullptr)
+            for (auto* child : meters->getContentComponent()->getChildren())
+                if (child->getName() == "WindowHeaderLabel")
+                    header = dynamic_cast<juce::Label*> (child);
+
+        ASSERT_NE (header, nullptr);
+        EXPECT_TRUE (header->isVisible());
+        EXPECT_GE (corvane::test::PixelProbe::contrastRatio (
+                       header->findColour (juce::Label::textColourId),
+                       meters->getContentComponent()->findColour (juce::ResizableWindow::backgroundColourId)),
+                   4.5);
+    }
 }
 } // namespace

@@ -10,6 +10,7 @@
 #include "devices/NetworkDeviceClient.h"
 #include "dialogs/AboutComponent.h"
 #include "lookandfeel/VexLookAndFeel.h"
+#include "messages/CommandMessage.h"
 #include "messages/SoundIdUiMessageHandler.h"
 #include "meters/MeterClient.h"
 #include "parameters/PropertyListener.h"
@@ -190,6 +191,7 @@ private:
     void importSoundIdProfileFromFile();
     void sendSoundIdProfile (const juce::File& file);
     void requestFirmwareUpdate();
+    void sendToDeviceNode (shared::messages::CommandMessage<106>& command, const juce::String& what);
     juce::ValueTree getStateChild (const juce::Identifier& type) const;
 
     template <typename WindowType> WindowType* getOpenWindow (const juce::Identifier& id) const
