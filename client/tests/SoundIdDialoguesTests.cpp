@@ -274,14 +274,20 @@ TEST_F (SoundIdDialoguesTest, OverwriteConfirmedAndBack)
     EXPECT_FALSE (AlertAutomation::findButton ("OK")->isEnabled());
 
     ASSERT_TRUE (fillOverwriteDetails (1, "new name"));
-    EXPECT_TRUE (AlertAutomation::findButton ("OK")->isEnabled());
-    ASSERT_TRUE (AlertAutomation::pressButton ("OK"));
+    auto* ok = AlertAutomation::findButton ("OK");
+    ASSERT_NE (ok, nullptr);
+    EXPECT_TRUE (ok->isEnabled());
 
-    // The dialogue is gone, and the hidden alert no longer holds it.
+    // The dialogue goes at once, and the hidden alert, which lives until the confirmation is
+    // built, no longer holds it.
+    juce::Component::SafePointer<juce::AlertWindow> hiddenChoice (choice);
+    ok->triggerClick();
+    ASSERT_TRUE (pumpUntil ([this] { return dialogues->getOverwriteDialogue() == nullptr; }));
+    ASSERT_NE (hiddenChoice, nullptr);
+    EXPECT_EQ (hiddenChoice->getNumCustomComponents(), 0);
+
     auto* confirm = alertTitled ("CONFIRM");
     ASSERT_NE (confirm, nullptr);
-    EXPECT_EQ (dialogues->getOverwriteDialogue(), nullptr);
-    EXPECT_EQ (choice->getNumCustomComponents(), 0);
     EXPECT_EQ (dynamic_cast<VexaAlertWindow*> (confirm)->messageText,
                " Once completed this operation cannot be undone. Are you sure you want to overwrite 'STUDIO' with "
                "'new name'?");

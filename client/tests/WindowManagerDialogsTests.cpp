@@ -272,6 +272,14 @@ struct WindowManagerStartUp : ::testing::Test
 
     WindowManager* manager() { return fixture.getApplication().getWindowManager(); }
 
+    /** Whether the Stream Deck command (11) is enabled. */
+    bool installCommandActive()
+    {
+        juce::ApplicationCommandInfo info (WindowManager::installStreamDeckPlugin);
+        manager()->getCommandInfo (WindowManager::installStreamDeckPlugin, info);
+        return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+    }
+
     void installStreamDeck() { applications.getChildFile ("Stream Deck.app").createDirectory(); }
 
     void installPlugin (const juce::String& version)
@@ -322,6 +330,7 @@ TEST_F (WindowManagerStartUp, NothingFoundAsksNothing)
     EXPECT_EQ (promptShown(), "");
     EXPECT_FALSE (manager()->isStreamDeckInstalled());
     EXPECT_FALSE (manager()->isOldApplicationInstalled());
+    EXPECT_FALSE (installCommandActive());
 }
 
 TEST_F (WindowManagerStartUp, ACompatiblePlugInAsksNothing)
@@ -333,6 +342,7 @@ TEST_F (WindowManagerStartUp, ACompatiblePlugInAsksNothing)
     EXPECT_TRUE (manager()->isStreamDeckInstalled());
     EXPECT_TRUE (manager()->isStreamDeckPluginInstalled());
     EXPECT_EQ (manager()->getInstalledPluginVersion(), "1.1.0.0");
+    EXPECT_TRUE (installCommandActive());
 }
 
 TEST_F (WindowManagerStartUp, CancelOnTheInstallPromptIsWrittenAtExit)
@@ -422,7 +432,7 @@ TEST_F (WindowManagerStartUp, ASearchThatDoesNotFinishInTimeLeavesThePromptsOut)
 
 // The about box ---------------------------------------------------------------------------------------
 
-TEST (AboutBoxTest, VersionsOneBoxAndItsKeys)
+TEST (WindowManagerAboutBox, VersionsOneBoxAndItsKeys)
 {
     ApplicationFixture fixture;
     fixture.initialise();

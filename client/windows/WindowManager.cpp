@@ -15,6 +15,8 @@
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "profiles/ProfileFileReader.h"
 #include "profiles/VersionCompatibility.h"
+#include "startup/StreamDeckPlugin.h"
+#include "startup/StreamDeckUtilities.h"
 #include "state/FileManager.h"
 
 namespace
@@ -628,7 +630,7 @@ bool WindowManager::perform (const InvocationInfo& info)
             exportVexaProfile();
             return true;
         case installStreamDeckPlugin:
-            juce::Logger::writeToLog ("Install Stream Deck Plugin: the plug-in installer is not available");
+            StreamDeckUtilities::installPlugin (VEXA_STREAM_DECK_PLUGIN_INSTALLER_NAME);
             return true;
         case checkForFirmwareUpdate:
             requestFirmwareUpdate();
