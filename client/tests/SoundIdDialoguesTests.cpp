@@ -526,6 +526,12 @@ TEST_F (SoundIdDialoguesTest, WaitingBoxIsReplacedAndClosedByTheEnd)
     sendText<shared::messages::SoundIdExportAbortedMessage> ("ignored text");
     EXPECT_TRUE (AlertAutomation::waitUntilClosed());
 
+    // An end that arrives while its box is still being built closes the box once it stands.
+    dialogues->connectedDevicesRequestReceived (nullptr);
+    dialogues->exportAbortedStatusReceived (nullptr, {});
+    pumpFor (SoundIdDialogues::buildWaitMs + 200);
+    EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
+
     pumpFor (300);
     EXPECT_TRUE (publisher->getSoundIdReplies().isEmpty());
 }

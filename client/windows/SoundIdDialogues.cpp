@@ -274,8 +274,26 @@ void SoundIdDialogues::connectedDevicesRequestReceived (corvane::network::INode*
     // Replaced after the request has closed the box that may still show the old wheel.
     loadingWheel = std::move (wheel);
 
-    auto& alertManager = alerts;
-    dismissConnectingAlert = [&alertManager, alertId] { alertManager.dismissWindow (alertId); };
+    juce::WeakReference<SoundIdDialogues> self (this);
+    dismissConnectingAlert = [self, alertId]
+    {
+        auto* dialogues = self.get();
+
+        if (dialogues == nullptr || dialogues->alerts.dismissWindow (alertId))
+            return;
+
+        // An end that comes while the box is still being built (its first 100 ms) closes it once
+        // it stands, rather than leaving it open after the waiting is over.
+        const auto* current = dialogues->alerts.getCurrentAlert();
+
+        if (current == nullptr || current->alertId < alertId)
+            juce::Timer::callAfterDelay (buildWaitMs,
+                                         [self, alertId]
+                                         {
+                                             if (auto* later = self.get())
+                                                 later->alerts.dismissWindow (alertId);
+                                         });
+    };
 }
 
 void SoundIdDialogues::exportAbortedStatusReceived (corvane::network::INode*, const juce::String&)

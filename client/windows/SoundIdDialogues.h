@@ -64,6 +64,9 @@ public:
     /** The waiting box's wheel size. */
     static constexpr int wheelWidth = 350, wheelHeight = 150;
 
+    /** How long an end of waiting that came before its box was built waits for the box. */
+    static constexpr int buildWaitMs = 250;
+
     /** The overwrite dialogue's size. */
     static constexpr int overwriteWidth = 750, overwriteHeight = 500;
 
