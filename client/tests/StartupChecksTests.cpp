@@ -310,7 +310,13 @@ TEST_F (InstallerPromptsTest, PromptsDueTogetherShowTheLaterOne)
     both.oldApplicationInstalled = true;
     prompts.showPromptsFor (both);
 
-    EXPECT_EQ (shownTitle(), "INSTALL VEXA STREAM DECK PLUGIN?");
+    // The first is built and at once replaced by the second, which stays.
+    EXPECT_TRUE (corvane::test::pumpUntil (
+        []
+        {
+            auto* alert = AlertAutomation::getCurrentAlert();
+            return alert != nullptr && alert->getName() == "INSTALL VEXA STREAM DECK PLUGIN?";
+        }));
     pumpFor (300);
     EXPECT_EQ (shownTitle(), "INSTALL VEXA STREAM DECK PLUGIN?");
 

@@ -170,9 +170,11 @@ WindowManager::~WindowManager()
     if (suppression.isValid() && !shared::FileManager::updateStateFileChildWithValueTree (suppression))
         juce::Logger::writeToLog ("WindowManager: the alert suppression could not be written to the state file");
 
+    // The last alert goes before its custom components: it was placed on the main window, which
+    // is gone now, and taking a component out of it would lay it out against that window.
+    alertWindowManager.reset();
     soundIdDialogues.reset();
     aboutComponent.reset();
-    alertWindowManager.reset();
     fileChooser.reset();
     profileNameFilter.reset();
 
