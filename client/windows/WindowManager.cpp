@@ -15,6 +15,8 @@
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "profiles/ProfileFileReader.h"
 #include "profiles/VersionCompatibility.h"
+#include "startup/StreamDeckPlugin.h"
+#include "startup/StreamDeckUtilities.h"
 #include "state/FileManager.h"
 
 namespace
@@ -129,6 +131,7 @@ WindowManager::WindowManager (const juce::String& name, shared::NetworkDeviceCli
     initWindowStates (stateTree);
 
     alertWindowManager = std::make_unique<AlertWindowManager>();
+    soundIdDialogues = makeSoundIdDialogues();
 
     auto& mainState = windowConfigs[IDs::MainWindow].state;
     addWindow (std::make_unique<::MainWindow> (
@@ -167,8 +170,11 @@ WindowManager::~WindowManager()
     if (suppression.isValid() && !shared::FileManager::updateStateFileChildWithValueTree (suppression))
         juce::Logger::writeToLog ("WindowManager: the alert suppression could not be written to the state file");
 
-    overwriteDialogue.reset();
+    // The last alert goes before its custom components: it was placed on the main window, which
+    // is gone now, and taking a component out of it would lay it out against that window.
     alertWindowManager.reset();
+    soundIdDialogues.reset();
+    aboutComponent.reset();
     fileChooser.reset();
     profileNameFilter.reset();
 
@@ -209,10 +215,6 @@ void WindowManager::initWindowStates (juce::ValueTree& state)
         config.state.setProperty (Window::IDs::windowY, (displayHeight - config.defaultHeight) / 2 + top, nullptr);
     }
 }
-
-void WindowManager::runStartUpChecks() {}
-
-void WindowManager::waitForStartUpChecks() {}
 
 void WindowManager::deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService> models)
 {
@@ -536,16 +538,6 @@ void WindowManager::exportVexaProfile()
         application->exportCurrentProfile (-1, {});
 }
 
-void WindowManager::showAboutWindow() {}
-
-// The SoundID relays are answered with the SoundID dialogs; until then they are received and
-// left alone.
-void WindowManager::measurementModeRequestReceived (corvane::network::INode*) {}
-void WindowManager::importProfileRequestReceived (corvane::network::INode*, const juce::String&) {}
-void WindowManager::importProfileStatusReceived (corvane::network::INode*, const juce::String&) {}
-void WindowManager::connectedDevicesRequestReceived (corvane::network::INode*) {}
-void WindowManager::exportAbortedStatusReceived (corvane::network::INode*, const juce::String&) {}
-
 juce::ApplicationCommandTarget* WindowManager::getNextCommandTarget()
 {
     return nullptr;
@@ -640,7 +632,7 @@ bool WindowManager::perform (const InvocationInfo& info)
             exportVexaProfile();
             return true;
         case installStreamDeckPlugin:
-            juce::Logger::writeToLog ("Install Stream Deck Plugin: the plug-in installer is not available");
+            StreamDeckUtilities::installPlugin (VEXA_STREAM_DECK_PLUGIN_INSTALLER_NAME);
             return true;
         case checkForFirmwareUpdate:
             requestFirmwareUpdate();
