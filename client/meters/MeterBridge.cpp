@@ -1,10 +1,12 @@
 #include "MeterBridge.h"
 
+#include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexStyles.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "windows/WindowIDs.h"
 
 namespace
 {
@@ -19,6 +21,14 @@ void setUpSelectorButton (AccessibleTextButton& button, const juce::String& text
     button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff0c0c0c));
     button.getProperties().set ("style", (int) VEX::ButtonStyle::pill);
     button.setRadioGroupId (1);
+}
+
+/** Asks the running client's window manager for the metering window; nothing without one. */
+void showMeteringWindow()
+{
+    if (auto* application = VexClientApplication::getInstance())
+        if (auto* windowManager = application->getWindowManager())
+            windowManager->showWindow (Window::IDs::MeteringWindow);
 }
 } // namespace
 
@@ -49,6 +59,7 @@ MeterBridge::MeterBridge (shared::MeterClient& client, MeterGroupComponent::STYL
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 
     meteringWindowButton.setTitle ("Open Metering Window");
+    onOpenMeteringWindow = showMeteringWindow;
     meteringWindowButton.onClick = [this]
     {
         if (onOpenMeteringWindow)

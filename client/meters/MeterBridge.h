@@ -51,7 +51,8 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
 
-    /** What the metering-window button does; nothing until it is set. */
+    /** What the metering-window button does: by default it asks the running client's window
+        manager to show the metering window. */
     std::function<void()> onOpenMeteringWindow;
 
     /** The shown group, or null. */
