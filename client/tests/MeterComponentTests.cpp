@@ -182,20 +182,20 @@ TEST (MeterComponent, BarPixelsAndSegmentsInBothThemes)
         meter.setSize (50, 133);
         const auto barX = 21 + 3; // a bar 7 pixels wide, centred
 
-        meter.targetLevel = -4.7;
-        meter.timerCallback();
-        EXPECT_EQ (meter.getLitHeight(), 92);
-        PixelProbe lower (OffscreenRenderer::render (meter));
-        EXPECT_EQ (lower.at (barX, 8 + 8), lowerColour);
-        EXPECT_EQ (lower.at (barX, 8 + 7), emptyColour);
-        EXPECT_EQ (lower.at (2, 50), scopedTheme.getLookAndFeel().findColour (VEX::meterBackgroundColourId));
+        // The bar's top rows (15 and 16 of the meter) at 92 and at 93 lit pixels.
+        const std::tuple<double, int, juce::Colour, juce::Colour> steps[] = {{-4.7, 92, emptyColour, lowerColour},
+                                                                             {-4.6, 93, upperColour, lowerColour}};
 
-        meter.targetLevel = -4.6;
-        meter.timerCallback();
-        EXPECT_EQ (meter.getLitHeight(), 93);
-        PixelProbe upper (OffscreenRenderer::render (meter));
-        EXPECT_EQ (upper.at (barX, 8 + 7), upperColour);
-        EXPECT_EQ (upper.at (barX, 8 + 8), lowerColour);
+        for (const auto& [level, lit, row15, row16] : steps)
+        {
+            meter.targetLevel = level;
+            meter.timerCallback();
+            EXPECT_EQ (meter.getLitHeight(), lit);
+            PixelProbe probe (OffscreenRenderer::render (meter));
+            EXPECT_EQ (probe.at (barX, 15), row15) << level;
+            EXPECT_EQ (probe.at (barX, 16), row16) << level;
+            EXPECT_EQ (probe.at (2, 50), scopedTheme.getLookAndFeel().findColour (VEX::meterBackgroundColourId));
+        }
 
         // The owner's highlight replaces the lower colour of this meter only.
         meter.setColour (VEX::meterLevelColourId, juce::Colours::orange);
