@@ -176,6 +176,16 @@ if [ -n "$poll1" ] && [ -n "$poll2" ]; then
   poller_row="1 device: $(fmt "$poll1" 1) ms/s, 2 devices: $(fmt "$poll2" 1) ms/s (message loop alone: $(fmt "$poll0" 1) ms/s)"
 fi
 
+# One second of meter traffic in the client: CPU ms per second of traffic and the repaints caused.
+meter_window_ms=$(field client_bench BM_MeteringWindowGroupOneSecond cpu_time)
+meter_window_repaints=$(field client_bench BM_MeteringWindowGroupOneSecond repaints_per_s)
+meter_bridge_ms=$(field client_bench BM_MainWindowBridgeOneSecond cpu_time)
+meter_bridge_repaints=$(field client_bench BM_MainWindowBridgeOneSecond repaints_per_s)
+meter_traffic_row=""
+if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
+  meter_traffic_row="metering window, 16 meters at 1000 × 300: $(fmt "$meter_window_ms" 2) ms ($(fmt "$meter_window_repaints" 0) meter repaints); main window bridge: $(fmt "$meter_bridge_ms" 2) ms ($(fmt "$meter_bridge_repaints" 0) meter repaints)"
+fi
+
 context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz, load average \(.load_avg[0] * 10 | floor / 10)"' \
   "$(find "$results" -name '*.json' | sort | head -n 1)" 2>/dev/null || true)
 
@@ -204,5 +214,6 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "change records of one \`param\` edit on that tree" "—" "$records_row"
   row "one of five clients stops reading, 8 s (peer send queues)" "the others keep receiving; message thread not held up" "$stall_row"
   row "CPU time per second of the 5 ms poller, no changes, simulated UAC devices" "—" "$poller_row"
+  row "one second of meter traffic in the client (11 level messages, 25 frames, the repaints painted into an image), CPU time" "—" "$meter_traffic_row"
 } >"$output"
 echo "bench: wrote $output"

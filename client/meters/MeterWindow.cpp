@@ -1,9 +1,8 @@
 #include "MeterWindow.h"
 
-#include "panels/PanelPlaceholder.h"
-
-MeterWindow::MeterWindow (shared::MeterClient& client, const juce::ValueTree& stateTree, std::function<void()> onClose)
-    : UI::VexWindow ("METERING", minimumWidth, minimumHeight, stateTree, std::move (onClose), nullptr)
+MeterWindow::MeterWindow (shared::MeterClient& client, const juce::ValueTree& windowState,
+                          std::function<void()> onClose)
+    : UI::VexWindow (title, minimumWidth, minimumHeight, windowState, std::move (onClose), nullptr)
 {
     auto bridge = std::make_unique<MeterBridge> (client, MeterGroupComponent::METERING_WINDOW);
     meterBridge = bridge.get();
@@ -14,6 +13,6 @@ MeterWindow::~MeterWindow() = default;
 
 void MeterWindow::setMeter (juce::ValueTree& meters)
 {
-    PanelPlaceholder::log ("MeterWindow::setMeter", PanelPlaceholder::describe (meters));
     meterBridge->setMeterDescriptions (meters);
+    setMinResizeLimits (meterBridge->getNumMeters() < 4 ? narrowMinimumWidth : minimumWidth, minimumHeight);
 }

@@ -3,22 +3,27 @@
 #include "MeterBridge.h"
 #include "windows/VexWindow.h"
 
-/** The "METERING" window: the device's PRE or POST meter group at full size, a meter bridge of
-    the metering style under the window's header. */
+/** The window "METERING": the selected device's PRE or POST meter group at full size, with
+    names, values and a dB scale. Its PRE/POST choice is its own. */
 class MeterWindow : public UI::VexWindow
 {
 public:
-    static constexpr int minimumWidth = 680;
-    static constexpr int minimumHeight = 400;
-
-    MeterWindow (shared::MeterClient& client, const juce::ValueTree& stateTree, std::function<void()> onClose);
+    /** The window takes its place and size from the window state and calls onClose when the user
+        closes it. */
+    MeterWindow (shared::MeterClient& client, const juce::ValueTree& windowState, std::function<void()> onClose);
     ~MeterWindow() override;
 
-    /** Shows the meter groups of the device's `Meters` tree. */
+    /** Shows the device's `Meters` tree; windows of fewer than 4 meters may be narrower. */
     void setMeter (juce::ValueTree& meters);
 
+    /** The bridge that the window's content owns. */
     MeterBridge* getMeterBridge() const noexcept { return meterBridge; }
 
+    static constexpr const char* title = "METERING";
+    static constexpr int minimumWidth = 680, narrowMinimumWidth = 300, minimumHeight = 400;
+
 private:
-    MeterBridge* meterBridge = nullptr;
+    MeterBridge* meterBridge;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterWindow)
 };

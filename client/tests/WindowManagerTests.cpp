@@ -327,7 +327,7 @@ TEST_F (WindowManagerTest, LosingTheDeviceClosesAllButTheMainWindowAndTheyReopen
 
     auto* meters = dynamic_cast<MeterWindow*> (manager()->getWindowWithID (Window::IDs::MeteringWindow));
     ASSERT_NE (meters, nullptr);
-    EXPECT_EQ (lastLineStartingWith ("MeterWindow::setMeter"), "MeterWindow::setMeter Meters");
+    EXPECT_EQ (meters->getMeterBridge()->getNumMeters(), 16);
 
     update (juce::ValueTree());
 

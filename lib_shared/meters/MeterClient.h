@@ -48,6 +48,9 @@ public:
     /** Removes a listener; it receives nothing more, even within a frame being delivered. */
     void removeListener (Listener* listener);
 
+    /** The number of listeners registered now. */
+    int getNumListeners() const noexcept { return listeners.size(); }
+
     void nodeAdded (corvane::network::INode* node) override;
     void nodeRemoved (corvane::network::INode* node) override;
 

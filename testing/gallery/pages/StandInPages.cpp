@@ -1,10 +1,8 @@
-// The placeholders of the output panels, the meter bridge and the profile overwrite dialogue, as
-// the client shell places them until each gets its own drawing.
+// The placeholders of the output panels and the profile overwrite dialogue, as the client shell
+// places them until each gets its own drawing.
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
-#include "controller/NetworkController.h"
-#include "meters/MeterBridge.h"
 #include "model/IDs.h"
 #include "panels/EqPanel.h"
 #include "panels/GroupsPanel.h"
@@ -60,8 +58,8 @@ juce::ValueTree createProfiles()
     return profiles;
 }
 
-/** The page, with what the panels need to live: the meter client of the bridge and the command
-    map of the EQ editors. They are declared before the grid, so they outlive the panels. */
+/** The page, with what the panels need to live: the command map of the EQ editors. It is
+    declared before the grid, so it outlives the panels. */
 class StandInsPage : public juce::Component
 {
 public:
@@ -82,7 +80,6 @@ public:
 
         grid.add (std::make_unique<SetupPanel> (uiState, &commands), "SetupPanel with its EqPanel");
         grid.add (std::make_unique<EqPanel> (true, false, &windowCommands, true), "EqPanel");
-        grid.add (std::make_unique<MeterBridge> (meterClient, MeterGroupComponent::MAIN_WINDOW), "MeterBridge");
         grid.add (std::make_unique<ProfileOverwriteDialogueComponent> (createProfiles(), nullptr, "Studio B"),
                   "ProfileOverwriteDialogueComponent");
 
@@ -91,9 +88,6 @@ public:
     }
 
 private:
-    network::NetworkController controller{network::NetworkConfiguration ("_servus._test"),
-                                          {1, network::NodeType::ControlClient, "gallery", false, 0}};
-    shared::MeterClient meterClient{controller};
     ComponentCommandManager commands, windowCommands;
     juce::ValueTree uiState{"UiState"};
     GalleryGrid grid{2, 480, 600};

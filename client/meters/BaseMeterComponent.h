@@ -1,0 +1,77 @@
+#pragma once
+
+#include "meters/MeterDescription.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <functional>
+
+/** The animated bar that every meter shares: the meter's name and position in its group, the bar
+    height of a level, and the fall-back ballistics (the bar rises at once and falls 1 dB per frame
+    at 25 frames a second). Owners write `targetLevel`; the meter animates on its own timer and
+    repaints only when its lit height changes. Message thread only. */
+class BaseMeterComponent : public juce::AnimatedAppComponent
+{
+public:
+    /** Tells a screen reader the meter's current value when it presses the meter. */
+    class ValueAccessibilityAnnouncer : public juce::AccessibilityHandler
+    {
+    public:
+        explicit ValueAccessibilityAnnouncer (BaseMeterComponent& meter);
+        ~ValueAccessibilityAnnouncer() override;
+
+        juce::String getHelp() const override;
+
+        /** Where announcements go: JUCE's screen-reader announcement unless replaced. */
+        using Sink = std::function<void (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority)>;
+        static Sink& getSink();
+
+        static constexpr const char* helpText = "Select this component to get the current meter value";
+    };
+
+    BaseMeterComponent (shared::MeterDescription description, int index);
+    ~BaseMeterComponent() override;
+
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+
+    /** One frame of ballistics. */
+    void update() override;
+
+    /** Counts the frame and runs it; repaints only through `update`. Public, so that a frame can
+        be stepped without the timer. */
+    void timerCallback() override;
+
+    /** The newest level in dB, written by the owner; the next frame picks it up. */
+    double targetLevel = -128.0;
+
+    double getDisplayLevel() const noexcept { return displayLevel; }
+    int getLitHeight() const noexcept { return litHeight; }
+    int getIndex() const noexcept { return index; }
+    int getFrameNumber() const noexcept { return frameCounter; }
+    const shared::MeterDescription& getDescription() const noexcept { return description; }
+    juce::Rectangle<int> getBarArea() const noexcept { return barArea; }
+
+protected:
+    /** Sets the rectangle of the bar, and the lit height for it at once. */
+    void setBarArea (juce::Rectangle<int> area);
+
+    /** Runs after the lit height changed, before the repaint. */
+    virtual void litHeightChanged() {}
+
+    /** Writes the display level into the label on the first frame and on every 12th. */
+    void refreshValueLabel (juce::Label& label) const;
+
+    /** True while the bar reaches into its upper segment. */
+    bool reachesUpperSegment() const;
+
+    shared::MeterDescription description;
+    int index;
+
+private:
+    juce::Rectangle<int> barArea;
+    double displayLevel = -128.0;
+    int litHeight = 0;
+    int frameCounter = 0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseMeterComponent)
+};
