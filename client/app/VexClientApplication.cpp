@@ -98,6 +98,9 @@ void VexClientApplication::initialise (const juce::String& commandLine)
         return;
 
     commandManager = std::make_unique<juce::ApplicationCommandManager>();
+    windowManager = std::make_unique<WindowManager> (getApplicationName(), deviceClient, networkController, meterClient,
+                                                     *commandManager);
+    deviceClient.setSoundIdUiMessageHandler (windowManager.get());
     launchDeviceManagerService ("");
     networkController.start ({});
 }
@@ -158,6 +161,9 @@ void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
     {
         ValueModelManager::rebuild (*valueModelService, tree);
         undoManagers->deviceUpdate (tree);
+
+        if (windowManager != nullptr)
+            windowManager->deviceUpdate (tree, valueModelService);
     }
 
     deviceTree = tree;

@@ -51,7 +51,8 @@ TEST (ClientApplication, StartLaunchesTheServiceFromItsOwnBundleAndStartsThePeer
     EXPECT_FALSE (ApplicationFixture::hasQuit());
     EXPECT_TRUE (app.getNetworkController().isStarted());
     EXPECT_NE (app.getCommandManager(), nullptr);
-    EXPECT_EQ (app.getWindowManager(), nullptr);
+    ASSERT_NE (app.getWindowManager(), nullptr);
+    EXPECT_NE (app.getWindowManager()->getWindowWithID (Window::IDs::MainWindow), nullptr);
 
     const auto service = fixture.getBundle().getChildFile ("CorvaneDeviceManager.app").getFullPathName();
     EXPECT_EQ (fixture.getProcesses().launches, juce::StringArray (service + "|"));
@@ -95,6 +96,7 @@ TEST (ClientApplication, ExitallOnTheFirstStartQuitsBeforeAnythingStarts)
     EXPECT_TRUE (fixture.getProcesses().launches.isEmpty());
     EXPECT_FALSE (fixture.getApplication().getNetworkController().isStarted());
     EXPECT_EQ (fixture.getApplication().getCommandManager(), nullptr);
+    EXPECT_EQ (fixture.getApplication().getWindowManager(), nullptr);
 }
 
 TEST (ClientApplication, CommandLineRulesOfALaterStart)

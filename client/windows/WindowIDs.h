@@ -2,6 +2,24 @@
 
 #include <juce_core/juce_core.h>
 
+/** The client's window identifiers and the bounds and theme keys of their saved state. Each
+    identifier is also the type of the window's child of `Windows` in "state.xml". */
+namespace Window::IDs
+{
+#define WINDOW_ID(name) static const juce::Identifier name (#name);
+WINDOW_ID (MainWindow)
+WINDOW_ID (MeteringWindow)
+WINDOW_ID (AboutWindow)
+WINDOW_ID (MixerWindow)
+WINDOW_ID (EqWindow)
+WINDOW_ID (windowWidth)
+WINDOW_ID (windowHeight)
+WINDOW_ID (windowX)
+WINDOW_ID (windowY)
+WINDOW_ID (theme)
+#undef WINDOW_ID
+} // namespace Window::IDs
+
 /** The properties and children of the client's window state, as stored in "state.xml". */
 namespace UI::IDs
 {

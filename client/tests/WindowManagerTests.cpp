@@ -1,0 +1,393 @@
+// The window manager inside the real application object: first start and the saved state, the
+// theme, the firmware check, the window the device asks for, the EQ, metering and mixer windows,
+// the loss of the device, and the bad values a hand-edited state file or a peer can bring.
+
+#include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/DeviceTreeBuilder.h"
+
+#include "meters/MeterWindow.h"
+#include "mixer/MixerWindow.h"
+#include "model/IDs.h"
+#include "state/FileManager.h"
+#include "testing/MessagePump.h"
+#include "windows/EqWindow.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowDisplays.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace DeviceIDs = shared::IDs;
+using corvane::test::ApplicationFixture;
+using corvane::test::DeviceTreeBuilder;
+using corvane::test::DeviceTreeOptions;
+using Layout = WindowDisplays::ScopedLayout;
+
+juce::ValueTree deviceOf (const juce::ValueTree& node)
+{
+    return node.getChildWithName (DeviceIDs::Devices).getChildWithName (DeviceIDs::Device);
+}
+
+/** A flagship's `Device` tree; its `Node` lives as long as the test process, as a mirror's does. */
+juce::ValueTree flagship (const DeviceTreeOptions& options = {})
+{
+    static juce::Array<juce::ValueTree> nodes;
+    nodes.add (DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship, options));
+    return deviceOf (nodes.getLast());
+}
+
+juce::ValueTree focusParameter (juce::ValueTree device)
+{
+    return device.getChildWithName (DeviceIDs::State)
+        .getChildWithName (DeviceIDs::ApplicationSync)
+        .getChildWithProperty (DeviceIDs::name, DeviceIDs::visibleFocusWindow);
+}
+
+/** The application on a 1920 x 1080 display, with "state.xml" holding `state` when it is valid. */
+struct WindowManagerTest : ::testing::Test
+{
+    void start (const juce::ValueTree& state = {})
+    {
+        if (state.isValid())
+        {
+            ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (state));
+        }
+
+        fixture.initialise();
+        ASSERT_NE (manager(), nullptr);
+    }
+
+    WindowManager* manager() { return fixture.getApplication().getWindowManager(); }
+
+    void update (const juce::ValueTree& device) { fixture.getApplication().deviceUpdate (device); }
+
+    int linesStartingWith (const juce::String& start) const
+    {
+        int count = 0;
+
+        for (const auto& line : fixture.logLines())
+            count += line.startsWith (start) ? 1 : 0;
+
+        return count;
+    }
+
+    juce::String lastLineStartingWith (const juce::String& start) const
+    {
+        const auto lines = fixture.logLines();
+
+        for (int i = lines.size(); --i >= 0;)
+            if (lines[i].startsWith (start))
+                return lines[i];
+
+        return {};
+    }
+
+    static juce::ValueTree stateFile() { return shared::FileManager::getValueTreeFromStateFile(); }
+
+    Layout layout{Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+    ApplicationFixture fixture;
+};
+
+TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
+{
+    start();
+    auto* windows = manager();
+
+    struct Case
+    {
+        juce::Identifier id;
+        juce::Rectangle<int> bounds;
+    };
+
+    for (const auto& c :
+         {Case{Window::IDs::MainWindow, {330, 120, 1260, 840}},
+          Case{Window::IDs::MeteringWindow, {460, 390, 1000, 300}}, Case{Window::IDs::EqWindow, {640, 140, 640, 800}},
+          Case{Window::IDs::MixerWindow, {640, 140, 640, 800}}})
+    {
+        SCOPED_TRACE (c.id.toString());
+        const auto state = windows->getUiStateForWindow (c.id);
+        ASSERT_TRUE (state.hasType (c.id));
+        EXPECT_EQ (juce::Rectangle<int> ((int) state[Window::IDs::windowX], (int) state[Window::IDs::windowY],
+                                         (int) state[Window::IDs::windowWidth], (int) state[Window::IDs::windowHeight]),
+                   c.bounds);
+    }
+
+    EXPECT_EQ (windows->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
+    EXPECT_NE (windows->getWindowWithID (Window::IDs::MainWindow), nullptr);
+    EXPECT_EQ (windows->getWindowWithID (Window::IDs::MainWindow)->getBounds(),
+               juce::Rectangle<int> (330, 120, 1260, 840));
+
+    for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow,
+                           Window::IDs::AboutWindow, juce::Identifier ("Unknown")})
+        EXPECT_EQ (windows->getWindowWithID (id), nullptr) << id.toString();
+
+    EXPECT_FALSE (windows->getUiStateForWindow (Window::IDs::AboutWindow).isValid());
+    EXPECT_FALSE (windows->getUiStateForWindow ("Unknown").isValid());
+    EXPECT_NE (windows->getScalingWatcherOfWindow (Window::IDs::MainWindow), nullptr);
+    EXPECT_EQ (windows->getScalingWatcherOfWindow (Window::IDs::EqWindow), nullptr);
+}
+
+TEST_F (WindowManagerTest, TheThemeIsReadIgnoringCaseAndWrittenInLowerCaseBesideOtherChildren)
+{
+    juce::ValueTree root (shared::FileManager::_appName);
+    juce::ValueTree windows (UI::IDs::Windows);
+    windows.setProperty (Window::IDs::theme, "LIGHT", nullptr);
+
+    // A child with a stored width but no position is left as it is.
+    juce::ValueTree eq (Window::IDs::EqWindow);
+    eq.setProperty (Window::IDs::windowWidth, 700, nullptr);
+    windows.appendChild (eq, nullptr);
+    root.appendChild (windows, nullptr);
+
+    juce::ValueTree remote (DeviceIDs::RemoteClients);
+    remote.setProperty ("kept", 42, nullptr);
+    root.appendChild (remote, nullptr);
+    start (root);
+
+    EXPECT_EQ (manager()->getLookAndFeel().getThemeId(), VEX::ThemeId::light);
+    EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &manager()->getLookAndFeel());
+    const auto eqState = manager()->getUiStateForWindow (Window::IDs::EqWindow);
+    EXPECT_EQ ((int) eqState[Window::IDs::windowWidth], 700);
+    EXPECT_FALSE (eqState.hasProperty (Window::IDs::windowX));
+    EXPECT_FALSE (eqState.hasProperty (Window::IDs::windowHeight));
+
+    fixture.shutdown();
+    const auto written = stateFile();
+    EXPECT_EQ (written.getChildWithName (UI::IDs::Windows)[Window::IDs::theme].toString(), "light");
+    EXPECT_EQ ((int) written.getChildWithName (DeviceIDs::RemoteClients)["kept"], 42);
+
+    const auto main = written.getChildWithName (UI::IDs::Windows).getChildWithName (Window::IDs::MainWindow);
+    EXPECT_EQ ((int) main[Window::IDs::windowWidth], 1260);
+    EXPECT_TRUE ((bool) main[UI::IDs::windowOpen]);
+}
+
+TEST (WindowManagerTheme, SwitchesBothWaysAndOtherStoredValuesMeanDark)
+{
+    Layout layout{Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+
+    for (const juce::var& stored : {juce::var ("dark"), juce::var (""), juce::var ("lighter"), juce::var (1)})
+    {
+        SCOPED_TRACE (stored.toString());
+        ApplicationFixture other;
+        juce::ValueTree root (shared::FileManager::_appName);
+        juce::ValueTree windows (UI::IDs::Windows);
+        windows.setProperty (Window::IDs::theme, stored, nullptr);
+        root.appendChild (windows, nullptr);
+        ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (root));
+        other.initialise();
+        auto* windowManager = other.getApplication().getWindowManager();
+        ASSERT_NE (windowManager, nullptr);
+        EXPECT_EQ (windowManager->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
+
+        windowManager->switchTheme();
+        EXPECT_EQ (windowManager->getLookAndFeel().getThemeId(), VEX::ThemeId::light);
+        windowManager->setTheme (VEX::ThemeId::light);
+        EXPECT_EQ (windowManager->getLookAndFeel().getThemeId(), VEX::ThemeId::light);
+        windowManager->setTheme (VEX::ThemeId::dark);
+        EXPECT_EQ (windowManager->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
+        EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &windowManager->getLookAndFeel());
+    }
+}
+
+TEST_F (WindowManagerTest, FirmwareBelowItsMinimumShowsTheAlertAndQuits)
+{
+    start();
+    DeviceTreeOptions options;
+    options.version = "1.2";
+    options.minVersion = "1.2.0";
+    update (flagship (options));
+
+    EXPECT_TRUE (ApplicationFixture::hasQuit());
+    EXPECT_TRUE (fixture.logLines().contains ("Firmware 1.2 is below the minimum 1.2.0"));
+    EXPECT_TRUE (fixture.logLines().contains ("systemRequestedQuit"));
+    EXPECT_EQ (linesStartingWith ("MainWindow::deviceUpdate"), 0);
+}
+
+TEST_F (WindowManagerTest, DeviceTreesWithoutVersionsAreOnlyStored)
+{
+    start();
+
+    for (const auto& missing : {DeviceIDs::version, DeviceIDs::minVersion})
+    {
+        SCOPED_TRACE (missing.toString());
+        auto device = flagship();
+        device.removeProperty (missing, nullptr);
+        update (device);
+
+        EXPECT_EQ (manager()->getDeviceTree(), device);
+        EXPECT_TRUE (manager()->hasMixer());
+        EXPECT_EQ (manager()->getProfileNameFilter(), nullptr);
+        EXPECT_EQ (linesStartingWith ("MainWindow::deviceUpdate"), 0);
+        EXPECT_FALSE (ApplicationFixture::hasQuit());
+    }
+
+    // A tree of another type is ignored altogether.
+    const auto before = manager()->getDeviceTree();
+    update (juce::ValueTree ("NotADevice"));
+    EXPECT_EQ (manager()->getDeviceTree(), before);
+}
+
+TEST_F (WindowManagerTest, TheDeviceAsksForTheMainOrTheMixerWindow)
+{
+    start();
+    auto device = flagship();
+    update (device);
+    EXPECT_EQ (linesStartingWith ("MainWindow::deviceUpdate Device"), 1);
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MixerWindow), nullptr);
+
+    auto parameter = focusParameter (device);
+    ASSERT_TRUE (parameter.isValid());
+
+    // Values that name no window change nothing.
+    for (const juce::var& value : {juce::var (2), juce::var (-1), juce::var (1.0e9), juce::var (1.0e30),
+                                   juce::var ("text"), juce::var ("1x"), juce::var()})
+    {
+        parameter.setProperty (DeviceIDs::value, value, nullptr);
+        EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MixerWindow), nullptr) << value.toString();
+    }
+
+    parameter.setProperty (DeviceIDs::value, 1, nullptr);
+    auto* mixer = dynamic_cast<MixerWindow*> (manager()->getWindowWithID (Window::IDs::MixerWindow));
+    ASSERT_NE (mixer, nullptr);
+    EXPECT_EQ (lastLineStartingWith ("MixerComponent::setMixer"), "MixerComponent::setMixer Mixer Inputs");
+    EXPECT_EQ (lastLineStartingWith ("MixerComponent::setOutputs"), "MixerComponent::setOutputs Outputs");
+    EXPECT_EQ (lastLineStartingWith ("MixerComponent::setMonitorInput"), "MixerComponent::setMonitorInput MasterInput");
+
+    // 0 brings the main window forward; the mixer stays open.
+    parameter.setProperty (DeviceIDs::value, 0, nullptr);
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MixerWindow), mixer);
+    EXPECT_EQ (manager()->getIdentifierForEnum (0), Window::IDs::MainWindow);
+    EXPECT_EQ (manager()->getIdentifierForEnum (1), Window::IDs::MixerWindow);
+    EXPECT_TRUE (manager()->getIdentifierForEnum (2).isNull());
+
+    // A device without a mixer gets no mixer window, also when it asks for one.
+    manager()->closeWindow (Window::IDs::MixerWindow);
+    DeviceTreeOptions options;
+    auto withoutMixer = flagship (options.without (DeviceIDs::Mixer));
+    focusParameter (withoutMixer).setProperty (DeviceIDs::value, 1, nullptr);
+    update (withoutMixer);
+    EXPECT_FALSE (manager()->hasMixer());
+    manager()->showWindow (Window::IDs::MixerWindow);
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MixerWindow), nullptr);
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+}
+
+TEST_F (WindowManagerTest, TheEqWindowStartsOnOutputThreeThenFromTheMainWindowsChoice)
+{
+    start();
+
+    // Before a device there is nothing to edit.
+    manager()->showWindow (Window::IDs::EqWindow);
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::EqWindow), nullptr);
+
+    update (flagship());
+    manager()->showWindow (Window::IDs::EqWindow);
+    auto* eq = dynamic_cast<EqWindow*> (manager()->getWindowWithID (Window::IDs::EqWindow));
+    ASSERT_NE (eq, nullptr);
+    EXPECT_TRUE (lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel 3 "));
+    const auto eqState = manager()->getUiStateForWindow (Window::IDs::EqWindow);
+    EXPECT_EQ ((int) eqState[UI::IDs::OutputSelected], 3);
+    EXPECT_TRUE ((bool) eqState[UI::IDs::windowOpen]);
+
+    // A later accepted update feeds the open window again on its output.
+    eq->setState (UI::IDs::OutputSelected, 5);
+    const auto fedBefore = linesStartingWith ("EqPanel::setModel");
+    update (flagship());
+    EXPECT_EQ (linesStartingWith ("EqPanel::setModel"), fedBefore + 1);
+    EXPECT_TRUE (lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel 5 "));
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::EqWindow), eq);
+
+    // Closed, it forgets its output; the next one starts from the main window's.
+    eq->closeButtonPressed();
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::EqWindow), nullptr);
+    EXPECT_FALSE (eqState.hasProperty (UI::IDs::OutputSelected));
+    EXPECT_FALSE ((bool) eqState[UI::IDs::windowOpen]);
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+
+    manager()->getUiStateForWindow (Window::IDs::MainWindow).setProperty (UI::IDs::OutputSelected, 7, nullptr);
+    manager()->showWindow (Window::IDs::EqWindow);
+    ASSERT_NE (manager()->getWindowWithID (Window::IDs::EqWindow), nullptr);
+    EXPECT_TRUE (lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel 7 "));
+
+    // Stored choices that are no output fall back to output 3.
+    for (const juce::var& bad : {juce::var ("seven"), juce::var (-2), juce::var (1.0e12)})
+    {
+        manager()->getWindowWithID (Window::IDs::EqWindow)->closeButtonPressed();
+        manager()->getUiStateForWindow (Window::IDs::MainWindow).setProperty (UI::IDs::OutputSelected, bad, nullptr);
+        manager()->showWindow (Window::IDs::EqWindow);
+        EXPECT_TRUE (lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel 3 ")) << bad.toString();
+    }
+}
+
+TEST_F (WindowManagerTest, LosingTheDeviceClosesAllButTheMainWindowAndTheyReopenWithTheNext)
+{
+    start();
+    update (flagship());
+
+    for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow})
+        manager()->showWindow (id);
+
+    auto* meters = dynamic_cast<MeterWindow*> (manager()->getWindowWithID (Window::IDs::MeteringWindow));
+    ASSERT_NE (meters, nullptr);
+    EXPECT_EQ (lastLineStartingWith ("MeterWindow::setMeter"), "MeterWindow::setMeter Meters");
+
+    update (juce::ValueTree());
+
+    for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow})
+    {
+        EXPECT_EQ (manager()->getWindowWithID (id), nullptr) << id.toString();
+        EXPECT_TRUE ((bool) manager()->getUiStateForWindow (id)[UI::IDs::windowOpen]) << id.toString();
+    }
+
+    EXPECT_NE (manager()->getWindowWithID (Window::IDs::MainWindow), nullptr);
+    EXPECT_EQ (lastLineStartingWith ("MainWindow::deviceUpdate"), "MainWindow::deviceUpdate invalid");
+
+    update (flagship());
+
+    for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow})
+        EXPECT_NE (manager()->getWindowWithID (id), nullptr) << id.toString();
+
+    // Open windows are remembered as open at the end, with their bounds.
+    fixture.shutdown();
+    const auto written = stateFile().getChildWithName (UI::IDs::Windows);
+
+    for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow})
+    {
+        EXPECT_TRUE ((bool) written.getChildWithName (id)[UI::IDs::windowOpen]) << id.toString();
+        EXPECT_TRUE (written.getChildWithName (id).hasProperty (Window::IDs::windowX)) << id.toString();
+    }
+}
+
+TEST_F (WindowManagerTest, ClosingTheMainWindowAsksToQuitAndKeepsIt)
+{
+    start();
+    auto* main = manager()->getWindowWithID (Window::IDs::MainWindow);
+    ASSERT_NE (main, nullptr);
+    main->closeButtonPressed();
+    EXPECT_TRUE (ApplicationFixture::hasQuit());
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MainWindow), main);
+}
+
+TEST_F (WindowManagerTest, EachDeviceUpdateHandsTheAlertsANewProfileNameFilterFirst)
+{
+    start();
+    update (flagship());
+    auto* first = manager()->getProfileNameFilter();
+    ASSERT_NE (first, nullptr);
+
+    auto& alerts = manager()->getAlertWindowManager();
+    alerts.showAlertWindow ("NAME", "Enter a name.", {{"OKAY", true}}, juce::MessageBoxIconType::NoIcon, nullptr, {},
+                            "room");
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return alerts.getCurrentAlert() != nullptr; }));
+    auto* field = alerts.getCurrentAlert()->getTextEditor ("txtEditor");
+    ASSERT_NE (field, nullptr);
+    EXPECT_EQ (field->getInputFilter(), first);
+
+    update (flagship());
+    auto* second = manager()->getProfileNameFilter();
+    EXPECT_NE (second, nullptr);
+    EXPECT_EQ (field->getInputFilter(), second);
+    alerts.dismissWindow (alerts.getCurrentAlert()->alertId);
+}
+} // namespace
