@@ -6,7 +6,11 @@
 #include "model/IDs.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "lookandfeel/VexPalette.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestArtefacts.h"
 #include "testing/gui/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +22,9 @@ using corvane::test::TestDevice;
 
 struct MainComponentFixture
 {
-    MainComponentFixture()
-        : controller (corvane::network::NetworkConfiguration ("_servus._test"),
+    explicit MainComponentFixture (VEX::ThemeId themeId = VEX::ThemeId::dark)
+        : theme (themeId)
+        , controller (corvane::network::NetworkConfiguration ("_servus._test"),
                       corvane::network::NodeState{0, corvane::network::NodeType::ControlClient, "test", false, 0})
         , meterClient (controller)
         , deviceClient (controller, nullptr, nullptr)
@@ -47,7 +52,7 @@ struct MainComponentFixture
             corvane::test::pumpUntil ([&] { return !main->isAnimating() && !main->getContentPanel().isAnimating(); }));
     }
 
-    corvane::test::ScopedTheme theme{VEX::ThemeId::dark};
+    corvane::test::ScopedTheme theme;
     corvane::network::NetworkController controller;
     shared::MeterClient meterClient;
     shared::NetworkDeviceClient deviceClient;
@@ -193,5 +198,36 @@ TEST (MainComponent, TakesExactlyOneProfileFileDroppedInAnyLetterCase)
         f.main->filesDropped (files, 10, 10);
         EXPECT_TRUE (f.main->getMouseCursor() == juce::MouseCursor (juce::MouseCursor::NormalCursor));
     }
+}
+} // namespace
+
+namespace
+{
+TEST (MainComponent, PicturesOfTheContentPerThemeDeviceAndPanel)
+{
+    using Model = corvane::test::DeviceTreeBuilder::Model;
+
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+        for (const auto model : {Model::flagship, Model::compact})
+            for (const bool system : {false, true})
+            {
+                const auto name = "main-content-" + juce::String (model == Model::flagship ? "flagship" : "compact")
+                                  + (system ? "-system-" : "-setup-") + corvane::test::ScopedTheme::getName (themeId);
+                SCOPED_TRACE (name);
+                MainComponentFixture f (themeId);
+                TestDevice device (model);
+                f.main->setSize (1260, 840);
+                f.main->deviceUpdate (device.getDevice(), device.getService());
+                f.click (system ? static_cast<juce::Button&> (f.bar().getSystemButton()) : f.setup());
+                f.settle();
+
+                const auto image = corvane::test::OffscreenRenderer::render (*f.main);
+                EXPECT_TRUE (corvane::test::TestArtefacts::writePng (image, name));
+
+                // The panel shown fills the area below the control bar; the other is parked outside.
+                const corvane::test::PixelProbe probe (image);
+                const auto background = f.main->findColour (VEX::panelBackgroundColourId);
+                EXPECT_GT (probe.count ({700, 600, 400, 100}, background, 2), 0);
+            }
 }
 } // namespace
