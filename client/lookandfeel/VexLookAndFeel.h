@@ -108,8 +108,12 @@ public:
     /** The rectangle in which drawButtonText fits a button's text. */
     juce::Rectangle<int> getButtonTextBounds (juce::TextButton&);
 
-    /** The caption of a tab: bold, centred, underlined while the tab has the keyboard focus. */
+    /** The caption of a tab: bold, centred, underlined while the tab has the keyboard focus, and
+        small enough for its longest word to fit the tab's length less a margin at each end. */
     void vexCreateTabTextLayout (const juce::TabBarButton&, float length, float depth, juce::Colour, juce::TextLayout&);
+
+    /** The room left free at each end of a tab's caption. */
+    static constexpr float tabCaptionMargin = 4.0f;
 
     /** Renders cached images at the display's scale from now on. */
     void setScaling (float scale);

@@ -2,6 +2,7 @@
 // client's look-and-feel.
 
 #include "BinaryData.h"
+#include "ColourContrast.h"
 #include "ComponentProperties.h"
 #include "VexLookAndFeel.h"
 #include "windows/VexaAlertWindow.h"
@@ -341,9 +342,13 @@ void VexLookAndFeel::drawTabButton (juce::TabBarButton& button, juce::Graphics& 
     auto alpha = isMouseOver || isMouseDown ? 1.0f : 0.8f;
 
     if (!button.isEnabled())
-        alpha = 0.05f;
+        alpha = 0.5f;
 
-    auto textColour = front ? background : background.contrasting (1.0f).withMultipliedAlpha (alpha);
+    // A disabled caption is dimmer than the others, yet stays legible on the tab's fill; the
+    // margin above the rule covers the rounding of the 8-bit blend when it is drawn.
+    auto textColour = front ? background
+                            : ColourContrast::withReadableAlpha (background.contrasting (1.0f), background, alpha,
+                                                                 ColourContrast::legible + 0.25);
     const auto& bar = button.getTabbedButtonBar();
     const auto explicitId = front ? juce::TabbedButtonBar::frontTextColourId : juce::TabbedButtonBar::tabTextColourId;
 
@@ -366,9 +371,26 @@ void VexLookAndFeel::vexCreateTabTextLayout (const juce::TabBarButton& button, f
 {
     auto font = juce::Font (juce::jmin (depth / 2.0f, 30.0f)).withTypefaceStyle ("Bold").withExtraKerningFactor (0.12f);
     font.setUnderline (button.hasKeyboardFocus (false));
+    const auto caption = button.getButtonText().trim();
+
+    // Lines break between words only, so the longest word has to fit the tab: the font shrinks
+    // until it does (the kerning shrinks with it).
+    // Measured in this look-and-feel's own typeface, the one the caption is drawn in.
+    juce::Font measuring (getTypefaceForFont (font));
+    measuring.setHeight (font.getHeight());
+    measuring.setExtraKerningFactor (font.getExtraKerningFactor());
+    float widest = 0.0f;
+
+    for (const auto& word : juce::StringArray::fromTokens (caption, " ", ""))
+        widest = juce::jmax (widest, measuring.getStringWidthFloat (word));
+
+    const auto room = length - 2.0f * tabCaptionMargin;
+
+    if (widest > room && room > 0.0f)
+        font.setHeight (font.getHeight() * room / widest);
 
     juce::AttributedString text;
     text.setJustification (juce::Justification::centred);
-    text.append (button.getButtonText().trim(), font, colour);
+    text.append (caption, font, colour);
     layout.createLayout (text, length);
 }

@@ -3,7 +3,7 @@
 #include "ContentPanel.h"
 #include "ControlBar.h"
 #include "app/LocalNodeAutoConnect.h"
-#include "panels/SystemPanel.h"
+#include "settings/SystemPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

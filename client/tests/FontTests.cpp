@@ -153,6 +153,44 @@ TEST (LookAndFeelFonts, ComboAlertAndTabFonts)
     }
 }
 
+TEST (LookAndFeelFonts, TabCaptionsFitTheSettingsTabs)
+{
+    // The settings panel's tabs at the narrowest panel (a bar 133 deep) and the widest (330): every
+    // line of every caption fits the tab, in the typeface the caption is drawn in.
+    VexDarkLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel (&lookAndFeel);
+
+    for (const auto barDepth : {133, 330})
+    {
+        juce::TabbedButtonBar bar (juce::TabbedButtonBar::TabsAtLeft);
+
+        for (const auto* name : {"GENERAL", "RENDERER", "AES ROUTING", "REMOTES"})
+            bar.addTab (name, juce::Colours::black, -1);
+
+        bar.setSize (barDepth, 600);
+
+        for (int i = 0; i < bar.getNumTabs(); ++i)
+        {
+            auto& button = *bar.getTabButton (i);
+            SCOPED_TRACE (button.getButtonText() + " at " + juce::String (barDepth));
+            const auto area = button.getTextArea();
+            juce::TextLayout layout;
+            lookAndFeel.vexCreateTabTextLayout (button, (float) area.getWidth(), (float) area.getHeight(),
+                                                juce::Colours::red, layout);
+            EXPECT_LE (layout.getHeight(), (float) area.getHeight());
+
+            for (int line = 0; line < layout.getNumLines(); ++line)
+                EXPECT_LE (layout.getLine (line).getLineBoundsX().getLength(),
+                           (float) area.getWidth() - 2.0f * VexLookAndFeel::tabCaptionMargin + 0.5f);
+
+            if (barDepth == 330)
+                EXPECT_EQ (layout.getNumLines(), 1) << "a wide bar keeps every caption on one line";
+        }
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
+}
+
 TEST (LookAndFeelFonts, TypefaceRule)
 {
     VexDarkLookAndFeel lookAndFeel;

@@ -2,6 +2,8 @@
 // of the gallery pages in both themes.
 
 #include "GalleryPage.h"
+#include "lookandfeel/ColourContrast.h"
+#include "lookandfeel/VexPalette.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -14,22 +16,9 @@ namespace corvane::gallery
 {
 namespace
 {
-/** Relative luminance of an opaque colour, as the usual contrast formula defines it. */
-double luminance (juce::Colour colour)
-{
-    const auto linear = [] (juce::uint8 channel)
-    {
-        const auto c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
-    };
-
-    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
-}
-
 double contrast (juce::Colour a, juce::Colour b)
 {
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+    return ColourContrast::ratio (a, b);
 }
 
 void findButtons (juce::Component& parent, std::vector<juce::Button*>& found)
@@ -146,6 +135,74 @@ TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
     folder.createDirectory();
     folder.getChildFile ("caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
         .replaceWithText (report);
+}
+
+/** Tabs are the settings panel's only way between its pages, so even a disabled tab's caption
+    stays legible (dimmer than the others, but at 4.5:1). */
+TEST_P (CaptionContrastTest, EveryTabCaptionIsLegibleAlsoWhenDisabled)
+{
+    test::ScopedTheme theme (GetParam());
+    const auto found = std::find_if (getGalleryPages().begin(), getGalleryPages().end(),
+                                     [] (const GalleryPage& page) { return page.name == "tabs"; });
+    ASSERT_NE (found, getGalleryPages().end());
+    auto component = found->create();
+    const auto measurements = measureCaptions (*component);
+    ASSERT_EQ (measurements.size(), 8u) << "four tabs in each of two bars";
+
+    for (const auto& m : measurements)
+        EXPECT_GE (m.contrast, legible) << m.name << (m.enabled ? "" : " (disabled)");
+}
+
+/** The labels of a page that stand on the page itself: not the ones inside sliders, combo boxes
+    and editors, whose fills the widgets draw themselves. */
+void findPageLabels (juce::Component& parent, std::vector<juce::Label*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible() || dynamic_cast<juce::Slider*> (child) != nullptr ||
+            dynamic_cast<juce::ComboBox*> (child) != nullptr)
+            continue;
+
+        if (auto* label = dynamic_cast<juce::Label*> (child))
+            found.push_back (label);
+
+        findPageLabels (*child, found);
+    }
+}
+
+/** Every text of the settings pages against the page's background, or against the label's own
+    backing where it has one. */
+TEST_P (CaptionContrastTest, EverySettingsTextIsLegible)
+{
+    test::ScopedTheme theme (GetParam());
+    int pages = 0;
+
+    for (const auto& page : getGalleryPages())
+    {
+        if (!page.name.startsWith ("settings-"))
+            continue;
+
+        SCOPED_TRACE (page.name);
+        ++pages;
+        auto component = page.create();
+        std::vector<juce::Label*> labels;
+        findPageLabels (*component, labels);
+        EXPECT_FALSE (labels.empty());
+
+        for (auto* label : labels)
+        {
+            if (label->getText().isEmpty())
+                continue;
+
+            const auto backing = label->findColour (juce::Label::backgroundColourId);
+            const auto background =
+                backing.isOpaque() ? backing : label->findColour (VEX::panelBackgroundColourId).withAlpha (1.0f);
+            EXPECT_GE (contrast (label->findColour (juce::Label::textColourId).withAlpha (1.0f), background), legible)
+                << label->getText();
+        }
+    }
+
+    EXPECT_GT (pages, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),

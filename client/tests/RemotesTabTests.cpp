@@ -1,0 +1,262 @@
+// The remotes page on a state file written by the test: its two lists, the alert that forgets or
+// unblocks a client, the half-second poll, and files and locks that go wrong.
+
+#include "model/IDs.h"
+#include "settings/AlertWindowSource.h"
+#include "settings/RemotesTabComponent.h"
+#include "state/ConnectionRequestsManager.h"
+#include "state/FileManager.h"
+#include "state/StateFileLock.h"
+#include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
+#include "testing/gui/AlertAutomation.h"
+#include "testing/gui/ScopedTheme.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace IDs = shared::IDs;
+using corvane::test::AlertAutomation;
+using corvane::test::pumpFor;
+using corvane::test::pumpUntil;
+
+/** One RemoteClient entry; void properties are left out. */
+struct Entry
+{
+    juce::var ipAddress, name, accepted, connected;
+};
+
+juce::ValueTree makeClients (const std::vector<Entry>& entries)
+{
+    juce::ValueTree clients (IDs::RemoteClients);
+
+    for (const auto& e : entries)
+    {
+        juce::ValueTree client (IDs::RemoteClient);
+
+        for (const auto& [id, value] : {std::pair{IDs::ipAddress, e.ipAddress}, std::pair{IDs::name, e.name},
+                                        std::pair{IDs::accepted, e.accepted}, std::pair{IDs::connected, e.connected}})
+            if (!value.isVoid())
+                client.setProperty (id, value, nullptr);
+
+        clients.appendChild (client, nullptr);
+    }
+
+    return clients;
+}
+
+void writeClients (const std::vector<Entry>& entries)
+{
+    ASSERT_TRUE (shared::FileManager::updateStateFileChildWithValueTree (makeClients (entries)));
+}
+
+juce::StringArray addressesInFile()
+{
+    juce::StringArray addresses;
+
+    for (const auto& client : shared::ConnectionRequestsManager::fetchClientsState())
+        addresses.add (client[IDs::ipAddress].toString());
+
+    return addresses;
+}
+
+juce::StringArray names (const RemoteDevicesList& list)
+{
+    juce::StringArray result;
+
+    for (const auto& row : list.getRows())
+        result.add (row->getDeviceName() + (row->showsConnectedIcon() ? " (connected)" : ""));
+
+    return result;
+}
+
+const Entry approved{"10.0.0.2", "Device", true, true};
+const Entry blocked{"10.0.0.3", "Studio iPad", false, {}};
+
+struct RemotesTab : ::testing::Test
+{
+    ~RemotesTab() override
+    {
+        // Nothing of an alert left open may outlive the test.
+        alerts.reset();
+        pumpFor (50);
+    }
+
+    RemoteDeviceStateIndicator& rowOf (const RemoteDevicesList& list, int index) const
+    {
+        return *list.getRows()[(size_t) index];
+    }
+
+    corvane::test::ScopedTheme theme{VEX::ThemeId::dark};
+    std::unique_ptr<AlertWindowManager> alerts = std::make_unique<AlertWindowManager>();
+    AlertWindowSource::ScopedOverride alertSource{[this] { return alerts.get(); }};
+};
+
+TEST_F (RemotesTab, ListsShowApprovedAndBlockedEntries)
+{
+    const juce::String longText = juce::String::repeatedString ("x", 5000);
+    writeClients ({approved,
+                   blocked,
+                   {"10.0.0.4", {}, true, true},          // no name
+                   {{}, "No address", true, false},       // no address
+                   {"10.0.0.5", "Undecided", {}, true},   // no decision
+                   {"10.0.0.6", "Text", "maybe", true},   // a decision that is text
+                   {longText, longText, false, "text"}}); // very long, `connected` as text
+
+    RemotesTabComponent page;
+    page.setSize (900, 600);
+    EXPECT_EQ (names (page.approvedList), juce::StringArray ("Device (connected)"));
+    EXPECT_EQ (names (page.blockedList), juce::StringArray ("Studio iPad", longText));
+    EXPECT_EQ (rowOf (page.approvedList, 0).infoButton.getTitle(), "Device info");
+
+    EXPECT_EQ (page.listsArea.getX(), 50);
+    EXPECT_EQ (page.listsArea.getWidth(), 800);
+    EXPECT_EQ (page.approvedList.getX(), 50);
+    EXPECT_EQ (page.approvedList.getRight(), 350);
+    EXPECT_EQ (page.blockedList.getX(), 550);
+    EXPECT_EQ (page.blockedList.getRight(), 850);
+
+    // Hundreds of entries: every row is built, the rows past the list's end have no height.
+    std::vector<Entry> many;
+
+    for (int i = 0; i < 300; ++i)
+        many.push_back ({"10.1.0." + juce::String (i), "Client " + juce::String (i), i % 2 == 0, false});
+
+    writeClients (many);
+    ASSERT_TRUE (pumpUntil ([&] { return page.approvedList.getRows().size() == 150; }));
+    EXPECT_EQ (page.blockedList.getRows().size(), 150u);
+    EXPECT_EQ (rowOf (page.approvedList, 149).getHeight(), 0);
+}
+
+TEST_F (RemotesTab, AChangeOfConnectedAloneRebuildsTheLists)
+{
+    writeClients ({approved, blocked});
+    RemotesTabComponent page;
+    page.setSize (900, 600);
+    ASSERT_EQ (names (page.approvedList), juce::StringArray ("Device (connected)"));
+
+    writeClients ({{approved.ipAddress, approved.name, true, false}, blocked});
+    ASSERT_TRUE (pumpUntil ([&] { return names (page.approvedList) == juce::StringArray ("Device"); }));
+
+    writeClients ({approved, {blocked.ipAddress, blocked.name, false, true}});
+    ASSERT_TRUE (pumpUntil ([&] { return names (page.blockedList) == juce::StringArray ("Studio iPad (connected)"); }));
+}
+
+TEST_F (RemotesTab, TheAlertForgetsOrUnblocksOnlyWhenAsked)
+{
+    const struct
+    {
+        const char* name;
+        bool inApprovedList;
+        std::function<bool()> answer;
+        bool removed;
+    } cases[] = {
+        {"forget", true, [] { return AlertAutomation::pressButton ("FORGET"); }, true},
+        {"unblock", false, [] { return AlertAutomation::pressButton ("UNBLOCK"); }, true},
+        {"cancel", true, [] { return AlertAutomation::pressButton ("CANCEL"); }, false},
+        {"close", false, [] { return AlertAutomation::close(); }, false},
+        {"escape", true, [] { return AlertAutomation::pressEscape(); }, false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        writeClients ({approved, blocked});
+        RemotesTabComponent page;
+        page.setSize (900, 600);
+        auto& row = rowOf (c.inApprovedList ? page.approvedList : page.blockedList, 0);
+        const auto address = row.getIpAddress();
+
+        row.infoButton.triggerClick();
+        auto* alert = dynamic_cast<VexaAlertWindow*> (AlertAutomation::waitForAlert());
+        ASSERT_NE (alert, nullptr);
+        EXPECT_EQ (alert->getName(), c.inApprovedList ? "Device" : "Studio iPad");
+        EXPECT_EQ (alert->messageText,
+                   "IP Address: " + address + "\n" +
+                       (c.inApprovedList ? "Click 'Forget' to remove this iPad from your approved devices."
+                                         : "Click 'Unblock' to remove this iPad from your blocked devices."));
+        EXPECT_NE (AlertAutomation::findButton (c.inApprovedList ? "FORGET" : "UNBLOCK"), nullptr);
+        EXPECT_NE (AlertAutomation::findButton ("CANCEL"), nullptr);
+
+        ASSERT_TRUE (c.answer());
+        ASSERT_TRUE (AlertAutomation::waitUntilClosed());
+        pumpFor (100);
+        EXPECT_EQ (addressesInFile().contains (address), !c.removed);
+        EXPECT_EQ (addressesInFile().size(), c.removed ? 1 : 2);
+
+        if (c.removed)
+            EXPECT_TRUE (pumpUntil (
+                [&] { return page.approvedList.getRows().size() + page.blockedList.getRows().size() == 1; }));
+    }
+}
+
+TEST_F (RemotesTab, AnAnswerAfterARebuildRemovesTheRowsAddress)
+{
+    writeClients ({approved, blocked});
+    RemotesTabComponent page;
+    page.setSize (900, 600);
+    juce::Component::SafePointer<RemoteDeviceStateIndicator> shown (&rowOf (page.approvedList, 0));
+    rowOf (page.approvedList, 0).showMoveDialogue();
+    ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
+
+    // The service renames the client meanwhile: the lists are rebuilt and the row is gone.
+    writeClients ({{approved.ipAddress, "Renamed", true, true}, blocked});
+    ASSERT_TRUE (pumpUntil ([&] { return names (page.approvedList) == juce::StringArray ("Renamed (connected)"); }));
+    EXPECT_EQ (shown.getComponent(), nullptr);
+
+    ASSERT_TRUE (AlertAutomation::pressButton ("FORGET"));
+    ASSERT_TRUE (pumpUntil ([] { return addressesInFile() == juce::StringArray (blocked.ipAddress.toString()); }));
+}
+
+TEST_F (RemotesTab, AStateFileThatCannotBeLockedIsLeftAlone)
+{
+    writeClients ({approved, blocked});
+    RemotesTabComponent page;
+    page.setSize (900, 600);
+    rowOf (page.blockedList, 0).showMoveDialogue();
+    ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
+
+    // A folder where the lock file belongs: no lock can be taken.
+    const auto stateFile = shared::FileManager::getLocalStateFile();
+    const auto lockFile = shared::StateFileLock::getLockFile (stateFile);
+    const auto before = stateFile.loadFileAsString();
+    ASSERT_TRUE (lockFile.deleteFile());
+    ASSERT_TRUE (lockFile.createDirectory());
+
+    {
+        corvane::test::LogCapture log;
+        ASSERT_TRUE (AlertAutomation::pressButton ("UNBLOCK"));
+        ASSERT_TRUE (AlertAutomation::waitUntilClosed());
+        pumpFor (700);
+        EXPECT_TRUE (log.contains ("Could not lock the state file")) << log.all();
+    }
+
+    EXPECT_EQ (stateFile.loadFileAsString(), before);
+    EXPECT_TRUE (page.blockedList.getRows().empty()) << "a file that cannot be read shows no entries";
+
+    ASSERT_TRUE (lockFile.deleteRecursively());
+    EXPECT_EQ (addressesInFile().size(), 2);
+    EXPECT_TRUE (pumpUntil ([&] { return page.blockedList.getRows().size() == 1; }));
+}
+
+TEST_F (RemotesTab, AnUnreadableFileOrNoAlertServiceShowsAndWritesNothing)
+{
+    const auto stateFile = shared::FileManager::getLocalStateFile();
+    ASSERT_TRUE (stateFile.replaceWithText ("<Vexa><RemoteClients><RemoteClient ipAddress="));
+    RemotesTabComponent page;
+    page.setSize (900, 600);
+    EXPECT_TRUE (page.approvedList.getRows().empty());
+    EXPECT_TRUE (page.blockedList.getRows().empty());
+
+    writeClients ({approved});
+    ASSERT_TRUE (pumpUntil ([&] { return page.approvedList.getRows().size() == 1; }));
+
+    // Without an alert service the info button does nothing.
+    AlertWindowSource::ScopedOverride noAlerts{[] { return nullptr; }};
+    rowOf (page.approvedList, 0).infoButton.triggerClick();
+    pumpFor (300);
+    EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
+    EXPECT_EQ (addressesInFile(), juce::StringArray (approved.ipAddress.toString()));
+}
+} // namespace

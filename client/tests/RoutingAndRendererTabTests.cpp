@@ -1,0 +1,232 @@
+// The renderer page's rows and connection state, and the AES routing page: where its combos sit
+// beside the room view's speakers and how a choice turns into the AES channels' sources.
+
+#include "model/IDs.h"
+#include "settings/AesRoutingTabComponent.h"
+#include "settings/RendererTabComponent.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace IDs = shared::IDs;
+using corvane::test::TestDevice;
+
+juce::ValueTree makeParam (const juce::String& name, const juce::var& value, int key)
+{
+    return juce::ValueTree (IDs::param)
+        .setProperty (IDs::name, name, nullptr)
+        .setProperty (IDs::value, value, nullptr)
+        .setProperty (IDs::key, key, nullptr);
+}
+
+TEST (RendererTab, RowsAndConnectionStateFollowTheRenderersTree)
+{
+    const struct
+    {
+        const char* name;
+        juce::StringArray params;
+        bool target, address, connected;
+    } cases[] = {
+        {"type only", {"ActRndr"}, false, false, false},
+        {"type, target, format", {"ActRndr", "Trgt", "MonFrmt"}, true, false, true},
+        {"all", {"ActRndr", "Trgt", "MonFrmt", "CustTrgt"}, true, true, true},
+        {"address without target", {"ActRndr", "CustTrgt"}, false, true, false},
+    };
+
+    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        corvane::test::ScopedTheme scopedTheme (theme);
+
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (c.name);
+            TestDevice flagship;
+            auto renderers = flagship.getSection (IDs::Renderers);
+            renderers.removeAllChildren (nullptr);
+
+            for (const auto& name : c.params)
+                renderers.appendChild (makeParam (name, name == "CustTrgt" ? juce::var ("127.0.0.1") : juce::var (0),
+                                                  name == "Trgt" ? 3 : 2),
+                                       nullptr);
+
+            RendererTabComponent page;
+            page.setModel (flagship.getState(), flagship.getService());
+            page.setSize (1000, 600);
+
+            EXPECT_EQ (page.typeCombo.getText(), "DOLBY ATMOS RENDERER");
+            EXPECT_EQ (page.targetCombo != nullptr, c.target);
+            EXPECT_EQ (page.customAddressEditor != nullptr, c.address);
+            EXPECT_EQ (page.connectionState.getText(), c.connected ? "CONNECTED" : "UNAVAILABLE");
+
+            const juce::Colour stateColour (c.connected ? RendererTabComponent::connectedColour
+                                                        : RendererTabComponent::unavailableColour);
+            EXPECT_EQ (page.connectionState.findColour (juce::Label::textColourId), stateColour);
+            const corvane::test::PixelProbe probe (corvane::test::OffscreenRenderer::render (page, 2.0f));
+            EXPECT_GT (probe.count ((page.connectionState.getBounds() * 2), stateColour, 2), 20);
+
+            // Rows of 60 from y 185, each optional row 25 below the one before.
+            EXPECT_EQ (page.typeLabel.getBounds(), juce::Rectangle<int> (50, 185, 133, 60));
+            EXPECT_EQ (page.typeCombo.getBounds(), juce::Rectangle<int> (193, 195, 229, 40));
+
+            if (c.target)
+                EXPECT_EQ (page.targetLabel->getY(), 282);
+
+            if (c.address)
+                EXPECT_EQ (page.customAddressLabel->getY(), c.target ? 367 : 282);
+        }
+    }
+}
+
+TEST (RendererTab, ConnectionStripAndUpdates)
+{
+    corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
+    TestDevice flagship;
+    RendererTabComponent page;
+    page.setModel (flagship.getState(), flagship.getService());
+    page.setSize (1000, 600);
+
+    EXPECT_EQ (page.connectionTitle.getBounds(), juce::Rectangle<int> (550, 0, 240, 60));
+    EXPECT_EQ (page.connectionState.getBounds(), juce::Rectangle<int> (790, 0, 160, 60));
+
+    // An update keeps the rows; a later Renderers change shows only at the next binding.
+    flagship.getSection (IDs::Renderers)
+        .removeChild (TestDevice::findParam (flagship.getSection (IDs::Renderers), "Trgt"), nullptr);
+    page.deviceUpdated (flagship.getState(), flagship.getService());
+    page.deviceUpdated ({}, nullptr);
+    EXPECT_NE (page.targetCombo, nullptr);
+    page.bindControls();
+    EXPECT_EQ (page.targetCombo, nullptr);
+
+    RendererTabComponent unbound;
+    unbound.setModel ({}, nullptr);
+    EXPECT_EQ (unbound.connectionState.getText(), "CONNECTED");
+}
+
+/** A flagship AES routing page at 1200 × 1000, every AES channel fed by nothing at first. */
+struct AesPage : ::testing::Test
+{
+    AesPage()
+    {
+        for (int channel = 0; channel < 16; ++channel)
+            source (channel).setProperty (IDs::value, -1, nullptr);
+
+        page.setModel (flagship.getSection (IDs::Outputs), router(), flagship.getService());
+        page.setSize (1200, 1000);
+    }
+
+    juce::ValueTree router() const
+    {
+        return flagship.getSection (IDs::Routers).getChildWithProperty (IDs::name, "AES Router");
+    }
+
+    juce::ValueTree source (int channel) const
+    {
+        return TestDevice::findParam (router().getChild (channel), IDs::source);
+    }
+
+    int sourceOf (int channel) const { return (int) source (channel)[IDs::value]; }
+
+    juce::ComboBox& combo (int speaker) const { return *page.getOutputCombo (speaker); }
+
+    void choose (int speaker, int itemId) { combo (speaker).setSelectedId (itemId, juce::sendNotificationSync); }
+
+    corvane::test::ScopedTheme theme{VEX::ThemeId::dark};
+    TestDevice flagship;
+    AesRoutingTabComponent page;
+};
+
+TEST_F (AesPage, CombosSitBesideTheirSpeakers)
+{
+    ASSERT_EQ (page.getNumOutputCombos(), 18);
+    const juce::StringArray names = corvane::test::DeviceTreeBuilder::flagshipSpeakerNames;
+    const juce::StringArray rightOfButton{"L", "LS", "LRS", "LW", "LTF", "LTM", "LTR"};
+    const juce::StringArray leftOfButton{"R", "RS", "RRS", "RW", "RTF", "RTM", "RTR"};
+    const juce::StringArray underButton{"C", "SUB"};
+
+    for (int speaker = 0; speaker < 16; ++speaker)
+    {
+        SCOPED_TRACE (names[speaker]);
+        juce::Rectangle<int> button;
+        juce::Point<int> cell;
+        ASSERT_TRUE (page.getRoomPanel()->getSpeakerButtonBoundsAndPosition (speaker, button, cell));
+        const auto bounds = combo (speaker).getBounds();
+        EXPECT_TRUE (combo (speaker).isVisible());
+        EXPECT_EQ (bounds.getWidth(), 80);
+        EXPECT_EQ (bounds.getHeight(), 25);
+        EXPECT_EQ (combo (speaker).getTitle(), names[speaker]);
+
+        if (rightOfButton.contains (names[speaker]))
+            EXPECT_EQ (bounds.getTopLeft(), juce::Point<int> (button.getRight(), button.getY() + 24 - 12));
+        else if (leftOfButton.contains (names[speaker]))
+            EXPECT_EQ (bounds.getTopLeft(), juce::Point<int> (button.getX() - 80, button.getY() + 24 - 12));
+        else
+        {
+            EXPECT_TRUE (underButton.contains (names[speaker]));
+            EXPECT_EQ (bounds.getTopLeft(), juce::Point<int> (button.getCentreX() - 40, button.getBottom() + 3));
+        }
+    }
+
+    // The headphone outputs have no speaker in the room: their combos are hidden, out of the
+    // keyboard's reach, and a choice there writes nothing.
+    for (int headphone : {16, 17})
+    {
+        EXPECT_FALSE (combo (headphone).isVisible());
+        choose (headphone, 2);
+        EXPECT_EQ (sourceOf (0), -1);
+    }
+}
+
+TEST_F (AesPage, AChoiceMovesTheChannelToTheSpeaker)
+{
+    source (0).setProperty (IDs::value, 1, nullptr); // speaker 1 feeds AES 1
+    source (2).setProperty (IDs::value, 5, nullptr); // speaker 5 feeds AES 3
+    EXPECT_EQ (combo (1).getSelectedId(), 2);
+    EXPECT_EQ (combo (5).getSelectedId(), 4);
+
+    choose (1, 4); // "AES 3" on speaker 1
+    EXPECT_EQ (sourceOf (0), -1);
+    EXPECT_EQ (sourceOf (2), 1);
+    EXPECT_EQ (combo (1).getSelectedId(), 4);
+    EXPECT_EQ (combo (5).getSelectedId(), 0);
+    EXPECT_EQ (combo (5).getTextWhenNothingSelected(), "None");
+
+    choose (1, 1); // "None" only clears
+    EXPECT_EQ (sourceOf (2), -1);
+
+    for (int channel = 0; channel < 16; ++channel)
+        EXPECT_EQ (sourceOf (channel), -1) << channel;
+}
+
+TEST_F (AesPage, TwoChannelsFromOneSpeakerAndBadSources)
+{
+    source (3).setProperty (IDs::value, 2, nullptr);
+    source (4).setProperty (IDs::value, 2, nullptr);
+    EXPECT_EQ (combo (2).getSelectedId(), 6) << "the channel heard last";
+
+    choose (2, 2); // "AES 1": both earlier channels are cleared first
+    EXPECT_EQ (sourceOf (3), -1);
+    EXPECT_EQ (sourceOf (4), -1);
+    EXPECT_EQ (sourceOf (0), 2);
+
+    // Sources without a combo select nothing; the earlier selection of the channel goes.
+    for (const auto& bad : {juce::var (16), juce::var (-2), juce::var ("text"), juce::var (1e12)})
+    {
+        SCOPED_TRACE (bad.toString());
+        source (0).setProperty (IDs::value, bad, nullptr);
+
+        for (int speaker = 0; speaker < 18; ++speaker)
+            EXPECT_EQ (combo (speaker).getSelectedId(), 0);
+    }
+
+    // A channel without a source is never written.
+    auto channel6 = router().getChild (6);
+    channel6.removeChild (source (6), nullptr);
+    choose (7, 8);
+    EXPECT_FALSE (TestDevice::findParam (channel6, IDs::source).isValid());
+}
+} // namespace
