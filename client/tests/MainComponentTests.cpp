@@ -104,8 +104,10 @@ TEST (MainComponent, SystemSlidesInAndSpeakersSlidesItOutKeepingThePanel)
     EXPECT_TRUE (f.bar().getSystemButton().getToggleState());
     EXPECT_FALSE (f.bar().getSpeakersButton().getToggleState());
     EXPECT_FALSE (f.main->getContentPanel().isAccessible());
-    EXPECT_TRUE (log.hasLine ("SystemPanel::setModel State")) << log.all();
-    EXPECT_TRUE (log.hasLine ("SystemPanel::setMeters Meters 1 7001 1")) << log.all();
+    // Its pages come from the device's State; the AES routing page's speakers take meter group 1.
+    EXPECT_NE (panel->getGeneralTab(), nullptr);
+    EXPECT_NE (panel->getAesRoutingTab(), nullptr);
+    EXPECT_TRUE (log.hasLine ("RoomPanel::setMeters Meters 1 7001 1")) << log.all();
     f.settle();
     EXPECT_EQ (panel->getBounds(), f.main->getContentPanel().getBounds());
 
