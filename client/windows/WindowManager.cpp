@@ -124,6 +124,7 @@ WindowManager::WindowManager (const juce::String& name, shared::NetworkDeviceCli
     initWindowStates (stateTree);
 
     alertWindowManager = std::make_unique<AlertWindowManager>();
+    soundIdDialogues = makeSoundIdDialogues();
 
     auto& mainState = windowConfigs[IDs::MainWindow].state;
     addWindow (std::make_unique<::MainWindow> (
@@ -162,7 +163,8 @@ WindowManager::~WindowManager()
     if (suppression.isValid() && !shared::FileManager::updateStateFileChildWithValueTree (suppression))
         juce::Logger::writeToLog ("WindowManager: the alert suppression could not be written to the state file");
 
-    overwriteDialogue.reset();
+    soundIdDialogues.reset();
+    aboutComponent.reset();
     alertWindowManager.reset();
     fileChooser.reset();
     profileNameFilter.reset();
@@ -204,10 +206,6 @@ void WindowManager::initWindowStates (juce::ValueTree& state)
         config.state.setProperty (Window::IDs::windowY, (displayHeight - config.defaultHeight) / 2 + top, nullptr);
     }
 }
-
-void WindowManager::runStartUpChecks() {}
-
-void WindowManager::waitForStartUpChecks() {}
 
 void WindowManager::deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService> models)
 {
@@ -525,16 +523,6 @@ void WindowManager::exportVexaProfile()
     if (auto* application = VexClientApplication::getInstance())
         application->exportCurrentProfile (-1, {});
 }
-
-void WindowManager::showAboutWindow() {}
-
-// The SoundID relays are answered with the SoundID dialogs; until then they are received and
-// left alone.
-void WindowManager::measurementModeRequestReceived (corvane::network::INode*) {}
-void WindowManager::importProfileRequestReceived (corvane::network::INode*, const juce::String&) {}
-void WindowManager::importProfileStatusReceived (corvane::network::INode*, const juce::String&) {}
-void WindowManager::connectedDevicesRequestReceived (corvane::network::INode*) {}
-void WindowManager::exportAbortedStatusReceived (corvane::network::INode*, const juce::String&) {}
 
 juce::ApplicationCommandTarget* WindowManager::getNextCommandTarget()
 {

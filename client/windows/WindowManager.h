@@ -2,15 +2,18 @@
 
 #include "AlertWindowManager.h"
 #include "ScalingWatcher.h"
+#include "SoundIdDialogues.h"
 #include "VexaMenuBarModel.h"
 #include "WindowIDs.h"
 #include "WindowWithState.h"
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
+#include "dialogs/AboutComponent.h"
 #include "lookandfeel/VexLookAndFeel.h"
 #include "messages/SoundIdUiMessageHandler.h"
 #include "meters/MeterClient.h"
 #include "parameters/PropertyListener.h"
+#include "startup/StartupChecks.h"
 #include "ui/ProfileNameTextEditorFilter.h"
 #include "values/ValueModelService.h"
 
@@ -20,8 +23,6 @@
 #include <map>
 #include <memory>
 #include <unordered_map>
-
-class ProfileOverwriteDialogueComponent;
 
 namespace UI
 {
@@ -136,6 +137,9 @@ public:
     /** The about box. */
     void showAboutWindow();
 
+    /** The about box's size. */
+    static constexpr int aboutWidth = 450, aboutHeight = 220;
+
     /** The menu bar shown in the client's windows. */
     VexaMenuBarModel& getMenuBarModel() noexcept { return menuBarModel; }
 
@@ -177,6 +181,7 @@ private:
     void initWindowStates (juce::ValueTree& state);
     void runStartUpChecks();
     void waitForStartUpChecks();
+    std::unique_ptr<SoundIdDialogues> makeSoundIdDialogues();
     void replaceProfileNameFilter();
     void followFocusWindowParameter();
     void showMeteringWindowNow();
@@ -204,8 +209,9 @@ private:
     std::map<juce::Identifier, std::unique_ptr<UI::WindowWithState>> openWindows;
     std::unique_ptr<AlertWindowManager> alertWindowManager;
     std::unique_ptr<shared::ui::ProfileNameTextEditorFilter> profileNameFilter;
-    std::unique_ptr<ProfileOverwriteDialogueComponent> overwriteDialogue;
+    std::unique_ptr<SoundIdDialogues> soundIdDialogues;
     std::unique_ptr<juce::FileChooser> fileChooser;
+    std::unique_ptr<AboutComponent> aboutComponent;
     std::unique_ptr<VexLookAndFeel> lookAndFeel;
     juce::ValueTree stateTree;
     bool deviceHasMixer = false;
@@ -217,7 +223,7 @@ private:
     bool streamDeckInstalled = false;
     bool streamDeckPluginInstalled = false;
     juce::String installedPluginVersion;
-    std::function<void()> dismissConnectingAlert;
+    std::unique_ptr<StartupChecks> startUpChecks;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE (WindowManager)

@@ -1,7 +1,10 @@
 #include "TestDevicePublisher.h"
 
 #include "controller/NetworkController.h"
+#include "messages/CommandMessage.h"
 #include "messages/MeterDataMessage.h"
+#include "messages/SoundIdImportProfileMessage.h"
+#include "messages/SoundIdMeasureMessage.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
 
@@ -54,6 +57,14 @@ TestDevicePublisher::~TestDevicePublisher()
 {
     controller.getNodeManager().removeListener (this);
     controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (nullptr);
+
+    if (recordingSoundId)
+    {
+        auto& handlers = controller.getMessageHandlers();
+        handlers.registerMessageHandler<shared::messages::SoundIdMeasureMessage> (nullptr);
+        handlers.registerMessageHandler<shared::messages::SoundIdImportProfileMessage> (nullptr);
+        handlers.registerMessageHandler<shared::messages::CommandMessage<106>> (nullptr);
+    }
     synchroniser.reset();
 }
 
@@ -69,6 +80,30 @@ void TestDevicePublisher::sendMeters (int deviceKey, std::vector<juce::var> grou
     message.deviceKey = deviceKey;
     message.values = std::move (groups);
     controller.sendMessage (message, toEveryConnectedNode, -1);
+}
+
+void TestDevicePublisher::recordSoundIdReplies()
+{
+    recordingSoundId = true;
+    auto& handlers = controller.getMessageHandlers();
+
+    handlers.registerMessageHandler<shared::messages::SoundIdMeasureMessage> (
+        [this] (const shared::messages::SoundIdMeasureMessage& message)
+        { soundIdReplies.add ("108 {" + juce::String (message.answer) + "}"); });
+
+    handlers.registerMessageHandler<shared::messages::SoundIdImportProfileMessage> (
+        [this] (const shared::messages::SoundIdImportProfileMessage& message)
+        {
+            soundIdReplies.add ("109 {" + juce::String (message.accepted) + ", " + juce::String (message.mode) + ", " +
+                                message.profileName + ", " + juce::String (message.profileIndex) + "}");
+        });
+
+    handlers.registerMessageHandler<shared::messages::CommandMessage<106>> (
+        [this] (const shared::messages::CommandMessage<106>& message)
+        {
+            soundIdReplies.add ("106 {" + juce::String (message.commandId) + ", " + juce::String (message.deviceKey) +
+                                ", " + juce::JSON::toString (message.value, true) + "}");
+        });
 }
 
 void TestDevicePublisher::nodeConnected (corvane::network::INode* node)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/NetworkController.h"
 #include "nodes/INodeStateManager.h"
 #include "sync/ThrottledValueTreeSynchroniser.h"
 
@@ -7,11 +8,6 @@
 
 #include <memory>
 #include <vector>
-
-namespace corvane::network
-{
-class NetworkController;
-}
 
 namespace corvane::test
 {
@@ -35,10 +31,26 @@ public:
     /** Sends one meter frame of a device to every connected node (datagram). */
     void sendMeters (int deviceKey, std::vector<juce::var> groups);
 
+    /** Records from now on what clients answer to the SoundID relays and the device commands
+        they send: "108 {answer}", "109 {accepted, mode, name, index}" and
+        "106 {command, key, value as JSON}", in the order they arrive. */
+    void recordSoundIdReplies();
+
+    /** The replies recorded so far. */
+    const juce::StringArray& getSoundIdReplies() const noexcept { return soundIdReplies; }
+
+    /** Sends a message (a SoundID relay, for instance) by TCP to every connected client. */
+    template <typename MessageType> void sendToClients (MessageType& message)
+    {
+        controller.sendMessage (message, corvane::network::NetworkController::ToAllConnections, -1);
+    }
+
     void nodeConnected (corvane::network::INode* node) override;
 
 private:
     corvane::network::NetworkController& controller;
+    juce::StringArray soundIdReplies;
+    bool recordingSoundId = false;
     juce::ValueTree tree;
     std::unique_ptr<shared::ThrottledValueTreeSynchroniser> synchroniser;
 
