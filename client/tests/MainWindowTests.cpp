@@ -1,6 +1,6 @@
 // The main window inside the real application object: its content, the EQ band commands of its
-// "Navigation" menu, the theme switch of its control bar, the quit request through the profiles
-// panel, and a dropped profile file reaching the import.
+// "Navigation" menu, the theme switch and the MIXER button of its control bar, the quit request
+// through the profiles panel, and a dropped profile file reaching the import.
 
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
@@ -82,14 +82,41 @@ TEST_F (MainWindowTest, TheThemeButtonSwitchesTheWholeClient)
 TEST_F (MainWindowTest, DeviceUpdatesReachTheContentAndAQuitAsksTheProfilesPanel)
 {
     fixture.getApplication().deviceUpdate (flagship());
-    EXPECT_TRUE (window->getMainComponent().getControlBar().getMixerButton().isVisible());
+    auto& mixer = window->getMainComponent().getControlBar().getMixerButton();
+    EXPECT_TRUE (mixer.isVisible());
+
+    // MIXER invokes the application's command 2, "Show Mixer Window".
+    struct CommandRecorder : juce::ApplicationCommandTarget
+    {
+        juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+        void getAllCommands (juce::Array<juce::CommandID>& ids) override { ids.add (2); }
+        void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+        {
+            info = juce::ApplicationCommandInfo (id);
+            info.shortName = "Show Mixer Window";
+        }
+        bool perform (const InvocationInfo& info) override
+        {
+            performed.add (info.commandID);
+            return true;
+        }
+        juce::Array<int> performed;
+    } recorder;
+
+    auto* commands = fixture.getApplication().getCommandManager();
+    commands->registerAllCommandsForTarget (&recorder);
+    commands->setFirstCommandTarget (&recorder);
+    mixer.onClick();
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return recorder.performed.size() == 1; }));
+    EXPECT_EQ (recorder.performed, juce::Array<int> (2));
+    commands->setFirstCommandTarget (nullptr);
 
     // A profile file dropped now reaches the import with the shown device.
     const auto file = fixture.getHome().getChildFile ("Studio.KVT");
     ASSERT_TRUE (file.replaceWithText ("x"));
     window->getMainComponent().filesDropped ({file.getFullPathName()}, 1, 1);
-    EXPECT_TRUE (fixture.logLines().contains ("ProfileImportDialogueManager::launchImportWorkflow "
-                                              + file.getFullPathName()));
+    EXPECT_TRUE (
+        fixture.logLines().contains ("ProfileImportDialogueManager::launchImportWorkflow " + file.getFullPathName()));
 
     fixture.getApplication().systemRequestedQuit();
     EXPECT_TRUE (fixture.logLines().contains ("ProfilesPanel::handleAppClosureRequest"));
