@@ -5,6 +5,7 @@
 #include "process/CrashLog.h"
 #include "profiles/VersionCompatibility.h"
 #include "widgets/ValueModelManager.h"
+#include "windows/MainWindow.h"
 
 #include <iostream>
 
@@ -122,6 +123,15 @@ void VexClientApplication::anotherInstanceStarted (const juce::String& commandLi
 void VexClientApplication::systemRequestedQuit()
 {
     juce::Logger::writeToLog ("systemRequestedQuit");
+
+    // The profiles panel asks about unsaved profile edits first and quits itself afterwards.
+    if (windowManager != nullptr)
+        if (auto* mainWindow = dynamic_cast<MainWindow*> (windowManager->getWindowWithID (Window::IDs::MainWindow)))
+        {
+            mainWindow->getMainComponent().getContentPanel().getProfilesPanel().handleAppClosureRequest();
+            return;
+        }
+
     quit();
 }
 

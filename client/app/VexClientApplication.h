@@ -97,6 +97,7 @@ public:
     std::shared_ptr<shared::ValueModelService> getValueModelService() const { return valueModelService; }
     const juce::ValueTree& getDeviceTree() const noexcept { return deviceTree; }
     shared::ProfileExportManager* getExportManager() const noexcept { return exportManager.get(); }
+    ProfileImportDialogueManager& getImportDialogueManager() noexcept { return importDialogueManager; }
 
     /** The file the client's log goes to. */
     juce::File getLogFile() const { return logger.getLogFile(); }

@@ -51,9 +51,10 @@ void RoomPanel::setMeters (juce::ValueTree& meters, shared::MeterGroupDescriptio
                                                        juce::String (deviceKey));
 }
 
-void RoomPanel::setupPanelVisiblityChange (bool setupPanelVisible)
+void RoomPanel::setupPanelVisiblityChange (bool visible)
 {
-    PanelPlaceholder::log ("RoomPanel::setupPanelVisiblityChange", setupPanelVisible ? "true" : "false");
+    setupPanelVisible = visible;
+    PanelPlaceholder::log ("RoomPanel::setupPanelVisiblityChange", visible ? "true" : "false");
 }
 
 bool RoomPanel::getSpeakerButtonBoundsAndPosition (int n, juce::Rectangle<int>& bounds, juce::Point<int>& cell)

@@ -32,6 +32,9 @@ public:
     /** Switches the speakers between mute/solo and output selection (setup panel shown). */
     void setupPanelVisiblityChange (bool setupPanelVisible);
 
+    /** Whether the speakers select outputs (setup panel shown). */
+    bool getSetupPanelVisibilityState() const noexcept { return setupPanelVisible; }
+
     /** The bounds of speaker n (0-based, in tree order) in the panel and its cell of the grid
         table; false when there is no speaker n. */
     bool getSpeakerButtonBoundsAndPosition (int n, juce::Rectangle<int>& bounds, juce::Point<int>& cell);
@@ -63,6 +66,7 @@ private:
     juce::ValueTree uiState;
     int horizontalMargin, topMargin;
     std::vector<Speaker> speakers;
+    bool setupPanelVisible = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomPanel)
 };

@@ -1,13 +1,28 @@
 #include "MainWindow.h"
 
+#include "WindowManager.h"
+#include "app/VexClientApplication.h"
 #include "panels/PanelPlaceholder.h"
 
-MainWindow::MainWindow (const juce::String& title, shared::NetworkDeviceClient&, corvane::network::NetworkController&,
-                        shared::MeterClient&, juce::ValueTree& stateTree, std::function<void()> onClose,
+MainWindow::MainWindow (const juce::String& title, shared::NetworkDeviceClient& deviceClient,
+                        corvane::network::NetworkController& networkController, shared::MeterClient& meterClient,
+                        juce::ValueTree& stateTree, std::function<void()> onClose,
                         juce::ApplicationCommandManager* manager)
     : UI::VexWindow (title, minimumWidth, minimumHeight, stateTree, std::move (onClose), manager)
 {
     jassert (manager != nullptr);
+
+    mainComponent = std::make_unique<MainComponent> (deviceClient, networkController, meterClient, stateTree, this);
+    mainComponent->setLightDarkModeToggler (
+        [this]
+        {
+            setLookAndFeel (nullptr);
+
+            if (auto* application = VexClientApplication::getInstance())
+                if (auto* windows = application->getWindowManager())
+                    windows->switchTheme();
+        });
+    setContentNonOwned (mainComponent.get(), false);
 
     // The panels of the content enter their commands into this window's map; the command
     // manager learns them here.
@@ -18,11 +33,14 @@ MainWindow::MainWindow (const juce::String& title, shared::NetworkDeviceClient&,
 MainWindow::~MainWindow()
 {
     setLookAndFeel (nullptr);
+    clearContentComponent();
+    mainComponent.reset();
 }
 
-void MainWindow::deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService>)
+void MainWindow::deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService> models)
 {
     PanelPlaceholder::log ("MainWindow::deviceUpdate", PanelPlaceholder::describe (device));
+    mainComponent->deviceUpdate (device, std::move (models));
 }
 
 void MainWindow::getMenuBarItems (const juce::String& menuName, juce::PopupMenu& menu)

@@ -1,13 +1,15 @@
 #pragma once
 
 #include "VexWindow.h"
+#include "main/MainComponent.h"
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
 #include "meters/MeterClient.h"
 #include "values/ValueModelService.h"
 
-/** The client's main window, open for the whole run. Its content, the main component, comes
-    with the main content; until then the window is empty and logs each device update. */
+/** The client's main window, open for the whole run: it holds the main component, passes device
+    updates to it, registers the commands of its panels and hands the control bar's light/dark
+    switch on to the window manager. */
 class MainWindow : public UI::VexWindow
 {
 public:
@@ -22,6 +24,9 @@ public:
     /** Passes the shown device (invalid when it went away) on to the content. */
     void deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService> models);
 
+    /** The window's content. */
+    MainComponent& getMainComponent() noexcept { return *mainComponent; }
+
     /** The window's scaling watcher, which the room view's output waves listen to. */
     ScalingWatcher* getScalingWatcher() noexcept { return &scalingWatcher; }
 
@@ -31,4 +36,7 @@ public:
     /** Adds the EQ band commands 5 and 6 to a "Navigation" menu (any letter case). */
     static void addEqBandItems (juce::ApplicationCommandManager* manager, const juce::String& menuName,
                                 juce::PopupMenu& menu);
+
+private:
+    std::unique_ptr<MainComponent> mainComponent;
 };

@@ -56,6 +56,9 @@ public:
 
     void displayImportDialogueWindow (const shared::importExport::COMPATIBILITY_ISSUE_TYPE& issue);
 
+    /** The publisher of the device trees; null before initialise has created it. */
+    NetworkDeviceServer* getDeviceServer() const noexcept { return deviceServer.get(); }
+
 private:
     void darkModeSettingChanged() override;
     void createDeviceManager();

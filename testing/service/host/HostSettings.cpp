@@ -38,6 +38,7 @@ HostSettings HostSettings::fromEnvironment()
     if (juce::File::isAbsolutePath (control))
         settings.controlSocket = juce::File (control);
 
+    settings.announcedServiceVersion = environmentValue (serviceVersionVariable).trim();
     readDelay (arrivalDelayVariable, settings.arrivalDelayMs);
     readDelay (retryDelayVariable, settings.retryDelayMs);
     readDelay (busScanVariable, settings.busScanIntervalMs);

@@ -20,7 +20,12 @@ struct HostSettings
         (the service scans the real bus every second). */
     static constexpr const char* busScanVariable = "CORVANE_HOST_BUS_SCAN_MS";
 
+    /** The service version that the `Devices` node announces in place of the service's own
+        (tests of a client's handling of an older service). */
+    static constexpr const char* serviceVersionVariable = "CORVANE_HOST_SERVICE_VERSION";
+
     juce::File controlSocket;
+    juce::String announcedServiceVersion; ///< empty: the service's own
     int arrivalDelayMs = 100;
     int retryDelayMs = 200;
     int busScanIntervalMs = 50;

@@ -2,6 +2,8 @@
 
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "HostCommandTable.h"
+#include "Network/NetworkDeviceServer.h"
+#include "model/IDs.h"
 
 #include <UsbDeviceManager.h>
 
@@ -66,6 +68,14 @@ void ServiceHostApplication::initialise (const juce::String& commandLine)
     }
 
     juce::Logger::writeToLog ("CorvaneServiceHost: control socket " + settings.controlSocket.getFullPathName());
+
+    if (settings.announcedServiceVersion.isNotEmpty())
+        if (auto* server = getDeviceServer())
+        {
+            server->getDevicesTree().setProperty (shared::IDs::version, settings.announcedServiceVersion, nullptr);
+            juce::Logger::writeToLog ("CorvaneServiceHost: announcing service version " +
+                                      settings.announcedServiceVersion);
+        }
 }
 
 void ServiceHostApplication::shutdown()

@@ -1,0 +1,132 @@
+// The screen reader's view of the profile tiles and the room view's speaker buttons.
+
+#include "accessibility/ProfileAccessibilityHandler.h"
+#include "accessibility/RoomOutputAccessibilityHandler.h"
+#include "model/IDs.h"
+#include "panels/ProfileComponent.h"
+#include "panels/ProfilesPanel.h"
+#include "panels/RoomOutputButton.h"
+#include "panels/RoomPanel.h"
+#include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
+#include "testing/gui/TestDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+namespace IDs = shared::IDs;
+using corvane::test::TestDevice;
+
+struct RoomCase
+{
+    juce::String title;
+    bool setupShown, selected, muted, soloed;
+    juce::String expectedTitle;
+};
+
+TEST (RoomOutputAccessibility, TitleDescriptionAndHelpFollowTheButtonsState)
+{
+    const RoomCase cases[] = {
+        {{}, true, true, true, false, "L, selected, muted"},
+        {{}, false, false, false, true, "L, soloed"},
+        {{}, false, true, false, false, "L"},
+        {{}, false, false, true, true, "L, muted"},
+        {{}, true, false, false, false, "L"},
+        {"Left speaker", true, true, false, true, "Left speaker, selected, soloed"},
+    };
+
+    TestDevice device;
+    auto left = TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, 1);
+    auto mute = TestDevice::findParam (left, IDs::mute);
+    auto solo = TestDevice::findParam (left, "Solo");
+    ASSERT_TRUE (mute.isValid() && solo.isValid());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.expectedTitle + (c.setupShown ? " (setup)" : ""));
+        RoomPanel room ({}, true, -1, -1);
+        room.setupPanelVisiblityChange (c.setupShown);
+        RoomOutputButton button (&room, shared::OutputIds::FRONTS, 1, "L");
+        button.setTitle (c.title);
+        button.setMuteParameter (mute, device.getService());
+        button.setSoloParameter (solo, device.getService());
+        mute.setProperty (IDs::value, c.muted, nullptr);
+        solo.setProperty (IDs::value, c.soloed, nullptr);
+        button.setToggleState (c.selected, juce::dontSendNotification);
+
+        RoomOutputAccessibilityHandler handler (button);
+        EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::button);
+        EXPECT_EQ (handler.getTitle(), c.expectedTitle);
+        EXPECT_EQ (handler.getDescription(), c.setupShown ? "Select" : "Mute / Solo");
+        EXPECT_EQ (handler.getHelp(),
+                   c.setupShown ? "Select this button to show setup options for this output"
+                                : "Select this button to toggle mute or SHIFT + ENTER to toggle solo for this output");
+    }
+}
+
+TEST (RoomOutputAccessibility, PressAndToggleClickTheButton)
+{
+    RoomPanel room ({}, true, -1, -1);
+    RoomOutputButton button (&room, shared::OutputIds::FRONTS, 1, "L");
+    int clicks = 0;
+    button.onClick = [&] { ++clicks; };
+    const auto handler = button.createAccessibilityHandler();
+
+    for (const auto action : {juce::AccessibilityActionType::press, juce::AccessibilityActionType::toggle})
+        EXPECT_TRUE (handler->getActions().invoke (action));
+
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return clicks == 2; }));
+}
+
+TEST (ProfileAccessibility, TheCurrentProfilesTileIsChecked)
+{
+    TestDevice device;
+    auto profiles = device.getSection (IDs::Profiles);
+    TestDevice::findParam (profiles, IDs::currentProfileKey).setProperty (IDs::value, 2, nullptr);
+    ProfilesPanel panel ({});
+    juce::StringArray checked;
+
+    for (const int index : {1, 2, 3})
+    {
+        ProfileComponent tile (TestDevice::findIndexed (profiles, IDs::Profile, index), device.getService(), panel, {},
+                               {});
+        ProfileAccessibilityHandler handler (tile);
+        EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::radioButton);
+        EXPECT_EQ (handler.getHelp(),
+                   "Select this profile, or use CTRL + ENTER to display options, or SHIFT + UP/DOWN to reorder");
+        EXPECT_TRUE (handler.getCurrentState().isCheckable());
+
+        if (handler.getCurrentState().isChecked())
+            checked.add (juce::String (index));
+    }
+
+    EXPECT_EQ (checked, juce::StringArray{"2"});
+
+    // A current profile that names no tile checks none.
+    TestDevice::findParam (profiles, IDs::currentProfileKey).setProperty (IDs::value, 99, nullptr);
+    ProfileComponent tile (TestDevice::findIndexed (profiles, IDs::Profile, 2), device.getService(), panel, {}, {});
+    EXPECT_FALSE (ProfileAccessibilityHandler (tile).getCurrentState().isChecked());
+}
+
+TEST (ProfileAccessibility, PressAndToggleActLikeAPlainClickAndFocusTakesTheFocus)
+{
+    TestDevice device;
+    auto profile = TestDevice::findIndexed (device.getSection (IDs::Profiles), IDs::Profile, 4);
+    TestDevice::findParam (profile, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
+    ProfilesPanel panel ({});
+    ProfileComponent tile (profile, device.getService(), panel, {}, {});
+    ProfileAccessibilityHandler handler (tile);
+
+    corvane::test::LogCapture log;
+    EXPECT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::press));
+    EXPECT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::toggle));
+    EXPECT_TRUE (handler.getActions().contains (juce::AccessibilityActionType::focus));
+    tile.triggerClick (juce::ModifierKeys::ctrlModifier);
+
+    const juce::StringArray expected{
+        "ProfileComponent::triggerClick 0 select 4", "ProfileComponent::triggerClick 0 select 4",
+        "ProfileComponent::triggerClick " + juce::String (juce::ModifierKeys::ctrlModifier) + " menu 4"};
+    EXPECT_EQ (log.lines(), expected) << log.all();
+}
+} // namespace

@@ -1,0 +1,292 @@
+// The real "VEXA Control" against the test host CorvaneServiceHost, each in a HOME and runtime
+// folder of its own, finding each other by zeroconf on loopback: the client connects by itself,
+// shows the flagship and the compact device in both themes (screen grabs kept as artefacts),
+// keeps its theme and bounds, survives the device going and coming back, quits for firmware below
+// its minimum, replaces an older service, and launches a simulated service from its own bundle.
+
+#include "testing/MessagePump.h"
+#include "testing/ZeroconfEnvironment.h"
+#include "testing/gui/TestArtefacts.h"
+#include "testing/service/HostProcess.h"
+#include "testing/service/ProgramPaths.h"
+#include "testing/service/ProgramSandbox.h"
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+
+namespace
+{
+using corvane::test::ChildProgram;
+using corvane::test::HostProcess;
+using corvane::test::ProgramSandbox;
+
+/** The whole screen of the display the test runs on, read with XGetImage. */
+juce::Image grabScreen()
+{
+    auto* display = XOpenDisplay (nullptr);
+
+    if (display == nullptr)
+        return {};
+
+    const auto root = DefaultRootWindow (display);
+    XWindowAttributes attributes{};
+    XGetWindowAttributes (display, root, &attributes);
+    juce::Image image;
+
+    if (auto* grabbed = XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                                   AllPlanes, ZPixmap))
+    {
+        image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const auto pixel = XGetPixel (grabbed, x, y);
+                pixels.setPixelColour (x, y,
+                                       juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
+                                                     (juce::uint8) ((pixel >> 8) & 0xff),
+                                                     (juce::uint8) (pixel & 0xff)));
+            }
+
+        XDestroyImage (grabbed);
+    }
+
+    XCloseDisplay (display);
+    return image;
+}
+
+class ClientEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto reason = corvane::test::zeroconfUnavailableReason(); reason.isNotEmpty())
+            GTEST_SKIP() << reason;
+
+        ASSERT_TRUE (bundle.createDirectory());
+        ASSERT_TRUE (juce::File (CORVANE_CLIENT_PROGRAM).copyFileTo (executable));
+        ASSERT_TRUE (executable.setExecutePermission (true));
+        ASSERT_TRUE (serviceInBundle.getParentDirectory().createDirectory());
+    }
+
+    void TearDown() override
+    {
+        for (auto& client : clients)
+            if (!client->hasExited())
+            {
+                client->sendSignal (SIGTERM);
+                client->waitForExit();
+            }
+
+        // A host that the client launched is no child of the test: it is asked to quit.
+        if (launchedHostSocket.exists())
+        {
+            corvane::test::HostControl control (launchedHostSocket);
+
+            if (control.connect (1000))
+                control.send ("quit");
+        }
+
+        if (host != nullptr && !host->getProcess().hasExited())
+        {
+            host->send ("quit");
+            host->getProcess().waitForExit();
+        }
+    }
+
+    /** The bundle's service: a script that records its arguments. */
+    void useRecordingService()
+    {
+        ASSERT_TRUE (serviceInBundle.replaceWithText (
+            "#!/bin/sh\necho \"launched $*\" >> \"" + launches.getFullPathName() + "\"\n", false, false, "\n"));
+        ASSERT_TRUE (serviceInBundle.setExecutePermission (true));
+    }
+
+    void startHost (const juce::String& announcedVersion = {})
+    {
+        if (announcedVersion.isNotEmpty())
+            hostSandbox.environment["CORVANE_HOST_SERVICE_VERSION"] = announcedVersion;
+
+        host = std::make_unique<HostProcess> (hostSandbox);
+        ASSERT_TRUE (host->isReady()) << host->describeStart();
+    }
+
+    bool plug (const juce::String& line) { return host->send (line).ok; }
+
+    ChildProgram& startClient (const juce::StringArray& arguments = {})
+    {
+        clients.push_back (clientSandbox.start (executable, arguments));
+        EXPECT_TRUE (clients.back()->hasStarted());
+        return *clients.back();
+    }
+
+    corvane::test::ServiceLog clientLog() const { return clientSandbox.getLog ("VEXA_Log_"); }
+    corvane::test::ServiceLog hostLog() const { return hostSandbox.getLog(); }
+
+    int launchCount() const
+    {
+        return launches.existsAsFile() ? juce::StringArray::fromLines (launches.loadFileAsString().trim()).size() : 0;
+    }
+
+    /** Waits until the client shows a device and its window had time to paint, then keeps a
+        grab of the screen; false when the screen shows nothing but one colour. */
+    bool keepScreenGrab (const juce::String& name)
+    {
+        corvane::test::pumpFor (1500);
+        const auto image = grabScreen();
+
+        if (!image.isValid())
+            return false;
+
+        corvane::test::TestArtefacts::writePng (image, name);
+        const auto first = image.getPixelAt (0, 0);
+
+        for (int y = 0; y < image.getHeight(); y += 7)
+            for (int x = 0; x < image.getWidth(); x += 7)
+                if (image.getPixelAt (x, y) != first)
+                    return true;
+
+        return false;
+    }
+
+    juce::ValueTree windowsState() const { return clientSandbox.readStateFile().getChildWithName ("Windows"); }
+
+    ProgramSandbox hostSandbox{"host"};
+    ProgramSandbox clientSandbox{"client"};
+    std::unique_ptr<HostProcess> host;
+    std::vector<std::unique_ptr<ChildProgram>> clients;
+    juce::File bundle = clientSandbox.getFolder().getChildFile ("VEXA Control.app");
+    juce::File executable = bundle.getChildFile ("VEXA Control");
+    juce::File serviceInBundle = bundle.getChildFile ("Contents/CorvaneDeviceManager.app/CorvaneDeviceManager");
+    juce::File launches = clientSandbox.getFolder().getChildFile ("launches.txt");
+    juce::File launchedHostSocket = clientSandbox.getFolder().getChildFile ("host-control.sock");
+};
+
+TEST_F (ClientEndToEnd, FindsTheHostConnectsAndShowsTheFlagshipInBothThemes)
+{
+    useRecordingService();
+    startHost();
+    ASSERT_TRUE (plug ("plug flagship e 114 1"));
+
+    // Dark by default; the exit writes the theme and the main window's bounds.
+    auto& dark = startClient();
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5")) << clientLog().newestLines().joinIntoString ("\n");
+    EXPECT_EQ (launches.loadFileAsString().trim(), "launched");
+    EXPECT_TRUE (keepScreenGrab ("client-flagship-dark"));
+
+    ASSERT_TRUE (dark.sendSignal (SIGTERM));
+    ASSERT_TRUE (dark.waitForExit());
+    EXPECT_TRUE (dark.exitedCleanly());
+    EXPECT_TRUE (hostLog().waitForLineContaining ("connection closed"));
+
+    auto windows = windowsState();
+    EXPECT_EQ (windows["theme"].toString(), "dark");
+    const auto main = windows.getChildWithName ("MainWindow");
+    ASSERT_TRUE (main.isValid()) << clientSandbox.getStateFile().loadFileAsString();
+    EXPECT_GE ((int) main["windowWidth"], 1200);
+    EXPECT_GE ((int) main["windowHeight"], 830);
+
+    // "LIGHT" in the state file starts light; a second start with "exitall" ends the client.
+    windows.setProperty ("theme", "LIGHT", nullptr);
+    auto state = clientSandbox.readStateFile();
+    state.removeChild (state.getChildWithName ("Windows"), nullptr);
+    state.appendChild (windows.createCopy(), nullptr);
+    ASSERT_TRUE (clientSandbox.writeStateFile (state));
+
+    auto& light = startClient();
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5")) << "(the newest log is the second start's)";
+    EXPECT_TRUE (keepScreenGrab ("client-flagship-light"));
+
+    auto& exitall = startClient ({"exitall"});
+    ASSERT_TRUE (exitall.waitForExit());
+    ASSERT_TRUE (light.waitForExit());
+    EXPECT_TRUE (light.exitedCleanly());
+    EXPECT_EQ (windowsState()["theme"].toString(), "light");
+}
+
+TEST_F (ClientEndToEnd, StaysUpWhileTheDeviceGoesAndComesBackAndRunsTheCompactDevice)
+{
+    useRecordingService();
+    startHost();
+    ASSERT_TRUE (plug ("plug flagship e 114 1"));
+    auto& client = startClient();
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5"));
+
+    // Gone: the client logs the empty update and stays up.
+    ASSERT_TRUE (plug ("unplug 1"));
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: ")) << clientLog().newestLines().joinIntoString ("\n");
+    EXPECT_FALSE (client.hasExited());
+
+    // Back, and then the compact device beside it.
+    const auto shown = clientLog().countLines ("XSV running: 1.3.5");
+    ASSERT_TRUE (plug ("plug flagship e 114 1"));
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5", shown + 1));
+    ASSERT_TRUE (plug ("unplug 1"));
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: ", 2));
+    ASSERT_TRUE (plug ("plug compact 13 100 205"));
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5", shown + 2));
+    EXPECT_TRUE (keepScreenGrab ("client-compact-dark"));
+    EXPECT_FALSE (client.hasExited());
+}
+
+TEST_F (ClientEndToEnd, FirmwareBelowItsMinimumMakesTheClientQuit)
+{
+    useRecordingService();
+    startHost();
+    ASSERT_TRUE (plug ("plug flagship e 100 1"));
+    auto& client = startClient();
+    ASSERT_TRUE (clientLog().waitForLineContaining ("is below the minimum"))
+        << clientLog().newestLines().joinIntoString ("\n");
+    ASSERT_TRUE (client.waitForExit());
+    EXPECT_TRUE (client.exitedCleanly());
+}
+
+TEST_F (ClientEndToEnd, AnOlderServiceIsAskedToQuitAndLaunchedAgain)
+{
+    useRecordingService();
+    startHost ("1.2.0");
+    ASSERT_TRUE (plug ("plug flagship e 114 1"));
+    startClient();
+
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.2.0")) << clientLog().newestLines().joinIntoString ("\n");
+    EXPECT_TRUE (clientLog().waitForLine ("XSV required: 1.3.5"));
+    EXPECT_TRUE (clientLog().waitForLine ("Quiting XSV via command message"));
+    ASSERT_TRUE (host->getProcess().waitForExit()) << "the host obeys the quit command";
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launchCount() >= 2; }));
+}
+
+// Disabled until zeroconf browsing tries again a resolve that is not answered at once: the service
+// that the client launches registers while the client already browses, and its first resolve is
+// not always answered on the loopback daemon, so the client never hears of it. With that retry in
+// place this case passes.
+TEST_F (ClientEndToEnd, DISABLED_LaunchesTheSimulatedServiceFromItsOwnBundle)
+{
+    // The simulated flagship's host lies in the bundle as the service; the test reaches it through
+    // the control socket that the client's environment names.
+    ASSERT_TRUE (corvane::test::serviceHostProgram().copyFileTo (serviceInBundle));
+    ASSERT_TRUE (serviceInBundle.setExecutePermission (true));
+    clientSandbox.environment["CORVANE_HOST_CONTROL"] = launchedHostSocket.getFullPathName();
+
+    auto& client = startClient();
+    ASSERT_TRUE (
+        clientLog().waitForLine ("XSV Launching: " + serviceInBundle.getParentDirectory().getFullPathName() + " "));
+    corvane::test::HostControl control (launchedHostSocket);
+    ASSERT_TRUE (control.connect());
+    ASSERT_TRUE (control.send ("plug flagship e 114 1").ok);
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5"))
+        << clientLog().newestLines().joinIntoString ("\n") << "\n"
+        << clientSandbox.getLog().newestLines().joinIntoString ("\n");
+    EXPECT_TRUE (keepScreenGrab ("client-launched-host-dark"));
+
+    ASSERT_TRUE (client.sendSignal (SIGTERM));
+    ASSERT_TRUE (client.waitForExit());
+    EXPECT_TRUE (client.exitedCleanly());
+    EXPECT_TRUE (control.send ("quit").ok);
+    EXPECT_TRUE (clientSandbox.getLog().waitForLine ("Shutdown"));
+}
+} // namespace
