@@ -4,6 +4,8 @@
 #include "commands/CommandManager.h"
 #include "main/ContentPanel.h"
 #include "main/DeviceCommandSender.h"
+#include "meters/BaseMeterComponent.h"
+#include "meters/MeterGroupComponent.h"
 #include "model/IDs.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
@@ -156,21 +158,21 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         juce::String name;
         std::function<juce::ValueTree (TestDevice&)> tree;
         juce::StringArray expected;
+        bool meters; // the bridge shows the device's meters
     };
 
     const Case cases[] = {
         {"flagship",
          [] (TestDevice& d) { return d.getDevice(); },
-         {"MeterBridge::setMeterDescriptions Meters", "MonitorPanel::deviceUpdated Routers",
-          "SetupPanel::setModel State", "RoomPanel::setModel Outputs 16", "GroupsPanel::setModel",
-          "MasterPanel::setModel Outputs MasterInput", "ProfilesPanel::setModel Profiles CMDs",
-          "MeterBridge::setRendererFormat Renderers", "RoomPanel::setMeters Meters 1 7001 1"}},
+         {"MonitorPanel::deviceUpdated Routers", "SetupPanel::setModel State", "RoomPanel::setModel Outputs 16",
+          "GroupsPanel::setModel", "MasterPanel::setModel Outputs MasterInput", "ProfilesPanel::setModel Profiles CMDs",
+          "RoomPanel::setMeters Meters 1 7001 1"},
+         true},
         {"device gone",
          [] (TestDevice&) { return juce::ValueTree(); },
-         {"MeterBridge::setMeterDescriptions invalid", "MonitorPanel::deviceUpdated invalid",
-          "SetupPanel::setModel invalid", "RoomPanel::setModel invalid 0", "GroupsPanel::setModel",
-          "MasterPanel::setModel invalid invalid", "ProfilesPanel::setModel invalid invalid",
-          "MeterBridge::setRendererFormat invalid"}},
+         {"MonitorPanel::deviceUpdated invalid", "SetupPanel::setModel invalid", "RoomPanel::setModel invalid 0",
+          "GroupsPanel::setModel", "MasterPanel::setModel invalid invalid", "ProfilesPanel::setModel invalid invalid"},
+         false},
     };
 
     for (const auto& c : cases)
@@ -186,6 +188,11 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
 
         for (int i = 0; i < lines.size(); ++i)
             EXPECT_TRUE (lines[i].startsWith (c.expected[i])) << lines[i] << " / " << c.expected[i];
+
+        auto& bridge = f.panel.getMeterBridge();
+        EXPECT_EQ (bridge.getNumMeters() > 0, c.meters);
+        // The published renderer carries no monitoring format, so the bridge shows none.
+        EXPECT_EQ (bridge.getFormatLabel(), nullptr);
     }
 
     // The compact device has no renderer and three speakers.
@@ -193,7 +200,8 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
     TestDevice compact (DeviceTreeBuilder::Model::compact);
     corvane::test::LogCapture log;
     f.panel.deviceUpdate (compact.getDevice(), compact.getService());
-    EXPECT_TRUE (log.hasLine ("MeterBridge::setRendererFormat invalid")) << log.all();
+    EXPECT_EQ (f.panel.getMeterBridge().getFormatLabel(), nullptr);
+    EXPECT_GT (f.panel.getMeterBridge().getNumMeters(), 0);
     EXPECT_TRUE (log.hasLine ("RoomPanel::setModel Outputs 3")) << log.all();
 }
 
@@ -210,11 +218,17 @@ TEST (ContentPanel, TheRoomViewsSelectionHighlightsTheMeterInTheGroupsColour)
     for (const auto& [group, argb] : cases)
     {
         SCOPED_TRACE (group);
-        corvane::test::LogCapture log;
         ASSERT_TRUE (f.panel.getRoomPanel().onOutputSelected != nullptr);
         f.panel.getRoomPanel().onOutputSelected (7, group);
         const auto colour = argb != 0 ? juce::Colour (argb) : grey;
-        EXPECT_TRUE (log.hasLine ("MeterBridge::setSelectedOutput 6 " + colour.toString())) << log.all();
+
+        // Output 7 is the seventh meter of the bridge; every other meter keeps the normal colour.
+        auto* meters = f.panel.getMeterBridge().getGroup();
+        ASSERT_NE (meters, nullptr);
+        for (int i = 0; i < meters->getNumMeters(); ++i)
+            EXPECT_EQ (meters->getMeter (i)->findColour (VEX::meterLevelColourId),
+                       meters->getMeter (i)->getIndex() == 6 ? colour : MeterGroupComponent::normalLevelColour)
+                << i;
     }
 }
 
