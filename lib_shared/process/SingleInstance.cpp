@@ -2,14 +2,14 @@
 
 #include "process/LocalSocket.h"
 
+#include "core/PollWaker.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -78,8 +78,7 @@ bool waitFor (int descriptor, short events, juce::uint32 deadline)
 
 //==============================================================================
 /** Accepts the connections of later starts and reads one command line from each. The thread
-    sleeps in poll until a connection comes or it is told to end (an event descriptor), so an idle
-    program is never woken for it. */
+    sleeps until a connection comes or it is told to end, so an idle program is not woken for it. */
 class SingleInstance::Listener : private juce::Thread
 {
 public:
@@ -87,53 +86,35 @@ public:
         : juce::Thread ("Single instance")
         , socket (socketToUse)
         , handler (std::move (handlerToUse))
-        , wakeup (eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
-        if (wakeup < 0)
-            juce::Logger::writeToLog ("Single instance: no event descriptor (" + errorText() +
-                                      "); the listener checks for its end every " + juce::String (fallbackSliceMs) +
-                                      " ms");
         startThread();
     }
 
     ~Listener() override
     {
         signalThreadShouldExit();
-
-        if (wakeup >= 0)
-        {
-            const std::uint64_t one = 1;
-            [[maybe_unused]] const auto written = write (wakeup, &one, sizeof (one));
-        }
-
+        waker.wake();
         stopThread (5000);
-
-        if (wakeup >= 0)
-            close (wakeup);
     }
 
 private:
-    /** The poll slice when no event descriptor could be made. */
+    /** The wait between checks for the end when no event descriptor could be made. */
     static constexpr int fallbackSliceMs = 100;
 
     void run() override
     {
         while (!threadShouldExit())
         {
-            pollfd entries[2]{{socket, POLLIN, 0}, {wakeup, POLLIN, 0}};
-            const auto count = wakeup >= 0 ? 2 : 1;
+            const auto ready = waker.wait (socket, POLLIN, fallbackSliceMs);
 
-            if (poll (entries, (nfds_t) count, wakeup >= 0 ? -1 : fallbackSliceMs) <= 0)
-                continue;
-
-            if ((entries[0].revents & (POLLERR | POLLNVAL)) != 0)
+            if (ready < 0 || (ready & (POLLERR | POLLNVAL)) != 0)
             {
                 juce::Logger::writeToLog (
                     "Single instance: the listening socket failed; later starts are not received");
                 return;
             }
 
-            if ((entries[0].revents & POLLIN) == 0)
+            if ((ready & POLLIN) == 0)
                 continue;
 
             const auto client = accept4 (socket, nullptr, nullptr, SOCK_CLOEXEC);
@@ -203,7 +184,7 @@ private:
 
     int socket;
     std::weak_ptr<CommandLineHandler> handler;
-    const int wakeup; ///< written once to end the thread; -1 when none could be made
+    corvane::network::PollWaker waker;
 };
 
 //==============================================================================
