@@ -99,7 +99,8 @@ public:
     /** Starts browsing for instances of the service type; clears what was discovered before. */
     Result beginBrowsing (Interface iface);
 
-    /** Handles browse events until timeoutMs pass without one; listeners are called from here. */
+    /** Handles browse events until timeoutMs pass without one, then tries once more to resolve an
+        instance seen but not yet answered; listeners are called from here. */
     Result browse (int timeoutMs = -1);
 
     /** Stops browsing. */

@@ -267,12 +267,7 @@ class ClientApplicationPeer : public ::testing::TestWithParam<const char*>
 {
 };
 
-// Disabled: the client in this process does not always find the in-process service through the
-// loopback avahi-daemon (seen on the first case after the daemon starts, and on both cases late in a
-// full run), so the case fails without a fault of the quit path. The quit and relaunch path is
-// still covered without discovery by TreesWithoutANodeAncestorGetNoQuitCommand and by the process
-// tests of the real program; this case returns once its discovery wait is understood.
-TEST_P (ClientApplicationPeer, DISABLED_TheQuitCommandReachesTheServiceWhichIsThenRelaunched)
+TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunched)
 {
     ApplicationFixture fixture;
     fixture.initialise();
@@ -306,7 +301,8 @@ TEST_P (ClientApplicationPeer, DISABLED_TheQuitCommandReachesTheServiceWhichIsTh
         {
             node = app.getNetworkController().getNodeManager().getNode (serverId);
             return node != nullptr;
-        }));
+        }))
+        << fixture.logLines().joinIntoString ("\n");
     node->connect();
 
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return !quitKeys.isEmpty(); }));

@@ -1,5 +1,7 @@
 #include "transport/InterprocessConnectionServer.h"
 
+#include <poll.h>
+
 namespace corvane::network
 {
 InterprocessConnectionServer::InterprocessConnectionServer (ApprovalCallback callback)
@@ -28,6 +30,7 @@ bool InterprocessConnectionServer::beginWaitingForSocket (int port, const juce::
         return false;
 
     listener = std::move (socket);
+    waker.clear();
     startThread();
     return true;
 }
@@ -40,6 +43,7 @@ int InterprocessConnectionServer::getBoundPort() const
 void InterprocessConnectionServer::stop()
 {
     signalThreadShouldExit();
+    waker.wake();
 
     if (listener != nullptr)
         listener->close();
@@ -52,13 +56,13 @@ void InterprocessConnectionServer::run()
 {
     while (!threadShouldExit() && listener != nullptr)
     {
-        // Poll rather than block in accept, so that stop() is noticed within 100 ms.
-        const auto ready = listener->waitUntilReady (true, 100);
+        // Sleeps until a connection comes or stop() wakes it, rather than blocking in accept.
+        const auto ready = waker.wait (listener->getRawSocketHandle(), POLLIN, fallbackSliceMs);
 
-        if (ready < 0)
+        if (ready < 0 || (ready & (POLLERR | POLLNVAL)) != 0)
             break;
 
-        if (ready == 0)
+        if ((ready & POLLIN) == 0)
             continue;
 
         std::unique_ptr<juce::StreamingSocket> socket (listener->waitForNextConnection());

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/PollWaker.h"
 #include "transport/JuceInterprocessConnection.h"
 
 #include <juce_events/juce_events.h>
@@ -104,10 +105,14 @@ private:
 
     ApprovalCallback approvalCallback;
     std::unique_ptr<juce::StreamingSocket> listener;
+    PollWaker waker; ///< ends the listener thread's wait on stop
     std::vector<PendingSocket> pendingSockets;
     juce::CriticalSection lock;
     int pendingTimeoutMs = defaultPendingTimeoutMs;
     bool updating = false;
+
+    /** The wait between checks for the end when no event descriptor could be made. */
+    static constexpr int fallbackSliceMs = 100;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (InterprocessConnectionServer)
 };

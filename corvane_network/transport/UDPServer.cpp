@@ -1,5 +1,8 @@
 #include "transport/UDPServer.h"
 
+#include <poll.h>
+#include <sys/socket.h>
+
 namespace corvane::network
 {
 UDPServer::UDPServer (unsigned int bufferSize)
@@ -28,6 +31,7 @@ bool UDPServer::start (int port, const juce::String& bindAddress, IMessageDispat
 
     dispatcher = newDispatcher;
     running = true;
+    waker.clear();
     return startThread();
 }
 
@@ -42,6 +46,7 @@ void UDPServer::stop()
         return;
 
     signalThreadShouldExit();
+    waker.wake();
     stopThread (10000);
     socket.reset();
 }
@@ -62,7 +67,18 @@ void UDPServer::run()
 
     while (!threadShouldExit())
     {
-        if (s->waitUntilReady (true, 250) != 1)
+        // Sleeps until a datagram comes or stop() wakes it.
+        const auto ready = waker.wait (s->getRawSocketHandle(), POLLIN, fallbackSliceMs);
+
+        if (ready > 0 && (ready & POLLERR) != 0)
+        {
+            // Reading the pending error clears it, so the next wait sleeps again.
+            int error = 0;
+            socklen_t length = sizeof (error);
+            getsockopt (s->getRawSocketHandle(), SOL_SOCKET, SO_ERROR, &error, &length);
+        }
+
+        if (ready <= 0 || (ready & POLLIN) == 0)
             continue;
 
         juce::String sender;

@@ -2,6 +2,7 @@
 
 #include "core/IMessageDispatcher.h"
 #include "core/NetworkMessage.h"
+#include "core/PollWaker.h"
 
 #include <juce_core/juce_core.h>
 
@@ -48,6 +49,10 @@ private:
     std::atomic<IMessageDispatcher*> dispatcher{nullptr};
     std::unique_ptr<juce::DatagramSocket> socket;
     std::atomic<bool> running{false};
+    PollWaker waker; ///< ends the thread's wait on stop
+
+    /** The wait between checks for the end when no event descriptor could be made. */
+    static constexpr int fallbackSliceMs = 250;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UDPServer)
 };

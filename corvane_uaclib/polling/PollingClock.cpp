@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <sys/timerfd.h>
 #include <unistd.h>
 #include <utility>
@@ -20,7 +21,16 @@ public:
     {
         if (descriptor >= 0 && arm())
         {
-            juce::LinuxEventLoop::registerFdCallback (descriptor, [this] (int) { expired(); });
+            // The event loop collects the ready descriptors of a round before it calls any of
+            // them, so an expiry can still be delivered after an earlier callback of the same
+            // round (a failed device stopped) has taken the last subscriber and this source away:
+            // the callback reaches the source only while it exists.
+            juce::LinuxEventLoop::registerFdCallback (descriptor,
+                                                      [source = std::weak_ptr<Source*> (self)] (int)
+                                                      {
+                                                          if (const auto alive = source.lock())
+                                                              (*alive)->expired();
+                                                      });
             return;
         }
 
@@ -77,6 +87,7 @@ private:
 
     PollingClock& clock;
     int descriptor = -1;
+    const std::shared_ptr<Source*> self = std::make_shared<Source*> (this); ///< gone with the source
 };
 
 std::unique_ptr<PollingClock>& PollingClock::instance()

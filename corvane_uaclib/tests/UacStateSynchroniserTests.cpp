@@ -251,6 +251,42 @@ TEST (PollingClock, OneClockTicksEverySubscriberAndOneRemovedMidTickHearsNoMore)
     EXPECT_TRUE (first.onMessageThread && second.onMessageThread);
 }
 
+// A device stopped by a message (a failed device) can take the last subscriber away in the same
+// round of the event loop in which the clock's timer expired: the round still delivers that
+// expiry, which must find the clock gone and touch nothing of it.
+TEST (PollingClock, TheLastSubscriberLeavingBesideAnExpiryEndsTheClockCleanly)
+{
+    struct Subscriber : PollingClock::Subscriber
+    {
+        void pollingClockTick() override { ++ticks; }
+        int ticks = 0;
+    };
+
+    for (int round = 0; round < 5; ++round)
+    {
+        Subscriber only;
+        PollingClock::subscribe (&only);
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return only.ticks >= 1; }));
+
+        bool left = false;
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                PollingClock::unsubscribe (&only);
+                left = true;
+            });
+
+        // The message and an expiry are both waiting when the loop looks next.
+        juce::Thread::sleep (3 * PollingClock::intervalMs);
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return left; }));
+        EXPECT_FALSE (PollingClock::isSubscribed (&only));
+
+        const auto ticks = only.ticks;
+        corvane::test::pumpFor (3 * PollingClock::intervalMs);
+        EXPECT_EQ (ticks, only.ticks);
+    }
+}
+
 TEST (PollingClockTimer, FiresOnEveryNthTickOfTheSharedClockUntilStopped)
 {
     struct ClockTicks : PollingClock::Subscriber

@@ -2,6 +2,8 @@
 
 #include "process/LocalSocket.h"
 
+#include "core/PollWaker.h"
+
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
@@ -75,7 +77,8 @@ bool waitFor (int descriptor, short events, juce::uint32 deadline)
 } // namespace
 
 //==============================================================================
-/** Accepts the connections of later starts and reads one command line from each. */
+/** Accepts the connections of later starts and reads one command line from each. The thread
+    sleeps until a connection comes or it is told to end, so an idle program is not woken for it. */
 class SingleInstance::Listener : private juce::Thread
 {
 public:
@@ -87,16 +90,31 @@ public:
         startThread();
     }
 
-    ~Listener() override { stopThread (5000); }
+    ~Listener() override
+    {
+        signalThreadShouldExit();
+        waker.wake();
+        stopThread (5000);
+    }
 
 private:
+    /** The wait between checks for the end when no event descriptor could be made. */
+    static constexpr int fallbackSliceMs = 100;
+
     void run() override
     {
         while (!threadShouldExit())
         {
-            pollfd entry{socket, POLLIN, 0};
+            const auto ready = waker.wait (socket, POLLIN, fallbackSliceMs);
 
-            if (poll (&entry, 1, 100) <= 0)
+            if (ready < 0 || (ready & (POLLERR | POLLNVAL)) != 0)
+            {
+                juce::Logger::writeToLog (
+                    "Single instance: the listening socket failed; later starts are not received");
+                return;
+            }
+
+            if ((ready & POLLIN) == 0)
                 continue;
 
             const auto client = accept4 (socket, nullptr, nullptr, SOCK_CLOEXEC);
@@ -166,6 +184,7 @@ private:
 
     int socket;
     std::weak_ptr<CommandLineHandler> handler;
+    corvane::network::PollWaker waker;
 };
 
 //==============================================================================

@@ -191,13 +191,13 @@ ThrottledValueTreeSynchroniser::ThrottledValueTreeSynchroniser (const juce::Valu
     , mode (modeToUse)
 {
     jassert (send != nullptr);
+    timer = std::make_unique<OnDemandTimer> ("Tree synchroniser", periodMs, [this] { timerTick(); });
     tree.addListener (this);
-    startTimer (periodMs);
 }
 
 ThrottledValueTreeSynchroniser::~ThrottledValueTreeSynchroniser()
 {
-    stopTimer();
+    timer.reset();
     tree.removeListener (this);
 
     const juce::ScopedLock lock (pendingLock);
@@ -239,6 +239,7 @@ void ThrottledValueTreeSynchroniser::valueTreePropertyChanged (juce::ValueTree& 
     recordScratch.writeString (property.toString());
     value->writeToStream (recordScratch);
     pending[std::move (key)].replaceAll (recordScratch.getData(), recordScratch.getDataSize());
+    timer->arm();
 }
 
 void ThrottledValueTreeSynchroniser::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -283,7 +284,7 @@ void ThrottledValueTreeSynchroniser::sendStructuralRecord (const juce::MemoryOut
     sendOrLog (record.getData(), record.getDataSize());
 }
 
-void ThrottledValueTreeSynchroniser::hiResTimerCallback()
+void ThrottledValueTreeSynchroniser::timerTick()
 {
     const juce::ScopedLock lock (sendLock);
     sendPendingLocked();

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "sync/OnDemandTimer.h"
 #include "sync/Synchroniser.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace shared
@@ -15,14 +17,15 @@ namespace shared
     and hands encoded buffers to a send callback; its static applyChange applies received
     buffers to a copy.
 
-    Property records are sent from the synchroniser's own timer thread, structural records from
+    Property records are sent from the synchroniser's own timer thread, which ticks only while
+    records are pending (an idle tree wakes nobody), structural records from
     the thread that changed the tree (the message thread). Both send under a send lock of their
     own, which a property change never takes (it takes only the brief pending lock), and pending
     property records always go out before a structural record, so a receiver resolves every path
     against the tree it referred to. A send callback that throws loses that one buffer (logged);
     later changes are sent as usual.
 */
-class ThrottledValueTreeSynchroniser : private juce::ValueTree::Listener, private juce::HighResolutionTimer
+class ThrottledValueTreeSynchroniser : private juce::ValueTree::Listener
 {
 public:
     /** Which changes are recorded. */
@@ -77,7 +80,7 @@ private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
-    void hiResTimerCallback() override;
+    void timerTick();
 
     void sendStructuralRecord (const juce::MemoryOutputStream& record);
     void sendPendingLocked();
@@ -90,6 +93,7 @@ private:
     std::map<std::string, juce::MemoryBlock> pending;
     juce::MemoryOutputStream recordScratch; ///< where a property record is written; guarded by pendingLock
     const ValueTreeSynchroniserMode mode;
+    std::unique_ptr<OnDemandTimer> timer; ///< sends the pending records; armed by each property change
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThrottledValueTreeSynchroniser)
 };

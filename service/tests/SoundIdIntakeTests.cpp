@@ -280,7 +280,8 @@ TEST_F (SoundIdIntake, CommandEightTakesPlainEncryptedAndInvalidFiles)
     ASSERT_TRUE (service->waitForRelays (2));
     EXPECT_EQ (service->clientRelays.relays[1], "109 ENCRYPTED");
 
-    sendFile (flagshipKey, juce::MemoryBlock ("\x01\x02\x03 not a profile", 19));
+    const char invalid[] = "\x01\x02\x03 not a profile";
+    sendFile (flagshipKey, juce::MemoryBlock (invalid, sizeof (invalid) - 1));
     ASSERT_TRUE (service->waitForRelays (3));
     EXPECT_EQ (service->clientRelays.relays[2], "110 Profile import failed due to an invalid file.");
 

@@ -1,10 +1,12 @@
 #include "servus/dnssd/Servus.h"
 
 #include <arpa/inet.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <cstdlib>
 #include <poll.h>
 
 // Every diagnostic of this backend is one line on standard error, with its source location.
@@ -14,7 +16,12 @@ namespace servus::dnssd
 {
 namespace
 {
-constexpr int resolveTimeoutMs = 500;
+/** Wait for one resolve answer. A browse reports an instance as soon as the daemon knows its name,
+    which can be before its records are established (the daemon still probes a fresh registration,
+    longer on a busy machine): the answer then comes later than this, so the resolve is tried again
+    in later browse rounds until an answer comes or the attempts run out. */
+constexpr int resolveTimeoutMs = 1000;
+constexpr int maxResolveAttempts = 30;
 constexpr int registerTimeoutMs = 1000;
 constexpr uint16_t maxTxtKeyLength = 256;
 
@@ -123,6 +130,7 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
         return result (servus::Servus::Result::PENDING);
 
     discovered.clear();
+    unresolved.clear();
     const auto error =
         DNSServiceBrowse (&browseRef, 0, toInterfaceIndex (iface), name.c_str(), nullptr, browseCallback, this);
 
@@ -139,11 +147,58 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
 
 servus::Servus::Result Servus::browse (int timeoutMs)
 {
-    return handleEvents (browseRef, timeoutMs);
+    const auto outcome = handleEvents (browseRef, timeoutMs);
+    retryUnresolved();
+    return outcome;
+}
+
+void Servus::retryUnresolved()
+{
+    // One attempt per round, to the instance tried least, so a round stays short (the browsing
+    // thread checks between rounds whether it should stop) and no instance waits behind another.
+    const auto next =
+        std::min_element (unresolved.begin(), unresolved.end(),
+                          [] (const auto& a, const auto& b) { return a.second.attempts < b.second.attempts; });
+    if (next == unresolved.end())
+        return;
+
+    if (resolve (next->first, next->second))
+    {
+        unresolved.erase (next);
+        return;
+    }
+
+    if (++next->second.attempts >= maxResolveAttempts)
+    {
+        SERVUS_WARN << "No address for " << next->first << " after " << next->second.attempts
+                    << " resolve attempts; it is not reported" << std::endl;
+        unresolved.erase (next);
+    }
+}
+
+bool Servus::resolve (const std::string& instance, const UnresolvedInstance& pending)
+{
+    resolvingInstance = instance;
+    DNSServiceRef resolveRef = nullptr;
+    const auto error = DNSServiceResolve (&resolveRef, 0, pending.interfaceIndex, instance.c_str(),
+                                          pending.type.c_str(), pending.domain.c_str(), resolveCallback, this);
+
+    if (error != kDNSServiceErr_NoError)
+    {
+        SERVUS_WARN << "DNSServiceResolve error: " << error << std::endl;
+        return false;
+    }
+
+    // Only the resolve callback adds the instance; a quiet wait ends without it.
+    handleEvents (resolveRef, resolveTimeoutMs);
+    DNSServiceRefDeallocate (resolveRef);
+    return discovered.count (instance) > 0;
 }
 
 void Servus::endBrowsing()
 {
+    unresolved.clear();
+
     if (browseRef != nullptr)
     {
         DNSServiceRefDeallocate (browseRef);
@@ -239,22 +294,17 @@ void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSSe
     if ((flags & kDNSServiceFlagsAdd) != 0)
     {
         // Resolve on this (the browsing) thread, so the instance is reported with its address.
-        resolvingInstance = instance;
-        DNSServiceRef resolveRef = nullptr;
-        const auto resolveError =
-            DNSServiceResolve (&resolveRef, 0, interfaceIndex, instance, type, domain, resolveCallback, this);
-
-        if (resolveError != kDNSServiceErr_NoError)
-        {
-            SERVUS_WARN << "DNSServiceResolve error: " << resolveError << std::endl;
-            return;
-        }
-
-        handleEvents (resolveRef, resolveTimeoutMs);
-        DNSServiceRefDeallocate (resolveRef);
+        // One without an answer yet is kept and tried again after this round of events: the
+        // browse reports each instance once, so dropping it here would lose it for good.
+        const UnresolvedInstance pending{interfaceIndex, type, domain, 1};
+        if (resolve (instance, pending))
+            unresolved.erase (instance);
+        else
+            unresolved[instance] = pending;
         return;
     }
 
+    unresolved.erase (instance);
     discovered.erase (instance);
     notifyRemoved (instance);
 }

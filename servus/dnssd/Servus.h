@@ -4,11 +4,15 @@
 
 #include <dns_sd.h>
 
+#include <map>
+#include <string>
+
 namespace servus::dnssd
 {
 /** The backend over the platform's DNS Service Discovery interface (dns_sd). Registration waits
     up to a second for the daemon's answer; browsing resolves every new instance before it is
-    reported, so listeners always see its host, port and TXT records. */
+    reported, so listeners always see its host, port and TXT records. An instance whose resolve
+    is not answered at once is tried again in later browse rounds. */
 class Servus final : public servus::Servus::Impl
 {
 public:
@@ -26,14 +30,29 @@ public:
     void _updateRecord() override;
 
 private:
+    /** An instance the browse reported whose resolve has not been answered yet. */
+    struct UnresolvedInstance
+    {
+        uint32_t interfaceIndex = 0;
+        std::string type, domain;
+        int attempts = 0;
+    };
+
     DNSServiceRef registration = nullptr;
     DNSServiceRef browseRef = nullptr;
     std::string resolvingInstance;
+    std::map<std::string, UnresolvedInstance> unresolved;
     int eventResult = servus::Servus::Result::PENDING;
 
     void buildTxtRecord (TXTRecordRef& txt) const;
     servus::Servus::Result handleEvents (DNSServiceRef ref, int timeoutMs);
     void dropRegistration();
+
+    /** Resolves one instance, waiting a bounded time; true once it is among the discovered. */
+    bool resolve (const std::string& instance, const UnresolvedInstance& pending);
+
+    /** Tries one instance without an answer again; gives it up after its last attempt. */
+    void retryUnresolved();
 
     static void DNSSD_API registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char*,
                                             const char*, const char*, void* context);

@@ -7,6 +7,7 @@
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
+#include <thread>
 
 namespace
 {
@@ -97,4 +98,32 @@ TEST_F (ServusZeroconf, AnnouncedInstanceIsResolvedWithRecordsUpdatedAndWithdraw
     ASSERT_TRUE (browseUntil (browser, [&] { return contains (listener.removed, instance); }));
     EXPECT_FALSE (contains (browser.getInstances(), instance));
     EXPECT_EQ (std::count (listener.removed.begin(), listener.removed.end(), instance), 1);
+}
+
+// A browse reports a fresh registration before the daemon can resolve it (it still probes the new
+// records): the instance must come once its records answer, however late, and never be lost.
+TEST_F (ServusZeroconf, InstancesAnnouncedWhileBrowsingAreEachReportedWithTheirRecords)
+{
+    servus::Servus browser ("_vexa_xsv._tcp");
+    RecordingListener listener;
+    browser.addListener (&listener);
+    ASSERT_EQ (browser.beginBrowsing (loopback()).getCode(), 0);
+
+    for (const unsigned short port : {45681, 45682, 45683})
+    {
+        const auto instance = uniqueInstance ("late-");
+        servus::Servus announcer ("_vexa_xsv._tcp");
+        announcer.set ("id", std::to_string (port));
+
+        // Announced while the browser waits for events, as a service starts beside a running client.
+        int announced = servus::Servus::Result::PENDING;
+        std::thread announcing ([&] { announced = announcer.announce (port, instance, loopback()).getCode(); });
+        const auto found = browseUntil (browser, [&] { return contains (listener.added, instance); });
+        announcing.join();
+
+        ASSERT_EQ (announced, 0);
+        ASSERT_TRUE (found) << instance;
+        EXPECT_EQ (browser.getPort (instance), port);
+        EXPECT_EQ (browser.get (instance, "id"), std::to_string (port));
+    }
 }
