@@ -260,11 +260,9 @@ TEST_F (ClientEndToEnd, AnOlderServiceIsAskedToQuitAndLaunchedAgain)
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launchCount() >= 2; }));
 }
 
-// Disabled until zeroconf browsing tries again a resolve that is not answered at once: the service
-// that the client launches registers while the client already browses, and its first resolve is
-// not always answered on the loopback daemon, so the client never hears of it. With that retry in
-// place this case passes.
-TEST_F (ClientEndToEnd, DISABLED_LaunchesTheSimulatedServiceFromItsOwnBundle)
+// The service that the client launches registers while the client already browses, so its first
+// resolve may go unanswered: browsing tries it again in its later rounds.
+TEST_F (ClientEndToEnd, LaunchesTheSimulatedServiceFromItsOwnBundle)
 {
     // The simulated flagship's host lies in the bundle as the service; the test reaches it through
     // the control socket that the client's environment names.
