@@ -2,6 +2,7 @@
 
 #include "ChannelStripDirector.h"
 #include "MeterLevels.h"
+#include "StripColourSchemes.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -50,8 +51,6 @@ ChannelSlot::ChannelSlot()
     stereoLinkButton.setTitle ("Stereo Link");
     stereoLinkButton.getProperties().set ("style", 2);
     lookAndFeelChanged();
-    stereoLinkButton.setColour (juce::TextButton::textColourOffId, juce::Colour (0xFFF1F1F1u));
-    stereoLinkButton.setColour (juce::TextButton::textColourOnId, juce::Colour (0xFFF1F1F1u));
 }
 
 ChannelSlot::ChannelSlot (juce::ValueTree& pair, const juce::ValueTree& inputs,
@@ -221,6 +220,10 @@ void ChannelSlot::lookAndFeelChanged()
     const auto colour = findColour (VEX::channelSlotButtonColourId);
     stereoLinkButton.setColour (juce::TextButton::buttonColourId, colour);
     stereoLinkButton.setColour (juce::TextButton::buttonOnColourId, colour);
+    // Light text, shaded where the theme's button colour is too light for it.
+    const auto text = StripColourSchemes::readableOn (juce::Colour (0xFFF1F1F1u), colour);
+    stereoLinkButton.setColour (juce::TextButton::textColourOffId, text);
+    stereoLinkButton.setColour (juce::TextButton::textColourOnId, text);
 }
 
 void ChannelSlot::resized()

@@ -1,6 +1,7 @@
 #include "InputControlsComponent.h"
 
 #include "StripColourSchemes.h"
+#include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
@@ -42,8 +43,8 @@ InputControlsComponent::InputControlsComponent (juce::ValueTree& inputChannel,
     gainLabel.setAccessible (false);
     gainLabel.setText ("GAIN (" + gainKnob->getTextValueSuffix() + ")", juce::dontSendNotification);
     gainLabel.setJustificationType (juce::Justification::centred);
-    gainLabel.setColour (juce::Label::textColourId, juce::Colour (0xFF757575u));
     addAndMakeVisible (gainLabel);
+    lookAndFeelChanged();
 }
 
 InputControlsComponent::~InputControlsComponent() = default;
@@ -81,6 +82,12 @@ void InputControlsComponent::setTitlePrefix (juce::String prefix)
 
 void InputControlsComponent::lookAndFeelChanged()
 {
+    // Grey, shaded where the strip's background leaves too little contrast for a caption.
+    gainLabel.setColour (juce::Label::textColourId,
+                         StripColourSchemes::readableOn (
+                             juce::Colour (0xFF757575u),
+                             juce::LookAndFeel::getDefaultLookAndFeel().findColour (VEX::mixerBackgroundColourId)));
+
     for (auto* button : {phantomPowerButton.get(), instrumentButton.get()})
         if (button != nullptr)
             StripColourSchemes::updateButtonsColourScheme (*button);

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace
 {
 namespace IDs = shared::IDs;
@@ -141,15 +143,41 @@ TEST_F (InputControlsFixture, SourceButtonsSplitTheWidthAndExistWithoutParameter
     }
 }
 
+/** A button's fills by theme, and its texts as the table has them; a text the table gives too
+    little contrast on its fill is shaded until it is readable. */
+struct ColourRow
+{
+    juce::uint32 button, textOff, on, textOn;
+};
+
+void expectColours (const juce::TextButton& button, const ColourRow& row)
+{
+    using StripColourSchemes::contrastRatio;
+    const auto fill = button.findColour (juce::TextButton::buttonColourId);
+    const auto onFill = button.findColour (juce::TextButton::buttonOnColourId);
+    const auto off = button.findColour (juce::TextButton::textColourOffId);
+    const auto on = button.findColour (juce::TextButton::textColourOnId);
+
+    if (row.button != 0)
+        EXPECT_EQ (fill.getARGB(), row.button);
+    EXPECT_EQ (onFill.getARGB(), row.on);
+    EXPECT_GE (contrastRatio (off, fill), 4.5);
+    EXPECT_GE (contrastRatio (on, onFill), 4.5);
+
+    for (const auto& [shown, table, under] : {std::tuple (off, row.textOff, fill), std::tuple (on, row.textOn, onFill)})
+    {
+        if (contrastRatio (juce::Colour (table), under) >= 4.5)
+            EXPECT_EQ (shown.getARGB(), table);
+        else // shaded away from the fill, so the caption keeps its place in the theme
+            EXPECT_GT (contrastRatio (shown, under), contrastRatio (juce::Colour (table), under));
+    }
+}
+
 TEST (StripColourSchemes, BothTablesPerThemeAndAgainAfterASwitch)
 {
-    struct Expected
-    {
-        juce::uint32 button, textOff, on, textOn;
-    };
-    const Expected buttons[] = {{0xFF141414, 0xFFF1F1F1, 0xFFF1F1F1, 0xFF575756},
-                                {0xFFECECEC, 0xFF757575, 0xFF757575, 0xFFECECEC}};
-    const Expected sources[] = {{0, 0xFF757575, 0xFFF1F1F1, 0xFF262626}, {0, 0xFF757575, 0xFF757575, 0xFFF1F1F1}};
+    const ColourRow buttons[] = {{0xFF141414, 0xFFF1F1F1, 0xFFF1F1F1, 0xFF575756},
+                                 {0xFFECECEC, 0xFF757575, 0xFF757575, 0xFFECECEC}};
+    const ColourRow sources[] = {{0, 0xFF757575, 0xFFF1F1F1, 0xFF262626}, {0, 0xFF757575, 0xFF757575, 0xFFF1F1F1}};
 
     TestDevice device;
     auto channel = InputControlsFixture::withSourceParams (
@@ -160,22 +188,18 @@ TEST (StripColourSchemes, BothTablesPerThemeAndAgainAfterASwitch)
     auto check = [&] (int theme, juce::LookAndFeel& lookAndFeel)
     {
         SCOPED_TRACE (theme);
-        for (auto* button : {(juce::TextButton*) controls->getPhantomPowerButton(),
-                             (juce::TextButton*) controls->getInstrumentButton()})
-        {
-            EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId).getARGB(), buttons[theme].button);
-            EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId).getARGB(), buttons[theme].textOff);
-            EXPECT_EQ (button->findColour (juce::TextButton::buttonOnColourId).getARGB(), buttons[theme].on);
-            EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId).getARGB(), buttons[theme].textOn);
-        }
+        expectColours (*controls->getPhantomPowerButton(), buttons[theme]);
+        expectColours (*controls->getInstrumentButton(), buttons[theme]);
+        EXPECT_GE (StripColourSchemes::contrastRatio (controls->getGainLabel().findColour (juce::Label::textColourId),
+                                                      lookAndFeel.findColour (VEX::mixerBackgroundColourId)),
+                   4.5);
+
         for (auto& button : sourceControls->getButtons())
         {
             EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId),
                        lookAndFeel.findColour (VEX::mixerBackgroundColourId));
             EXPECT_EQ (button->findColour (VEX::outlineColourId), lookAndFeel.findColour (VEX::mixerLineColourId));
-            EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId).getARGB(), sources[theme].textOff);
-            EXPECT_EQ (button->findColour (juce::TextButton::buttonOnColourId).getARGB(), sources[theme].on);
-            EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId).getARGB(), sources[theme].textOn);
+            expectColours (*button, sources[theme]);
         }
     };
 
@@ -192,6 +216,23 @@ TEST (StripColourSchemes, BothTablesPerThemeAndAgainAfterASwitch)
     check (1, light.getLookAndFeel());
     controls.reset();
     sourceControls.reset();
+}
+
+TEST (StripColourSchemes, ReadableOnShadesOnlyWhatIsTooFaint)
+{
+    const std::tuple<juce::uint32, juce::uint32, bool> cases[] = {
+        {0xFFF1F1F1, 0xFF141414, false}, // readable as it is
+        {0xFF757575, 0xFFECECEC, true},  // darkened
+        {0xFFF1F1F1, 0xFFC5C5C5, true},  // light on light: turned dark
+        {0xFF808080, 0xFF808080, true},
+    };
+
+    for (const auto& [text, fill, shaded] : cases)
+    {
+        const auto result = StripColourSchemes::readableOn (juce::Colour (text), juce::Colour (fill));
+        EXPECT_GE (StripColourSchemes::contrastRatio (result, juce::Colour (fill)), 4.5);
+        EXPECT_EQ (result.getARGB() != text, shaded);
+    }
 }
 
 TEST (StripColourSchemes, WithoutAClientThemeColoursAsDark)

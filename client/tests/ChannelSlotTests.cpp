@@ -5,6 +5,7 @@
 #include "lookandfeel/VexPalette.h"
 #include "meters/ChannelSlot.h"
 #include "meters/MeterLevels.h"
+#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/ScopedTheme.h"
@@ -287,5 +288,30 @@ TEST_F (SlotFixture, OffscreenSlotStaysReachableAndFocusCentresIt)
     ChannelSlot alone (pair, inputs, device.getService(), 0);
     alone.createAccessibilityHandler()->getActions().invoke (juce::AccessibilityActionType::focus);
     slots.clear();
+}
+} // namespace
+
+namespace
+{
+TEST (ChannelSlotColours, StereoLinkCaptionReadableInBothThemes)
+{
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        SCOPED_TRACE (ScopedTheme::getName (themeId));
+        ScopedTheme theme (themeId);
+        ChannelSlot slot;
+        auto& button = slot.getStereoLinkButton();
+        const auto fill = theme.getLookAndFeel().findColour (VEX::channelSlotButtonColourId);
+        EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), fill);
+        EXPECT_EQ (button.findColour (juce::TextButton::buttonOnColourId), fill);
+        EXPECT_EQ (button.getTitle(), "Stereo Link");
+        for (const auto id : {juce::TextButton::textColourOffId, juce::TextButton::textColourOnId})
+        {
+            const auto text = button.findColour (id);
+            EXPECT_GE (StripColourSchemes::contrastRatio (text, fill), 4.5);
+            if (StripColourSchemes::contrastRatio (juce::Colour (0xFFF1F1F1u), fill) >= 4.5)
+                EXPECT_EQ (text.getARGB(), 0xFFF1F1F1u);
+        }
+    }
 }
 } // namespace
