@@ -63,11 +63,11 @@ InputControlsComponent::makeButton (juce::ValueTree& channel, const juce::String
     auto button = std::make_unique<ParameterTextButton> (text, param, service);
     button->setTitle (title);
     button->setExplicitFocusOrder (1);
-    auto& properties = button->getProperties();
-    properties.set ("style", 2);
+    auto& buttonProperties = button->getProperties();
+    buttonProperties.set ("style", 2);
     // The look-and-feel reads "fontHeight"; "font" is kept as the strips have always set it.
-    properties.set ("font", 13);
-    properties.set ("kerning", 0.08);
+    buttonProperties.set ("font", 13);
+    buttonProperties.set ("kerning", 0.08);
     StripColourSchemes::updateButtonsColourScheme (*button);
     addAndMakeVisible (*button);
     return button;

@@ -101,13 +101,19 @@ TEST_F (InputControlsFixture, MissingParametersLeaveTheirControlsOut)
         EXPECT_EQ (controls.getGainLabel().getParentComponent() == &controls, c.knob);
 
         if (auto* knob = controls.getGainKnob())
+        {
             EXPECT_EQ (knob->getExplicitFocusOrder(), c.knobFocusOrder);
+        }
 
         // Buttons keep their places whatever else is missing.
         if (auto* phantom = controls.getPhantomPowerButton())
+        {
             EXPECT_EQ (phantom->getBounds(), juce::Rectangle<int> (25, 14, 37, 37));
+        }
         if (auto* instrument = controls.getInstrumentButton())
+        {
             EXPECT_EQ (instrument->getBounds(), juce::Rectangle<int> (25, 59, 37, 37));
+        }
     }
 }
 
@@ -159,7 +165,9 @@ void expectColours (const juce::TextButton& button, const ColourRow& row)
     const auto on = button.findColour (juce::TextButton::textColourOnId);
 
     if (row.button != 0)
+    {
         EXPECT_EQ (fill.getARGB(), row.button);
+    }
     EXPECT_EQ (onFill.getARGB(), row.on);
     EXPECT_GE (contrastRatio (off, fill), 4.5);
     EXPECT_GE (contrastRatio (on, onFill), 4.5);
@@ -167,9 +175,14 @@ void expectColours (const juce::TextButton& button, const ColourRow& row)
     for (const auto& [shown, table, under] : {std::tuple (off, row.textOff, fill), std::tuple (on, row.textOn, onFill)})
     {
         if (contrastRatio (juce::Colour (table), under) >= 4.5)
+        {
             EXPECT_EQ (shown.getARGB(), table);
-        else // shaded away from the fill, so the caption keeps its place in the theme
+        }
+        else
+        {
+            // Shaded away from the fill, so the caption keeps its place in the theme.
             EXPECT_GT (contrastRatio (shown, under), contrastRatio (juce::Colour (table), under));
+        }
     }
 }
 

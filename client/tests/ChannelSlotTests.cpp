@@ -150,7 +150,9 @@ TEST_F (SlotFixture, RelinksInQuickSuccessionDeleteTheFirstRetiredStripsAtOnce)
 
     setLink (false);
     for (auto& strip : firstRetired)
+    {
         EXPECT_EQ (strip, nullptr);
+    }
     EXPECT_EQ (slot->getRetiredStrips().size(), 1u); // the stereo strip, sliding under the new ones
 
     // Relinks every few milliseconds, then quiet.
@@ -237,7 +239,9 @@ TEST_F (SlotFixture, InputControlsFlagReachesStripsAndStripsOfARelink)
     slot->setInputControlsVisibility (true, false);
     EXPECT_TRUE (slot->getInputControlsVisibility());
     for (auto& strip : slot->getStrips())
+    {
         EXPECT_TRUE (strip->getInputControlsVisibility());
+    }
 
     setLink (true);
     ASSERT_EQ (slot->getStrips().size(), 1u);
@@ -310,7 +314,9 @@ TEST (ChannelSlotColours, StereoLinkCaptionReadableInBothThemes)
             const auto text = button.findColour (id);
             EXPECT_GE (StripColourSchemes::contrastRatio (text, fill), 4.5);
             if (StripColourSchemes::contrastRatio (juce::Colour (0xFFF1F1F1u), fill) >= 4.5)
+            {
                 EXPECT_EQ (text.getARGB(), 0xFFF1F1F1u);
+            }
         }
     }
 }

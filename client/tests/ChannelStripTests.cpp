@@ -274,7 +274,9 @@ TEST_F (StripFixture, ShowRunsInTwoStagesAndDropsRequestsMeanwhile)
     ASSERT_TRUE (pumpUntil ([&] { return strip->getAnimationPhase() == -1; }));
     EXPECT_EQ (controls.getAlpha(), 1.0f);
     for (auto* component : metersAndFader (*strip))
+    {
         EXPECT_EQ (component->getBottom(), 600 - 143);
+    }
 
     // Hiding: the controls fade out, then vanish while meters and fader grow back.
     strip->setInputControlsVisibility (false, true);
@@ -283,7 +285,9 @@ TEST_F (StripFixture, ShowRunsInTwoStagesAndDropsRequestsMeanwhile)
     EXPECT_FALSE (controls.isVisible());
     ASSERT_TRUE (pumpUntil ([&] { return strip->getAnimationPhase() == -1; }));
     for (auto* component : metersAndFader (*strip))
+    {
         EXPECT_EQ (component->getBottom(), 600 - 86);
+    }
 
     strip->resized();
     EXPECT_EQ (boundsOf (metersAndFader (*strip)), (std::vector<Rect>{{16, 408, 35, 106}, {71, 408, 98, 106}}));
