@@ -30,4 +30,4 @@ if [ -z "${CORVANE_TEST_ZEROCONF:-}" ]; then
 fi
 
 cd "$build"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@"

@@ -29,7 +29,7 @@ mkdir -p "$CORVANE_TEST_ARTEFACTS"
 cd "$build"
 log="$build/ctest-output.txt"
 set +e
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@" 2>&1 | tee "$log"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@" 2>&1 | tee "$log"
 status=${PIPESTATUS[0]}
 set -e
 

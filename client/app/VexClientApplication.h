@@ -70,6 +70,9 @@ public:
     void anotherInstanceStarted (const juce::String& commandLine) override;
     void systemRequestedQuit() override;
 
+    /** The window manager ends the command chain, so its commands work without a focused window. */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return windowManager.get(); }
+
     /** The device filter's callback: the service version check, then the rebuilds. */
     void deviceUpdate (const juce::ValueTree& deviceTree);
 

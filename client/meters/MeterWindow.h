@@ -16,7 +16,8 @@ public:
     /** Shows the device's `Meters` tree; windows of fewer than 4 meters may be narrower. */
     void setMeter (juce::ValueTree& meters);
 
-    MeterBridge& getMeterBridge() noexcept { return *meterBridge; }
+    /** The bridge that the window's content owns. */
+    MeterBridge* getMeterBridge() const noexcept { return meterBridge; }
 
     static constexpr const char* title = "METERING";
     static constexpr int minimumWidth = 680, narrowMinimumWidth = 300, minimumHeight = 400;

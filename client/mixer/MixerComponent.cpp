@@ -7,18 +7,13 @@ MixerComponent::MixerComponent (shared::MeterClient&, ComponentCommandManager* m
     , commandManager (manager)
 {
     if (commandManager != nullptr)
-        commandManager->commandTargets[toggleInputControlsCommand] = this;
+        commandManager->addTarget (toggleInputControlsCommand, this);
 }
 
 MixerComponent::~MixerComponent()
 {
-    if (commandManager == nullptr)
-        return;
-
-    auto& targets = commandManager->commandTargets;
-
-    for (auto entry = targets.begin(); entry != targets.end();)
-        entry = entry->second == this ? targets.erase (entry) : std::next (entry);
+    if (commandManager != nullptr)
+        commandManager->removeTarget (this);
 }
 
 void MixerComponent::setMixer (const juce::ValueTree& mixer, const juce::ValueTree& inputs,

@@ -26,20 +26,15 @@ EqPanel::EqPanel (bool, bool, ComponentCommandManager* manager, bool)
 
     if (commandManager != nullptr)
     {
-        commandManager->commandTargets[nextBand] = this;
-        commandManager->commandTargets[previousBand] = this;
+        commandManager->addTarget (nextBand, this);
+        commandManager->addTarget (previousBand, this);
     }
 }
 
 EqPanel::~EqPanel()
 {
-    if (commandManager == nullptr)
-        return;
-
-    auto& targets = commandManager->commandTargets;
-
-    for (auto entry = targets.begin(); entry != targets.end();)
-        entry = entry->second == this ? targets.erase (entry) : std::next (entry);
+    if (commandManager != nullptr)
+        commandManager->removeTarget (this);
 }
 
 void EqPanel::setModel (const juce::ValueTree& state, const juce::ValueTree&, int output,

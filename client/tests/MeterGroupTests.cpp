@@ -453,7 +453,7 @@ TEST_F (MeterWindowTest, MinimumSizeFollowsTheMeters)
     const auto check = [&] (juce::ValueTree meters, int expectedMeters, int expectedWidth)
     {
         window.setMeter (meters);
-        EXPECT_EQ (window.getMeterBridge().getNumMeters(), expectedMeters);
+        EXPECT_EQ (window.getMeterBridge()->getNumMeters(), expectedMeters);
         EXPECT_EQ (minimumWidth(), expectedWidth);
         EXPECT_EQ (window.getConstrainer()->getMinimumHeight() - frame.getTopAndBottom(), 400);
     };

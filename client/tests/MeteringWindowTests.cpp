@@ -49,8 +49,8 @@ TEST_F (MeterWindowTestInApplication, OpenedByTheBridgeOnceAndClosedWithoutListe
 
     auto* window = meteringWindow();
     EXPECT_EQ (window->getName(), "METERING");
-    EXPECT_EQ (window->getMeterBridge().getNumMeters(), 16);
-    EXPECT_EQ (window->getMeterBridge().getGroup()->getText(), "Pre PPM");
+    EXPECT_EQ (window->getMeterBridge()->getNumMeters(), 16);
+    EXPECT_EQ (window->getMeterBridge()->getGroup()->getText(), "Pre PPM");
     EXPECT_EQ (meterClient().getNumListeners(), before + 1);
 
     // A second request brings the same window forward.

@@ -1,73 +1,20 @@
 // The profile overwrite dialogue's details and the import workflow's guards.
 
+#include "ProfilesFixture.h"
 #include "model/IDs.h"
 #include "panels/ProfileImportDialogueManager.h"
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
-#include "values/RangeValueModelFactory.h"
+#include "testing/gui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
+using corvane::test::findChild;
 namespace IDs = shared::IDs;
-
-/** A Profiles tree whose names follow a text model (at most 12 of A-Z, 0-9 and space), with the
-    slots: 0 "ROOM A" at row 1, 1 unnamed, 2 "ROOM B" at row 0, 3 "NO ROW" without a position. */
-struct ProfilesFixture
-{
-    ProfilesFixture()
-    {
-        factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
-        juce::ValueTree entry (IDs::key);
-        entry.setProperty (IDs::min, 1, nullptr);
-        entry.setProperty (IDs::max, 12, nullptr);
-        entry.setProperty (IDs::defaultValue, "NEW PROFILE", nullptr);
-        entry.setProperty (IDs::validChars, " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789", nullptr);
-        juce::ValueTree vm (IDs::vm);
-        vm.setProperty (IDs::type, IDs::range, nullptr);
-        vm.appendChild (entry, nullptr);
-        const auto nameModel = service->createValueModel (vm)->vmId;
-
-        addSlot (0, "ROOM A", 1, nameModel);
-        addSlot (1, "", 3, nameModel);
-        addSlot (2, "ROOM B", 0, nameModel);
-        addSlot (3, "NO ROW", {}, nameModel);
-    }
-
-    void addSlot (int index, const juce::String& name, const juce::var& row, int nameModel)
-    {
-        juce::ValueTree slot (IDs::Profile);
-        slot.setProperty (IDs::index, index, nullptr);
-        slot.appendChild (juce::ValueTree (IDs::param)
-                              .setProperty (IDs::name, IDs::ProfileName, nullptr)
-                              .setProperty (IDs::key, nameModel, nullptr)
-                              .setProperty (IDs::value, name, nullptr),
-                          nullptr);
-
-        if (!row.isVoid())
-            slot.appendChild (juce::ValueTree (IDs::param)
-                                  .setProperty (IDs::name, IDs::ProfileIndex, nullptr)
-                                  .setProperty (IDs::value, row, nullptr),
-                              nullptr);
-
-        profiles.appendChild (slot, nullptr);
-    }
-
-    shared::ValueModelFactory factory;
-    std::shared_ptr<shared::ValueModelService> service = shared::ValueModelService::make (factory);
-    juce::ValueTree profiles{IDs::Profiles};
-};
-
-template <typename ComponentType> ComponentType* findChild (juce::Component& parent)
-{
-    for (auto* child : parent.getChildren())
-        if (auto* found = dynamic_cast<ComponentType*> (child))
-            return found;
-
-    return nullptr;
-}
+using corvane::test::ProfilesFixture;
 
 TEST (ProfileOverwriteDialogue, FilledOnceANameIsTypedAndAProfileChosen)
 {

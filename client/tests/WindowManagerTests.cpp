@@ -2,6 +2,7 @@
 // theme, the firmware check, the window the device asks for, the EQ, metering and mixer windows,
 // the loss of the device, and the bad values a hand-edited state file or a peer can bring.
 
+#include "FlagshipDevice.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
 
@@ -10,6 +11,10 @@
 #include "model/IDs.h"
 #include "state/FileManager.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestArtefacts.h"
 #include "windows/EqWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDisplays.h"
@@ -20,21 +25,12 @@ namespace
 {
 namespace DeviceIDs = shared::IDs;
 using corvane::test::ApplicationFixture;
-using corvane::test::DeviceTreeBuilder;
 using corvane::test::DeviceTreeOptions;
 using Layout = WindowDisplays::ScopedLayout;
 
-juce::ValueTree deviceOf (const juce::ValueTree& node)
-{
-    return node.getChildWithName (DeviceIDs::Devices).getChildWithName (DeviceIDs::Device);
-}
-
-/** A flagship's `Device` tree; its `Node` lives as long as the test process, as a mirror's does. */
 juce::ValueTree flagship (const DeviceTreeOptions& options = {})
 {
-    static juce::Array<juce::ValueTree> nodes;
-    nodes.add (DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship, options));
-    return deviceOf (nodes.getLast());
+    return corvane::test::makeFlagshipDevice (options);
 }
 
 juce::ValueTree focusParameter (juce::ValueTree device)
@@ -115,8 +111,9 @@ TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
 
     EXPECT_EQ (windows->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
     EXPECT_NE (windows->getWindowWithID (Window::IDs::MainWindow), nullptr);
+    // The menu bar inside the window takes its height on top of the content's minimum of 830.
     EXPECT_EQ (windows->getWindowWithID (Window::IDs::MainWindow)->getBounds(),
-               juce::Rectangle<int> (330, 120, 1260, 840));
+               juce::Rectangle<int> (330, 120, 1260, 830 + UI::VexWindow::menuBarHeight));
 
     for (const auto& id : {Window::IDs::MeteringWindow, Window::IDs::EqWindow, Window::IDs::MixerWindow,
                            Window::IDs::AboutWindow, juce::Identifier ("Unknown")})
@@ -330,7 +327,7 @@ TEST_F (WindowManagerTest, LosingTheDeviceClosesAllButTheMainWindowAndTheyReopen
 
     auto* meters = dynamic_cast<MeterWindow*> (manager()->getWindowWithID (Window::IDs::MeteringWindow));
     ASSERT_NE (meters, nullptr);
-    EXPECT_EQ (meters->getMeterBridge().getNumMeters(), 16);
+    EXPECT_EQ (meters->getMeterBridge()->getNumMeters(), 16);
 
     update (juce::ValueTree());
 
@@ -357,6 +354,129 @@ TEST_F (WindowManagerTest, LosingTheDeviceClosesAllButTheMainWindowAndTheyReopen
         EXPECT_TRUE ((bool) written.getChildWithName (id)[UI::IDs::windowOpen]) << id.toString();
         EXPECT_TRUE (written.getChildWithName (id).hasProperty (Window::IDs::windowX)) << id.toString();
     }
+}
+
+TEST_F (WindowManagerTest, TheEqWindowWritesItsOwnSelection)
+{
+    start();
+    auto device = flagship();
+    update (device);
+    manager()->showWindow (Window::IDs::EqWindow);
+    auto* eq = dynamic_cast<EqWindow*> (manager()->getWindowWithID (Window::IDs::EqWindow));
+    ASSERT_NE (eq, nullptr);
+    const auto eqState = manager()->getUiStateForWindow (Window::IDs::EqWindow);
+    const auto mainState = manager()->getUiStateForWindow (Window::IDs::MainWindow);
+    const auto state = device.getChildWithName (DeviceIDs::State);
+
+    // Output 1's group is the first of its array, output 5's a single number.
+    for (const auto& [output, group] : {std::pair<int, int>{1, 2}, {5, 1}, {3, 2}})
+    {
+        eq->setModel (state, {}, output, nullptr);
+        EXPECT_EQ ((int) eqState[UI::IDs::OutputSelected], output);
+        EXPECT_EQ ((int) eqState[UI::IDs::OutputGroupSelected], group);
+        EXPECT_FALSE (mainState.hasProperty (UI::IDs::OutputSelected));
+        EXPECT_FALSE (mainState.hasProperty (UI::IDs::OutputGroupSelected));
+    }
+
+    // The window's own band commands, the EQ panel's, reach the panel through the window's map.
+    EXPECT_EQ (eq->commandTargets.at (5), eq->getEqPanel());
+    EXPECT_EQ (eq->commandTargets.at (6), eq->getEqPanel());
+    EXPECT_EQ (eq->getName(), "EQ");
+    EXPECT_EQ (eq->getContentComponent()->getName(), "EqWinGroupPanel");
+}
+
+TEST_F (WindowManagerTest, TheMeteringAndMixerWindowsAsTheirStandInsAreMade)
+{
+    start();
+    update (flagship());
+    manager()->showWindow (Window::IDs::MeteringWindow);
+    manager()->showWindow (Window::IDs::MixerWindow);
+    auto* meters = dynamic_cast<MeterWindow*> (manager()->getWindowWithID (Window::IDs::MeteringWindow));
+    auto* mixer = dynamic_cast<MixerWindow*> (manager()->getWindowWithID (Window::IDs::MixerWindow));
+    ASSERT_TRUE (meters != nullptr && mixer != nullptr);
+
+    // The meter bridge sits inside the header wrapper; the mixer's component is the plain content.
+    EXPECT_EQ (meters->getName(), "METERING");
+    EXPECT_EQ (meters->getContentComponent()->getName(), "VexWindowContent");
+    EXPECT_TRUE (meters->getContentComponent()->isParentOf (meters->getMeterBridge()));
+    EXPECT_EQ (meters->getApplicationCommandManager(), nullptr);
+    EXPECT_EQ (meters->getConstrainer()->getMinimumWidth(), 680);
+    EXPECT_EQ (meters->getConstrainer()->getMinimumHeight(), 400);
+
+    EXPECT_EQ (mixer->getName(), "MIXER");
+    EXPECT_EQ (mixer->getContentComponent(), mixer->getMixerComponent());
+    EXPECT_EQ (mixer->getConstrainer()->getMinimumWidth(), 770);
+    EXPECT_EQ (mixer->getConstrainer()->getMinimumHeight(), 750 + UI::VexWindow::menuBarHeight);
+    EXPECT_EQ (mixer->commandTargets.at (7), mixer->getMixerComponent());
+
+    // Closed through its button, a window goes and is remembered as closed.
+    mixer->closeButtonPressed();
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MixerWindow), nullptr);
+    EXPECT_FALSE ((bool) manager()->getUiStateForWindow (Window::IDs::MixerWindow)[UI::IDs::windowOpen]);
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+
+    // Unknown identifiers are ignored.
+    manager()->showWindow ("Bogus");
+    manager()->showWindow (Window::IDs::AboutWindow);
+    manager()->showWindow ({});
+    manager()->closeWindow ("Bogus");
+    EXPECT_EQ (manager()->getWindowWithID ("Bogus"), nullptr);
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+}
+
+TEST_F (WindowManagerTest, BadStoredWindowStatesOpenSaneWindowsAndOtherChildrenStay)
+{
+    juce::ValueTree root (shared::FileManager::_appName);
+    juce::ValueTree windows (UI::IDs::Windows);
+    juce::ValueTree main (Window::IDs::MainWindow);
+    main.setProperty (Window::IDs::windowX, "left", nullptr);
+    main.setProperty (Window::IDs::windowY, -99999999, nullptr);
+    main.setProperty (Window::IDs::windowWidth, "1e9", nullptr);
+    main.setProperty (Window::IDs::windowHeight, -5, nullptr);
+    main.setProperty (UI::IDs::windowOpen, "maybe", nullptr);
+    windows.appendChild (main, nullptr);
+
+    // A second child of the same type is kept and not used.
+    juce::ValueTree duplicate (Window::IDs::MainWindow);
+    duplicate.setProperty (Window::IDs::windowWidth, 10, nullptr);
+    windows.appendChild (duplicate, nullptr);
+
+    juce::ValueTree meters (Window::IDs::MeteringWindow);
+    meters.setProperty (Window::IDs::windowX, 50000, nullptr);
+    meters.setProperty (Window::IDs::windowY, 100, nullptr);
+    meters.setProperty (Window::IDs::windowWidth, 800, nullptr);
+    meters.setProperty (Window::IDs::windowHeight, 450, nullptr);
+    meters.setProperty (UI::IDs::windowOpen, true, nullptr);
+    windows.appendChild (meters, nullptr);
+    root.appendChild (windows, nullptr);
+
+    juce::ValueTree suppression (UI::IDs::AlertSuppression);
+
+    for (const auto value : {true, false})
+        suppression.appendChild (juce::ValueTree (UI::IDs::Alert)
+                                     .setProperty (UI::IDs::Name, "StreamDeckInstallAlert", nullptr)
+                                     .setProperty (UI::IDs::Value, value, nullptr),
+                                 nullptr);
+
+    root.appendChild (suppression, nullptr);
+    start (root);
+
+    const auto* mainWindow = manager()->getWindowWithID (Window::IDs::MainWindow);
+    ASSERT_NE (mainWindow, nullptr);
+    EXPECT_TRUE (juce::Rectangle<int> (0, 0, 1920, 1080).intersects (mainWindow->getBounds()));
+    EXPECT_LE (mainWindow->getWidth(), 1920);
+    EXPECT_GE (mainWindow->getHeight(), 830);
+
+    // The metering window stored off every display opens centred with its stored size.
+    update (flagship());
+    const auto* meterWindow = manager()->getWindowWithID (Window::IDs::MeteringWindow);
+    ASSERT_NE (meterWindow, nullptr);
+    EXPECT_EQ (meterWindow->getBounds(), juce::Rectangle<int> (800, 450).withCentre ({960, 540}));
+
+    fixture.shutdown();
+    const auto written = stateFile();
+    EXPECT_EQ (written.getChildWithName (UI::IDs::AlertSuppression).getNumChildren(), 2);
+    EXPECT_EQ (written.getChildWithName (UI::IDs::Windows).getNumChildren(), 5);
 }
 
 TEST_F (WindowManagerTest, ClosingTheMainWindowAsksToQuitAndKeepsIt)
@@ -389,5 +509,53 @@ TEST_F (WindowManagerTest, EachDeviceUpdateHandsTheAlertsANewProfileNameFilterFi
     EXPECT_NE (second, nullptr);
     EXPECT_EQ (field->getInputFilter(), second);
     alerts.dismissWindow (alerts.getCurrentAlert()->alertId);
+}
+} // namespace
+
+namespace
+{
+/** The EQ and metering windows as the window manager opens them, in each theme: their pictures,
+    and the title of the metering window's header against the header's fill. */
+TEST (WindowPictures, EqAndMeteringWindowsInBothThemes)
+{
+    Layout layout{Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        const auto themeName = corvane::test::ScopedTheme::getName (themeId);
+        SCOPED_TRACE (themeName);
+        ApplicationFixture fixture;
+        fixture.initialise();
+        auto* windows = fixture.getApplication().getWindowManager();
+        ASSERT_NE (windows, nullptr);
+        windows->setTheme (themeId);
+        fixture.getApplication().deviceUpdate (flagship());
+
+        for (const auto& id : {Window::IDs::EqWindow, Window::IDs::MeteringWindow})
+        {
+            windows->showWindow (id);
+            auto* window = windows->getWindowWithID (id);
+            ASSERT_NE (window, nullptr);
+            window->setSize (id == Window::IDs::EqWindow ? 640 : 1000, id == Window::IDs::EqWindow ? 800 : 400);
+            const auto image = corvane::test::OffscreenRenderer::render (*window);
+            EXPECT_TRUE (corvane::test::TestArtefacts::writePng (image, "window-" + id.toString() + "-" + themeName));
+            EXPECT_FALSE (corvane::test::PixelProbe (image).isUniform());
+        }
+
+        auto* meters = windows->getWindowWithID (Window::IDs::MeteringWindow);
+        auto* header = dynamic_cast<juce::Label*> (meters->findChildWithID ("WindowHeaderLabel"));
+
+        if (header == nullptr)
+            for (auto* child : meters->getContentComponent()->getChildren())
+                if (child->getName() == "WindowHeaderLabel")
+                    header = dynamic_cast<juce::Label*> (child);
+
+        ASSERT_NE (header, nullptr);
+        EXPECT_TRUE (header->isVisible());
+        EXPECT_GE (corvane::test::PixelProbe::contrastRatio (
+                       header->findColour (juce::Label::textColourId),
+                       meters->getContentComponent()->findColour (juce::ResizableWindow::backgroundColourId)),
+                   4.5);
+    }
 }
 } // namespace

@@ -5,7 +5,21 @@ ComponentCommandManager::ComponentCommandManager (juce::ApplicationCommandManage
 {
 }
 
-ComponentCommandManager::~ComponentCommandManager() = default;
+ComponentCommandManager::~ComponentCommandManager()
+{
+    commandTargets.clear();
+}
+
+void ComponentCommandManager::addTarget (juce::CommandID commandID, juce::ApplicationCommandTarget* target)
+{
+    commandTargets[commandID] = target;
+}
+
+void ComponentCommandManager::removeTarget (const juce::ApplicationCommandTarget* target)
+{
+    for (auto entry = commandTargets.begin(); entry != commandTargets.end();)
+        entry = entry->second == target ? commandTargets.erase (entry) : std::next (entry);
+}
 
 void ComponentCommandManager::getAllCommands (juce::Array<juce::CommandID>& commands)
 {

@@ -29,6 +29,12 @@ public:
     /** None here: a window continues the chain with the application's own target. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
 
+    /** Enters the target under the command id, replacing an earlier entry for that id. */
+    void addTarget (juce::CommandID commandID, juce::ApplicationCommandTarget* target);
+
+    /** Erases every entry that points at the target (a child being destroyed). */
+    void removeTarget (const juce::ApplicationCommandTarget* target);
+
     /** The target registered for each command id, ordered by id. */
     std::map<juce::CommandID, juce::ApplicationCommandTarget*> commandTargets;
 

@@ -38,8 +38,8 @@ ResizableWindow::ResizableWindow (juce::StringRef title, juce::Colour background
         minimumHeight = juce::jmin (minimumHeight, usableHeight);
     }
 
-    const auto frame = getFrame();
-    constrainer.setMinimumSize (minimumWidth + frame.getLeftAndRight(), minimumHeight + frame.getTopAndBottom());
+    contentMinimum = {minimumWidth, minimumHeight};
+    applyMinimumSize();
     setConstrainer (&constrainer);
 
     setVisible (true);
@@ -91,10 +91,18 @@ void ResizableWindow::stateChanged()
                            getStoredInt (IDs::windowHeight, getHeight(), 1, maxSize)});
 }
 
-void ResizableWindow::setMinResizeLimits (int minimumWidth, int minimumHeight)
+void ResizableWindow::applyMinimumSize()
 {
     const auto frame = getFrame();
-    constrainer.setMinimumSize (minimumWidth + frame.getLeftAndRight(), minimumHeight + frame.getTopAndBottom());
+    constrainer.setMinimumSize (contentMinimum.x + frame.getLeftAndRight(),
+                                contentMinimum.y + frame.getTopAndBottom() + menuBarAllowance);
+}
+
+void ResizableWindow::setMinResizeLimits (int minimumWidth, int minimumHeight)
+{
+    contentMinimum = {minimumWidth, minimumHeight};
+    applyMinimumSize();
+    const auto frame = getFrame();
 
     const auto displays = WindowDisplays::get().getDisplays();
 

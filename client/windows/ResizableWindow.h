@@ -26,9 +26,18 @@ public:
     int getStoredInt (const juce::Identifier& property, int defaultValue, int lowest, int highest) const;
 
 protected:
+    /** Sets the constrainer's minimum from the content's minimum, the native frame and the
+        height of a menu bar shown in the window. */
+    void applyMinimumSize();
+
     juce::ComponentBoundsConstrainer constrainer;
+
+    /** The height a menu bar inside the window takes from it; 0 without one. */
+    int menuBarAllowance = 0;
 
 private:
     juce::BorderSize<int> getFrame() const;
+
+    juce::Point<int> contentMinimum;
 };
 } // namespace UI

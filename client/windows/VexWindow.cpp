@@ -155,8 +155,8 @@ VexWindow::~VexWindow() = default;
 
 juce::ApplicationCommandTarget* VexWindow::getNextCommandTarget()
 {
-    // The window manager becomes the chain's next target once it is a command target.
-    return nullptr;
+    auto* application = VexClientApplication::getInstance();
+    return application != nullptr ? application->getWindowManager() : nullptr;
 }
 
 void VexWindow::setContent (std::unique_ptr<juce::Component> content, bool withHeader)
@@ -174,4 +174,12 @@ void VexWindow::lookAndFeelChanged()
 }
 
 void VexWindow::getMenuBarItems (const juce::String&, juce::PopupMenu&) {}
+
+void VexWindow::showMenuBar (juce::MenuBarModel* model)
+{
+    setMenuBar (model, menuBarHeight);
+    menuBarAllowance = model != nullptr ? menuBarHeight : 0;
+    applyMinimumSize();
+    setBoundsConstrained (getBounds());
+}
 } // namespace UI

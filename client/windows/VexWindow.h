@@ -29,6 +29,13 @@ public:
     /** Adds this window's items to the menu of that name; none here. */
     virtual void getMenuBarItems (const juce::String& menuName, juce::PopupMenu& menu);
 
+    /** Shows the client's menu bar at the top of the window (null removes it). There is no
+        global menu bar on this platform; the window's minimum grows by the bar's height, so the
+        content keeps its own. */
+    void showMenuBar (juce::MenuBarModel* model);
+
+    static constexpr int menuBarHeight = 24;
+
     ScalingWatcher scalingWatcher;
 
 protected:

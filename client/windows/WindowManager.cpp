@@ -13,6 +13,7 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "panels/ProfileOverwriteDialogueComponent.h"
+#include "profiles/ProfileFileReader.h"
 #include "profiles/VersionCompatibility.h"
 #include "state/FileManager.h"
 
@@ -25,6 +26,10 @@ constexpr int defaultEqOutput = 3;
 
 // The service's own command that starts the firmware updater.
 constexpr int launchDfuCommand = 13;
+
+// The largest SoundID profile sent: a peer message carrying it stays within the frame every
+// peer accepts.
+constexpr juce::int64 maximumSoundIdProfileSize = 4000000 - 4096;
 
 void requestQuit()
 {
@@ -414,6 +419,11 @@ void WindowManager::addWindow (std::unique_ptr<UI::WindowWithState> window)
     if (window == nullptr)
         return;
 
+    // Without a global menu bar, every window with commands shows the menu bar itself.
+    if (auto* clientWindow = dynamic_cast<UI::VexWindow*> (window.get()))
+        if (clientWindow->getApplicationCommandManager() != nullptr)
+            clientWindow->showMenuBar (&menuBarModel);
+
     const auto id = window->getId();
     auto& slot = openWindows[id];
 
@@ -541,20 +551,183 @@ juce::ApplicationCommandTarget* WindowManager::getNextCommandTarget()
     return nullptr;
 }
 
-void WindowManager::getAllCommands (juce::Array<juce::CommandID>&) {}
-
-void WindowManager::getCommandInfo (juce::CommandID, juce::ApplicationCommandInfo&) {}
-
-bool WindowManager::perform (const InvocationInfo&)
+void WindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
 {
-    return false;
+    // Showing the EQ window (4) is not registered: the output panels open it directly.
+    commands.addArray ({showMeteringWindow, showMixerWindow, importSoundIdProfile, importVexaProfile,
+                        exportVexaProfileCommand, installStreamDeckPlugin, checkForFirmwareUpdate, showAboutBox,
+                        exitApplication});
 }
 
-void WindowManager::importSoundIdProfileFromFile() {}
+void WindowManager::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
+{
+    struct Row
+    {
+        juce::CommandID id;
+        const char* name;
+        const char* description;
+        const char* category;
+        juce::juce_wchar key;
+    };
 
-void WindowManager::sendSoundIdProfile (const juce::File&) {}
+    static const Row rows[] = {
+        {showMeteringWindow, "Show Metering Window", "Show Advanced Metering Window.", "Gui", 'm'},
+        {showMixerWindow, "Show Mixer Window", "Show Mixer Window.", "Gui", 'x'},
+        {showAboutBox, "About VEXA", "Show About VEXA Window.", "Gui", 0},
+        {showEqWindow, "Show EQ Window", "Show EQ Window.", "Gui", 'e'},
+        {importSoundIdProfile, "Import SoundID Reference Profile", "Import SoundID Reference Profile.", "Gui", 0},
+        {importVexaProfile, "Import VEXA Profile", "Import VEXA Profile.", "Gui", 0},
+        {exportVexaProfileCommand, "Export VEXA Profile", "Export the currently active VEXA Profile.", "Gui", 0},
+        {installStreamDeckPlugin, "Install Stream Deck Plugin", "Install Stream Deck Plugin", "Utility", 0},
+        {checkForFirmwareUpdate, "Check for Firmware Update", "Check for Firmware Update", "Utility", 0},
+        {exitApplication, "Exit", "Exit.", "Gui", 0},
+    };
 
-void WindowManager::requestFirmwareUpdate() {}
+    const auto* row = std::find_if (std::begin (rows), std::end (rows),
+                                    [commandID] (const Row& candidate) { return candidate.id == commandID; });
+
+    if (row == std::end (rows))
+        return;
+
+    result.setInfo (TRANS (row->name), TRANS (row->description), row->category, 0);
+
+    if (row->key != 0)
+        result.addDefaultKeypress (row->key, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier);
+
+    switch (commandID)
+    {
+        case showMeteringWindow:
+            result.setActive (!isWindowVisible (Window::IDs::MeteringWindow, true));
+            break;
+        case showMixerWindow:
+            result.setActive (deviceHasMixer && !isWindowVisible (Window::IDs::MixerWindow, true));
+            break;
+        case showEqWindow:
+            result.setActive (!isWindowVisible (Window::IDs::EqWindow, true));
+            break;
+        case installStreamDeckPlugin:
+            result.setActive (streamDeckInstalled);
+            break;
+        default:
+            result.setActive (true);
+            break;
+    }
+}
+
+bool WindowManager::perform (const InvocationInfo& info)
+{
+    switch (info.commandID)
+    {
+        case showMeteringWindow:
+            showWindow (Window::IDs::MeteringWindow);
+            return true;
+        case showMixerWindow:
+            showWindow (Window::IDs::MixerWindow);
+            return true;
+        case showAboutBox:
+            showAboutWindow();
+            return true;
+        case showEqWindow:
+            showWindow (Window::IDs::EqWindow);
+            return true;
+        case importSoundIdProfile:
+            importSoundIdProfileFromFile();
+            return true;
+        case importVexaProfile:
+            importVexaProfileFromFile();
+            return true;
+        case exportVexaProfileCommand:
+            exportVexaProfile();
+            return true;
+        case installStreamDeckPlugin:
+            juce::Logger::writeToLog ("Install Stream Deck Plugin: the plug-in installer is not available");
+            return true;
+        case checkForFirmwareUpdate:
+            requestFirmwareUpdate();
+            return true;
+        case exitApplication:
+            requestQuit();
+            return true;
+        default:
+            return false;
+    }
+}
+
+void WindowManager::importSoundIdProfileFromFile()
+{
+    const FileDialogs::Request request{"Please select the profile you want to load...",
+                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.bin"};
+    juce::WeakReference<WindowManager> self (this);
+    FileDialogs::get().chooseFileToOpen (fileChooser, request,
+                                         [self] (const juce::File& file)
+                                         {
+                                             if (auto* manager = self.get())
+                                                 manager->sendSoundIdProfile (file);
+                                         });
+}
+
+void WindowManager::sendSoundIdProfile (const juce::File& file)
+{
+    if (file == juce::File())
+        return;
+
+    // Opened once and read through that descriptor; a folder, a FIFO or a missing file is
+    // refused with a log line.
+    auto bytes = shared::ProfileFileReader::read (file);
+
+    if (!bytes.has_value())
+        return;
+
+    if (bytes->getSize() > (size_t) maximumSoundIdProfileSize)
+    {
+        juce::Logger::writeToLog ("SoundID profile not sent, larger than a peer message may be: " +
+                                  juce::String ((juce::int64) bytes->getSize()) + " bytes");
+        return;
+    }
+
+    shared::messages::CommandMessage<106> command;
+    command.commandId = importSoundIdProfile;
+    command.deviceKey = (int) deviceTree.getProperty (DeviceIDs::key, 0);
+    command.value = juce::var (std::move (*bytes));
+    sendToDeviceNode (command, "SoundID profile");
+}
+
+void WindowManager::requestFirmwareUpdate()
+{
+    if (shared::ValueTreeHelpers::getParentOfType (deviceTree, DeviceIDs::Node).isValid())
+    {
+        shared::messages::CommandMessage<106> command;
+        command.commandId = launchDfuCommand;
+        command.deviceKey = (int) deviceTree.getProperty (DeviceIDs::key, 0);
+        sendToDeviceNode (command, "Firmware update request");
+    }
+
+    requestQuit();
+}
+
+void WindowManager::sendToDeviceNode (shared::messages::CommandMessage<106>& command, const juce::String& what)
+{
+    const auto node = shared::ValueTreeHelpers::getParentOfType (deviceTree, DeviceIDs::Node);
+    auto* peer = node.hasProperty (DeviceIDs::uid)
+                     ? networkController.getNodeManager().getNode ((juce::int64) node.getProperty (DeviceIDs::uid))
+                     : nullptr;
+
+    if (peer == nullptr || !networkController.isStarted())
+    {
+        juce::Logger::writeToLog (what + " not sent: the device's service is not connected");
+        return;
+    }
+
+    try
+    {
+        networkController.sendMessage (command, corvane::network::NetworkController::ToConnection,
+                                       peer->getConnectionId());
+    }
+    catch (const std::exception& error)
+    {
+        juce::Logger::writeToLog (what + " not sent: " + juce::String (error.what()));
+    }
+}
 
 juce::ValueTree WindowManager::getStateChild (const juce::Identifier& type) const
 {

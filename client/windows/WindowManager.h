@@ -8,6 +8,7 @@
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
 #include "lookandfeel/VexLookAndFeel.h"
+#include "messages/CommandMessage.h"
 #include "messages/SoundIdUiMessageHandler.h"
 #include "meters/MeterClient.h"
 #include "parameters/PropertyListener.h"
@@ -173,8 +174,12 @@ public:
     /** The window sizes and default bounds given to windows without saved ones. */
     const std::map<juce::Identifier, Window::Config>& getWindowConfigs() const noexcept { return windowConfigs; }
 
-private:
+    /** Takes the theme and every managed window's state from the `Windows` child of the state
+        tree (created when missing), giving windows without a stored width their default size
+        centred on the primary display. Run once by the constructor. */
     void initWindowStates (juce::ValueTree& state);
+
+private:
     void runStartUpChecks();
     void waitForStartUpChecks();
     void replaceProfileNameFilter();
@@ -185,6 +190,7 @@ private:
     void importSoundIdProfileFromFile();
     void sendSoundIdProfile (const juce::File& file);
     void requestFirmwareUpdate();
+    void sendToDeviceNode (shared::messages::CommandMessage<106>& command, const juce::String& what);
     juce::ValueTree getStateChild (const juce::Identifier& type) const;
 
     template <typename WindowType> WindowType* getOpenWindow (const juce::Identifier& id) const

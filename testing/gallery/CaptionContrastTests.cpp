@@ -14,24 +14,6 @@ namespace corvane::gallery
 {
 namespace
 {
-/** Relative luminance of an opaque colour, as the usual contrast formula defines it. */
-double luminance (juce::Colour colour)
-{
-    const auto linear = [] (juce::uint8 channel)
-    {
-        const auto c = channel / 255.0;
-        return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
-    };
-
-    return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) + 0.0722 * linear (colour.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
-}
-
 void findButtons (juce::Component& parent, std::vector<juce::Button*>& found)
 {
     for (auto* child : parent.getChildren())
@@ -96,7 +78,7 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
         for (int y = area.getY(); y < area.getBottom(); ++y)
             for (int x = area.getX(); x < area.getRight(); ++x)
                 if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
-                    largest = juce::jmax (largest, contrast (with.at (x, y), without.at (x, y)));
+                    largest = juce::jmax (largest, test::PixelProbe::contrastRatio (with.at (x, y), without.at (x, y)));
 
         if (largest > 0.0)
             measurements.push_back ({names[i], buttons[i]->isEnabled(), largest});

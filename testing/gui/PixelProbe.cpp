@@ -1,5 +1,6 @@
 #include "PixelProbe.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace corvane::test
@@ -15,6 +16,24 @@ juce::Colour PixelProbe::at (int x, int y) const
         return juce::Colours::transparentBlack;
 
     return image.getPixelAt (x, y);
+}
+
+double PixelProbe::contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto luminance = [] (juce::Colour colour)
+    {
+        const auto linear = [] (juce::uint8 channel)
+        {
+            const auto c = channel / 255.0;
+            return c <= 0.04045 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
+        };
+
+        return 0.2126 * linear (colour.getRed()) + 0.7152 * linear (colour.getGreen()) +
+               0.0722 * linear (colour.getBlue());
+    };
+
+    const auto la = luminance (a), lb = luminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 
 bool PixelProbe::isClose (juce::Colour a, juce::Colour b, int tolerance)

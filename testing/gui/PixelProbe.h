@@ -17,6 +17,10 @@ public:
     /** True when the two colours differ by at most tolerance in every channel. */
     static bool isClose (juce::Colour a, juce::Colour b, int tolerance = 2);
 
+    /** The contrast ratio of two opaque colours by their relative luminance, from 1 (equal) to
+        21 (black on white); 4.5 is the usual threshold for legible text. */
+    static double contrastRatio (juce::Colour a, juce::Colour b);
+
     /** The number of pixels of the area whose colour is close to the given one. */
     int count (juce::Rectangle<int> area, juce::Colour colour, int tolerance = 2) const;
     int count (juce::Colour colour, int tolerance = 2) const;

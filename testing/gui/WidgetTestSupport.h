@@ -8,4 +8,14 @@ namespace corvane::test
     mouse at a position of the component. */
 juce::MouseEvent makeMouseEvent (juce::Component&, juce::Point<float> position, juce::ModifierKeys = {});
 
+/** The first direct child of the parent that is a ComponentType, or null. */
+template <typename ComponentType> ComponentType* findChild (juce::Component& parent)
+{
+    for (auto* child : parent.getChildren())
+        if (auto* found = dynamic_cast<ComponentType*> (child))
+            return found;
+
+    return nullptr;
+}
+
 } // namespace corvane::test

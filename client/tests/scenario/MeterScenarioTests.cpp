@@ -73,7 +73,7 @@ TEST_F (MeterScenario, LevelsAtTheDeviceReachTheMeteringWindowAndFallBack)
         auto meters = getMeters();
         window.setMeter (meters);
 
-        auto& bridge = window.getMeterBridge();
+        auto& bridge = *window.getMeterBridge();
         ASSERT_NE (bridge.getGroup(), nullptr);
         EXPECT_EQ (bridge.getGroup()->getText(), "Pre PPM");
         ASSERT_EQ (bridge.getNumMeters(), 16);
