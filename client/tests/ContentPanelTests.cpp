@@ -140,7 +140,7 @@ TEST (ContentPanel, TheSameLayoutTwiceOnlyRefreshesTheFocusOrder)
     EXPECT_EQ (focusOrder(),
                "MonitorPanel 1, MasterPanel 2, MeterBridge 3, ProfilesPanel 4, GroupsPanel 7, RoomPanel 5, "
                "SETUP 6");
-    EXPECT_EQ (log.lines().indexOf ("RoomPanel::setupPanelVisiblityChange true"), 0) << log.all();
+    EXPECT_TRUE (panel.getRoomPanel().getSetupPanelVisibilityState());
 
     const auto linesBefore = log.lines().size();
     panel.setLayout ({ContentPanel::PanelLayout::setupShown});
@@ -156,21 +156,27 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         juce::String name;
         std::function<juce::ValueTree (TestDevice&)> tree;
         juce::StringArray expected;
+        size_t buttons, waves;
     };
 
     const Case cases[] = {
         {"flagship",
          [] (TestDevice& d) { return d.getDevice(); },
          {"MeterBridge::setMeterDescriptions Meters", "MonitorPanel::deviceUpdated Routers",
-          "SetupPanel::setModel State", "RoomPanel::setModel Outputs 16", "GroupsPanel::setModel",
+          "SetupPanel::setModel State",
+          // The room view selects the stored output (L, stereo group) as it binds.
+          "MeterBridge::setSelectedOutput 0 ff572c7a", "GroupsPanel::setModel",
           "MasterPanel::setModel Outputs MasterInput", "ProfilesPanel::setModel Profiles CMDs",
-          "MeterBridge::setRendererFormat Renderers", "RoomPanel::setMeters Meters 1 7001 1"}},
+          "MeterBridge::setRendererFormat Renderers"},
+         16,
+         16},
         {"device gone",
          [] (TestDevice&) { return juce::ValueTree(); },
          {"MeterBridge::setMeterDescriptions invalid", "MonitorPanel::deviceUpdated invalid",
-          "SetupPanel::setModel invalid", "RoomPanel::setModel invalid 0", "GroupsPanel::setModel",
-          "MasterPanel::setModel invalid invalid", "ProfilesPanel::setModel invalid invalid",
-          "MeterBridge::setRendererFormat invalid"}},
+          "SetupPanel::setModel invalid", "GroupsPanel::setModel", "MasterPanel::setModel invalid invalid",
+          "ProfilesPanel::setModel invalid invalid", "MeterBridge::setRendererFormat invalid"},
+         0,
+         0},
     };
 
     for (const auto& c : cases)
@@ -186,6 +192,20 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
 
         for (int i = 0; i < lines.size(); ++i)
             EXPECT_TRUE (lines[i].startsWith (c.expected[i])) << lines[i] << " / " << c.expected[i];
+
+        // The room view gets one button per speaker and one wave per meter of meter group 1.
+        auto& room = f.panel.getRoomPanel();
+        EXPECT_EQ (room.getOutputButtons().size(), c.buttons);
+        EXPECT_EQ (room.getWaveIndicators().size(), c.waves);
+
+        if (c.waves > 0)
+        {
+            auto* manager = room.getWaveManager();
+            ASSERT_NE (manager, nullptr);
+            EXPECT_EQ (manager->nodeUid, 7001);
+            EXPECT_EQ (manager->deviceKey, 1);
+            EXPECT_EQ (manager->groupIndex, 1);
+        }
     }
 
     // The compact device has no renderer and three speakers.
@@ -194,7 +214,8 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
     corvane::test::LogCapture log;
     f.panel.deviceUpdate (compact.getDevice(), compact.getService());
     EXPECT_TRUE (log.hasLine ("MeterBridge::setRendererFormat invalid")) << log.all();
-    EXPECT_TRUE (log.hasLine ("RoomPanel::setModel Outputs 3")) << log.all();
+    EXPECT_EQ (f.panel.getRoomPanel().getOutputButtons().size(), 3u);
+    EXPECT_EQ (f.panel.getRoomPanel().getButtonSize(), 75);
 }
 
 TEST (ContentPanel, TheRoomViewsSelectionHighlightsTheMeterInTheGroupsColour)
