@@ -142,6 +142,22 @@ TEST (RoomPanelGrid, WavesSitCentredAboveTheCaptions)
             << i;
         EXPECT_EQ (room.getOutputButtons()[i]->getIndicator(), room.getWaveIndicators()[i].get());
     }
+
+    // A wave takes its output's group colour while the output is soloed, and grey again after.
+    auto solo =
+        TestDevice::findParam (TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, 3), "Solo");
+    auto& wave = *room.getWaveIndicators()[2];
+    EXPECT_EQ (wave.getGroupType(), shared::OutputIds::noSpeakerGroup);
+    solo.setProperty (IDs::value, true, nullptr);
+    EXPECT_EQ (wave.getGroupType(), room.getOutputButtons()[2]->getGroupId());
+    solo.setProperty (IDs::value, false, nullptr);
+    EXPECT_EQ (wave.getGroupType(), shared::OutputIds::noSpeakerGroup);
+
+    // A second set of meters replaces the waves and their manager; the old manager leaves the client.
+    shared::MeterGroupDescription shorter ("Outputs", 3, {}, 1);
+    room.setMeters (meterTree, shorter, uid, key, meters);
+    EXPECT_EQ (room.getWaveIndicators().size(), 3u);
+    EXPECT_EQ (room.getOutputButtons()[3]->getIndicator(), nullptr);
 }
 
 TEST (RoomPanelGrid, ClearButtonsShowInOneCentredRowWhileTheyHaveWork)

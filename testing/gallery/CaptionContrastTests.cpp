@@ -25,6 +25,9 @@ void findButtons (juce::Component& parent, std::vector<juce::Button*>& found)
 {
     for (auto* child : parent.getChildren())
     {
+        if (!child->isVisible()) // a hidden button shows no caption
+            continue;
+
         if (auto* button = dynamic_cast<juce::Button*> (child))
             found.push_back (button);
 
@@ -91,7 +94,7 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
 }
 
 /** The pages whose buttons take their fill and caption colours from the theme. */
-const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets"};
+const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "room-view"};
 
 /** The usual threshold for legible text. A disabled control is exempt from it, as the usual rules
     exempt inactive controls: its caption is drawn at half alpha on purpose, and need only stay
