@@ -164,8 +164,10 @@ WindowManager::~WindowManager()
         juce::Logger::writeToLog ("WindowManager: the alert suppression could not be written to the state file");
 
     soundIdDialogues.reset();
-    aboutComponent.reset();
+    // The alerts go before the about box they may show: an alert that loses its custom component
+    // lays itself out again around its window, which may be gone by now.
     alertWindowManager.reset();
+    aboutComponent.reset();
     fileChooser.reset();
     profileNameFilter.reset();
 
