@@ -1,5 +1,8 @@
 #include "VexLookAndFeel.h"
 
+#include "panels/RoomOutputButton.h"
+#include "panels/RoomPanel.h"
+
 #include "ComponentProperties.h"
 #include "EmbeddedTypefaces.h"
 
@@ -135,7 +138,11 @@ void VexLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
             g.fillEllipse (disc);
             break;
         }
-        default: // style 6, the room view's output buttons, draw themselves; others draw nothing
+        case 6:
+            if (auto* output = dynamic_cast<RoomOutputButton*> (&button))
+                drawRoomOutputButton (g, *output, colour, w, h, isHighlighted || isDown ? amount : 0.0f);
+            break;
+        default:
             break;
     }
 }
@@ -294,4 +301,41 @@ void VexLookAndFeel::setScaling (float scale)
 void VexLookAndFeel::drawIcon (juce::Graphics& g, juce::Rectangle<float> bounds, VEX::IconStyle style)
 {
     cachedComponents.paintIcon (g, bounds, style);
+}
+
+void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& button, juce::Colour colour, float w,
+                                           float h, float contrast)
+{
+    const auto state = button.getRoomButtonState();
+    const auto shade = [contrast] (juce::Colour c) { return contrast > 0.0f ? c.contrasting (contrast) : c; };
+
+    if (!button.getToggleState() && state != RoomOutputButton::muted && !button.mutedBySolo)
+        colour = shade (button.findColour (juce::TextButton::buttonOnColourId));
+
+    g.setColour (colour);
+
+    // The bottom strip holds the caption; the disc and its halo sit centred above it.
+    const auto h2 = h - (float) RoomPanel::captionHeight;
+    const auto s = juce::jmin (h2, w);
+    const auto d = 0.6f * s;
+    const juce::Rectangle<float> disc ((w - d) / 2.0f + 1.0f, (h2 - d) / 2.0f + 1.0f, d, d);
+
+    if (RoomOutputButton::isSoloedState (state))
+        g.drawEllipse (disc.reduced (1.0f), 2.0f);
+
+    if (button.shouldPaintHalo())
+    {
+        juce::Path halo;
+        halo.addPieSegment ((w - s) / 2.0f + 1.0f, (h2 - s) / 2.0f + 1.0f, s, s, 0.0f,
+                            juce::MathConstants<float>::twoPi, d / s);
+        g.setColour (colour.withAlpha (0.5f));
+        g.fillPath (halo);
+        g.setColour (colour);
+    }
+
+    if (state == RoomOutputButton::selectedMuted || (state == RoomOutputButton::selected && button.mutedBySolo))
+        g.setColour (shade (button.findColour (juce::TextButton::buttonColourId)));
+
+    if (!RoomOutputButton::isSoloedState (state))
+        g.fillEllipse (disc);
 }

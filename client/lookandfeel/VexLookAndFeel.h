@@ -10,6 +10,8 @@
     colour tables. Widgets choose drawing variants through component properties ("style",
     "outline", "hasIcon", "kerning", "fontHeight", "mode", "minLabel", "maxLabel", "unitsLabel")
     that are read at every paint. */
+class RoomOutputButton;
+
 class VexLookAndFeel : public juce::LookAndFeel_V4
 {
 public:
@@ -117,6 +119,10 @@ public:
 
     /** Renders cached images at the display's scale from now on. */
     void setScaling (float scale);
+
+    /** Draws a room output button (style 6): its disc, ring and halo by its state code. */
+    void drawRoomOutputButton (juce::Graphics&, RoomOutputButton&, juce::Colour colour, float w, float h,
+                               float contrast);
 
     /** Draws the cached listening-position icon. */
     void drawIcon (juce::Graphics&, juce::Rectangle<float> bounds, VEX::IconStyle);

@@ -1,40 +1,136 @@
 #include "RoomOutputButton.h"
 
-#include "PanelPlaceholder.h"
+#include "OutputWaveIndicator.h"
 #include "RoomPanel.h"
 #include "accessibility/RoomOutputAccessibilityHandler.h"
 #include "model/IDs.h"
 
-RoomOutputButton::RoomOutputButton (RoomPanel* roomPanel, const shared::OutputIds::OUTPUT_GROUPS& groupId, int id,
-                                    const juce::String& name)
-    : juce::Button (name)
-    , panel (roomPanel)
-    , group (groupId)
-    , outputId (id)
+RoomOutputButton::ButtonState RoomOutputButton::getButtonStateFromProperties (bool selected, bool muted,
+                                                                              bool soloed) noexcept
 {
-    setButtonText (name);
-    PanelPlaceholder::log ("RoomOutputButton", name + " " + juce::String ((int) group) + " " + juce::String (outputId));
+    if (selected)
+        return soloed ? selectedSoloed : (muted ? selectedMuted : ButtonState::selected);
+
+    return muted ? ButtonState::muted : (soloed ? ButtonState::soloed : normal);
 }
 
-RoomOutputButton::~RoomOutputButton() = default;
+bool RoomOutputButton::isSoloedState (ButtonState code) noexcept
+{
+    return code == soloed || code == selectedSoloed;
+}
+
+bool RoomOutputButton::isMutedState (ButtonState code) noexcept
+{
+    return code == muted || code == selectedMuted;
+}
+
+RoomOutputButton::RoomOutputButton (RoomPanel* roomPanel, const shared::OutputIds::OUTPUT_GROUPS& groupId, int id,
+                                    const juce::String& name)
+    : juce::TextButton (name)
+    , group (groupId)
+    , outputId (id)
+    , setupMode (roomPanel != nullptr && roomPanel->getSetupPanelVisibilityState())
+    , panel (roomPanel)
+{
+}
+
+RoomOutputButton::~RoomOutputButton()
+{
+    soloListener.reset();
+    muteListener.reset();
+}
 
 void RoomOutputButton::setMuteParameter (juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>)
 {
-    PanelPlaceholder::log ("RoomOutputButton::setMuteParameter", PanelPlaceholder::describe (param));
     muteListener = std::make_unique<shared::PropertyListener> (
-        param, shared::IDs::value, [this] (const juce::var& value) { muted = (bool) value; }, true);
+        param, shared::IDs::value, [this] (const juce::var& value) { updateMutedState ((bool) value); }, true);
 }
 
 void RoomOutputButton::setSoloParameter (juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>)
 {
-    PanelPlaceholder::log ("RoomOutputButton::setSoloParameter", PanelPlaceholder::describe (param));
     soloListener = std::make_unique<shared::PropertyListener> (
-        param, shared::IDs::value, [this] (const juce::var& value) { soloed = (bool) value; }, true);
+        param, shared::IDs::value, [this] (const juce::var& value) { updateSoloState ((bool) value); }, true);
 }
 
-bool RoomOutputButton::getIsSetupPanelVisible() const
+void RoomOutputButton::updateMutedState (bool shouldBeMuted)
 {
-    return panel != nullptr && panel->getSetupPanelVisibilityState();
+    if (shouldBeMuted == isMuted)
+        return;
+
+    isMuted = shouldBeMuted;
+    recomputeState();
+
+    if (panel != nullptr)
+        panel->updateRoomButtonsSoloState();
+}
+
+void RoomOutputButton::updateSoloState (bool shouldBeSoloed)
+{
+    if (shouldBeSoloed == isSoloed)
+        return;
+
+    isSoloed = shouldBeSoloed;
+    recomputeState();
+
+    if (panel != nullptr)
+        panel->updateRoomButtonsSoloState();
+}
+
+void RoomOutputButton::toggleMutedState()
+{
+    if (muteListener != nullptr)
+        muteListener->getTree().setProperty (shared::IDs::value, !isMuted, nullptr);
+}
+
+void RoomOutputButton::toggleSoloedState()
+{
+    if (soloListener != nullptr)
+        soloListener->getTree().setProperty (shared::IDs::value, !isSoloed, nullptr);
+}
+
+void RoomOutputButton::setToggleState (bool shouldBeOn, juce::NotificationType notification)
+{
+    if (shouldBeOn == isSelected)
+        return;
+
+    isSelected = shouldBeOn;
+    recomputeState();
+    juce::TextButton::setToggleState (shouldBeOn, notification);
+}
+
+void RoomOutputButton::recomputeState()
+{
+    setRoomButtonState (getButtonStateFromProperties (isSelected, isMuted, isSoloed));
+}
+
+void RoomOutputButton::setRoomButtonState (const ButtonState& newState)
+{
+    if (newState == state)
+        return;
+
+    state = newState;
+    tintIndicator();
+    repaint();
+}
+
+void RoomOutputButton::tintIndicator()
+{
+    if (indicator != nullptr)
+        indicator->setGroupType (isSoloedState (state) ? group : shared::OutputIds::noSpeakerGroup);
+}
+
+void RoomOutputButton::updateSetupPanelVisibility (bool visible)
+{
+    if (visible == setupMode)
+        return;
+
+    setupMode = visible;
+    repaint();
+}
+
+void RoomOutputButton::setIndicator (OutputWaveIndicator* wave)
+{
+    indicator = wave;
 }
 
 std::unique_ptr<juce::AccessibilityHandler> RoomOutputButton::createAccessibilityHandler()
@@ -42,12 +138,40 @@ std::unique_ptr<juce::AccessibilityHandler> RoomOutputButton::createAccessibilit
     return std::make_unique<RoomOutputAccessibilityHandler> (*this);
 }
 
-void RoomOutputButton::paintButton (juce::Graphics& g, bool, bool)
+void RoomOutputButton::clicked (const juce::ModifierKeys& modifiers)
 {
-    PanelPlaceholder::paint (g, *this, getButtonText());
-}
+    if (setupMode)
+        return;
 
-void RoomOutputButton::clicked()
-{
-    PanelPlaceholder::log ("RoomOutputButton::clicked", getButtonText());
+    const auto shift = modifiers.isShiftDown();
+    const auto option = modifiers.isAltDown();
+    const auto command = modifiers.isCommandDown() || modifiers.isCtrlDown();
+    auto eventDue = false;
+
+    if (command)
+        return;
+
+    if (!shift && !option)
+    {
+        toggleMutedState();
+        eventDue = true;
+    }
+    else if (shift && !option)
+    {
+        toggleSoloedState();
+        eventDue = true;
+    }
+
+    if (panel != nullptr)
+    {
+        if (isMutedState (state) && option && !shift)
+            panel->unmuteAllButtons();
+
+        if (isSoloedState (state) && option)
+            panel->unsoloAllButtons();
+    }
+
+    if (eventDue)
+        if (auto* handler = getAccessibilityHandler())
+            handler->notifyAccessibilityEvent (juce::AccessibilityEvent::titleChanged);
 }

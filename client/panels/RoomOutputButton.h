@@ -8,14 +8,36 @@
 
 #include <memory>
 
+class OutputWaveIndicator;
 class RoomPanel;
 
-/** One speaker button of the room view, whose text is the output's name. Not drawn yet: it
-    paints the panel placeholder, mirrors its output's Mute and Solo params, and tells screen
-    readers what it is through its own handler. */
-class RoomOutputButton : public juce::Button
+/** One speaker of the room view, whose text is the output's name: a plain click mutes it, a
+    shift-click solos it, an alt-click on a muted (soloed) output clears every mute (solo), and
+    with the setup panel shown a click selects it instead. Mirrors its output's Mute and Solo params
+    and shows them, with the selection, through one state code the look-and-feel draws. */
+class RoomOutputButton : public juce::TextButton
 {
 public:
+    /** The combined state the look-and-feel draws. */
+    enum ButtonState : int
+    {
+        normal = 0,
+        soloed = 1,
+        muted = 2,
+        selected = 3,
+        selectedMuted = 4,
+        selectedSoloed = 5
+    };
+
+    /** An output that is both muted and soloed shows as muted while unselected and as soloed
+        while selected. */
+    static ButtonState getButtonStateFromProperties (bool selected, bool muted, bool soloed) noexcept;
+
+    /** Codes 1 and 5. */
+    static bool isSoloedState (ButtonState) noexcept;
+    /** Codes 2 and 4. */
+    static bool isMutedState (ButtonState) noexcept;
+
     RoomOutputButton (RoomPanel* panel, const shared::OutputIds::OUTPUT_GROUPS& group, int outputId,
                       const juce::String& name);
     ~RoomOutputButton() override;
@@ -24,28 +46,52 @@ public:
     void setMuteParameter (juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service);
     void setSoloParameter (juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service);
 
-    /** Whether the room view selects outputs (its setup panel is shown). */
-    bool getIsSetupPanelVisible() const;
+    void updateMutedState (bool);
+    void updateSoloState (bool);
 
-    /** Whether this is the selected output in setup mode (the button's toggle state). */
-    bool getSelectedState() const { return getToggleState(); }
+    /** Writes the opposite of the mirror into the param (no undo); the listener brings it back. */
+    void toggleMutedState();
+    void toggleSoloedState();
 
-    bool getMutedState() const noexcept { return muted; }
-    bool getSoloedState() const noexcept { return soloed; }
+    /** Selects or deselects this output; hides the base class's call so the state code follows. */
+    void setToggleState (bool shouldBeOn, juce::NotificationType);
+
+    void setRoomButtonState (const ButtonState&);
+    ButtonState getRoomButtonState() const noexcept { return state; }
     shared::OutputIds::OUTPUT_GROUPS getGroupId() const noexcept { return group; }
     int getOutputId() const noexcept { return outputId; }
+    bool getIsSetupPanelVisible() const noexcept { return setupMode; }
+    bool getMutedState() const noexcept { return isMuted; }
+    bool getSoloedState() const noexcept { return isSoloed; }
+    bool getSelectedState() const noexcept { return isSelected; }
+
+    /** The selection halo: shown for the selected output while the setup panel is. */
+    bool shouldPaintHalo() const noexcept { return setupMode && isSelected; }
+
+    void updateSetupPanelVisibility (bool);
+
+    /** The wave drawn over this button (not owned); it takes the group colour while soloed. */
+    void setIndicator (OutputWaveIndicator*);
+    OutputWaveIndicator* getIndicator() const noexcept { return indicator; }
+
+    /** Set by the room view: some output is soloed and this one is not. */
+    bool mutedBySolo = false;
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
-
-    void paintButton (juce::Graphics&, bool highlighted, bool down) override;
-    using juce::Button::clicked;
-    void clicked() override;
+    using juce::TextButton::clicked;
+    void clicked (const juce::ModifierKeys&) override;
 
 private:
-    juce::Component::SafePointer<RoomPanel> panel;
+    void recomputeState();
+    void tintIndicator();
+
+    ButtonState state = normal;
     shared::OutputIds::OUTPUT_GROUPS group;
     int outputId;
-    bool muted = false, soloed = false;
+    bool isMuted = false, isSoloed = false, isSelected = false;
+    bool setupMode = false;
+    OutputWaveIndicator* indicator = nullptr;
+    RoomPanel* panel;
     std::unique_ptr<shared::PropertyListener> muteListener, soloListener;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RoomOutputButton)

@@ -1,19 +1,52 @@
 #include "RoomPanel.h"
 
-#include "PanelPlaceholder.h"
-#include "lookandfeel/VexStyles.h"
+#include "accessibility/AccessibilityModelAnnouncer.h"
+#include "lookandfeel/BinaryData.h"
+#include "lookandfeel/VexLookAndFeel.h"
+#include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
+#include "windows/WindowIDs.h"
+
+#include <cmath>
 
 const std::vector<juce::Point<int>> RoomPanel::_btnColumnRowIndex{{0, 0}, {4, 0}, {2, 0}, {2, 1}, {0, 4}, {4, 4},
                                                                   {0, 6}, {4, 6}, {0, 2}, {4, 2}, {1, 1}, {3, 1},
                                                                   {1, 3}, {3, 3}, {1, 5}, {3, 5}};
 
+namespace
+{
+namespace IDs = shared::IDs;
+
+constexpr int listenerColumnLine = 3, listenerRowLine = 4;
+
+/** The group of an output: the first element of a "groupIndex" array (0 when empty), else its
+    integer value. */
+shared::OutputIds::OUTPUT_GROUPS readGroup (const juce::var& groupIndex)
+{
+    if (const auto* array = groupIndex.getArray())
+        return (shared::OutputIds::OUTPUT_GROUPS) (array->isEmpty() ? 0 : (int) array->getReference (0));
+
+    return (shared::OutputIds::OUTPUT_GROUPS) (int) groupIndex;
+}
+
+void setUpClearButton (ParameterIconButton& button, const juce::String& title)
+{
+    button.getProperties().set ("style", (int) VEX::ButtonStyle::pill);
+    button.setIcon (juce::String::createStringFromData (BinaryData::EraseIcon_svg, BinaryData::EraseIcon_svgSize),
+                    juce::Colours::white, 1.0f);
+    button.setTitle (title);
+}
+} // namespace
+
 RoomPanel::RoomPanel (juce::ValueTree uiStateTree, bool showHeading, int horizontal, int top)
     : juce::GroupComponent ("RoomPanel", showHeading ? "ROOM" : "")
-    , setupButton ("SETUP")
-    , uiState (std::move (uiStateTree))
     , horizontalMargin (horizontal)
     , topMargin (top)
+    , setupButton ("SETUP")
+    , uiState (std::move (uiStateTree))
+    , clearSoloButton ("SOLO")
+    , clearMuteButton ("MUTE")
 {
     setupButton.setButtonText ("SETUP");
     setupButton.setTitle ("Setup");
@@ -21,75 +54,371 @@ RoomPanel::RoomPanel (juce::ValueTree uiStateTree, bool showHeading, int horizon
     setupButton.accessibleToggle = true;
     addChildComponent (setupButton);
     setupButton.setVisible (showHeading);
-}
 
-RoomPanel::~RoomPanel() = default;
+    setUpClearButton (clearSoloButton, "Clear All Solo");
+    setUpClearButton (clearMuteButton, "Clear All Mute");
+    clearSoloButton.onClick = [this] { unsoloAllButtons(); };
+    clearMuteButton.onClick = [this] { unmuteAllButtons(); };
+    addChildComponent (clearSoloButton);
+    addChildComponent (clearMuteButton);
 
-void RoomPanel::setModel (const juce::ValueTree& outputs, std::shared_ptr<shared::ValueModelService>)
-{
-    namespace IDs = shared::IDs;
-    speakers.clear();
+    setTitle ("Room");
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
 
-    for (const auto& child : outputs)
+    if (uiState.isValid())
     {
-        const auto outputId = (int) child.getProperty (IDs::outputId, child.getProperty (IDs::index));
+        if (!uiState.hasProperty (UI::IDs::OutputSelected))
+        {
+            uiState.setProperty (UI::IDs::OutputSelected, 1, nullptr);
+            uiState.setProperty (UI::IDs::OutputGroupSelected, shared::OutputIds::STEREO, nullptr);
+        }
 
-        if (outputId >= 1 && outputId <= (int) _btnColumnRowIndex.size())
-            speakers.push_back ({child[IDs::name].toString(), _btnColumnRowIndex[(size_t) outputId - 1]});
+        if (!uiState.hasProperty (UI::IDs::OutputTypeSelected))
+            uiState.setProperty (UI::IDs::OutputTypeSelected, shared::OutputIds::STEREO, nullptr);
     }
 
-    PanelPlaceholder::log ("RoomPanel::setModel",
-                           PanelPlaceholder::describe (outputs) + " " + juce::String ((int) speakers.size()));
+    grid.justifyItems = juce::Grid::JustifyItems::center;
+    grid.alignItems = juce::Grid::AlignItems::center;
+    grid.columnGap = juce::Grid::Px (0);
+    grid.rowGap = juce::Grid::Px (0);
+    lookAndFeelChanged();
+}
+
+RoomPanel::~RoomPanel()
+{
+    if (meterClient != nullptr && waveManager != nullptr)
+        meterClient->removeListener (waveManager.get());
+
+    grid.items.clear();
+    outputButtons.clear();
+    waveManager.reset();
+    waveIndicators.clear();
+}
+
+void RoomPanel::writeUiState (const juce::Identifier& key, const juce::var& value)
+{
+    if (uiState.isValid())
+        uiState.setProperty (key, value, nullptr);
+}
+
+void RoomPanel::setModel (const juce::ValueTree& outputsTree, std::shared_ptr<shared::ValueModelService> service)
+{
+    outputs = outputsTree;
+    valueModels = std::move (service);
+    createAndBindComponents();
+}
+
+void RoomPanel::createAndBindComponents()
+{
+    grid.items.clear();
+    outputButtons.clear();
+    buttonSize = 60;
+    grid.justifyContent = juce::Grid::JustifyContent::spaceAround;
+    grid.alignContent = juce::Grid::AlignContent::spaceAround;
+    grid.templateColumns.clear();
+    grid.templateRows.clear();
+    grid.autoColumns = juce::Grid::TrackInfo (juce::Grid::Fr (1));
+    grid.autoRows = juce::Grid::TrackInfo (juce::Grid::Fr (1));
+
+    for (auto child : outputs)
+    {
+        const auto index = (int) child.getProperty (IDs::index);
+        const auto outputId = (int) child.getProperty (IDs::outputId, index);
+
+        if (outputId < 1 || outputId > (int) _btnColumnRowIndex.size())
+            continue;
+
+        const auto group = readGroup (child.getProperty (IDs::groupIndex));
+        auto button = std::make_unique<RoomOutputButton> (this, group, outputId, child[IDs::name].toString());
+        auto* raw = button.get();
+        raw->setRadioGroupId (1);
+        raw->onClick = [this, raw, index, group] { selectOutput (*raw, index, group); };
+
+        if (auto mute = shared::ValueTreeHelpers::getChildOfTypeAndProperty (child, IDs::param, IDs::name, "Mute");
+            mute.isValid())
+            raw->setMuteParameter (mute, valueModels);
+
+        if (auto solo = shared::ValueTreeHelpers::getChildOfTypeAndProperty (child, IDs::param, IDs::name, "Solo");
+            solo.isValid())
+            raw->setSoloParameter (solo, valueModels);
+
+        setUpButtonStyle (*raw, VEX::ButtonStyle::roomOutput, VEX::getSpeakerGroupColour (group));
+        addAndMakeVisible (raw);
+
+        const auto cell = _btnColumnRowIndex[(size_t) outputId - 1];
+        const auto rowLine = cell.y + 1, columnLine = cell.x + 1;
+        const auto rowEnd = outputId == shared::OutputIds::SUB ? rowLine + 2 : rowLine;
+        grid.items.add (juce::GridItem (*raw).withArea (rowLine, columnLine, rowEnd, columnLine));
+        outputButtons.push_back (std::move (button));
+    }
+
+    updateRoomButtonsSoloState();
+
+    if (!outputButtons.empty())
+    {
+        auto selected = uiState.isValid() ? (int) uiState.getProperty (UI::IDs::OutputSelected, 1) : 1;
+
+        if (selected <= 0 || selected > (int) outputButtons.size())
+        {
+            writeUiState (UI::IDs::OutputSelected, 1);
+            writeUiState (UI::IDs::OutputGroupSelected, shared::OutputIds::STEREO);
+            selected = 1;
+        }
+
+        auto& button = *outputButtons[(size_t) selected - 1];
+        button.setToggleState (true, juce::dontSendNotification);
+
+        if (onOutputSelected)
+            onOutputSelected (selected, button.getGroupId());
+    }
+
+    updateButtonsColourScheme();
+
+    for (size_t i = 0; i < waveIndicators.size(); ++i)
+    {
+        waveIndicators[i]->toFront (false);
+
+        if (i < outputButtons.size())
+            outputButtons[i]->setIndicator (waveIndicators[i].get());
+    }
+
+    grid.items.add (juce::GridItem().withArea (listenerRowLine, listenerColumnLine));
+
+    if (outputButtons.size() <= 3)
+    {
+        grid.justifyContent = juce::Grid::JustifyContent::center;
+        grid.alignContent = juce::Grid::AlignContent::center;
+        buttonSize = 75;
+    }
+
+    resized();
     repaint();
 }
 
-void RoomPanel::setMeters (juce::ValueTree& meters, shared::MeterGroupDescription& group, long long& nodeUid,
-                           int& deviceKey, shared::MeterClient&)
+void RoomPanel::selectOutput (RoomOutputButton& button, int index, int group)
 {
-    PanelPlaceholder::log ("RoomPanel::setMeters", PanelPlaceholder::describe (meters) + " " +
-                                                       juce::String (group.key) + " " + juce::String (nodeUid) + " " +
-                                                       juce::String (deviceKey));
+    if (!setupMode)
+        return;
+
+    writeUiState (UI::IDs::OutputGroupSelected, group);
+    writeUiState (UI::IDs::OutputSelected, index);
+
+    if (onOutputSelected)
+        onOutputSelected (index, group);
+
+    button.setToggleState (true, juce::dontSendNotification);
+
+    for (auto& other : outputButtons)
+        if (other.get() != &button)
+            other->setToggleState (false, juce::dontSendNotification);
+}
+
+void RoomPanel::setMeters (juce::ValueTree&, shared::MeterGroupDescription& group, long long& nodeUid, int& deviceKey,
+                           shared::MeterClient& client)
+{
+    if (meterClient != nullptr && waveManager != nullptr)
+        meterClient->removeListener (waveManager.get());
+
+    const auto size = (int) ((float) buttonSize * 0.3f);
+    waveManager = std::make_unique<OutputWaveManager> (group, nodeUid, deviceKey,
+                                                       juce::Rectangle<int> (0, 0, size, size), 25, 0.25f);
+
+    for (auto& button : outputButtons)
+        button->setIndicator (nullptr);
+
+    waveIndicators.clear();
+    client.addListener (waveManager.get());
+    meterClient = &client;
+
+    for (int i = 0; i < group.count; ++i)
+    {
+        auto indicator = waveManager->createNewIndicator();
+
+        if (i < (int) outputButtons.size())
+        {
+            auto& button = *outputButtons[(size_t) i];
+            indicator->setGroupType (RoomOutputButton::isSoloedState (button.getRoomButtonState())
+                                         ? button.getGroupId()
+                                         : shared::OutputIds::noSpeakerGroup);
+            button.setIndicator (indicator.get());
+        }
+
+        addAndMakeVisible (*indicator);
+        waveIndicators.push_back (std::move (indicator));
+    }
+
+    resized();
 }
 
 void RoomPanel::setupPanelVisiblityChange (bool visible)
 {
-    setupPanelVisible = visible;
-    PanelPlaceholder::log ("RoomPanel::setupPanelVisiblityChange", visible ? "true" : "false");
+    if (visible == setupMode)
+        return;
+
+    setupMode = visible;
+
+    for (auto& button : outputButtons)
+        button->updateSetupPanelVisibility (visible);
 }
 
 bool RoomPanel::getSpeakerButtonBoundsAndPosition (int n, juce::Rectangle<int>& bounds, juce::Point<int>& cell)
 {
-    if (n < 0 || n >= (int) speakers.size())
+    if (n < 0 || n >= (int) outputButtons.size())
         return false;
 
-    cell = speakers[(size_t) n].cell;
-    bounds = getCellBounds (cell);
+    bounds = outputButtons[(size_t) n]->getBounds();
+    cell = _btnColumnRowIndex[(size_t) outputButtons[(size_t) n]->getOutputId() - 1];
     return true;
 }
 
-juce::Rectangle<int> RoomPanel::getCellBounds (juce::Point<int> cell) const
+void RoomPanel::unmuteAllButtons()
 {
-    const auto m = horizontalMargin > 0 ? horizontalMargin : juce::jmax (55, (int) (0.05 * getWidth()));
-    const auto t = topMargin > 0 ? topMargin : juce::jmax (55, (int) (0.13 * getHeight()));
-    return {m + cell.x * cellSize, t + cell.y * cellSize, cellSize, cellSize};
+    for (auto& button : outputButtons)
+        if (button->getMutedState())
+            button->toggleMutedState();
+
+    AccessibilityModelAnnouncer::post ("All outputs unmuted");
+}
+
+void RoomPanel::unsoloAllButtons()
+{
+    for (auto& button : outputButtons)
+        if (button->getSoloedState())
+            button->toggleSoloedState();
+
+    AccessibilityModelAnnouncer::post ("All outputs unsoloed");
+}
+
+void RoomPanel::updateRoomButtonsSoloState()
+{
+    const auto anyOf = [this] (auto predicate)
+    {
+        return std::any_of (outputButtons.begin(), outputButtons.end(),
+                            [&] (const auto& button) { return predicate (button->getRoomButtonState()); });
+    };
+    const auto anySoloed = anyOf (RoomOutputButton::isSoloedState);
+    const auto anyMuted = anyOf (RoomOutputButton::isMutedState);
+
+    for (auto& button : outputButtons)
+    {
+        button->mutedBySolo = anySoloed && !RoomOutputButton::isSoloedState (button->getRoomButtonState());
+        button->repaint();
+    }
+
+    clearSoloButton.setVisible (anySoloed);
+    clearMuteButton.setVisible (anyMuted);
+    resized();
+}
+
+void RoomPanel::setUpButtonStyle (juce::TextButton& button, VEX::ButtonStyle style, juce::Colour colour)
+{
+    button.getProperties().set ("style", (int) style);
+    button.setColour (juce::TextButton::buttonOnColourId, colour);
+    button.setColour (juce::TextButton::textColourOnId, VEX::white);
+}
+
+void RoomPanel::updateButtonsColourScheme()
+{
+    auto* vexLookAndFeel = dynamic_cast<VexLookAndFeel*> (&getLookAndFeel());
+    const auto light = vexLookAndFeel != nullptr && vexLookAndFeel->getThemeId() != VEX::ThemeId::dark;
+
+    // In the light theme a grey dark enough for the white caption to stay legible (4.5:1).
+    setupButton.setColour (juce::TextButton::buttonColourId,
+                           light ? juce::Colour (0xff6b6b6b) : juce::Colour (0xff3c3c3b));
+    setupButton.setColour (juce::TextButton::buttonOnColourId, light ? VEX::lightGrey : VEX::white);
+    setupButton.setColour (juce::TextButton::textColourOffId, VEX::white);
+    setupButton.setColour (juce::TextButton::textColourOnId, light ? VEX::white : VEX::black);
+
+    const auto buttonColour = light ? juce::Colour (0xffdadada) : juce::Colour (0xff343434);
+    const auto textColour = light ? juce::Colour (0xff4d4d4c) : juce::Colours::white;
+
+    for (auto& button : outputButtons)
+    {
+        button->setColour (juce::TextButton::buttonColourId, buttonColour);
+        button->setColour (juce::TextButton::textColourOffId, textColour);
+        button->setColour (juce::TextButton::textColourOnId, textColour);
+    }
+}
+
+void RoomPanel::lookAndFeelChanged()
+{
+    juce::GroupComponent::lookAndFeelChanged();
+    updateButtonsColourScheme();
+}
+
+juce::Rectangle<int> RoomPanel::getListenerSpotBounds() const
+{
+    if (grid.items.isEmpty())
+        return {};
+
+    return grid.items.getLast().currentBounds.toNearestInt();
 }
 
 void RoomPanel::paint (juce::Graphics& g)
 {
-    PanelPlaceholder::paint (g, *this, getText());
-    const auto dotColour = findColour (juce::Label::textColourId);
+    auto& lookAndFeel = getLookAndFeel();
+    g.fillAll (lookAndFeel.findColour (VEX::panelBackgroundColourId));
+    lookAndFeel.drawGroupComponentOutline (g, getWidth(), getHeight(), getText(), getTextLabelPosition(), *this);
 
-    for (const auto& speaker : speakers)
+    if (outputButtons.empty() || grid.items.isEmpty())
+        return;
+
+    if (auto* vexLookAndFeel = dynamic_cast<VexLookAndFeel*> (&lookAndFeel))
     {
-        const auto area = getCellBounds (speaker.cell);
-        g.setColour (dotColour);
-        g.fillEllipse (area.withSizeKeepingCentre (16, 16).withY (area.getY() + 12).toFloat());
-        g.setFont (juce::Font (12.0f));
-        g.drawText (speaker.name, area.withTop (area.getY() + 32).withHeight (16), juce::Justification::centred);
+        const auto spot = grid.items.getLast().currentBounds;
+        vexLookAndFeel->drawIcon (g, spot.withSizeKeepingCentre (0.7f * spot.getWidth(), 1.2f * spot.getHeight()),
+                                  VEX::IconStyle::referenceHead);
     }
 }
 
 void RoomPanel::resized()
 {
-    setupButton.setBounds (getWidth() - 120, 8, 100, 32);
+    const auto bounds = getLocalBounds();
+    const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
+    setupButton.setBounds (w - 120, 8, 100, 32);
+
+    const auto m = horizontalMargin > 0 ? horizontalMargin : juce::jmax ((int) (0.05 * w), 55);
+    const auto t = topMargin > 0 ? topMargin : juce::jmax ((int) (0.13 * h), 55);
+    const auto b = juce::jmax ((int) (0.08 * h), 15);
+    const juce::Rectangle<int> area (x + m, y + t, juce::jmax (0, w - 2 * m),
+                                     juce::jmax (0, juce::jmax (0, h - t) - b));
+
+    const auto nominal = (int) (5 * buttonSize);
+    const auto cell = (float) buttonSize * juce::jmin (1.0f, (float) area.getWidth() / (float) nominal);
+    grid.autoColumns = juce::Grid::TrackInfo (juce::Grid::Px (cell));
+    grid.autoRows = juce::Grid::TrackInfo (juce::Grid::Px (cell));
+
+    for (auto& item : grid.items)
+    {
+        item.width = cell;
+        item.height = cell + (float) captionHeight;
+    }
+
+    grid.performLayout (area);
+
+    for (size_t i = 0; i < outputButtons.size(); ++i)
+    {
+        auto& button = *outputButtons[i];
+
+        if (i >= waveIndicators.size() || button.getIndicator() != waveIndicators[i].get())
+            continue;
+
+        const auto s = (int) (0.3f * cell);
+        const auto bb = button.getBounds();
+        waveIndicators[i]->setBounds (bb.getX() + (bb.getWidth() - s) / 2,
+                                      bb.getY() + (juce::jmax (bb.getHeight(), captionHeight) - captionHeight - s) / 2,
+                                      s, s);
+    }
+
+    const auto soloShown = clearSoloButton.isVisible(), muteShown = clearMuteButton.isVisible();
+
+    if (soloShown || muteShown)
+    {
+        const auto rowWidth = soloShown && muteShown ? 220 : 100;
+        const auto left = x + (w - rowWidth) / 2;
+        const auto a = juce::jmin (32, juce::jmax (0, h - 30));
+        const auto top = (y + h - 30) - a - (32 - a) / 2;
+        clearSoloButton.setBounds (left + rowWidth - 100, top, 100, 32);
+        clearMuteButton.setBounds (left, top, juce::jmin (soloShown ? rowWidth - 120 : rowWidth, 100), 32);
+    }
 }

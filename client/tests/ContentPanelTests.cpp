@@ -142,7 +142,7 @@ TEST (ContentPanel, TheSameLayoutTwiceOnlyRefreshesTheFocusOrder)
     EXPECT_EQ (focusOrder(),
                "MonitorPanel 1, MasterPanel 2, MeterBridge 3, ProfilesPanel 4, GroupsPanel 7, RoomPanel 5, "
                "SETUP 6");
-    EXPECT_EQ (log.lines().indexOf ("RoomPanel::setupPanelVisiblityChange true"), 0) << log.all();
+    EXPECT_TRUE (panel.getRoomPanel().getSetupPanelVisibilityState());
 
     const auto linesBefore = log.lines().size();
     panel.setLayout ({ContentPanel::PanelLayout::setupShown});
@@ -159,20 +159,24 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         std::function<juce::ValueTree (TestDevice&)> tree;
         juce::StringArray expected;
         bool meters; // the bridge shows the device's meters
+        size_t buttons, waves;
     };
 
     const Case cases[] = {
         {"flagship",
          [] (TestDevice& d) { return d.getDevice(); },
-         {"MonitorPanel::deviceUpdated Routers", "SetupPanel::setModel State", "RoomPanel::setModel Outputs 16",
-          "GroupsPanel::setModel", "MasterPanel::setModel Outputs MasterInput", "ProfilesPanel::setModel Profiles CMDs",
-          "RoomPanel::setMeters Meters 1 7001 1"},
-         true},
+         {"MonitorPanel::deviceUpdated Routers", "SetupPanel::setModel State", "GroupsPanel::setModel",
+          "MasterPanel::setModel Outputs MasterInput", "ProfilesPanel::setModel Profiles CMDs"},
+         true,
+         16,
+         16},
         {"device gone",
          [] (TestDevice&) { return juce::ValueTree(); },
-         {"MonitorPanel::deviceUpdated invalid", "SetupPanel::setModel invalid", "RoomPanel::setModel invalid 0",
-          "GroupsPanel::setModel", "MasterPanel::setModel invalid invalid", "ProfilesPanel::setModel invalid invalid"},
-         false},
+         {"MonitorPanel::deviceUpdated invalid", "SetupPanel::setModel invalid", "GroupsPanel::setModel",
+          "MasterPanel::setModel invalid invalid", "ProfilesPanel::setModel invalid invalid"},
+         false,
+         0,
+         0},
     };
 
     for (const auto& c : cases)
@@ -193,6 +197,26 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         EXPECT_EQ (bridge.getNumMeters() > 0, c.meters);
         // The published renderer carries no monitoring format, so the bridge shows none.
         EXPECT_EQ (bridge.getFormatLabel(), nullptr);
+
+        // The room view selects the stored output (L, stereo group) as it binds, which highlights
+        // the first meter in the group's colour.
+        if (c.meters)
+            EXPECT_EQ (bridge.getGroup()->getMeter (0)->findColour (VEX::meterLevelColourId),
+                       juce::Colour (0xff572c7a));
+
+        // The room view gets one button per speaker and one wave per meter of meter group 1.
+        auto& room = f.panel.getRoomPanel();
+        EXPECT_EQ (room.getOutputButtons().size(), c.buttons);
+        EXPECT_EQ (room.getWaveIndicators().size(), c.waves);
+
+        if (c.waves > 0)
+        {
+            auto* manager = room.getWaveManager();
+            ASSERT_NE (manager, nullptr);
+            EXPECT_EQ (manager->nodeUid, 7001);
+            EXPECT_EQ (manager->deviceKey, 1);
+            EXPECT_EQ (manager->groupIndex, 1);
+        }
     }
 
     // The compact device has no renderer and three speakers.
@@ -202,7 +226,8 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
     f.panel.deviceUpdate (compact.getDevice(), compact.getService());
     EXPECT_EQ (f.panel.getMeterBridge().getFormatLabel(), nullptr);
     EXPECT_GT (f.panel.getMeterBridge().getNumMeters(), 0);
-    EXPECT_TRUE (log.hasLine ("RoomPanel::setModel Outputs 3")) << log.all();
+    EXPECT_EQ (f.panel.getRoomPanel().getOutputButtons().size(), 3u);
+    EXPECT_EQ (f.panel.getRoomPanel().getButtonSize(), 75);
 }
 
 TEST (ContentPanel, TheRoomViewsSelectionHighlightsTheMeterInTheGroupsColour)

@@ -2,11 +2,11 @@
 // without a device, the system panel's life, device loss, and which file drops it takes.
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
+#include "lookandfeel/VexPalette.h"
 #include "main/MainComponent.h"
 #include "model/IDs.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
-#include "lookandfeel/VexPalette.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -107,7 +107,11 @@ TEST (MainComponent, SystemSlidesInAndSpeakersSlidesItOutKeepingThePanel)
     // Its pages come from the device's State; the AES routing page's speakers take meter group 1.
     EXPECT_NE (panel->getGeneralTab(), nullptr);
     EXPECT_NE (panel->getAesRoutingTab(), nullptr);
-    EXPECT_TRUE (log.hasLine ("RoomPanel::setMeters Meters 1 7001 1")) << log.all();
+    auto* routingRoom = panel->getAesRoutingTab()->getRoomPanel();
+    ASSERT_NE (routingRoom, nullptr);
+    ASSERT_NE (routingRoom->getWaveManager(), nullptr);
+    EXPECT_EQ (routingRoom->getWaveManager()->groupIndex, 1);
+    EXPECT_EQ (routingRoom->getWaveIndicators().size(), 16u);
     f.settle();
     EXPECT_EQ (panel->getBounds(), f.main->getContentPanel().getBounds());
 
@@ -213,8 +217,8 @@ TEST (MainComponent, PicturesOfTheContentPerThemeDeviceAndPanel)
         for (const auto model : {Model::flagship, Model::compact})
             for (const bool system : {false, true})
             {
-                const auto name = "main-content-" + juce::String (model == Model::flagship ? "flagship" : "compact")
-                                  + (system ? "-system-" : "-setup-") + corvane::test::ScopedTheme::getName (themeId);
+                const auto name = "main-content-" + juce::String (model == Model::flagship ? "flagship" : "compact") +
+                                  (system ? "-system-" : "-setup-") + corvane::test::ScopedTheme::getName (themeId);
                 SCOPED_TRACE (name);
                 MainComponentFixture f (themeId);
                 TestDevice device (model);

@@ -1,98 +1,204 @@
-// Where the room view puts each speaker: its cell of the grid table, inside the margins.
+// Where the room view puts each output button: its cell of the grid table, the listener spot, the
+// cell size, the waves above the captions and the row of clear buttons.
 
 #include "model/IDs.h"
 #include "panels/RoomPanel.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestDevice.h"
+#include "testing/network/ControllerPair.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
 namespace IDs = shared::IDs;
+using corvane::test::DeviceTreeBuilder;
+using corvane::test::TestDevice;
 
-/** State > Outputs with the master output (outputId 0), then the speakers in the given order. */
-juce::ValueTree makeOutputs (const juce::StringArray& names)
+/** The area the grid is laid out in, for the panel's size and margins. */
+juce::Rectangle<float> gridArea (int w, int h, int horizontal, int top)
 {
-    juce::ValueTree outputs (IDs::Outputs);
-    outputs.appendChild (juce::ValueTree (IDs::Channel)
-                             .setProperty (IDs::index, 0, nullptr)
-                             .setProperty (IDs::outputId, 0, nullptr)
-                             .setProperty (IDs::name, "MASTER", nullptr),
-                         nullptr);
-
-    for (int i = 0; i < names.size(); ++i)
-        outputs.appendChild (juce::ValueTree (IDs::Channel)
-                                 .setProperty (IDs::index, i + 1, nullptr)
-                                 .setProperty (IDs::outputId, i + 1, nullptr)
-                                 .setProperty (IDs::name, names[i], nullptr),
-                             nullptr);
-
-    return outputs;
+    const auto m = horizontal > 0 ? horizontal : juce::jmax ((int) (0.05 * w), 55);
+    const auto t = top > 0 ? top : juce::jmax ((int) (0.13 * h), 55);
+    const auto b = juce::jmax ((int) (0.08 * h), 15);
+    return juce::Rectangle<int> (m, t, juce::jmax (0, w - 2 * m), juce::jmax (0, juce::jmax (0, h - t) - b)).toFloat();
 }
 
-TEST (RoomPanel, SpeakersTakeTheirCellsOfTheRoom)
-{
-    const juce::StringArray names{"L",  "R",  "C",   "SUB", "LS",  "RS",  "LRS", "RRS",
-                                  "LW", "RW", "LTF", "RTF", "LTM", "RTM", "LTR", "RTR"};
-    const juce::Point<int> cells[] = {{0, 0}, {4, 0}, {2, 0}, {2, 1}, {0, 4}, {4, 4}, {0, 6}, {4, 6},
-                                      {0, 2}, {4, 2}, {1, 1}, {3, 1}, {1, 3}, {3, 3}, {1, 5}, {3, 5}};
-
-    RoomPanel room (juce::ValueTree ("UiState"), true, -1, -1);
-    room.setSize (1000, 800); // automatic margins: max(55, 50) left, max(55, 104) top
-    room.setModel (makeOutputs (names), nullptr);
-
-    for (int n = 0; n < names.size(); ++n)
-    {
-        SCOPED_TRACE (names[n]);
-        juce::Rectangle<int> bounds;
-        juce::Point<int> cell;
-        ASSERT_TRUE (room.getSpeakerButtonBoundsAndPosition (n, bounds, cell));
-        EXPECT_EQ (cell, cells[n]);
-        EXPECT_EQ (bounds, juce::Rectangle<int> (55 + 60 * cells[n].x, 104 + 60 * cells[n].y, 60, 60));
-    }
-
-    juce::Rectangle<int> untouched (1, 2, 3, 4);
-    juce::Point<int> cell (9, 9);
-    EXPECT_FALSE (room.getSpeakerButtonBoundsAndPosition (16, untouched, cell));
-    EXPECT_FALSE (room.getSpeakerButtonBoundsAndPosition (-1, untouched, cell));
-    EXPECT_EQ (untouched, juce::Rectangle<int> (1, 2, 3, 4));
-}
-
-TEST (RoomPanel, MarginsAndSkippedOutputs)
+TEST (RoomPanelGrid, FlagshipOutputsTakeTheirCellsAroundTheListener)
 {
     struct Case
     {
         int width, height, horizontalMargin, topMargin;
-        juce::Point<int> firstCorner;
     };
 
-    const Case cases[] = {
-        {1000, 800, 35, 150, {35, 150}}, // the routing tab's fixed margins
-        {2000, 200, 0, 0, {100, 55}},    // automatic: 5 % of the width, at least 55 of the height
-        {400, 1000, -1, -1, {55, 130}},  // automatic: at least 55 of the width, 13 % of the height
-    };
-
-    // Outputs numbered outside 1 to 16 get no speaker; the others keep their tree order.
-    auto outputs = makeOutputs ({"C", "L"});
-    outputs.getChild (1).setProperty (IDs::outputId, 3, nullptr);
-    outputs.getChild (2).setProperty (IDs::outputId, 1, nullptr);
-    outputs.appendChild (juce::ValueTree (IDs::Channel).setProperty (IDs::outputId, 17, nullptr), nullptr);
+    // The main window's automatic margins, and the routing tab's fixed ones.
+    const Case cases[] = {{1000, 600, -1, -1}, {1000, 800, 35, 150}};
+    const juce::Point<int> cells[] = {{0, 0}, {4, 0}, {2, 0}, {2, 1}, {0, 4}, {4, 4}, {0, 6}, {4, 6},
+                                      {0, 2}, {4, 2}, {1, 1}, {3, 1}, {1, 3}, {3, 3}, {1, 5}, {3, 5}};
+    corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
+    TestDevice device;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.width) + "x" + juce::String (c.height));
-        RoomPanel room ({}, false, c.horizontalMargin, c.topMargin);
+        RoomPanel room (juce::ValueTree ("MainWindow"), c.horizontalMargin < 0, c.horizontalMargin, c.topMargin);
         room.setSize (c.width, c.height);
-        room.setModel (outputs, nullptr);
-        EXPECT_FALSE (room.setupButton.isVisible());
+        room.setModel (device.getSection (IDs::Outputs), device.getService());
+        ASSERT_EQ (room.getOutputButtons().size(), 16u);
 
-        juce::Rectangle<int> bounds;
-        juce::Point<int> cell;
-        ASSERT_TRUE (room.getSpeakerButtonBoundsAndPosition (0, bounds, cell));
-        EXPECT_EQ (cell, juce::Point<int> (2, 0));
-        EXPECT_EQ (bounds.getPosition(), c.firstCorner + juce::Point<int> (120, 0));
-        ASSERT_TRUE (room.getSpeakerButtonBoundsAndPosition (1, bounds, cell));
-        EXPECT_EQ (bounds.getPosition(), c.firstCorner);
-        EXPECT_FALSE (room.getSpeakerButtonBoundsAndPosition (2, bounds, cell));
+        // Five columns and seven rows spaced around in the area: track k's centre sits at
+        // (k + 1/2) of a fifth (seventh) of the area.
+        const auto area = gridArea (c.width, c.height, c.horizontalMargin, c.topMargin);
+        const auto columnCentre = [&] (float k) { return area.getX() + (k + 0.5f) * area.getWidth() / 5.0f; };
+        const auto rowCentre = [&] (float r) { return area.getY() + (r + 0.5f) * area.getHeight() / 7.0f; };
+
+        for (int n = 0; n < 16; ++n)
+        {
+            SCOPED_TRACE (DeviceTreeBuilder::flagshipSpeakerNames[n]);
+            juce::Rectangle<int> bounds;
+            juce::Point<int> cell;
+            ASSERT_TRUE (room.getSpeakerButtonBoundsAndPosition (n, bounds, cell));
+            EXPECT_EQ (room.getOutputButtons()[(size_t) n]->getButtonText(),
+                       DeviceTreeBuilder::flagshipSpeakerNames[n]);
+            EXPECT_EQ (cell, cells[n]);
+            EXPECT_NEAR (bounds.getWidth(), 60, 1);
+            EXPECT_NEAR (bounds.getHeight(), 72, 1);
+            EXPECT_NEAR (bounds.toFloat().getCentreX(), columnCentre ((float) cell.x), 1.0f);
+            // Output 4 (SUB) spans two rows: its centre lies on the line between them.
+            const auto row = n == 3 ? (float) cell.y + 0.5f : (float) cell.y;
+            EXPECT_NEAR (bounds.toFloat().getCentreY(), rowCentre (row), 1.0f);
+        }
+
+        const auto listener = room.getListenerSpotBounds().toFloat();
+        EXPECT_NEAR (listener.getCentreX(), columnCentre (2.0f), 1.0f);
+        EXPECT_NEAR (listener.getCentreY(), rowCentre (3.0f), 1.0f);
+
+        juce::Rectangle<int> untouched (1, 2, 3, 4);
+        juce::Point<int> cell (9, 9);
+        EXPECT_FALSE (room.getSpeakerButtonBoundsAndPosition (16, untouched, cell));
+        EXPECT_FALSE (room.getSpeakerButtonBoundsAndPosition (-1, untouched, cell));
+        EXPECT_EQ (untouched, juce::Rectangle<int> (1, 2, 3, 4));
+        EXPECT_EQ (cell, juce::Point<int> (9, 9));
+    }
+}
+
+TEST (RoomPanelGrid, ThreeOutputsGetCentredLargerCellsAndNarrowRoomsShrinkThem)
+{
+    corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
+    TestDevice compact (DeviceTreeBuilder::Model::compact);
+    RoomPanel room ({}, false, -1, -1);
+    room.setSize (1000, 600);
+    room.setModel (compact.getSection (IDs::Outputs), compact.getService());
+    ASSERT_EQ (room.getOutputButtons().size(), 3u);
+    EXPECT_EQ (room.getButtonSize(), 75);
+
+    juce::Rectangle<int> all;
+
+    for (auto& button : room.getOutputButtons())
+    {
+        EXPECT_NEAR (button->getWidth(), 75, 1); // edges rounded to whole pixels
+        EXPECT_NEAR (button->getHeight(), 87, 1);
+        all = all.isEmpty() ? button->getBounds() : all.getUnion (button->getBounds());
+    }
+
+    // L and R stand in the outer columns: the room is centred in the grid area.
+    EXPECT_NEAR (all.toFloat().getCentreX(), gridArea (1000, 600, -1, -1).getCentreX(), 1.0f);
+
+    // A grid narrower than five cells shrinks them: 200 pixels hold five 40-pixel cells.
+    TestDevice flagship;
+    RoomPanel narrow ({}, false, 50, 50);
+    narrow.setSize (300, 600);
+    narrow.setModel (flagship.getSection (IDs::Outputs), flagship.getService());
+    EXPECT_NEAR (narrow.getOutputButtons()[0]->getWidth(), 40, 1);
+    EXPECT_NEAR (narrow.getOutputButtons()[0]->getHeight(), 52, 1);
+}
+
+TEST (RoomPanelGrid, WavesSitCentredAboveTheCaptions)
+{
+    corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
+    corvane::network::NetworkController controller (
+        corvane::network::NetworkConfiguration ("_servus._test"),
+        corvane::network::NodeState{0, corvane::network::NodeType::ControlClient, "test", false, 0});
+    shared::MeterClient meters (controller);
+    TestDevice device;
+    RoomPanel room ({}, false, -1, -1);
+    room.setSize (1000, 600);
+    room.setModel (device.getSection (IDs::Outputs), device.getService());
+
+    juce::ValueTree meterTree;
+    shared::MeterGroupDescription group ("Outputs", 16, {}, 1);
+    long long uid = 7001;
+    int key = 1;
+    room.setMeters (meterTree, group, uid, key, meters);
+    ASSERT_EQ (room.getWaveIndicators().size(), 16u);
+
+    for (size_t i = 0; i < 16; ++i)
+    {
+        const auto b = room.getOutputButtons()[i]->getBounds();
+        const auto s = (int) (0.3f * 60.0f);
+        EXPECT_EQ (
+            room.getWaveIndicators()[i]->getBounds(),
+            juce::Rectangle<int> (b.getX() + (b.getWidth() - s) / 2, b.getY() + (b.getHeight() - 12 - s) / 2, s, s))
+            << i;
+        EXPECT_EQ (room.getOutputButtons()[i]->getIndicator(), room.getWaveIndicators()[i].get());
+    }
+
+    // A wave takes its output's group colour while the output is soloed, and grey again after.
+    auto solo =
+        TestDevice::findParam (TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, 3), "Solo");
+    auto& wave = *room.getWaveIndicators()[2];
+    EXPECT_EQ (wave.getGroupType(), shared::OutputIds::noSpeakerGroup);
+    solo.setProperty (IDs::value, true, nullptr);
+    EXPECT_EQ (wave.getGroupType(), room.getOutputButtons()[2]->getGroupId());
+    solo.setProperty (IDs::value, false, nullptr);
+    EXPECT_EQ (wave.getGroupType(), shared::OutputIds::noSpeakerGroup);
+
+    // A second set of meters replaces the waves and their manager; the old manager leaves the client.
+    shared::MeterGroupDescription shorter ("Outputs", 3, {}, 1);
+    room.setMeters (meterTree, shorter, uid, key, meters);
+    EXPECT_EQ (room.getWaveIndicators().size(), 3u);
+    EXPECT_EQ (room.getOutputButtons()[3]->getIndicator(), nullptr);
+}
+
+TEST (RoomPanelGrid, ClearButtonsShowInOneCentredRowWhileTheyHaveWork)
+{
+    struct Case
+    {
+        bool mute, solo;
+        juce::Rectangle<int> muteBounds, soloBounds; // empty: hidden
+    };
+
+    // 1000 x 600: the row's top is 600 - 62.
+    const Case cases[] = {
+        {false, false, {}, {}},
+        {true, false, {450, 538, 100, 32}, {}},
+        {false, true, {}, {450, 538, 100, 32}},
+        {true, true, {390, 538, 100, 32}, {510, 538, 100, 32}},
+    };
+
+    corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) c.mute) + juce::String ((int) c.solo));
+        TestDevice device;
+        RoomPanel room ({}, false, -1, -1);
+        room.setSize (1000, 600);
+        room.setModel (device.getSection (IDs::Outputs), device.getService());
+        auto outputs = device.getSection (IDs::Outputs);
+        TestDevice::findParam (TestDevice::findIndexed (outputs, IDs::Channel, 2), "Mute")
+            .setProperty (IDs::value, c.mute, nullptr);
+        TestDevice::findParam (TestDevice::findIndexed (outputs, IDs::Channel, 5), "Solo")
+            .setProperty (IDs::value, c.solo, nullptr);
+
+        EXPECT_EQ (room.getClearMuteButton().isVisible(), c.mute);
+        EXPECT_EQ (room.getClearSoloButton().isVisible(), c.solo);
+
+        if (c.mute)
+            EXPECT_EQ (room.getClearMuteButton().getBounds(), c.muteBounds);
+
+        if (c.solo)
+            EXPECT_EQ (room.getClearSoloButton().getBounds(), c.soloBounds);
     }
 }
 } // namespace

@@ -161,9 +161,11 @@ TEST_F (AesPage, CombosSitBesideTheirSpeakers)
         EXPECT_EQ (combo (speaker).getTitle(), names[speaker]);
 
         if (rightOfButton.contains (names[speaker]))
-            EXPECT_EQ (bounds.getTopLeft(), juce::Point<int> (button.getRight(), button.getY() + 24 - 12));
+            EXPECT_EQ (bounds.getTopLeft(),
+                       juce::Point<int> (button.getRight(), button.getY() + (button.getHeight() - 12) / 2 - 12));
         else if (leftOfButton.contains (names[speaker]))
-            EXPECT_EQ (bounds.getTopLeft(), juce::Point<int> (button.getX() - 80, button.getY() + 24 - 12));
+            EXPECT_EQ (bounds.getTopLeft(),
+                       juce::Point<int> (button.getX() - 80, button.getY() + (button.getHeight() - 12) / 2 - 12));
         else
         {
             EXPECT_TRUE (underButton.contains (names[speaker]));

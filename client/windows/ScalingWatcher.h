@@ -35,5 +35,6 @@ private:
     juce::Component* component;
     std::function<void (float)> callback;
 
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScalingWatcher)
     JUCE_DECLARE_NON_COPYABLE (ScalingWatcher)
 };

@@ -89,7 +89,7 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
 }
 
 /** The pages whose buttons take their fill and caption colours from the theme. */
-const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "channel-strips"};
+const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "channel-strips", "room-view"};
 
 /** The usual threshold for legible text. A disabled control is exempt from it, as the usual rules
     exempt inactive controls: its caption is drawn at half alpha on purpose, and need only stay

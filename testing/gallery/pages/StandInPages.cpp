@@ -1,5 +1,5 @@
-// The placeholders of the output panels and the profile overwrite dialogue, as the client shell
-// places them until each gets its own drawing.
+// The placeholders of the output panels (the room view has a page of its own) and the profile
+// overwrite dialogue, as the client shell places them until each gets its own drawing.
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
@@ -10,7 +10,6 @@
 #include "panels/MonitorPanel.h"
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "panels/ProfilesPanel.h"
-#include "panels/RoomPanel.h"
 #include "panels/SetupPanel.h"
 
 namespace corvane::gallery
@@ -18,22 +17,6 @@ namespace corvane::gallery
 namespace
 {
 namespace IDs = shared::IDs;
-
-juce::ValueTree createOutputs()
-{
-    const juce::StringArray names{"L",  "R",  "C",   "SUB", "LS",  "RS",  "LRS", "RRS",
-                                  "LW", "RW", "LTF", "RTF", "LTM", "RTM", "LTR", "RTR"};
-    juce::ValueTree outputs (IDs::Outputs);
-
-    for (int i = 0; i < names.size(); ++i)
-        outputs.appendChild (juce::ValueTree (IDs::Channel)
-                                 .setProperty (IDs::index, i + 1, nullptr)
-                                 .setProperty (IDs::outputId, i + 1, nullptr)
-                                 .setProperty (IDs::name, names[i], nullptr),
-                             nullptr);
-
-    return outputs;
-}
 
 juce::ValueTree createProfiles()
 {
@@ -69,14 +52,6 @@ public:
         grid.add (std::make_unique<MonitorPanel>(), "MonitorPanel");
         grid.add (std::make_unique<GroupsPanel>(), "GroupsPanel");
         grid.add (std::make_unique<ProfilesPanel> (juce::ValueTree()), "ProfilesPanel");
-
-        auto room = std::make_unique<RoomPanel> (juce::ValueTree(), true, -1, -1);
-        room->setModel (createOutputs(), nullptr);
-        grid.add (std::move (room), "RoomPanel, 16 speakers");
-
-        auto routingRoom = std::make_unique<RoomPanel> (juce::ValueTree(), false, 35, 150);
-        routingRoom->setModel (createOutputs(), nullptr);
-        grid.add (std::move (routingRoom), "RoomPanel without heading, margins 35, 150");
 
         grid.add (std::make_unique<SetupPanel> (uiState, &commands), "SetupPanel with its EqPanel");
         grid.add (std::make_unique<EqPanel> (true, false, &windowCommands, true), "EqPanel");

@@ -1,0 +1,56 @@
+#include "OutputWaveIndicator.h"
+
+#include "OutputWaveManager.h"
+
+OutputWaveIndicator::OutputWaveIndicator (OutputWaveManager* waveManager)
+    : manager (waveManager)
+{
+    setInterceptsMouseClicks (false, false);
+    setAccessible (false);
+    setAlpha (0.0f);
+
+    if (manager != nullptr)
+        manager->addIndicator (this);
+}
+
+OutputWaveIndicator::~OutputWaveIndicator()
+{
+    if (manager != nullptr)
+    {
+        removeComponentListener (manager);
+        manager->removeIndicator (this);
+    }
+}
+
+void OutputWaveIndicator::paint (juce::Graphics& g)
+{
+    if (!isVisible() || targetAlpha <= 0.0f || currentFrame == nullptr || !currentFrame->isValid() ||
+        currentFrame->getWidth() < OutputWaveManager::minimumFramePixels ||
+        currentFrame->getHeight() < OutputWaveManager::minimumFramePixels)
+        return;
+
+    g.drawImageTransformed (*currentFrame, juce::AffineTransform::scale (inverseScale), false);
+}
+
+void OutputWaveIndicator::updateAnimationFrameAndRepaint (juce::Image* frame, const float& newScale)
+{
+    if (newScale != scale && newScale > 0.0f)
+    {
+        scale = newScale;
+        inverseScale = 1.0f / newScale;
+    }
+
+    currentFrame = frame;
+    repaint();
+}
+
+void OutputWaveIndicator::updateMaxMeterValue (const int& value)
+{
+    if (value > maxMeterValue)
+        maxMeterValue = value;
+}
+
+int OutputWaveIndicator::resetAndGetMaxValue()
+{
+    return std::exchange (maxMeterValue, 0);
+}

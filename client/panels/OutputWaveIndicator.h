@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/OutputIds.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class OutputWaveManager;
+
+/** The small animated wave over one output button: paints the frame its manager hands it, scaled
+    back from display pixels to its logical bounds, while its output counts as active. */
+class OutputWaveIndicator : public juce::Component
+{
+public:
+    /** Registers itself with the manager when there is one. */
+    explicit OutputWaveIndicator (OutputWaveManager* manager);
+    ~OutputWaveIndicator() override;
+
+    void paint (juce::Graphics&) override;
+    void resized() override {}
+
+    /** Forgets the manager (called by the manager as it goes). */
+    void removeManager() noexcept { manager = nullptr; }
+    OutputWaveManager* getManager() const noexcept { return manager; }
+
+    /** Shows this frame of the manager's cache, rendered at the given display scale. */
+    void updateAnimationFrameAndRepaint (juce::Image* frame, const float& scale);
+    juce::Image* getCurrentFrame() const noexcept { return currentFrame; }
+
+    /** Keeps the highest qualifying raw meter value until the next activity check. */
+    void updateMaxMeterValue (const int& value);
+    int resetAndGetMaxValue();
+    int getMaxMeterValue() const noexcept { return maxMeterValue; }
+
+    bool getTargetAlpha() const noexcept { return targetAlpha != 0.0f; }
+    void setTargetAlpha (float alpha) noexcept { targetAlpha = alpha; }
+
+    /** The frame sequence (colour) to show: the output's group while it is soloed, else 5. */
+    void setGroupType (const shared::OutputIds::OUTPUT_GROUPS& group) noexcept { groupType = group; }
+    shared::OutputIds::OUTPUT_GROUPS getGroupType() const noexcept { return groupType; }
+
+private:
+    juce::Image* currentFrame = nullptr;
+    float scale = 1.0f;
+    float inverseScale = 1.0f;
+    int maxMeterValue = 0;
+    shared::OutputIds::OUTPUT_GROUPS groupType = shared::OutputIds::noSpeakerGroup;
+    float targetAlpha = 0.0f;
+    OutputWaveManager* manager = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputWaveIndicator)
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "OutputWaveIndicator.h"
+#include "meters/MeterClient.h"
+#include "meters/MeterGroupDescription.h"
+#include "model/OutputIds.h"
+#include "windows/ScalingWatcher.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <map>
+#include <memory>
+#include <vector>
+
+/** Drives the wave indicators of the room view: takes the output meter group's values, decides
+    about every half second which outputs carry signal and fades their waves in or out, and steps
+    every wave through frames drawn once per group colour and display scale, so that a tick only
+    swaps an image pointer. */
+class OutputWaveManager : public juce::Timer,
+                          public shared::MeterClient::Listener,
+                          public ScalingWatcher::Listener,
+                          public juce::ComponentListener
+{
+public:
+    /** Only the size of `indicatorBounds` is used. Follows the scale of the running application's
+        main window when there is one. */
+    OutputWaveManager (const shared::MeterGroupDescription& group, long long nodeUid, int deviceKey,
+                       juce::Rectangle<int> indicatorBounds, int timerHz, float speed);
+    ~OutputWaveManager() override;
+
+    /** A new indicator fed by this manager; starts the animation. */
+    std::unique_ptr<OutputWaveIndicator> createNewIndicator();
+
+    void addIndicator (OutputWaveIndicator*);
+    void removeIndicator (OutputWaveIndicator*);
+    void clearIndicators() { indicators.clear(); }
+    const std::vector<OutputWaveIndicator*>& getIndicators() const noexcept { return indicators; }
+
+    /** Takes the size and rebuilds the frames when it changed or when forced. */
+    void updateIndicatorsSizeAndRecalculate (const juce::Rectangle<int>& bounds, bool force);
+
+    /** Draws every frame of every group colour at the scaled size (nothing under 8 pixels). */
+    void calculateCachedAnimationData();
+
+    /** Hands every indicator the current frame of its group's sequence. */
+    void updateChildIndicatorsFrames();
+
+    /** Follows another scaling watcher (null: none); the watcher may go before this manager. */
+    void setScalingWatcher (ScalingWatcher*);
+
+    void meterGroupData (const juce::Array<juce::var>& values) override;
+    void timerCallback() override;
+    void scalingChanged (juce::Component*, const float& scale) override;
+    void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
+
+    int getFrameCount() const noexcept { return frameCount; }
+    int getCurrentFrame() const noexcept { return currentFrame; }
+    float getScale() const noexcept { return scale; }
+    juce::Point<int> getScaledSize() const noexcept { return {scaledWidth, scaledHeight}; }
+    /** The cached frames of a group, empty when there are none. */
+    const std::vector<juce::Image>& getFrames (shared::OutputIds::OUTPUT_GROUPS group) const;
+    juce::ComponentAnimator& getAnimator() noexcept { return animator; }
+
+    /** The x positions of the five bars in a frame of the given pixel width and display scale. */
+    static std::array<float, 5> getBarPositions (int width, float scale);
+
+    /** How long a fade restarted at this alpha takes to reach its target. */
+    static int getRestartFadeMs (float currentAlpha, bool targetOn);
+
+    /** A raw meter value (0 to 65535 full scale) that marks its output as carrying signal. */
+    static bool isActiveLevel (int rawValue);
+
+    static constexpr int minimumFramePixels = 8;
+    static constexpr int fadeMs = 220;
+    static constexpr int checkIntervalMs = 500;
+
+private:
+    void updateScaledSize();
+    void fadeTo (OutputWaveIndicator&, int durationMs);
+
+    std::vector<OutputWaveIndicator*> indicators;
+    int timerRate;
+    float speed;
+    std::map<shared::OutputIds::OUTPUT_GROUPS, std::vector<juce::Image>> frameCache;
+    int frameCount = 0;
+    int currentFrame = 0;
+    int indicatorWidth = 0, indicatorHeight = 0;
+    int scaledWidth = 0, scaledHeight = 0;
+    float scale = 1.0f;
+    juce::WeakReference<ScalingWatcher> scalingWatcher;
+    juce::ComponentAnimator animator;
+    int elapsed = 0;
+    bool rebuilding = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputWaveManager)
+};
