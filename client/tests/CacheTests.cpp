@@ -1,6 +1,7 @@
 // The image caches: entries per paint, scale handling, fader marks and icon entries.
 
 #include "lookandfeel/CachedComponentsManager.h"
+#include "lookandfeel/CachedIcon.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
 
@@ -135,5 +136,45 @@ TEST (ImageCaches, AnIconEntryMovesToWhereItIsDrawn)
     caches.paintIcon (g, {0.0f, 0.0f, 0.0f, 90.0f}, VEX::IconStyle::referenceHead);
     caches.paintIcon (g, {0.0f, 0.0f, std::numeric_limits<float>::quiet_NaN(), 9.0f}, VEX::IconStyle::referenceHead);
     EXPECT_EQ (caches.getIconEntries().size(), 2u);
+}
+} // namespace
+
+namespace
+{
+TEST (ImageCaches, TheListenerFigureShowsOnEitherThemeWithItsCaptionInsideThePicture)
+{
+    const std::pair<VEX::ThemeId, juce::Colour> cases[] = {{VEX::ThemeId::dark, juce::Colours::white},
+                                                           {VEX::ThemeId::light, juce::Colour (0xff575756)}};
+
+    for (const auto& [theme, figureColour] : cases)
+    {
+        SCOPED_TRACE ((int) theme);
+        const CachedIcon icon ({0.0f, 0.0f, 40.0f, 90.0f}, VEX::IconStyle::referenceHead, 1.0f, theme);
+        const auto& image = icon.getImage();
+        ASSERT_EQ (image.getHeight(), 90);
+
+        // The head: the first opaque pixel down the middle, a few rows into it.
+        int top = 0;
+        while (top < image.getHeight() && image.getPixelAt (20, top).getAlpha() == 0)
+            ++top;
+        ASSERT_LT (top + 5, image.getHeight());
+        EXPECT_EQ (image.getPixelAt (20, top + 5), figureColour);
+
+        // The caption stands in the bottom rows and ends above the last one.
+        auto opaqueInRow = [&image] (int y)
+        {
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (image.getPixelAt (x, y).getAlpha() > 0)
+                    return true;
+            return false;
+        };
+
+        bool captionShown = false;
+        for (int y = image.getHeight() - 16; y < image.getHeight() - 1; ++y)
+            captionShown = captionShown || opaqueInRow (y);
+
+        EXPECT_TRUE (captionShown);
+        EXPECT_FALSE (opaqueInRow (image.getHeight() - 1)) << "the caption is cut off";
+    }
 }
 } // namespace
