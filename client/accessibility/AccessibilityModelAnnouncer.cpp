@@ -223,6 +223,17 @@ void AccessibilityModelAnnouncer::linkComponent (const juce::String& name, juce:
         entry[(size_t) position]->addComponent (component);
 }
 
+juce::Component* AccessibilityModelAnnouncer::getLinkedComponent (const juce::String& name, int position)
+{
+    const auto& all = getInstance().handlers;
+    const auto found = all.find (name);
+
+    if (found == all.end() || position < 0 || position >= (int) found->second.size())
+        return nullptr;
+
+    return found->second[(size_t) position]->getComponent();
+}
+
 int AccessibilityModelAnnouncer::getNumHandlers (const juce::String& name)
 {
     const auto& all = getInstance().handlers;

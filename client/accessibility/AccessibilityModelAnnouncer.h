@@ -90,6 +90,9 @@ public:
     /** The handlers registered under a name (tests). */
     static int getNumHandlers (const juce::String& name);
 
+    /** The control linked to the handler at that position under the name, or null (tests). */
+    static juce::Component* getLinkedComponent (const juce::String& name, int position);
+
     /** The spoken name of a device without a name. */
     static constexpr const char* unknownDeviceName = "UNKNOWN-DEVICE";
 

@@ -165,15 +165,13 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
     const Case cases[] = {
         {"flagship",
          [] (TestDevice& d) { return d.getDevice(); },
-         {"MonitorPanel::deviceUpdated Routers", "SetupPanel::setModel State", "GroupsPanel::setModel",
-          "MasterPanel::setModel Outputs MasterInput", "ProfilesPanel::setModel Profiles CMDs"},
+         {"SetupPanel::setModel State", "GroupsPanel::setModel", "ProfilesPanel::setModel Profiles CMDs"},
          true,
          16,
          16},
         {"device gone",
          [] (TestDevice&) { return juce::ValueTree(); },
-         {"MonitorPanel::deviceUpdated invalid", "SetupPanel::setModel invalid", "GroupsPanel::setModel",
-          "MasterPanel::setModel invalid invalid", "ProfilesPanel::setModel invalid invalid"},
+         {"SetupPanel::setModel invalid", "GroupsPanel::setModel", "ProfilesPanel::setModel invalid invalid"},
          false,
          0,
          0},
@@ -192,6 +190,15 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
 
         for (int i = 0; i < lines.size(); ++i)
             EXPECT_TRUE (lines[i].startsWith (c.expected[i])) << lines[i] << " / " << c.expected[i];
+
+        // The master section is bound to the master output and one row per headphone output, the
+        // monitor section to the DSP router's source.
+        auto& master = f.panel.getMasterPanel();
+        EXPECT_EQ (master.getSpeakerVolume().isBound(), c.meters);
+        EXPECT_EQ (master.getMonoButton().isEnabled(), c.meters);
+        EXPECT_EQ (master.getHeadphones().size(), c.meters ? 2u : 0u);
+        EXPECT_EQ (f.panel.getMonitorPanel().getInputSource().getNumItems() > 0, c.meters);
+        EXPECT_EQ (f.panel.getMonitorPanel().getOutputSource().isVisible(), c.meters);
 
         auto& bridge = f.panel.getMeterBridge();
         EXPECT_EQ (bridge.getNumMeters() > 0, c.meters);

@@ -1,13 +1,12 @@
-// The placeholders of the output panels (the room view has a page of its own) and the profile
-// overwrite dialogue, as the client shell places them until each gets its own drawing.
+// The placeholders of the output panels (the room view and the master and monitor sections have
+// pages of their own) and the profile overwrite dialogue, as the client shell places them until each gets its own
+// drawing.
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
 #include "model/IDs.h"
 #include "panels/EqPanel.h"
 #include "panels/GroupsPanel.h"
-#include "panels/MasterPanel.h"
-#include "panels/MonitorPanel.h"
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "panels/ProfilesPanel.h"
 #include "panels/SetupPanel.h"
@@ -48,8 +47,6 @@ class StandInsPage : public juce::Component
 public:
     StandInsPage()
     {
-        grid.add (std::make_unique<MasterPanel>(), "MasterPanel");
-        grid.add (std::make_unique<MonitorPanel>(), "MonitorPanel");
         grid.add (std::make_unique<GroupsPanel>(), "GroupsPanel");
         grid.add (std::make_unique<ProfilesPanel> (juce::ValueTree()), "ProfilesPanel");
 
