@@ -16,6 +16,7 @@
 #include "testing/gui/InputDriver.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/TestArtefacts.h"
+#include "testing/gui/TestDevice.h"
 #include "testing/service/HostTest.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
@@ -25,16 +26,6 @@ namespace corvane::test
 namespace
 {
 namespace IDs = shared::IDs;
-
-/** The first child of that type whose "index" is `index`. */
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasType (type) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
 
 /** A control write as the device received it: the control and its bytes, little-endian. */
 struct Write
@@ -124,8 +115,8 @@ protected:
 
     static juce::ValueTree outputParam (const juce::ValueTree& state, int output, const juce::String& name)
     {
-        return ServiceClient::findParam (childWithIndex (state.getChildWithName (IDs::Outputs), IDs::Channel, output),
-                                         name);
+        return ServiceClient::findParam (
+            TestDevice::findIndexed (state.getChildWithName (IDs::Outputs), IDs::Channel, output), name);
     }
 
     static juce::ValueTree dspSource (const juce::ValueTree& state)
