@@ -84,6 +84,10 @@ public:
     /** Pastes a section of the clipboard into the shown output, as one undo step. */
     void applyCopiedState (SETUP_SECTIONS section);
 
+    /** The paste menu's answer, which comes after the click: pastes the chosen section (0 is no
+        choice) unless the panel has been deleted meanwhile. */
+    static void pasteMenuAnswered (juce::Component::SafePointer<EqPanel> panel, int choice);
+
     /** Writes the defaults of the output's trim, delay and crossover and of its bands' gain,
         frequency and quality, as one undo step. */
     void resetState();

@@ -245,10 +245,13 @@ void EqPanel::pasteClicked (const juce::ModifierKeys& modifiers)
     // The answer comes later; an EQ window closed meanwhile has deleted the panel.
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&pasteButton),
                         [panel = juce::Component::SafePointer<EqPanel> (this)] (int choice)
-                        {
-                            if (panel != nullptr && choice != 0)
-                                panel->applyCopiedState ((SETUP_SECTIONS) choice);
-                        });
+                        { pasteMenuAnswered (panel, choice); });
+}
+
+void EqPanel::pasteMenuAnswered (juce::Component::SafePointer<EqPanel> panel, int choice)
+{
+    if (panel != nullptr && choice >= EQ && choice <= CROSSOVER)
+        panel->applyCopiedState ((SETUP_SECTIONS) choice);
 }
 
 void EqPanel::applyCopiedState (SETUP_SECTIONS section)
