@@ -186,9 +186,8 @@ EqPanel::EqPanel (bool labelledCurve, bool hasFullControls, ComponentCommandMana
     banner->withText (bannerText);
     addChildComponent (*banner);
 
-    if (const auto lock =
-            SvgDrawable::parse (resourceText (BinaryData::LockedIcon_svg, BinaryData::LockedIcon_svgSize)))
-        banner->setIcon (lock.get(), BannerComponent::LEFT);
+    lockIcon = SvgDrawable::parse (resourceText (BinaryData::LockedIcon_svg, BinaryData::LockedIcon_svgSize));
+    banner->setIcon (lockIcon.get(), BannerComponent::LEFT);
 
     setupShapeButton (nextBandButton, triangle ({0.0f, 0.0f}, {5.0f, 5.0f}, {0.0f, 10.0f}));
     setupShapeButton (previousBandButton, triangle ({0.0f, 5.0f}, {5.0f, 0.0f}, {5.0f, 10.0f}));
@@ -319,11 +318,24 @@ void EqPanel::applyCaptionColour (juce::Colour caption)
     {
         knob->setColour (juce::Slider::trackColourId, caption);
         knob->setColour (juce::Slider::thumbColourId, caption);
+        knob->setColour (juce::Slider::textBoxTextColourId, caption);
+
+        // The white-on-dark knob writes its captions in white, which does not read on the light
+        // group colours; there the standard knob takes the caption colour.
+        knob->getProperties().set ("style", caption == VEX::white ? 1 : 0);
     }
 
     chooser.setColour (juce::ComboBox::textColourId, caption);
     chooser.setColour (juce::ComboBox::arrowColourId, caption);
     banner->withTextColour (caption);
+
+    // The lock is drawn in white; it takes the caption's colour like the text beside it.
+    if (lockIcon != nullptr)
+    {
+        auto icon = lockIcon->createCopy();
+        icon->replaceColour (juce::Colours::white, caption);
+        banner->setIcon (icon.get(), BannerComponent::LEFT);
+    }
 
     for (auto* button : {&copyButton, &pasteButton, &resetButton, &undoButton, &redoButton})
         button->setIconColours (caption);

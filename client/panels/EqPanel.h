@@ -193,6 +193,7 @@ private:
     std::unique_ptr<shared::PropertyListener> coefficientModeListener, eqAvailabilityListener;
     juce::ValueTree addBandNode;
     std::unique_ptr<BannerComponent> banner;
+    std::unique_ptr<juce::Drawable> lockIcon;
     juce::ComponentAnimator animator;
     juce::ValueTree state, roomCorrectionChannel, outputChannel, masterOutput;
     bool coefficientMode = false, eqAvailable = true;

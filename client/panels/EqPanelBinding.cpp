@@ -327,6 +327,7 @@ void EqPanel::addBand()
 void EqPanel::updateChooserWidth()
 {
     const auto font = getLookAndFeel().getComboBoxFont (chooser);
-    chooserWidth = juce::roundToInt (font.getStringWidthFloat (chooser.getText())) + 32;
+    // Rounded up: the text must fit whole, or the chooser shows it cut short.
+    chooserWidth = (int) std::ceil (font.getStringWidthFloat (chooser.getText())) + 32;
     chooser.setBounds (chooserArea.getX(), chooserArea.getY(), juce::jmax (0, chooserWidth), chooserArea.getHeight());
 }

@@ -241,7 +241,8 @@ TEST_F (EqPanelLayout, OutputColourFillsTheHeaderAndTheBannerWithItsLockLeftOfTh
         plain.setSize (1000, 65);
         const PixelProbe withIcon (OffscreenRenderer::render (panel->getBanner()));
         const PixelProbe without (OffscreenRenderer::render (plain));
-        int textLeft = 1000, iconLeft = 1000, iconRight = -1;
+        int textLeft = 1000, iconLeft = 1000, iconRight = -1, iconInCaptionColour = 0;
+        const auto caption = panel->getBanner().findColour (VEX::bannerTextColourId);
 
         for (int y = 0; y < 65; ++y)
         {
@@ -254,6 +255,7 @@ TEST_F (EqPanelLayout, OutputColourFillsTheHeaderAndTheBannerWithItsLockLeftOfTh
                 {
                     iconLeft = juce::jmin (iconLeft, x);
                     iconRight = juce::jmax (iconRight, x);
+                    iconInCaptionColour += PixelProbe::isClose (withIcon.at (x, y), caption, 8) ? 1 : 0;
                 }
             }
         }
@@ -262,9 +264,10 @@ TEST_F (EqPanelLayout, OutputColourFillsTheHeaderAndTheBannerWithItsLockLeftOfTh
         ASSERT_GE (iconRight, 0) << "the banner shows its icon";
         EXPECT_LT (iconRight, textLeft);
         EXPECT_GT (iconLeft, textLeft - 40);
+        EXPECT_GT (iconInCaptionColour, 20) << "the lock is drawn in the caption's colour";
 
         // The caption on the azure fill reads at 4.5:1 at least.
-        EXPECT_GE (PixelProbe::contrastRatio (panel->getBanner().findColour (VEX::bannerTextColourId), colour), 4.5);
+        EXPECT_GE (PixelProbe::contrastRatio (caption, colour), 4.5);
     }
 }
 } // namespace
