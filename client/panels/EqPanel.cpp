@@ -231,7 +231,11 @@ EqPanel::EqPanel (bool labelledCurve, bool hasFullControls, ComponentCommandMana
 
     chooser.onChange = [this]
     {
-        setChannel (chooser.getSelectedId());
+        // No selection (an output the chooser does not list, such as a headphone output) keeps
+        // the output shown; it is no choice of output 0.
+        if (chooser.getSelectedId() != 0)
+            setChannel (chooser.getSelectedId());
+
         updateChooserWidth();
     };
 

@@ -365,6 +365,17 @@ TEST_F (EqPanelBadInput, TreesWithoutSectionsChannelsOrHistories)
     panel->setModel ({}, {}, 5, nullptr, nullptr);
     EXPECT_EQ (panel->getChooser().getNumItems(), 0);
 
+    // An output the chooser does not list stays shown once the chooser has reported its refill.
+    std::vector<int> shown;
+    panel->outputSelectionCallback = [&] (int o, int) { shown.push_back (o); };
+    show (17);
+    pumpFor (50);
+    EXPECT_EQ (shown, std::vector<int> ({17}));
+    show (5);
+    pumpFor (50);
+    EXPECT_EQ (shown, std::vector<int> ({17, 5, 5})) << "the refilled chooser shows output 5 again";
+    panel->outputSelectionCallback = nullptr;
+
     // Channels without a name or an index, and two with one index: listed as given.
     auto state = device.getState().createCopy();
     auto channels = state.getChildWithName (IDs::RoomCorrection);
