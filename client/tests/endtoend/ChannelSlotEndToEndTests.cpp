@@ -33,20 +33,6 @@ juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Ident
     return {};
 }
 
-/** The signed little-endian number a journal entry's data holds. */
-int valueOf (const juce::var& entry)
-{
-    juce::MemoryBlock bytes;
-    bytes.loadFromHexString (entry["data"].toString());
-    juce::int64 value = 0;
-
-    for (size_t i = bytes.getSize(); i-- > 0;)
-        value = (value << 8) | (juce::uint8) bytes[i];
-
-    const auto bits = 8 * (int) bytes.getSize();
-    return bits == 0 ? 0 : (int) ((value ^ ((juce::int64) 1 << (bits - 1))) - ((juce::int64) 1 << (bits - 1)));
-}
-
 /** A flagship at 1100000 and a client whose mirror the slot shows, in a window of its own. */
 class ChannelSlotEndToEnd : public DeviceScenario
 {
@@ -88,8 +74,7 @@ protected:
     /** The value writes (SET CUR) the device received with that control selector, in order. */
     juce::Array<juce::var> writes (int selector)
     {
-        const auto list = command ("journal " + location + " request=1 get=0 cs=" + juce::String (selector)).json();
-        return list.isArray() ? *list.getArray() : juce::Array<juce::var>();
+        return journalEntries (location, "request=1 get=0 cs=" + juce::String (selector));
     }
 
     /** Pumps until the device's latest write with that selector satisfies `accept`; that write. */
@@ -160,7 +145,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
             << volume[IDs::value].toString() << ", fader bound " << (int) fader.isBound() << " at " << fader.getValue();
         const auto db = (double) volume[IDs::value];
         const auto write = waitForWrite (volumeSelector, [&] (const juce::var& w)
-                                         { return std::abs (valueOf (w) / 256.0 - db) < 0.01; });
+                                         { return std::abs (writtenValue (w) / 256.0 - db) < 0.01; });
         ASSERT_TRUE (write.isObject()) << juce::JSON::toString (writes (volumeSelector), true) << " mirror " << db;
         EXPECT_EQ ((int) write["ch"], 0);
     }
@@ -180,7 +165,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
             << panParam[IDs::value].toString();
         const auto position = (double) panParam[IDs::value];
         const auto write = waitForWrite (panSelector, [&] (const juce::var& w)
-                                         { return valueOf (w) == (int) std::trunc (position * 256.0); });
+                                         { return writtenValue (w) == (int) std::trunc (position * 256.0); });
         ASSERT_TRUE (write.isObject()) << juce::JSON::toString (writes (panSelector), true) << " mirror " << position;
         EXPECT_EQ ((int) write["ch"], 0);
     }
@@ -192,7 +177,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
         ASSERT_TRUE (pumpUntil ([&] { return knob->isShowing(); }, generousWaitMs));
         const auto gain = ServiceClient::findParam (childWithIndex (inputs(), IDs::Channel, 0), IDs::gain);
         const auto before = (double) gain[IDs::value];
-        const auto journalBefore = command ("journal-count " + location + " request=1 get=0").payload.getIntValue();
+        const auto journalBefore = journalCount (location, "request=1 get=0");
         const auto centre = InputDriver::centreOf (*knob);
         input.press (*knob, centre);
         input.dragTo (*knob, centre.translated (0.0f, -60.0f));
@@ -200,11 +185,8 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
 
         ASSERT_TRUE (pumpUntil ([&] { return (double) gain[IDs::value] > before; }, generousWaitMs))
             << gain[IDs::value].toString();
-        EXPECT_TRUE (pumpUntil (
-            [&] {
-                return command ("journal-count " + location + " request=1 get=0").payload.getIntValue() > journalBefore;
-            },
-            generousWaitMs));
+        EXPECT_TRUE (
+            pumpUntil ([&] { return journalCount (location, "request=1 get=0") > journalBefore; }, generousWaitMs));
     }
 
     TestArtefacts::writePng (OffscreenRenderer::render (window), "channel-slot-end-to-end-mono");
@@ -213,7 +195,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
     const auto link = ServiceClient::findParam (pair(), IDs::stereoLink);
     input.click (slot.getStereoLinkButton());
     ASSERT_TRUE (pumpUntil ([&] { return (bool) link[IDs::value]; }, generousWaitMs));
-    const auto linked = waitForWrite (linkSelector, [] (const juce::var& w) { return valueOf (w) == 1; });
+    const auto linked = waitForWrite (linkSelector, [] (const juce::var& w) { return writtenValue (w) == 1; });
     ASSERT_TRUE (linked.isObject()) << juce::JSON::toString (writes (linkSelector), true);
     EXPECT_EQ ((int) linked["ch"], 0);
     ASSERT_TRUE (

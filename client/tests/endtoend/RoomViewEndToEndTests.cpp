@@ -5,84 +5,23 @@
 // mode a click selects the output in the main window's UI state and mutes nothing. The main
 // window is kept as a picture per theme.
 
-#include "testing/gui/ApplicationFixture.h"
+#include "ApplicationScenario.h"
 
-#include "main/MainComponent.h"
 #include "model/IDs.h"
 #include "panels/RoomPanel.h"
-#include "testing/MessagePump.h"
-#include "testing/gui/InputDriver.h"
-#include "testing/gui/OffscreenRenderer.h"
-#include "testing/gui/TestArtefacts.h"
-#include "testing/service/DeviceScenario.h"
-#include "windows/MainWindow.h"
-#include "windows/WindowDisplays.h"
-#include "windows/WindowManager.h"
 
 namespace corvane::test
 {
 namespace
 {
-const juce::String location ("1100000");
-
 // The flagship's output unit holds each speaker's mute (selector 1, channel = output index); the
 // solo unit its solo (selector 6).
 constexpr int outputUnit = 15, muteSelector = 1, soloUnit = 70, soloSelector = 6;
 
-/** The signed little-endian number a journal entry's data holds. */
-int valueOf (const juce::var& entry)
-{
-    juce::MemoryBlock bytes;
-    bytes.loadFromHexString (entry["data"].toString());
-    int value = 0;
-
-    for (size_t i = bytes.getSize(); i-- > 0;)
-        value = (value << 8) | (juce::uint8) bytes[i];
-
-    return value;
-}
-
-/** Levels of the POST group: full scale on output 5 or silence everywhere. */
-juce::String postLevels (bool silent)
-{
-    juce::Array<juce::var> levels;
-
-    for (int i = 0; i < 16; ++i)
-        levels.add (!silent && i == 4 ? 65535 : 0);
-
-    return "meters " + location + " 15 0 " + juce::JSON::toString (juce::var (levels), true);
-}
-
-/** A flagship at the host, and the application in this process connected to its service. */
-class RoomViewEndToEnd : public DeviceScenario
+/** The room view of the main window. */
+class RoomViewEndToEnd : public ApplicationScenario
 {
 protected:
-    void SetUp() override
-    {
-        DeviceScenario::SetUp();
-
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        plugAndWait ({"plug flagship e 114 " + location});
-        fixture = std::make_unique<ApplicationFixture>();
-        fixture->initialise();
-        window = dynamic_cast<MainWindow*> (manager().getWindowWithID (Window::IDs::MainWindow));
-        ASSERT_NE (window, nullptr);
-        ASSERT_TRUE (pumpUntil ([this] { return room().getOutputButtons().size() == 16u; }, generousWaitMs))
-            << fixture->logLines().joinIntoString ("\n");
-        input = std::make_unique<InputDriver> (*window);
-    }
-
-    void TearDown() override
-    {
-        input.reset();
-        fixture.reset();
-        DeviceScenario::TearDown();
-    }
-
-    WindowManager& manager() { return *fixture->getApplication().getWindowManager(); }
-    ContentPanel& content() { return window->getMainComponent().getContentPanel(); }
     RoomPanel& room() { return content().getRoomPanel(); }
 
     /** The button of the output with that 1-based id. */
@@ -96,13 +35,22 @@ protected:
         return *room().getOutputButtons().front();
     }
 
-    /** The value writes the device received at that unit and selector, in order. */
+    /** Levels of the POST group: full scale on output 5 or silence everywhere. */
+    juce::String postLevels (bool silent) const
+    {
+        juce::Array<juce::var> levels;
+
+        for (int i = 0; i < 16; ++i)
+            levels.add (!silent && i == 4 ? 65535 : 0);
+
+        return "meters " + location + " 15 0 " + juce::JSON::toString (juce::var (levels), true);
+    }
+
+    /** The value writes the device received at that unit, selector and channel, in order. */
     juce::Array<juce::var> writes (int unit, int selector, int channel)
     {
-        const auto list = command ("journal " + location + " request=1 get=0 unit=" + juce::String (unit) +
-                                   " cs=" + juce::String (selector) + " ch=" + juce::String (channel))
-                              .json();
-        return list.isArray() ? *list.getArray() : juce::Array<juce::var>();
+        return journalEntries (location, "request=1 get=0 unit=" + juce::String (unit) +
+                                             " cs=" + juce::String (selector) + " ch=" + juce::String (channel));
     }
 
     /** Pumps until the latest write at that control holds `value`. */
@@ -112,28 +60,16 @@ protected:
             [&]
             {
                 const auto list = writes (unit, selector, channel);
-                return !list.isEmpty() && valueOf (list.getLast()) == value;
+                return !list.isEmpty() && writtenValue (list.getLast()) == value;
             },
             generousWaitMs);
     }
 
     int muteWriteCount()
     {
-        return command ("journal-count " + location + " request=1 get=0 unit=" + juce::String (outputUnit) +
-                        " cs=" + juce::String (muteSelector))
-            .payload.getIntValue();
+        return journalCount (location, "request=1 get=0 unit=" + juce::String (outputUnit) +
+                                           " cs=" + juce::String (muteSelector));
     }
-
-    void keepPicture (const juce::String& name)
-    {
-        ASSERT_TRUE (pumpUntil ([this] { return !content().isAnimating(); }, generousWaitMs));
-        TestArtefacts::writePng (OffscreenRenderer::render (*window), name);
-    }
-
-    WindowDisplays::ScopedLayout layout{WindowDisplays::ScopedLayout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
-    std::unique_ptr<ApplicationFixture> fixture;
-    MainWindow* window = nullptr;
-    std::unique_ptr<InputDriver> input;
 };
 
 TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
@@ -166,11 +102,11 @@ TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
 
     for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
     {
-        manager().setTheme (theme);
-        keepPicture (juce::String ("room-view-end-to-end-") + (theme == VEX::ThemeId::dark ? "dark" : "light"));
+        setTheme (theme);
+        keepPicture (*window, "room-view-end-to-end-" + themeName (theme));
     }
 
-    manager().setTheme (VEX::ThemeId::dark);
+    setTheme (VEX::ThemeId::dark);
 
     // Alt-click on the muted L clears every mute at the device; alt-click on the soloed R every solo.
     input->click (button (1), juce::ModifierKeys::altModifier);
@@ -210,7 +146,7 @@ TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
     pumpFor (300);
     EXPECT_EQ (muteWriteCount(), mutesBefore);
     EXPECT_FALSE (button (7).getMutedState());
-    keepPicture ("room-view-end-to-end-setup-dark");
+    keepPicture (*window, "room-view-end-to-end-setup-dark");
 }
 
 TEST_F (RoomViewEndToEnd, ClosingTheMainWindowWithMovingWavesQuitsCleanly)
