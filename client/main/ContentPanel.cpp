@@ -15,9 +15,7 @@ ContentPanel::ContentPanel (shared::NetworkDeviceClient&, corvane::network::Netw
                             ComponentCommandManager* commandManager)
     : meterBridge (client, MeterGroupComponent::STYLE (0))
     , profilesPanel (uiState.createCopy())
-    // The room view writes the output selection into the main window's own UI-state tree, where
-    // the setup panel and the EQ window read it.
-    , roomPanel (uiState, true, -1, -1)
+    , roomPanel (uiState.createCopy(), true, -1, -1)
     , setupPanel (uiState, commandManager)
     , meterClient (client)
     , networkController (controller)

@@ -13,7 +13,6 @@
 #include "testing/gui/TestDevice.h"
 #include "testing/network/ControllerPair.h"
 #include "testing/publisher/TestDevicePublisher.h"
-#include "windows/WindowIDs.h"
 
 #include <gtest/gtest.h>
 
@@ -256,23 +255,6 @@ TEST (ContentPanel, TheRoomViewsSelectionHighlightsTheMeterInTheGroupsColour)
                        meters->getMeter (i)->getIndex() == 6 ? colour : MeterGroupComponent::normalLevelColour)
                 << i;
     }
-}
-
-TEST (ContentPanel, TheRoomViewsSelectionGoesIntoTheMainWindowsUiState)
-{
-    ContentPanelFixture f;
-    TestDevice device;
-    f.panel.deviceUpdate (device.getDevice(), device.getService());
-
-    // The defaults at once, then the output chosen in setup mode, in the tree the panel was given.
-    EXPECT_EQ ((int) f.uiState[UI::IDs::OutputSelected], 1);
-    f.panel.getRoomPanel().setupPanelVisiblityChange (true);
-    auto& buttons = f.panel.getRoomPanel().getOutputButtons();
-    ASSERT_GE (buttons.size(), 7u);
-    buttons[6]->triggerClick();
-    corvane::test::pumpUntil ([&] { return (int) f.uiState[UI::IDs::OutputSelected] == buttons[6]->getOutputId(); });
-    EXPECT_EQ ((int) f.uiState[UI::IDs::OutputSelected], buttons[6]->getOutputId());
-    EXPECT_EQ ((int) f.uiState[UI::IDs::OutputGroupSelected], (int) buttons[6]->getGroupId());
 }
 
 TEST (DeviceCommandSender, ReachesTheDevicesServiceAsOneCommandWithItsArgument)

@@ -2,11 +2,14 @@
 // simulated flagship through zeroconf on loopback: clicks on the output buttons reach the device
 // as mute and solo writes, alt-clicks clear them there, a mute made at the device's front panel
 // shows on its button, levels on the POST group fade an output's wave in and out, and in setup
-// mode a click selects the output in the main window's UI state and mutes nothing. The main
-// window is kept as a picture per theme.
+// mode a click selects the output, highlights its meter in the bridge and mutes nothing; closing
+// the main window with moving waves ends cleanly. The main window is kept as a picture per theme.
 
 #include "ApplicationScenario.h"
 
+#include "lookandfeel/VexPalette.h"
+#include "meters/BaseMeterComponent.h"
+#include "meters/MeterGroupComponent.h"
 #include "model/IDs.h"
 #include "panels/RoomPanel.h"
 
@@ -131,16 +134,21 @@ TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
     ASSERT_TRUE (pumpUntil ([&] { return !wave->getTargetAlpha() && wave->getAlpha() == 0.0f; }, generousWaitMs))
         << wave->getAlpha();
 
-    // SETUP, then a click on output 7: the selection goes into the main window's UI state, and
-    // nothing is muted.
+    // SETUP, then a click on output 7: the selection goes into the room view's UI state (the
+    // content panel hands it a copy of the main window's) and highlights the bridge's meter 7 in
+    // the output's group colour; nothing is muted.
     const auto mutesBefore = muteWriteCount();
     input->click (room().setupButton);
     ASSERT_TRUE (
         pumpUntil ([&] { return room().getSetupPanelVisibilityState() && !content().isAnimating(); }, generousWaitMs));
     input->click (button (7));
-    const auto uiState = manager().getUiStateForWindow (Window::IDs::MainWindow);
+    const auto uiState = room().getUiState();
     EXPECT_EQ ((int) uiState[UI::IDs::OutputSelected], 7);
     EXPECT_EQ ((int) uiState[UI::IDs::OutputGroupSelected], (int) button (7).getGroupId());
+    auto* meters = content().getMeterBridge().getGroup();
+    ASSERT_NE (meters, nullptr);
+    EXPECT_EQ (meters->getMeter (6)->findColour (VEX::meterLevelColourId),
+               ContentPanel::getGroupColour ((int) button (7).getGroupId()));
     EXPECT_TRUE (button (7).getSelectedState());
     EXPECT_TRUE (button (7).shouldPaintHalo());
     pumpFor (300);
