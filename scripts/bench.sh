@@ -27,6 +27,11 @@ if [ "${CORVANE_TEST_ZEROCONF:-}" != ready ]; then
   zeroconf_start
 fi
 echo "zeroconf for benchmarks: $CORVANE_TEST_ZEROCONF"
+# The client's benchmarks show windows: without a display they run on a virtual one.
+display=()
+if [ -z "${DISPLAY:-}" ]; then
+  display=(xvfb-run -a -s "-screen 0 1920x1080x24")
+fi
 results=$build/bench-results
 rm -rf "$results"
 mkdir -p "$results"
@@ -34,7 +39,7 @@ status=0
 while IFS= read -r program; do
   name=$(basename "$program")
   echo "== $name"
-  "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || status=1
+  "${display[@]}" "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || status=1
 done < <(find "$build" -type f -name '*_bench' -perm -u+x | sort)
 
 "$root/scripts/performance-table.sh" "$results" "$root/docs/performance.md" || status=1

@@ -186,6 +186,18 @@ if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
   meter_traffic_row="metering window, 16 meters at 1000 × 300: $(fmt "$meter_window_ms" 2) ms ($(fmt "$meter_window_repaints" 0) meter repaints); main window bridge: $(fmt "$meter_bridge_ms" 2) ms ($(fmt "$meter_bridge_repaints" 0) meter repaints)"
 fi
 
+# The client in real processes against the host's flagship: CPU time per wall second with its
+# meters silent, moving, and moving with the metering window open.
+client_cpu=BM_ClientMeterCpu/seconds:60/row:
+client_idle=$(field $e2e ${client_cpu}0 percent_of_core)
+client_moving=$(field $e2e ${client_cpu}1 percent_of_core)
+client_metering=$(field $e2e ${client_cpu}2 percent_of_core)
+client_ratio=$(field $e2e ${client_cpu}2 ratio_to_idle)
+client_cpu_row=""
+if [ -n "$client_idle" ] && [ -n "$client_moving" ] && [ -n "$client_metering" ] && [ -n "$client_ratio" ]; then
+  client_cpu_row="(a) idle $(fmt "$client_idle" 2) %, (b) moving $(fmt "$client_moving" 2) %, (c) with the metering window $(fmt "$client_metering" 2) % of one core; (c) / (a) = $(fmt "$client_ratio" 2): $(verdict "$client_ratio" 2 "")"
+fi
+
 context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz, load average \(.load_avg[0] * 10 | floor / 10)"' \
   "$(find "$results" -name '*.json' | sort | head -n 1)" 2>/dev/null || true)
 
@@ -204,6 +216,7 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "16 clients on the host with the 3 simulated devices, 60 s (meter messages received / expected)" "no meter message lost at the specified rate" "$meters_row"
   row "idle host, 3 simulated devices (flagship, compact, \`Dax\`), no client: CPU time / wall time" "≤ 1 % of one core" "$idle_e2e_row"
   row "idle host, 1 flagship only" "—" "$idle_flagship_row"
+  row "\`VEXA Control\` launching the host's flagship, 60 s per row: client CPU time / wall time, (a) main window silent, (b) every level moving, (c) (b) with the metering window open" "(c) ≤ 2 × (a)" "$client_cpu_row"
   row "one property record encoded and applied vs the changed \`param\` node through \`toXmlString\` and \`ValueTree::fromXml\`" "≥ 10× faster" "$ratio_row"
   echo
   echo "Figures behind the table and from the layers below:"

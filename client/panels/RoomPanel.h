@@ -41,6 +41,9 @@ public:
     void setupPanelVisiblityChange (bool setupPanelVisible);
     bool getSetupPanelVisibilityState() const noexcept { return setupMode; }
 
+    /** The UI-state tree the view keeps its output selection in (invalid when it was given none). */
+    juce::ValueTree getUiState() const { return uiState; }
+
     /** The bounds of output button n (0-based, in tree order) in the panel and its cell of the
         grid table; false when there is no button n. */
     bool getSpeakerButtonBoundsAndPosition (int n, juce::Rectangle<int>& bounds, juce::Point<int>& cell);

@@ -19,6 +19,35 @@ int DeviceScenario::journalCount (const juce::String& location, const juce::Stri
     return reply.ok ? reply.payload.getIntValue() : -1;
 }
 
+juce::Array<juce::var> DeviceScenario::journalEntries (const juce::String& location, const juce::String& filter)
+{
+    const auto reply = host->send (("journal " + location + " " + filter).trimEnd());
+    const auto list = reply.ok ? reply.json() : juce::var();
+    return list.isArray() ? *list.getArray() : juce::Array<juce::var>();
+}
+
+int DeviceScenario::writtenValue (const juce::var& journalEntry)
+{
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (journalEntry["data"].toString());
+
+    if (bytes.getSize() == 0 || bytes.getSize() > 8)
+        return 0;
+
+    juce::int64 value = 0;
+
+    for (size_t i = bytes.getSize(); i-- > 0;)
+        value = (value << 8) | (juce::uint8) bytes[i];
+
+    // Sign-extend from the control's width.
+    const auto bits = 8 * (int) bytes.getSize();
+
+    if (bits < 64)
+        value = (value ^ ((juce::int64) 1 << (bits - 1))) - ((juce::int64) 1 << (bits - 1));
+
+    return (int) value;
+}
+
 int DeviceScenario::deviceKey (const ServiceClient& client, const juce::String& uid)
 {
     const auto device = client.getDevice (uid);

@@ -19,6 +19,13 @@ protected:
         ("request=3 get=1"); -1 when the host cannot tell. */
     int journalCount (const juce::String& location, const juce::String& filter = {});
 
+    /** The requests the device at `location` received that match the filter words, oldest first
+        (empty when the host cannot tell). */
+    juce::Array<juce::var> journalEntries (const juce::String& location, const juce::String& filter = {});
+
+    /** The signed little-endian number held in the data of a journal entry (0 when it has none). */
+    static int writtenValue (const juce::var& journalEntry);
+
     /** The `key` of the device with that uid in the client's mirror (-1 when it has none). */
     static int deviceKey (const ServiceClient& client, const juce::String& uid);
 
