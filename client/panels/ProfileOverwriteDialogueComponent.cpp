@@ -36,7 +36,7 @@ ProfileOverwriteDialogueComponent::ProfileOverwriteDialogueComponent (
     nameField.setColour (juce::TextEditor::outlineColourId, juce::Colours::white.withAlpha (0.0f));
     nameField.setColour (juce::TextEditor::backgroundColourId, fieldBackground);
     nameField.setInputFilter (&nameFilter, false);
-    nameField.setText (nameFilter.filterNewText (nameField, initialName), true);
+    nameField.setText (nameFilter.filterNewText (nameField, initialName.toUpperCase()), true);
 
     addAndMakeVisible (nameField);
     addAndMakeVisible (profilesList);
@@ -52,6 +52,13 @@ ProfileOverwriteDialogueComponent::ProfileOverwriteDialogueComponent (
 ProfileOverwriteDialogueComponent::~ProfileOverwriteDialogueComponent()
 {
     profilesList.setModel (nullptr);
+}
+
+juce::String ProfileOverwriteDialogueComponent::getConfirmationText (const juce::String& selectedName,
+                                                                     const juce::String& importedName)
+{
+    return " Once completed this operation cannot be undone. Are you sure you want to overwrite '" + selectedName +
+           "' with '" + importedName + "'?";
 }
 
 bool ProfileOverwriteDialogueComponent::getDetails (int& key, juce::String& selectedName, juce::String& newName)

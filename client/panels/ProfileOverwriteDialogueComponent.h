@@ -23,6 +23,9 @@ public:
                                        const juce::String& initialName);
     ~ProfileOverwriteDialogueComponent() override;
 
+    /** The question asked before `selectedName` is overwritten by the profile `importedName`. */
+    static juce::String getConfirmationText (const juce::String& selectedName, const juce::String& importedName);
+
     bool areDetailsFilled() const noexcept { return detailsFilled; }
 
     /** Returns whether the details are filled; only then writes the chosen profile's key, its
