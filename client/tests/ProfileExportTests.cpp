@@ -153,6 +153,15 @@ TEST_F (ProfileExportTest, AnotherSlotIsWrittenAfterTheSwitchUnlessEditsWouldBeL
     EXPECT_FALSE (file.exists());
     profilesParam (device, IDs::ProfileManagerDone).setProperty (IDs::value, 1, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+
+    // A device that does not switch: the export ends with its alert and writes nothing.
+    const auto never = folder.getChildFile ("never.kvt");
+    app().getExportManager()->setSwitchTimeout (200);
+    dialogs.answerWith (never);
+    app().exportCurrentProfile (activeSlot, "FIRST AGAIN");
+    nextRequest();
+    expectExportError ("The device did not switch to that profile.");
+    EXPECT_FALSE (never.exists());
 }
 
 TEST_F (ProfileExportTest, FailedWritesAndAnotherDeviceAtTheAnswerAreReported)
