@@ -24,6 +24,9 @@ float rawLevel (const juce::var& value)
     return std::isfinite (number) ? (float) juce::jlimit (0.0, 65535.0, number) : 0.0f;
 }
 
+constexpr float volumeLabelHeight = 20.0f;
+constexpr float minimumVolumeLabelHeight = 11.0f;
+
 int nameColourId (int index)
 {
     return index == 2 ? VEX::channelOptColourId : index == 1 ? VEX::channelMicColourId : VEX::channelDawColourId;
@@ -66,7 +69,7 @@ MixContentComponent::MixContentComponent (juce::ValueTree& mix, std::shared_ptr<
 
         volumeLabel.setText ("VOLUME (" + volumeKnob.getTextValueSuffix() + ")", juce::dontSendNotification);
         volumeLabel.setJustificationType (juce::Justification::centred);
-        volumeLabel.setFont (juce::Font (20.0f).withTypefaceStyle ("Regular"));
+        volumeLabel.setFont (juce::Font (volumeLabelHeight).withTypefaceStyle ("Regular"));
         addAndMakeVisible (volumeLabel);
     }
 
@@ -77,11 +80,11 @@ MixContentComponent::~MixContentComponent() = default;
 
 void MixContentComponent::applyColours()
 {
-    mixLabel.setColour (juce::Label::textColourId, findColour (nameColourId (index)));
-
-    // The captions' grey is too faint on the history's background in either theme: it is
+    // The captions' colours are too faint on this background in one theme or the other: each is
     // shaded until it reads.
-    const auto caption = StripColourSchemes::readableOn (captionGrey, findColour (VEX::meterTimeLineBackgroundColourId));
+    const auto background = findColour (VEX::meterTimeLineBackgroundColourId);
+    mixLabel.setColour (juce::Label::textColourId, StripColourSchemes::readableOn (findColour (nameColourId (index)), background));
+    const auto caption = StripColourSchemes::readableOn (captionGrey, background);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);
 }
@@ -140,6 +143,20 @@ void MixContentComponent::resized()
     const int knobWidth = w4 - k;
     volumeKnob.setBounds (k + (146 - knobWidth) / 2, y + n + (rest3 - 146) / 2 - 10, knobWidth, 146);
     volumeLabel.setBounds (volumeKnob.getX(), volumeKnob.getBottom() - 5, knobWidth, 18);
+    fitVolumeLabel();
+}
+
+void MixContentComponent::fitVolumeLabel()
+{
+    // The caption is narrower than its text at 20 pixels; it gets the largest height at which
+    // the whole text shows, rather than being cut off or squeezed.
+    auto font = juce::Font (volumeLabelHeight).withTypefaceStyle ("Regular");
+    const auto room = (float) volumeLabel.getWidth() - (float) volumeLabel.getBorderSize().getLeftAndRight();
+
+    while (font.getHeight() > minimumVolumeLabelHeight && font.getStringWidthFloat (volumeLabel.getText()) > room)
+        font.setHeight (font.getHeight() - 0.5f);
+
+    volumeLabel.setFont (font);
 }
 
 std::unique_ptr<juce::AccessibilityHandler> MixContentComponent::createAccessibilityHandler()

@@ -36,6 +36,7 @@ public:
 
 private:
     void applyColours();
+    void fitVolumeLabel();
 
     MixerWindowMeterComponent leftMeter{shared::MeterDescription ("Left"), 0, false};
     MixerWindowMeterComponent rightMeter{shared::MeterDescription ("Right"), 0, false};

@@ -1,6 +1,7 @@
 #include "MixHeaderComponent.h"
 
 #include "MixFace.h"
+#include "StripColourSchemes.h"
 #include "TabAccessibilityHandler.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
@@ -27,7 +28,10 @@ MixHeaderComponent::~MixHeaderComponent() = default;
 
 void MixHeaderComponent::lookAndFeelChanged()
 {
-    nameLabel.setColour (juce::Label::textColourId, findColour (VEX::mixerLabelTextColourId));
+    // Shaded where the theme's label colour would not read on the header.
+    nameLabel.setColour (juce::Label::textColourId,
+                         StripColourSchemes::readableOn (findColour (VEX::mixerLabelTextColourId),
+                                                         findColour (VEX::mixHeaderBackgroundColourId)));
 }
 
 void MixHeaderComponent::paint (juce::Graphics& g)

@@ -5,7 +5,10 @@
 
 #include "controller/NetworkController.h"
 #include "lookandfeel/VexPalette.h"
+#include "meters/MixContentComponent.h"
+#include "meters/MixHeaderComponent.h"
 #include "meters/MixerWindow.h"
+#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
@@ -132,6 +135,58 @@ TEST_F (MixerFixture, BackgroundsOfTheColumnsInBothThemes)
         EXPECT_TRUE (PixelProbe::isClose (probe.at (1030 + 40, 555), lookAndFeel.findColour (VEX::mixHeaderBackgroundColourId)));
         EXPECT_TRUE (PixelProbe::isClose (probe.at (1030 + 40, 200), lookAndFeel.findColour (VEX::meterTimeLineBackgroundColourId)));
         EXPECT_TRUE (PixelProbe::isClose (probe.at (1415 + 5, 400), lookAndFeel.findColour (VEX::mixHeaderBackgroundColourId)));
+    }
+}
+
+TEST_F (MixerFixture, EveryCaptionReadsOnItsBackgroundInBothThemes)
+{
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        SCOPED_TRACE (ScopedTheme::getName (themeId));
+        theme.reset();
+        theme = std::make_unique<ScopedTheme> (themeId);
+        MixerComponent mixer (meterClient, &commands);
+        feed (mixer, device);
+
+        auto expectReadable = [] (juce::Component& component, int textId, juce::Colour background)
+        {
+            EXPECT_GE (StripColourSchemes::contrastRatio (component.findColour (textId), background), 4.5)
+                << component.getName() << " " << component.getTitle();
+        };
+        auto expectButtonReadable = [&] (juce::TextButton& button)
+        {
+            expectReadable (button, juce::TextButton::textColourOffId, button.findColour (juce::TextButton::buttonColourId));
+            expectReadable (button, juce::TextButton::textColourOnId, button.findColour (juce::TextButton::buttonOnColourId));
+        };
+
+        auto& monitoring = mixer.getMonitoring();
+        const auto monitoringBackground = monitoring.findColour (VEX::mixHeaderBackgroundColourId);
+
+        for (auto* child : monitoring.getChildren())
+            if (auto* label = dynamic_cast<juce::Label*> (child))
+                expectReadable (*label, juce::Label::textColourId, monitoringBackground);
+
+        for (auto* button : std::initializer_list<juce::TextButton*>{&monitoring.getMuteButton(), &monitoring.getDimButton(),
+                                                                     &monitoring.getPolarityButton(), &monitoring.getMonoButton()})
+            expectButtonReadable (*button);
+
+        for (int i = 0; i < mixer.getMixList().getNumPanels(); ++i)
+        {
+            auto& header = *dynamic_cast<MixHeaderComponent*> (mixer.getMixList().getHeader (i));
+            auto& content = *dynamic_cast<MixContentComponent*> (mixer.getMixList().getPanel (i));
+            expectReadable (const_cast<juce::Label&> (header.getNameLabel()), juce::Label::textColourId,
+                            header.findColour (VEX::mixHeaderBackgroundColourId));
+
+            for (auto* label : {&content.getMixLabel(), &content.getTypeLabel(), &content.getVolumeLabel()})
+                expectReadable (const_cast<juce::Label&> (*label), juce::Label::textColourId,
+                                content.findColour (VEX::meterTimeLineBackgroundColourId));
+
+            if (i > 0)
+            {
+                expectButtonReadable (header.getMuteButton());
+                expectButtonReadable (content.getMuteButton());
+            }
+        }
     }
 }
 
