@@ -55,7 +55,8 @@ int MasterComponent::addMixes (juce::ValueTree tree, const std::shared_ptr<share
 
 void MasterComponent::addMixComponent (juce::ValueTree& mix, std::shared_ptr<shared::ValueModelService> service)
 {
-    addPanel (std::make_unique<MixContentComponent> (mix, service), std::make_unique<MixHeaderComponent> (mix, service));
+    addPanel (std::make_unique<MixContentComponent> (mix, service),
+              std::make_unique<MixHeaderComponent> (mix, service));
 }
 
 void MasterComponent::panelSelected (int index)

@@ -159,8 +159,8 @@ void MasterConcertinaPanel::expandPanelFully (int index, bool animate)
                 header->setVisible (false);
                 content->setAlpha (0.0f);
                 content->setVisible (true);
-                animator.animateComponent (content.get(), {0, i * collapsed, width, panelHeight}, 1.0f, slideMs,
-                                           false, 0.0, 0.0);
+                animator.animateComponent (content.get(), {0, i * collapsed, width, panelHeight}, 1.0f, slideMs, false,
+                                           0.0, 0.0);
             }
             else if (i != index)
             {
@@ -170,8 +170,8 @@ void MasterConcertinaPanel::expandPanelFully (int index, bool animate)
             {
                 // Only before the first expansion is a content shown with its header.
                 header->setVisible (false);
-                animator.animateComponent (content.get(), {0, i * collapsed, width, panelHeight}, 1.0f, slideMs,
-                                           false, 0.0, 0.0);
+                animator.animateComponent (content.get(), {0, i * collapsed, width, panelHeight}, 1.0f, slideMs, false,
+                                           0.0, 0.0);
             }
         }
     }

@@ -83,7 +83,8 @@ void MixContentComponent::applyColours()
     // The captions' colours are too faint on this background in one theme or the other: each is
     // shaded until it reads.
     const auto background = findColour (VEX::meterTimeLineBackgroundColourId);
-    mixLabel.setColour (juce::Label::textColourId, StripColourSchemes::readableOn (findColour (nameColourId (index)), background));
+    mixLabel.setColour (juce::Label::textColourId,
+                        StripColourSchemes::readableOn (findColour (nameColourId (index)), background));
     const auto caption = StripColourSchemes::readableOn (captionGrey, background);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);

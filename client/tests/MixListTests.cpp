@@ -26,7 +26,6 @@ using corvane::test::ScopedTheme;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
-
 /** A click as a user makes it: JUCE delivers it from the message loop. */
 void clickNow (juce::Button& button)
 {

@@ -27,7 +27,6 @@ using corvane::test::ScopedTheme;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
-
 /** A click as a user makes it: JUCE delivers it from the message loop. */
 void clickNow (juce::Button& button)
 {
@@ -74,8 +73,8 @@ TEST_F (MixerFixture, ColumnsAndTheWidthAskedForWhenGroupsChange)
     clickNow (mixer.getMonitoring().getOptEye());
     clickNow (mixer.getMonitoring().getDawEye());
     clickNow (mixer.getMonitoring().getDawEye());
-    EXPECT_EQ (requests, (std::vector<std::pair<int, bool>>{{4 * 338 + 770, false}, {338 + 770, true},
-                                                            {4 * 338 + 770, true}}));
+    EXPECT_EQ (requests,
+               (std::vector<std::pair<int, bool>>{{4 * 338 + 770, false}, {338 + 770, true}, {4 * 338 + 770, true}}));
     EXPECT_EQ (mixer.getContainer().getWidth(), 4 * 338);
 
     // Another mix keeps the groups.
@@ -132,9 +131,12 @@ TEST_F (MixerFixture, BackgroundsOfTheColumnsInBothThemes)
         const PixelProbe probe (corvane::test::OffscreenRenderer::render (mixer));
         auto& lookAndFeel = theme->getLookAndFeel();
         EXPECT_TRUE (PixelProbe::isClose (probe.at (500, 300), lookAndFeel.findColour (VEX::mixerBackgroundColourId)));
-        EXPECT_TRUE (PixelProbe::isClose (probe.at (1030 + 40, 555), lookAndFeel.findColour (VEX::mixHeaderBackgroundColourId)));
-        EXPECT_TRUE (PixelProbe::isClose (probe.at (1030 + 40, 200), lookAndFeel.findColour (VEX::meterTimeLineBackgroundColourId)));
-        EXPECT_TRUE (PixelProbe::isClose (probe.at (1415 + 5, 400), lookAndFeel.findColour (VEX::mixHeaderBackgroundColourId)));
+        EXPECT_TRUE (
+            PixelProbe::isClose (probe.at (1030 + 40, 555), lookAndFeel.findColour (VEX::mixHeaderBackgroundColourId)));
+        EXPECT_TRUE (PixelProbe::isClose (probe.at (1030 + 40, 200),
+                                          lookAndFeel.findColour (VEX::meterTimeLineBackgroundColourId)));
+        EXPECT_TRUE (
+            PixelProbe::isClose (probe.at (1415 + 5, 400), lookAndFeel.findColour (VEX::mixHeaderBackgroundColourId)));
     }
 }
 
@@ -155,8 +157,10 @@ TEST_F (MixerFixture, EveryCaptionReadsOnItsBackgroundInBothThemes)
         };
         auto expectButtonReadable = [&] (juce::TextButton& button)
         {
-            expectReadable (button, juce::TextButton::textColourOffId, button.findColour (juce::TextButton::buttonColourId));
-            expectReadable (button, juce::TextButton::textColourOnId, button.findColour (juce::TextButton::buttonOnColourId));
+            expectReadable (button, juce::TextButton::textColourOffId,
+                            button.findColour (juce::TextButton::buttonColourId));
+            expectReadable (button, juce::TextButton::textColourOnId,
+                            button.findColour (juce::TextButton::buttonOnColourId));
         };
 
         auto& monitoring = mixer.getMonitoring();
@@ -166,8 +170,9 @@ TEST_F (MixerFixture, EveryCaptionReadsOnItsBackgroundInBothThemes)
             if (auto* label = dynamic_cast<juce::Label*> (child))
                 expectReadable (*label, juce::Label::textColourId, monitoringBackground);
 
-        for (auto* button : std::initializer_list<juce::TextButton*>{&monitoring.getMuteButton(), &monitoring.getDimButton(),
-                                                                     &monitoring.getPolarityButton(), &monitoring.getMonoButton()})
+        for (auto* button :
+             std::initializer_list<juce::TextButton*>{&monitoring.getMuteButton(), &monitoring.getDimButton(),
+                                                      &monitoring.getPolarityButton(), &monitoring.getMonoButton()})
             expectButtonReadable (*button);
 
         for (int i = 0; i < mixer.getMixList().getNumPanels(); ++i)
@@ -202,7 +207,8 @@ struct MixerWindowTest : MixerFixture
             .setProperty ("windowY", 100, nullptr)
             .setProperty ("windowWidth", width, nullptr)
             .setProperty ("windowHeight", 800, nullptr);
-        auto window = std::make_unique<MixerWindow> (state, [] {}, &applicationCommands, meterClient);
+        auto window = std::make_unique<MixerWindow> (
+            state, [] {}, &applicationCommands, meterClient);
         feed (*window->getMixerComponent(), device);
         return window;
     }
@@ -262,8 +268,9 @@ TEST_F (MixerWindowTest, RequestsBeyondTheDisplayOrBelowZeroAreClipped)
 TEST_F (MixerWindowTest, CommandKeyAndNavigationMenu)
 {
     auto window = makeWindow (100, 1600);
-    EXPECT_EQ (applicationCommands.getKeyMappings()->findCommandForKeyPress ({'5', juce::ModifierKeys::commandModifier, 0}),
-               7);
+    EXPECT_EQ (
+        applicationCommands.getKeyMappings()->findCommandForKeyPress ({'5', juce::ModifierKeys::commandModifier, 0}),
+        7);
     EXPECT_EQ (window->commandTargets.at (7), window->getMixerComponent());
 
     for (const auto& name : {"Navigation", "NAVIGATION", "File", "Window"})

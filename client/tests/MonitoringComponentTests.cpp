@@ -17,7 +17,6 @@ using corvane::test::ScopedTheme;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
-
 /** A click as a user makes it: JUCE delivers it from the message loop. */
 void clickNow (juce::Button& button)
 {
@@ -64,8 +63,8 @@ TEST_F (MonitoringFixture, EyesSitAtTheTopAndTheRowsShrinkFromTheBottom)
         int height, buttons, knobBand;
     };
 
-    for (const auto& c : {Case{720, 45, 215}, Case{695, 29, 215}, Case{650, 0, 215}, Case{600, 0, 205}, Case{300, 0, 0},
-                          Case{0, 0, 0}})
+    for (const auto& c :
+         {Case{720, 45, 215}, Case{695, 29, 215}, Case{650, 0, 215}, Case{600, 0, 205}, Case{300, 0, 0}, Case{0, 0, 0}})
     {
         SCOPED_TRACE (c.height);
         section.setSize (385, c.height);
@@ -158,8 +157,8 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     EXPECT_EQ (section.getSpeakerVolume().findColour (juce::Slider::backgroundColourId), juce::Colour (0xFFFFFFFF));
     EXPECT_NE (darkKnob, juce::Colour (0xFFFFFFFF));
 
-    for (auto* button : std::initializer_list<juce::TextButton*>{&section.getMuteButton(), &section.getDimButton(),
-                                                                 &section.getPolarityButton(), &section.getMonoButton()})
+    for (auto* button : std::initializer_list<juce::TextButton*>{
+             &section.getMuteButton(), &section.getDimButton(), &section.getPolarityButton(), &section.getMonoButton()})
     {
         EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), juce::Colour (0xFFFFFFFF));
         EXPECT_EQ (button->findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFF343434));

@@ -39,7 +39,6 @@ protected:
     juce::BorderSize<int> getFrame() const;
 
 private:
-
     juce::Point<int> contentMinimum;
 };
 } // namespace UI

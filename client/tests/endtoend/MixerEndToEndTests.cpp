@@ -123,8 +123,8 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     const auto thumb = fader->getLocalBounds().getCentre().toFloat();
     const auto before = fader->getValue();
     input.drag (*fader, thumb, thumb.translated (0.0f, 60.0f));
-    EXPECT_NE (fader->getValue(), before) << fader->getScreenBounds().toString() << " in "
-                                          << window->getBounds().toString();
+    EXPECT_NE (fader->getValue(), before)
+        << fader->getScreenBounds().toString() << " in " << window->getBounds().toString();
     ASSERT_TRUE (pumpUntil ([&] { return !writesTo (journal(), mixerUnit).isEmpty(); }, generousWaitMs))
         << juce::JSON::toString (journal(), true);
     const auto faderValue = fader->getValue();
