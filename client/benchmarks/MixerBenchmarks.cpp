@@ -46,6 +46,23 @@ void collect (juce::Component& parent, std::vector<BaseMeterComponent*>& meters,
     }
 }
 
+/** Whether any of the component shows inside `root`: it and every parent up to `root` visible,
+    and its area not clipped away by them (the strips scrolled out of the viewport are not). */
+bool showsWithin (juce::Component& component, juce::Component& root)
+{
+    auto area = root.getLocalArea (&component, component.getLocalBounds());
+
+    for (auto* c = &component; c != nullptr && c != &root; c = c->getParentComponent())
+    {
+        if (!c->isVisible())
+            return false;
+
+        area = area.getIntersection (root.getLocalArea (c, c->getLocalBounds()));
+    }
+
+    return !area.isEmpty();
+}
+
 void paintInto (juce::Graphics& g, juce::Component& root, juce::Component& component)
 {
     juce::Graphics::ScopedSaveState saved (g);
@@ -93,7 +110,8 @@ void BM_MixerWindowOneSecond (benchmark::State& state)
                 const auto before = meter->getLitHeight();
                 meter->timerCallback();
 
-                if (meter->isShowing() && (meter->getLitHeight() != before || meter->getFrameNumber() % 12 == 0))
+                if (showsWithin (*meter, mixer) &&
+                    (meter->getLitHeight() != before || meter->getFrameNumber() % 12 == 0))
                 {
                     ++repaints;
                     paintInto (g, mixer, *meter);
@@ -106,7 +124,7 @@ void BM_MixerWindowOneSecond (benchmark::State& state)
                 {
                     history->timerCallback();
 
-                    if (history->isShowing())
+                    if (showsWithin (*history, mixer))
                     {
                         ++repaints;
                         paintInto (g, mixer, *history);
