@@ -181,6 +181,12 @@ meter_window_ms=$(field client_bench BM_MeteringWindowGroupOneSecond cpu_time)
 meter_window_repaints=$(field client_bench BM_MeteringWindowGroupOneSecond repaints_per_s)
 meter_bridge_ms=$(field client_bench BM_MainWindowBridgeOneSecond cpu_time)
 meter_bridge_repaints=$(field client_bench BM_MainWindowBridgeOneSecond repaints_per_s)
+mixer_traffic_ms=$(field client_bench BM_MixerWindowOneSecond cpu_time)
+mixer_traffic_repaints=$(field client_bench BM_MixerWindowOneSecond repaints_per_s)
+mixer_traffic_row=""
+if [ -n "$mixer_traffic_ms" ] && [ -n "$meter_bridge_ms" ]; then
+  mixer_traffic_row="$(fmt "$mixer_traffic_ms" 2) ms ($(fmt "$mixer_traffic_repaints" 0) repaints), $(awk -v d="$mixer_traffic_ms" -v b="$meter_bridge_ms" 'BEGIN { printf "%.1f", d / b }')× the main window bridge alone"
+fi
 meter_traffic_row=""
 if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
   meter_traffic_row="metering window, 16 meters at 1000 × 300: $(fmt "$meter_window_ms" 2) ms ($(fmt "$meter_window_repaints" 0) meter repaints); main window bridge: $(fmt "$meter_bridge_ms" 2) ms ($(fmt "$meter_bridge_repaints" 0) meter repaints)"
@@ -228,5 +234,6 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "one of five clients stops reading, 8 s (peer send queues)" "the others keep receiving; message thread not held up" "$stall_row"
   row "CPU time per second of the 5 ms poller, no changes, simulated UAC devices" "—" "$poller_row"
   row "one second of meter traffic in the client (11 level messages, 25 frames, the repaints painted into an image), CPU time" "—" "$meter_traffic_row"
+  row "(d) one second of the mixer window's meter traffic, groups 2 and 3 moving (12 slots, 3 mixes, 1900 × 1000; repaints painted into an image), CPU time" "(d) ≤ 3 × the idle client (a)" "$mixer_traffic_row"
 } >"$output"
 echo "bench: wrote $output"

@@ -9,6 +9,7 @@
 #include "testing/network/RawPeer.h"
 
 #include "messages/CommandMessage.h"
+#include "meters/MixerWindow.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "testing/MessagePump.h"
@@ -220,7 +221,9 @@ TEST_F (WindowCommandTest, KeysAndInvocationsReachTheWindowManagerFromEveryWindo
     EXPECT_NE (mixer->getTargetForCommand (7), nullptr);
     EXPECT_NE (mixer->getTargetForCommand (7), manager());
     EXPECT_TRUE (mixer->invoke (juce::ApplicationCommandTarget::InvocationInfo (7), false));
-    EXPECT_EQ (linesContaining ("MixerComponent::toggleInputControlsVisibility"), 1);
+    auto* mixerWindow = dynamic_cast<MixerWindow*> (mixer);
+    ASSERT_NE (mixerWindow, nullptr);
+    EXPECT_TRUE (mixerWindow->getMixerComponent()->getContainer().getInputControlsFlag());
 
     // Command + 5 is the mixer's key.
     EXPECT_EQ (commands().getKeyMappings()->findCommandForKeyPress ({'5', Mods::commandModifier, 0}), 7);

@@ -7,7 +7,7 @@
 #include "testing/gui/DeviceTreeBuilder.h"
 
 #include "meters/MeterWindow.h"
-#include "mixer/MixerWindow.h"
+#include "meters/MixerWindow.h"
 #include "model/IDs.h"
 #include "state/FileManager.h"
 #include "testing/MessagePump.h"
@@ -247,9 +247,12 @@ TEST_F (WindowManagerTest, TheDeviceAsksForTheMainOrTheMixerWindow)
     parameter.setProperty (DeviceIDs::value, 1, nullptr);
     auto* mixer = dynamic_cast<MixerWindow*> (manager()->getWindowWithID (Window::IDs::MixerWindow));
     ASSERT_NE (mixer, nullptr);
-    EXPECT_EQ (lastLineStartingWith ("MixerComponent::setMixer"), "MixerComponent::setMixer Mixer Inputs");
-    EXPECT_EQ (lastLineStartingWith ("MixerComponent::setOutputs"), "MixerComponent::setOutputs Outputs");
-    EXPECT_EQ (lastLineStartingWith ("MixerComponent::setMonitorInput"), "MixerComponent::setMonitorInput MasterInput");
+    // The window got the device's mixer, outputs and master input.
+    auto& mixerContent = *mixer->getMixerComponent();
+    EXPECT_EQ (mixerContent.getContainer().getNumMixes(), 3);
+    EXPECT_EQ (mixerContent.getMixList().getNumPanels(), 3);
+    EXPECT_TRUE (mixerContent.getMonitoring().getSpeakerVolume().isBound());
+    EXPECT_TRUE (mixerContent.getMonitoring().getMonoButton().isEnabled());
 
     // 0 brings the main window forward; the mixer stays open.
     parameter.setProperty (DeviceIDs::value, 0, nullptr);
@@ -385,7 +388,7 @@ TEST_F (WindowManagerTest, TheEqWindowWritesItsOwnSelection)
     EXPECT_EQ (eq->getContentComponent()->getName(), "EqWinGroupPanel");
 }
 
-TEST_F (WindowManagerTest, TheMeteringAndMixerWindowsAsTheirStandInsAreMade)
+TEST_F (WindowManagerTest, TheMeteringAndMixerWindowsAreMade)
 {
     start();
     update (flagship());

@@ -146,6 +146,9 @@ int ResizableWindow::getStoredInt (const juce::Identifier& property, int default
 
 juce::BorderSize<int> ResizableWindow::getFrame() const
 {
+    if (const auto frame = WindowDisplays::get().getFrame())
+        return *frame;
+
     if (auto* peer = getPeer())
         if (auto frame = peer->getFrameSizeIfPresent())
             return *frame;

@@ -35,9 +35,10 @@ protected:
     /** The height a menu bar inside the window takes from it; 0 without one. */
     int menuBarAllowance = 0;
 
-private:
+    /** The native frame around the content; the displays' frame when they set one (tests). */
     juce::BorderSize<int> getFrame() const;
 
+private:
     juce::Point<int> contentMinimum;
 };
 } // namespace UI

@@ -1,0 +1,55 @@
+#include "MixHeaderComponent.h"
+
+#include "MixFace.h"
+#include "StripColourSchemes.h"
+#include "TabAccessibilityHandler.h"
+#include "lookandfeel/VexPalette.h"
+#include "model/IDs.h"
+
+MixHeaderComponent::MixHeaderComponent (juce::ValueTree& mix, std::shared_ptr<shared::ValueModelService> service)
+    : index (MixFace::readIndex (mix))
+{
+    const auto name = mix[shared::IDs::name].toString();
+    setName (name);
+    setTitle (name);
+    setFocusContainerType (FocusContainerType::focusContainer);
+
+    nameLabel.setText (name, juce::dontSendNotification);
+    nameLabel.setFont (juce::Font (28.0f).withTypefaceStyle ("Bold").withExtraKerningFactor (0.12f));
+    nameLabel.setInterceptsMouseClicks (false, false);
+    nameLabel.setJustificationType (juce::Justification::centredLeft);
+    addAndMakeVisible (nameLabel);
+
+    MixFace::addMuteButton (*this, muteButton, mix, std::move (service));
+    lookAndFeelChanged();
+}
+
+MixHeaderComponent::~MixHeaderComponent() = default;
+
+void MixHeaderComponent::lookAndFeelChanged()
+{
+    // Shaded where the theme's label colour would not read on the header.
+    nameLabel.setColour (juce::Label::textColourId,
+                         StripColourSchemes::readableOn (findColour (VEX::mixerLabelTextColourId),
+                                                         findColour (VEX::mixHeaderBackgroundColourId)));
+}
+
+void MixHeaderComponent::paint (juce::Graphics& g)
+{
+    MixFace::paintFace (g, *this, VEX::mixHeaderBackgroundColourId);
+}
+
+void MixHeaderComponent::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int a = juce::jmin (w, 90);
+    const int r = w - a - juce::jmin (w - a, 35);
+    const int c = juce::jmin (r, 80);
+    nameLabel.setBounds (a, 0, r - c, h);
+    muteButton.setBounds (a + r - c + (c - 45) / 2 + 5, (h - 45) / 2, 45, 45);
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MixHeaderComponent::createAccessibilityHandler()
+{
+    return std::make_unique<TabAccessibilityHandler> (*this, false);
+}

@@ -1,0 +1,217 @@
+// The mixer window of the client's real application object against the test host's simulated
+// flagship, through the service, zeroconf on loopback and the peer layer, driven by a user's
+// mouse and keys: MIXER opens it with the mixes and slots the device publishes, a fader drag
+// reaches the device's mixer, a mix header shows that mix's strips, the MIC eye hides its slots
+// and the window's maximum follows, Ctrl+5 shows the input controls, levels at the device move
+// the strip and mix meters and the history, and a mix mute made at the device lights its M. The
+// window is kept as a picture per theme.
+
+#include "app/VexClientApplication.h"
+#include "meters/MixContentComponent.h"
+#include "meters/MixHeaderComponent.h"
+#include "meters/MixerWindow.h"
+#include "model/IDs.h"
+#include "testing/MessagePump.h"
+#include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/InputDriver.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestArtefacts.h"
+#include "testing/service/HostTest.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowIDs.h"
+#include "windows/WindowManager.h"
+
+namespace corvane::test
+{
+namespace
+{
+namespace IDs = shared::IDs;
+
+const juce::String location ("1100000");
+constexpr int mixerUnit = 71;
+
+/** The requests of the device's journal since it was cleared that set a value (SET CUR). */
+juce::Array<juce::var> writesTo (const juce::var& journal, int unit)
+{
+    juce::Array<juce::var> writes;
+
+    if (auto* entries = journal.getArray())
+        for (const auto& entry : *entries)
+            if ((int) entry["get"] == 0 && (int) entry["unit"] == unit)
+                writes.add (entry);
+
+    return writes;
+}
+
+juce::String levels (int count, int level)
+{
+    juce::Array<juce::var> values;
+
+    for (int i = 0; i < count; ++i)
+        values.add (level);
+
+    return juce::JSON::toString (juce::var (values), true);
+}
+
+class MixerEndToEnd : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
+        fixture = std::make_unique<ApplicationFixture>();
+        fixture->initialise();
+        manager = fixture->getApplication().getWindowManager();
+        ASSERT_NE (manager, nullptr);
+        ASSERT_TRUE (pumpUntil ([this] { return manager->hasMixer(); }, generousWaitMs))
+            << "the client did not get the host's flagship";
+    }
+
+    void TearDown() override
+    {
+        fixture.reset();
+        HostTest::TearDown();
+    }
+
+    juce::var journal() { return command ("journal " + location + " get=0").json(); }
+
+    std::unique_ptr<ApplicationFixture> fixture;
+    WindowManager* manager = nullptr;
+};
+
+TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
+{
+    auto* mainWindow = dynamic_cast<MainWindow*> (manager->getWindowWithID (Window::IDs::MainWindow));
+    ASSERT_NE (mainWindow, nullptr);
+    InputDriver mainInput (*mainWindow);
+    auto& mixerButton = mainWindow->getMainComponent().getControlBar().getMixerButton();
+    ASSERT_TRUE (pumpUntil ([&] { return mixerButton.isShowing(); }));
+    mainInput.click (mixerButton);
+
+    MixerWindow* window = nullptr;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            window = dynamic_cast<MixerWindow*> (manager->getWindowWithID (Window::IDs::MixerWindow));
+            return window != nullptr;
+        }));
+    // As wide as the screen, so that the strips of the first slots show.
+    window->setBounds (0, 0, 1900, 1000);
+    auto& mixer = *window->getMixerComponent();
+    auto& container = mixer.getContainer();
+    auto& mixList = mixer.getMixList();
+    InputDriver input (*window);
+
+    // Three mixes, the twelve slots of mix 0: three DAW, one MIC, eight OPT.
+    ASSERT_EQ (mixList.getNumPanels(), 3);
+    ASSERT_EQ (container.getSlots().size(), 12u);
+    std::map<int, int> perGroup;
+    for (auto& slot : container.getSlots())
+        ++perGroup[slot->getGroupIndex()];
+    EXPECT_EQ (perGroup, (std::map<int, int>{{0, 3}, {1, 1}, {2, 8}}));
+
+    // A fader drag of the first slot reaches the device's mixer.
+    command ("journal-clear " + location);
+    auto* fader = container.getSlots().front()->getStrips().front()->getFader();
+    ASSERT_NE (fader, nullptr);
+    const auto thumb = fader->getLocalBounds().getCentre().toFloat();
+    const auto before = fader->getValue();
+    input.drag (*fader, thumb, thumb.translated (0.0f, 60.0f));
+    EXPECT_NE (fader->getValue(), before)
+        << fader->getScreenBounds().toString() << " in " << window->getBounds().toString();
+    ASSERT_TRUE (pumpUntil ([&] { return !writesTo (journal(), mixerUnit).isEmpty(); }, generousWaitMs))
+        << juce::JSON::toString (journal(), true);
+    const auto faderValue = fader->getValue();
+    pumpFor (500);
+    EXPECT_EQ (fader->getValue(), faderValue) << "the fader stays where it was put";
+
+    // Mix 1's header shows mix 1's strips.
+    auto* header1 = dynamic_cast<MixHeaderComponent*> (mixList.getHeader (1));
+    ASSERT_NE (header1, nullptr);
+    input.click (*header1, {20.0f, 10.0f});
+    ASSERT_TRUE (pumpUntil ([&] { return mixList.getExpandedIndex() == 1 && !mixList.isAnimating(); }));
+    EXPECT_EQ (container.getSlots().size(), 12u);
+    EXPECT_EQ (container.getSlots().front()->getStrips().front()->getColourLineColour(),
+               container.findColour (VEX::channelMicColourId));
+
+    // The MIC eye hides the slot of group 1; the window's maximum follows.
+    input.click (mixer.getMonitoring().getMicEye());
+    ASSERT_TRUE (pumpUntil ([&] { return container.getTotalWidth() == 11 * 338; }));
+    for (auto& slot : container.getSlots())
+        EXPECT_EQ (slot->isVisible(), slot->getGroupIndex() != 1);
+    EXPECT_EQ (window->getMaximumWidth(), 11 * 338 + 770 + (window->getWidth() - mixer.getWidth()));
+
+    // Ctrl+5 shows the input controls of every slot.
+    input.click (mixer.getMonitoring(), {5.0f, 5.0f});
+    EXPECT_TRUE (input.keyPress (juce::KeyPress ('5', juce::ModifierKeys::commandModifier, 0)));
+    ASSERT_TRUE (pumpUntil ([&] { return container.getInputControlsFlag(); }));
+    for (auto& slot : container.getSlots())
+        EXPECT_TRUE (slot->getInputControlsVisibility());
+
+    // Levels at the device on the mixer's inputs (group 2) and outputs (group 3).
+    auto* content1 = dynamic_cast<MixContentComponent*> (mixList.getPanel (1));
+    ASSERT_NE (content1, nullptr);
+    const auto historyPoints = content1->getHistory().getPoints();
+    command ("meters " + location + " " + juce::String (mixerUnit) + " 0 " + levels (24, 32768));
+    command ("meters " + location + " " + juce::String (mixerUnit) + " 1 " + levels (6, 65535));
+    auto& firstMeter = *container.getSlots().back()->getStrips().front()->getMeters().front();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto& points = content1->getHistory().getPoints();
+            return firstMeter.targetLevel > -7.0 && content1->getLeftMeter().targetLevel > -1.0 &&
+                   content1->getRightMeter().getLitHeight() > 0 && !points.empty() && points.front() > 0.9f;
+        },
+        generousWaitMs))
+        << firstMeter.targetLevel << " " << content1->getLeftMeter().targetLevel;
+    EXPECT_NE (content1->getHistory().getPoints(), historyPoints);
+
+    // A mute of mix 2 made at the device lights its M. The device's control for it is learnt
+    // from the client's own write (the first of the two, one per channel of the mix), which is
+    // then taken back.
+    auto* header2 = dynamic_cast<MixHeaderComponent*> (mixList.getHeader (2));
+    ASSERT_NE (header2, nullptr);
+    auto& mute2 = header2->getMuteButton();
+    command ("journal-clear " + location);
+    input.click (mute2);
+    juce::var muteWrite;
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto entries = journal();
+
+            if (auto* list = entries.getArray())
+                for (const auto& entry : *list)
+                    if ((int) entry["get"] == 0 && !muteWrite.isObject())
+                        muteWrite = entry;
+
+            return muteWrite.isObject();
+        },
+        generousWaitMs));
+    input.click (mute2);
+    ASSERT_TRUE (pumpUntil ([&] { return !mute2.getToggleState(); }));
+    pumpFor (300);
+
+    juce::MemoryBlock bytes;
+    bytes.loadFromHexString (muteWrite["data"].toString());
+    command ("front-panel " + location + " " + muteWrite["unit"].toString() + " " + muteWrite["cs"].toString() + " " +
+             muteWrite["ch"].toString() + " 1 " + juce::String ((int) bytes.getSize()));
+    ASSERT_TRUE (pumpUntil ([&] { return mute2.getToggleState(); }, generousWaitMs));
+
+    // A picture per theme.
+    for (int i = 0; i < 2; ++i)
+    {
+        const auto theme = manager->getLookAndFeel().getThemeId();
+        pumpFor (200);
+        TestArtefacts::writePng (OffscreenRenderer::render (*window), "mixer-window-" + ScopedTheme::getName (theme));
+        manager->switchTheme();
+    }
+}
+} // namespace
+} // namespace corvane::test
