@@ -199,9 +199,15 @@ client_idle=$(field $e2e ${client_cpu}0 percent_of_core)
 client_moving=$(field $e2e ${client_cpu}1 percent_of_core)
 client_metering=$(field $e2e ${client_cpu}2 percent_of_core)
 client_ratio=$(field $e2e ${client_cpu}2 ratio_to_idle)
+client_mixer=$(field $e2e ${client_cpu}3 percent_of_core)
+client_mixer_ratio=$(field $e2e ${client_cpu}3 ratio_to_idle)
 client_cpu_row=""
 if [ -n "$client_idle" ] && [ -n "$client_moving" ] && [ -n "$client_metering" ] && [ -n "$client_ratio" ]; then
   client_cpu_row="(a) idle $(fmt "$client_idle" 2) %, (b) moving $(fmt "$client_moving" 2) %, (c) with the metering window $(fmt "$client_metering" 2) % of one core; (c) / (a) = $(fmt "$client_ratio" 2): $(verdict "$client_ratio" 2 "")"
+fi
+client_mixer_row=""
+if [ -n "$client_mixer" ] && [ -n "$client_mixer_ratio" ]; then
+  client_mixer_row="(d) $(fmt "$client_mixer" 2) % of one core; (d) / (a) = $(fmt "$client_mixer_ratio" 2): $(verdict "$client_mixer_ratio" 3 "")"
 fi
 
 context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz, load average \(.load_avg[0] * 10 | floor / 10)"' \
@@ -223,6 +229,7 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "idle host, 3 simulated devices (flagship, compact, \`Dax\`), no client: CPU time / wall time" "≤ 1 % of one core" "$idle_e2e_row"
   row "idle host, 1 flagship only" "—" "$idle_flagship_row"
   row "\`VEXA Control\` launching the host's flagship, 60 s per row: client CPU time / wall time, (a) main window silent, (b) every level moving, (c) (b) with the metering window open" "(c) ≤ 2 × (a)" "$client_cpu_row"
+  row "(d) the same client with the mixer window open beside the main window (1600 × 800), the mixer's input and output levels moving" "(d) ≤ 3 × the idle client (a)" "$client_mixer_row"
   row "one property record encoded and applied vs the changed \`param\` node through \`toXmlString\` and \`ValueTree::fromXml\`" "≥ 10× faster" "$ratio_row"
   echo
   echo "Figures behind the table and from the layers below:"

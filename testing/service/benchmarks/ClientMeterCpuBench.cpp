@@ -5,8 +5,10 @@
 //   idle:     the main window, every level silent;
 //   moving:   the main window, a level moving on every meter of the PRE and POST groups (the
 //             bridge shows PRE, the room view's waves POST), set at the device every 90 ms;
-//   metering: the same with the metering window open.
-// The metering row also reports its ratio to the idle row. The host's journal, which grows with
+//   metering: the same with the metering window open;
+//   mixer: the mixer window open beside the main window, with the mixer's input and output
+//   levels moving.
+// The metering and mixer rows also report their ratio to the idle row. The host's journal, which grows with
 // every meter read, is cleared before each row and every ten seconds.
 
 #include "testing/MessagePump.h"
@@ -47,7 +49,15 @@ double processCpuMs (pid_t pid)
 class ClientWithHost
 {
 public:
-    explicit ClientWithHost (bool meteringWindowOpen)
+    /** The window the client opens at its start beside the main window, if any. */
+    enum class ExtraWindow
+    {
+        none,
+        metering,
+        mixer
+    };
+
+    explicit ClientWithHost (ExtraWindow extraWindow)
     {
         const auto bundle = sandbox.getFolder().getChildFile ("VEXA Control.app");
         const auto executable = bundle.getChildFile ("VEXA Control");
@@ -61,11 +71,18 @@ public:
             return;
         }
 
-        if (meteringWindowOpen)
+        if (extraWindow != ExtraWindow::none)
         {
             juce::ValueTree root ("Vexa");
             juce::ValueTree windows ("Windows");
-            windows.appendChild (juce::ValueTree ("MeteringWindow").setProperty ("windowOpen", true, nullptr), nullptr);
+            juce::ValueTree window (extraWindow == ExtraWindow::metering ? "MeteringWindow" : "MixerWindow");
+            window.setProperty ("windowOpen", true, nullptr);
+
+            // Wide enough for the mixer's strips to show: at its smallest they have no room.
+            if (extraWindow == ExtraWindow::mixer)
+                window.setProperty ("windowWidth", 1600, nullptr).setProperty ("windowHeight", 800, nullptr);
+
+            windows.appendChild (window, nullptr);
             root.appendChild (windows, nullptr);
             sandbox.writeStateFile (root);
         }
@@ -129,6 +146,21 @@ public:
             send ("meters " + location + " " + unit + " 0 " + json);
     }
 
+    /** Sets the levels of the mixer's 24 inputs and 6 outputs, each moving on its own phase. */
+    void setMixerLevels (int tick)
+    {
+        for (const auto& [selector, count] : {std::pair{0, 24}, std::pair{1, 6}})
+        {
+            juce::Array<juce::var> levels;
+
+            for (int i = 0; i < count; ++i)
+                levels.add (juce::roundToInt (32767.5 + 32767.5 * std::sin (0.28 * tick + 0.4 * i)));
+
+            send ("meters " + location + " 71 " + juce::String (selector) + " " +
+                  juce::JSON::toString (juce::var (levels), true));
+        }
+    }
+
 private:
     ProgramSandbox sandbox{"client-bench"};
     juce::File socket = sandbox.getFolder().getChildFile ("host-control.sock");
@@ -146,14 +178,17 @@ void BM_ClientMeterCpu (benchmark::State& state)
     {
         idle,
         moving,
-        metering
+        metering,
+        mixer
     };
 
     const auto row = (Row) state.range (1);
 
     for (auto _ : state)
     {
-        ClientWithHost setup (row == metering);
+        ClientWithHost setup (row == metering ? ClientWithHost::ExtraWindow::metering
+                              : row == mixer  ? ClientWithHost::ExtraWindow::mixer
+                                              : ClientWithHost::ExtraWindow::none);
 
         if (!setup.isReady())
         {
@@ -163,7 +198,14 @@ void BM_ClientMeterCpu (benchmark::State& state)
 
         // Past the client's start-up work: the windows built, the device shown.
         int tick = 0;
-        setup.setLevels (row != idle, tick);
+        const auto setLevels = [&]
+        {
+            if (row == mixer)
+                setup.setMixerLevels (tick);
+            else
+                setup.setLevels (row != idle, tick);
+        };
+        setLevels();
         pumpFor (5000);
         setup.send ("journal-clear " + location);
 
@@ -178,7 +220,7 @@ void BM_ClientMeterCpu (benchmark::State& state)
             ++tick;
 
             if (row != idle)
-                setup.setLevels (true, tick);
+                setLevels();
 
             if (tick % 110 == 0)
                 setup.send ("journal-clear " + location);
@@ -193,19 +235,20 @@ void BM_ClientMeterCpu (benchmark::State& state)
 
         if (row == idle)
             idlePercentOfCore = percent;
-        else if (row == metering && idlePercentOfCore > 0.0)
+        else if (row != moving && idlePercentOfCore > 0.0)
             state.counters["ratio_to_idle"] = percent / idlePercentOfCore;
     }
 }
 } // namespace
 
-// Idle, moving levels, moving levels with the metering window open; the ratio needs the idle row
-// first.
+// Idle, moving levels, moving levels with the metering window open, the mixer window open with its
+// levels moving; the ratios need the idle row first.
 BENCHMARK (BM_ClientMeterCpu)
     ->ArgNames ({"seconds", "row"})
     ->Args ({60, 0})
     ->Args ({60, 1})
     ->Args ({60, 2})
+    ->Args ({60, 3})
     ->Iterations (1)
     ->Unit (benchmark::kMillisecond)
     ->UseRealTime();
