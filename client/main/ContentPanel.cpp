@@ -14,7 +14,7 @@ ContentPanel::ContentPanel (shared::NetworkDeviceClient&, corvane::network::Netw
                             shared::MeterClient& client, juce::ValueTree& uiState,
                             ComponentCommandManager* commandManager)
     : meterBridge (client, MeterGroupComponent::STYLE (0))
-    , profilesPanel (uiState.createCopy())
+    , profilesPanel (uiState)
     , roomPanel (uiState.createCopy(), true, -1, -1)
     , setupPanel (uiState, commandManager)
     , meterClient (client)
