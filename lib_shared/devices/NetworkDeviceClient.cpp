@@ -1,12 +1,12 @@
 #include "devices/NetworkDeviceClient.h"
 
 #include "controller/NetworkController.h"
+#include "core/BinaryFormReader.h"
 #include "messages/SoundIdImportProfileMessage.h"
 #include "messages/SoundIdMeasureMessage.h"
 #include "messages/SoundIdTextMessage.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
-#include "core/BinaryFormReader.h"
 
 namespace shared
 {
@@ -41,6 +41,18 @@ ServerNodeWithDevices* NetworkDeviceClient::getRecord (juce::int64 nodeId) const
 {
     auto found = records.find (nodeId);
     return found != records.end() ? found->second.get() : nullptr;
+}
+
+bool NetworkDeviceClient::sendPendingChanges (juce::int64 nodeId) const
+{
+    auto* record = getRecord (nodeId);
+    auto* synchroniser = record != nullptr ? record->getSynchroniser() : nullptr;
+
+    if (synchroniser == nullptr)
+        return false;
+
+    synchroniser->sendPendingChanges();
+    return true;
 }
 
 juce::ValueTree NetworkDeviceClient::findRegistryNode (juce::int64 nodeId) const

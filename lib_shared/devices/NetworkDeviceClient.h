@@ -37,6 +37,10 @@ public:
         valid, where the tree is what matters. */
     ServerNodeWithDevices* getRecord (juce::int64 nodeId) const;
 
+    /** Sends the pending property edits of that node's mirror at once (see
+        NodeValueTreeSynchroniser::sendPendingChanges); false when the node has no synchroniser. */
+    bool sendPendingChanges (juce::int64 nodeId) const;
+
     void nodeAdded (corvane::network::INode* node) override;
     void nodeRemoved (corvane::network::INode* node) override;
     void nodeConnected (corvane::network::INode* node) override;

@@ -38,6 +38,10 @@ public:
     /** Installs a whole tree in binary form; unreadable bytes leave the mirror empty. */
     void installWholeTree (const juce::MemoryBlock& data);
 
+    /** Sends the client's pending property edits to the service now instead of at the next
+        tick, so that a message sent to the node right after this call follows them. */
+    void sendPendingChanges() { synchroniser->sendPendingChanges(); }
+
     /** Applies received change records, without sending them back. */
     void applyChanges (const juce::MemoryBlock& data);
 

@@ -286,6 +286,13 @@ void ThrottledValueTreeSynchroniser::sendStructuralRecord (const juce::MemoryOut
 
 void ThrottledValueTreeSynchroniser::timerTick()
 {
+    sendPendingChanges();
+}
+
+void ThrottledValueTreeSynchroniser::sendPendingChanges()
+{
+    // A tick running now holds the send lock until its batch is out; waiting for it keeps the
+    // records that batch took ahead of whatever the caller sends next.
     const juce::ScopedLock lock (sendLock);
     sendPendingLocked();
 }

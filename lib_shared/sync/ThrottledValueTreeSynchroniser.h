@@ -60,6 +60,11 @@ public:
     /** Sends a full-tree record of the watched tree. */
     void sendFullSyncCallback();
 
+    /** Sends the pending property records at once, as the timer does, under the send lock: when
+        this returns, every property change made before the call has been handed to the send
+        callback, so a message sent on the same link right after it follows them. Any thread. */
+    void sendPendingChanges();
+
     /** Applies the records of a received buffer to `root` in order. Property changes exclude
         `excluded` from the notifications. A record is applied only when it was read whole;
         returns false, leaving the rest unapplied, at the first record whose path does not

@@ -217,6 +217,42 @@ TEST_F (PeerMirrorTest, CommandsReachTheirHandlerByDeviceKeyAndId)
     EXPECT_EQ (ran, juce::StringArray ({"save"}));
 }
 
+TEST_F (PeerMirrorTest, EditsHandedOverAtOnceArriveAheadOfTheNextCommand)
+{
+    // The service notes the device's volume when the command arrives: an edit made and handed
+    // over just before the command must already be there, also when the 50 ms timer fires
+    // while the edit is handed over.
+    juce::Array<float> volumeAtCommand;
+    commands->registerHandler (device, 5, "Save To A New Profile",
+                               [this, &volumeAtCommand] (messages::CommandMessage<106>&)
+                               { volumeAtCommand.add (volume->currentValue); });
+
+    messages::CommandMessage<106> command;
+    command.deviceKey = deviceKey;
+    command.commandId = 5;
+    auto param = mirrorVolume();
+    juce::Array<float> edits;
+
+    for (const auto delayMs : {0, 20, 45, 49, 50, 51, 55})
+    {
+        SCOPED_TRACE (delayMs);
+        const auto value = -(float) (edits.size() + 1);
+        edits.add (value);
+        param.setProperty (IDs::value, value, nullptr);
+        juce::Thread::sleep (delayMs);
+
+        EXPECT_TRUE (client->sendPendingChanges (pair.getServerId()));
+        pair.getClient().sendMessage (command, NetworkController::ToConnection, serverConnection());
+        ASSERT_TRUE (pumpUntil ([&] { return volumeAtCommand.size() == edits.size(); }));
+    }
+
+    EXPECT_EQ (volumeAtCommand, edits);
+
+    // Nothing pending, or an unknown node: nothing goes out and nothing breaks.
+    EXPECT_TRUE (client->sendPendingChanges (pair.getServerId()));
+    EXPECT_FALSE (client->sendPendingChanges (pair.getServerId() + 1));
+}
+
 TEST_F (PeerMirrorTest, MetersReachListenersByNodeDeviceAndGroup)
 {
     GroupListener wanted (pair.getServerId(), deviceKey, 1);
