@@ -1,5 +1,7 @@
 #include "ProfilesPanel.h"
 
+#include "ProfileOperationWatcher.h"
+
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
 #include "lookandfeel/VexPalette.h"
@@ -227,27 +229,53 @@ void ProfilesPanel::selectKey (int key)
     setActiveProfile (key);
 }
 
+void ProfilesPanel::setDeviceClient (shared::NetworkDeviceClient* client, int timeoutMs)
+{
+    deviceClient = client;
+    operationTimeoutMs = timeoutMs;
+}
+
 void ProfilesPanel::runProfileOperation (int commandId, const juce::var& argument, std::function<void (bool)> then)
 {
-    auto done = findParam (IDs::ProfileManagerDone);
-    done.setProperty (IDs::value, 0, nullptr);
-    pendingOperation = std::make_unique<shared::PropertyListener> (
-        done, IDs::value,
-        [this, then] (const juce::var& value)
-        {
-            if ((int) value <= 0)
-                return;
+    auto* client = deviceClient;
 
-            // Released after its own notification.
-            juce::MessageManager::callAsync (
-                [panel = juce::Component::SafePointer<ProfilesPanel> (this)]
-                {
-                    if (panel != nullptr)
-                        panel->pendingOperation.reset();
-                });
-            then (true);
-        },
-        false);
+    if (client == nullptr)
+        if (auto* application = VexClientApplication::getInstance())
+            client = &application->getDeviceClient();
+
+    pendingOperation.reset();
+
+    if (client != nullptr)
+        pendingOperation = std::make_unique<ProfileOperationWatcher> (
+            *client, profilesTree,
+            [this, then] (bool confirmed)
+            {
+                // The watcher is released after its call, outside its own notification.
+                juce::MessageManager::callAsync (
+                    [panel = juce::Component::SafePointer<ProfilesPanel> (this), done = pendingOperation.get()]
+                    {
+                        if (panel != nullptr && panel->pendingOperation.get() == done)
+                            panel->pendingOperation.reset();
+                    });
+                then (confirmed);
+            },
+            operationTimeoutMs);
+
+    if (pendingOperation == nullptr || !pendingOperation->isWatching())
+    {
+        // Nothing can confirm the operation: it counts as not confirmed, like a time-out.
+        juce::Logger::writeToLog ("Profile command " + juce::String (commandId) + " sent without confirmation");
+        pendingOperation.reset();
+        sendCommand (commandId, argument);
+        juce::MessageManager::callAsync (
+            [panel = juce::Component::SafePointer<ProfilesPanel> (this), then]
+            {
+                if (panel != nullptr)
+                    then (false);
+            });
+        return;
+    }
+
     sendCommand (commandId, argument);
 }
 

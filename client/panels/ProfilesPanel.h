@@ -2,6 +2,7 @@
 
 #include "ProfileComponent.h"
 #include "ProfileComponentContainer.h"
+#include "devices/NetworkDeviceClient.h"
 #include "parameters/PropertyListener.h"
 #include "ui/ProfileNameTextEditorFilter.h"
 #include "values/ValueModelService.h"
@@ -51,6 +52,11 @@ public:
         `commands` is not used; the sender is kept for the profile commands. */
     void setModel (juce::ValueTree profiles, juce::ValueTree commands,
                    std::shared_ptr<shared::ValueModelService> models, CommandSender sender);
+
+    /** The client's device mirror, through which a profile operation's wait sends the device's
+        "profileMgrDone" ahead of the command, and how long the wait lasts; without one the running
+        application's mirror is used. */
+    void setDeviceClient (shared::NetworkDeviceClient* client, int timeoutMs = 10000);
 
     /** Called when the application is asked to quit: quits, asking first about unsaved edits. */
     void handleAppClosureRequest();
@@ -113,7 +119,9 @@ private:
 
     int maxNumProfiles = 32;
     juce::ValueTree profilesTree;
-    std::unique_ptr<shared::PropertyListener> pendingOperation;
+    std::unique_ptr<ProfileOperationWatcher> pendingOperation;
+    shared::NetworkDeviceClient* deviceClient = nullptr;
+    int operationTimeoutMs = 10000;
     std::vector<std::unique_ptr<ProfileComponent>> tiles;
     ProfileComponent* draggedProfile = nullptr;
     std::unique_ptr<ExtendedDrawableButton> addButton, importButton;

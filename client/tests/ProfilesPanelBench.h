@@ -3,6 +3,8 @@
 // A profiles panel bound to a small Profiles tree, with a fake device that answers the panel's
 // commands in that tree the way the service does.
 
+#include "controller/NetworkController.h"
+#include "devices/NetworkDeviceClient.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "panels/ProfilesPanel.h"
@@ -52,6 +54,7 @@ public:
         return [this] (int id, const juce::var& argument)
         {
             recorder.getSender() (id, argument);
+            events.add ("cmd " + juce::String (id) + " " + argument.toString());
 
             if (answering)
                 juce::MessageManager::callAsync (
@@ -94,8 +97,24 @@ public:
         slotParam (key, shared::IDs::ProfileValid).setProperty (shared::IDs::value, valid, nullptr);
     }
 
+    /** Sends the device's report of a finished operation, as answers do. */
+    void report()
+    {
+        namespace IDs = shared::IDs;
+        auto done = param (IDs::ProfileManagerDone);
+
+        if (model == Model::flagship)
+            done.setProperty (IDs::value, flagshipReport = flagshipReport == 2 ? 1 : 2, nullptr);
+        else
+            done.setProperty (IDs::value, 1, nullptr);
+    }
+
     bool answering = true;
     juce::String newProfileName{"UNTITLED"};
+
+    /** Commands ("cmd <id> <argument>") and, through the bench, the changes of "CurProfile" and
+        "profileMgrDone", in the order they happened. */
+    juce::StringArray events;
 
 private:
     void answer (int id, const juce::var& argument)
@@ -134,17 +153,6 @@ private:
         report();
     }
 
-    void report()
-    {
-        namespace IDs = shared::IDs;
-        auto done = param (IDs::ProfileManagerDone);
-
-        if (model == Model::flagship)
-            done.setProperty (IDs::value, flagshipReport = flagshipReport == 2 ? 1 : 2, nullptr);
-        else
-            done.setProperty (IDs::value, 1, nullptr);
-    }
-
     juce::ValueTree profiles;
     Model model;
     RecordingCommandSender recorder;
@@ -154,8 +162,11 @@ private:
 
 /** A Profiles tree with name and position models (at most `maxProfiles` positions), the panel
     bound to it and the fake device behind the panel's sender. */
-struct ProfilesPanelBench
+struct ProfilesPanelBench : private juce::ValueTree::Listener
 {
+    /** How long the panel waits for a report here. */
+    static constexpr int timeoutMs = 400;
+
     static std::vector<BenchSlot> defaultSlots()
     {
         return {{0, "ROOM A", 0},    {1, "ROOM B", 1}, {2, "NEARFIELD", 2}, {3, "", 3, 0},
@@ -174,7 +185,8 @@ struct ProfilesPanelBench
 
         addParam (profiles, IDs::unsavedChanges, 0);
         addParam (profiles, IDs::currentProfileKey, 0);
-        addParam (profiles, IDs::ProfileManagerDone, 0);
+        // At rest the flagship's flag holds its last report, the compact device's its ready value.
+        addParam (profiles, IDs::ProfileManagerDone, deviceModel == FakeProfileDevice::Model::flagship ? 2 : 1);
 
         for (const auto& s : slots)
         {
@@ -194,8 +206,21 @@ struct ProfilesPanelBench
             profiles.appendChild (slot, nullptr);
         }
 
+        profiles.addListener (this);
         panel.setBounds (0, 0, 320, 420);
+        panel.setDeviceClient (&deviceClient, timeoutMs);
         bind();
+    }
+
+    ~ProfilesPanelBench() override { profiles.removeListener (this); }
+
+    /** Pumps until the events reach that count, then a little longer for anything late; the
+        events joined by ", ". */
+    juce::String settledEvents (int count)
+    {
+        pumpUntil ([&] { return device.events.size() >= count; }, 5000);
+        pumpFor (timeoutMs + 200);
+        return device.events.joinIntoString (", ");
     }
 
     void bind() { panel.setModel (profiles, juce::ValueTree (shared::IDs::CMDs), service, device.getSender()); }
@@ -214,9 +239,22 @@ struct ProfilesPanelBench
     juce::ValueTree profiles{shared::IDs::Profiles};
     juce::ValueTree uiState{"MainWindow"};
     FakeProfileDevice device;
+    corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
+                                                   {9, corvane::network::NodeType::ControlClient, "client", false, 0}};
+    shared::NetworkDeviceClient deviceClient{controller, nullptr, nullptr};
     ProfilesPanel panel{uiState};
 
 private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    {
+        namespace IDs = shared::IDs;
+        const auto name = tree[IDs::name].toString();
+
+        if (property == IDs::value && tree.getParent() == profiles &&
+            (name == IDs::currentProfileKey || name == IDs::ProfileManagerDone))
+            device.events.add (name + "=" + tree[IDs::value].toString());
+    }
+
     int addRange (const juce::var& min, const juce::var& max, const juce::var& defaultValue, const juce::String& chars)
     {
         namespace IDs = shared::IDs;
