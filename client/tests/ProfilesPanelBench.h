@@ -9,6 +9,7 @@
 #include "model/ValueTreeHelpers.h"
 #include "panels/ProfilesPanel.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/AlertAutomation.h"
 #include "testing/gui/RecordingCommandSender.h"
 #include "values/RangeValueModelFactory.h"
 #include "values/ValueModelFactory.h"
@@ -18,6 +19,18 @@
 
 namespace corvane::test
 {
+/** Presses that button of the dialog that is open (or opens) and waits until that dialog has
+    gone; another one may follow it. */
+inline bool answerDialog (const juce::String& button)
+{
+    juce::Component::SafePointer<juce::AlertWindow> dialog (AlertAutomation::waitForAlert());
+
+    if (dialog == nullptr || !AlertAutomation::pressButton (button))
+        return false;
+
+    return pumpUntil ([&] { return dialog == nullptr || !dialog->isCurrentlyModal(); });
+}
+
 /** One slot of the bench: key, name, position (void: no "profileIndex"), valid, SoundID. */
 struct BenchSlot
 {

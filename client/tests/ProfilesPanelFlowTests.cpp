@@ -83,8 +83,7 @@ TEST_P (ProfilesPanelFlow, AnswersAndTheDevicesReports)
         if (!answer.typed.isVoid())
             ASSERT_TRUE (AlertAutomation::typeIntoField (answer.typed.toString()));
 
-        ASSERT_TRUE (AlertAutomation::pressButton (answer.button)) << answer.button;
-        ASSERT_TRUE (AlertAutomation::waitUntilClosed());
+        ASSERT_TRUE (corvane::test::answerDialog (answer.button)) << answer.button;
     }
 
     EXPECT_EQ (bench.settledEvents (c.expectedEvents.size()), c.expectedEvents.joinIntoString (", "));

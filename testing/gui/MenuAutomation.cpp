@@ -10,8 +10,11 @@ void forEachItem (juce::Component& parent, const std::function<void (juce::Acces
 {
     for (auto* child : parent.getChildren())
     {
+        // A disabled item's handler is of the ignored role, with the item's text all the same.
         if (auto* handler = child->getAccessibilityHandler();
-            handler != nullptr && handler->getRole() == juce::AccessibilityRole::menuItem)
+            handler != nullptr && handler->getTitle().isNotEmpty() &&
+            (handler->getRole() == juce::AccessibilityRole::menuItem ||
+             handler->getRole() == juce::AccessibilityRole::ignored))
             visit (*handler);
 
         forEachItem (*child, visit);
