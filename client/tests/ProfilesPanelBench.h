@@ -6,14 +6,11 @@
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
 #include "model/IDs.h"
-#include "model/ValueTreeHelpers.h"
 #include "panels/ProfilesPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
+#include "testing/gui/ProfilesTree.h"
 #include "testing/gui/RecordingCommandSender.h"
-#include "values/RangeValueModelFactory.h"
-#include "values/ValueModelFactory.h"
-#include "values/ValueModelService.h"
 
 #include <vector>
 
@@ -31,16 +28,6 @@ inline bool answerDialog (const juce::String& button)
     return pumpUntil ([&] { return dialog == nullptr || !dialog->isCurrentlyModal(); });
 }
 
-/** One slot of the bench: key, name, position (void: no "profileIndex"), valid, SoundID. */
-struct BenchSlot
-{
-    int key;
-    juce::String name;
-    juce::var position;
-    juce::var valid{1};
-    juce::var soundId{0};
-};
-
 /** The device side of the bench: records every command and, unless told to stay silent,
     answers it a moment later in the tree: a save clears the unsaved flag; a new profile or a save
     to a new one fills the first unused slot (with the device's own name for a new profile, the
@@ -56,8 +43,9 @@ public:
         compact
     };
 
-    FakeProfileDevice (juce::ValueTree profilesTree, Model deviceModel)
-        : profiles (profilesTree)
+    FakeProfileDevice (const ProfilesTree& profilesTree, Model deviceModel)
+        : tree (profilesTree)
+        , profiles (profilesTree.profiles)
         , model (deviceModel)
     {
     }
@@ -92,23 +80,9 @@ public:
         return texts;
     }
 
-    juce::ValueTree param (const juce::String& name) const
-    {
-        auto tree = profiles;
-        return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, shared::IDs::param, shared::IDs::name, name);
-    }
-
-    juce::ValueTree slotParam (int key, const juce::String& name) const
-    {
-        auto slot = profiles.getChildWithProperty (shared::IDs::index, key);
-        return shared::ValueTreeHelpers::getChildOfTypeAndProperty (slot, shared::IDs::param, shared::IDs::name, name);
-    }
-
-    void setSlot (int key, const juce::String& name, const juce::var& valid)
-    {
-        slotParam (key, shared::IDs::ProfileName).setProperty (shared::IDs::value, name, nullptr);
-        slotParam (key, shared::IDs::ProfileValid).setProperty (shared::IDs::value, valid, nullptr);
-    }
+    juce::ValueTree param (const juce::String& name) const { return tree.param (name); }
+    juce::ValueTree slotParam (int key, const juce::String& name) const { return tree.slotParam (key, name); }
+    void setSlot (int key, const juce::String& name, const juce::var& valid) const { tree.setSlot (key, name, valid); }
 
     /** Sends the device's report of a finished operation, as answers do. */
     void report()
@@ -166,6 +140,7 @@ private:
         report();
     }
 
+    const ProfilesTree& tree;
     juce::ValueTree profiles;
     Model model;
     RecordingCommandSender recorder;
@@ -173,52 +148,27 @@ private:
     std::shared_ptr<int> lifetime = std::make_shared<int>();
 };
 
-/** A Profiles tree with name and position models (at most `maxProfiles` positions), the panel
-    bound to it and the fake device behind the panel's sender. */
+/** The panel bound to a ProfilesTree, the fake device behind the panel's sender, and the
+    panel's waits on a device mirror of its own (the tree is outside any node, so the early
+    record goes nowhere; the order of the tree's changes is what the tests read). */
 struct ProfilesPanelBench : private juce::ValueTree::Listener
 {
     /** How long the panel waits for a report here. */
     static constexpr int timeoutMs = 400;
 
-    static std::vector<BenchSlot> defaultSlots()
+    static std::vector<ProfileSlot> defaultSlots()
     {
         return {{0, "ROOM A", 0},    {1, "ROOM B", 1}, {2, "NEARFIELD", 2}, {3, "", 3, 0},
                 {4, "BROKEN", 4, 0}, {5, "MIX", 5},    {6, "", 6, 0}};
     }
 
-    explicit ProfilesPanelBench (std::vector<BenchSlot> slots = defaultSlots(), int maxProfiles = 32,
+    explicit ProfilesPanelBench (std::vector<ProfileSlot> slots = defaultSlots(), int maxProfiles = 32,
                                  FakeProfileDevice::Model deviceModel = FakeProfileDevice::Model::flagship,
                                  bool withPositionModel = true)
-        : device (profiles, deviceModel)
-    {
-        namespace IDs = shared::IDs;
-        factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
-        const auto nameModel = addRange (1, 12, "NEW PROFILE", " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789");
-        const auto positionModel = withPositionModel ? addRange (0, maxProfiles - 1, 0, {}) : 9999;
-
-        addParam (profiles, IDs::unsavedChanges, 0);
-        addParam (profiles, IDs::currentProfileKey, 0);
         // At rest the flagship's flag holds its last report, the compact device's its ready value.
-        addParam (profiles, IDs::ProfileManagerDone, deviceModel == FakeProfileDevice::Model::flagship ? 2 : 1);
-
-        for (const auto& s : slots)
-        {
-            juce::ValueTree slot (IDs::Profile);
-            slot.setProperty (IDs::index, s.key, nullptr);
-            addParam (slot, IDs::ProfileName, s.name).setProperty (IDs::key, nameModel, nullptr);
-
-            if (!s.position.isVoid())
-                addParam (slot, IDs::ProfileIndex, s.position).setProperty (IDs::key, positionModel, nullptr);
-
-            if (!s.valid.isVoid())
-                addParam (slot, IDs::ProfileValid, s.valid);
-
-            if (!s.soundId.isVoid())
-                addParam (slot, IDs::SoundIdProfile, s.soundId);
-
-            profiles.appendChild (slot, nullptr);
-        }
-
+        : tree (slots, maxProfiles, deviceModel == FakeProfileDevice::Model::flagship ? 2 : 1, withPositionModel)
+        , device (tree, deviceModel)
+    {
         profiles.addListener (this);
         panel.setBounds (0, 0, 320, 420);
         panel.setDeviceClient (&deviceClient, timeoutMs);
@@ -226,15 +176,6 @@ struct ProfilesPanelBench : private juce::ValueTree::Listener
     }
 
     ~ProfilesPanelBench() override { profiles.removeListener (this); }
-
-    /** Pumps until the events reach that count, then a little longer for anything late; the
-        events joined by ", ". */
-    juce::String settledEvents (int count)
-    {
-        pumpUntil ([&] { return device.events.size() >= count; }, 5000);
-        pumpFor (timeoutMs + 200);
-        return device.events.joinIntoString (", ");
-    }
 
     void bind() { panel.setModel (profiles, juce::ValueTree (shared::IDs::CMDs), service, device.getSender()); }
 
@@ -247,9 +188,18 @@ struct ProfilesPanelBench : private juce::ValueTree::Listener
         device.param (shared::IDs::unsavedChanges).setProperty (shared::IDs::value, unsaved, nullptr);
     }
 
-    shared::ValueModelFactory factory;
-    std::shared_ptr<shared::ValueModelService> service = shared::ValueModelService::make (factory);
-    juce::ValueTree profiles{shared::IDs::Profiles};
+    /** Pumps until the events reach that count, then a little longer for anything late; the
+        events joined by ", ". */
+    juce::String settledEvents (int count)
+    {
+        pumpUntil ([&] { return device.events.size() >= count; }, 5000);
+        pumpFor (timeoutMs + 200);
+        return device.events.joinIntoString (", ");
+    }
+
+    ProfilesTree tree;
+    std::shared_ptr<shared::ValueModelService> service = tree.service;
+    juce::ValueTree profiles = tree.profiles;
     juce::ValueTree uiState{"MainWindow"};
     FakeProfileDevice device;
     corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
@@ -258,42 +208,14 @@ struct ProfilesPanelBench : private juce::ValueTree::Listener
     ProfilesPanel panel{uiState};
 
 private:
-    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override
+    void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& property) override
     {
         namespace IDs = shared::IDs;
-        const auto name = tree[IDs::name].toString();
+        const auto name = changed[IDs::name].toString();
 
-        if (property == IDs::value && tree.getParent() == profiles &&
+        if (property == IDs::value && changed.getParent() == profiles &&
             (name == IDs::currentProfileKey || name == IDs::ProfileManagerDone))
-            device.events.add (name + "=" + tree[IDs::value].toString());
-    }
-
-    int addRange (const juce::var& min, const juce::var& max, const juce::var& defaultValue, const juce::String& chars)
-    {
-        namespace IDs = shared::IDs;
-        juce::ValueTree entry (IDs::key);
-        entry.setProperty (IDs::min, min, nullptr);
-        entry.setProperty (IDs::max, max, nullptr);
-        entry.setProperty (IDs::defaultValue, defaultValue, nullptr);
-
-        if (chars.isNotEmpty())
-            entry.setProperty (IDs::validChars, chars, nullptr);
-        else
-            entry.setProperty (IDs::interval, 1, nullptr);
-
-        juce::ValueTree vm (IDs::vm);
-        vm.setProperty (IDs::type, IDs::range, nullptr);
-        vm.appendChild (entry, nullptr);
-        return service->createValueModel (vm)->vmId;
-    }
-
-    static juce::ValueTree addParam (juce::ValueTree parent, const juce::String& name, const juce::var& value)
-    {
-        juce::ValueTree param (shared::IDs::param);
-        param.setProperty (shared::IDs::name, name, nullptr);
-        param.setProperty (shared::IDs::value, value, nullptr);
-        parent.appendChild (param, nullptr);
-        return param;
+            device.events.add (name + "=" + changed[IDs::value].toString());
     }
 };
 } // namespace corvane::test

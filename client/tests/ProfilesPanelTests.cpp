@@ -13,7 +13,7 @@
 namespace
 {
 namespace IDs = shared::IDs;
-using corvane::test::BenchSlot;
+using corvane::test::ProfileSlot;
 using corvane::test::ProfilesPanelBench;
 using corvane::test::ScopedTheme;
 
@@ -105,7 +105,7 @@ TEST (ProfilesPanel, TheMaximumTheFullFlagAndTheAddButton)
     struct Case
     {
         const char* what;
-        std::vector<BenchSlot> slots;
+        std::vector<ProfileSlot> slots;
         int maxProfiles;
         bool positionModel;
         int expectedMax;
