@@ -5,6 +5,7 @@
 #include "accessibility/ProfileAccessibilityHandler.h"
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -179,6 +180,10 @@ void ProfileComponent::update()
     if (!valid)
         nameColour = active ? juce::Colours::red : juce::Colours::darkred;
 
+    // The table's grey and reds are not all legible on both themes' backgrounds: the nearest
+    // legible shade stands in for those that are not.
+    nameColour = ColourContrast::readableOn (nameColour, getBackground());
+
     applyNameColour (nameColour);
 
     // Only the active tile shows unsaved edits.
@@ -209,9 +214,26 @@ void ProfileComponent::updateSoundIdIcon()
     repaint();
 }
 
+juce::Colour ProfileComponent::getBackground() const
+{
+    return findColour (juce::ResizableWindow::backgroundColourId);
+}
+
+juce::Colour ProfileComponent::getHoverColour() const
+{
+    // The active name darkens and the others brighten; where that would leave the name
+    // illegible (brightening on the light theme), it moves the other way.
+    const auto shifted = active ? nameColour.darker (0.5f) : nameColour.brighter (0.5f);
+
+    if (ColourContrast::ratio (shifted, getBackground()) >= ColourContrast::legible)
+        return shifted;
+
+    return ColourContrast::readableOn (active ? nameColour.brighter (0.5f) : nameColour.darker (0.5f), getBackground());
+}
+
 void ProfileComponent::mouseEnter (const juce::MouseEvent&)
 {
-    applyNameColour (active ? nameColour.darker (0.5f) : nameColour.brighter (0.5f));
+    applyNameColour (getHoverColour());
 
     if (isSoundIdProfile)
         repaint();

@@ -75,6 +75,12 @@ public:
     /** Recolours the SoundID marker to the name's colour and repaints. */
     void updateSoundIdIcon();
 
+    /** The name's colour while the pointer is over the tile. */
+    juce::Colour getHoverColour() const;
+
+    /** What the panel stands on: the colour the name's legibility is measured against. */
+    juce::Colour getBackground() const;
+
     /** The colour the name is drawn in now (hover included). */
     juce::Colour getNameColour() const { return nameLabel.findColour (juce::Label::textColourId); }
 

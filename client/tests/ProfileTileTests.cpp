@@ -4,6 +4,7 @@
 
 #include "ProfilesPanelBench.h"
 #include "accessibility/AccessibilityModelAnnouncer.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "settings/AlertWindowSource.h"
 #include "testing/LogCapture.h"
@@ -283,36 +284,51 @@ TEST_P (ProfileTileLook, ColourTableAndBadges)
     ScopedTheme theme (GetParam());
     auto& lf = theme.getLookAndFeel();
     ProfilesPanelBench bench;
-    const auto active = lf.findColour (VEX::profileActiveTextColourId);
-    const auto inactive = lf.findColour (VEX::profileTextColourId);
+    const auto background = lf.findColour (juce::ResizableWindow::backgroundColourId);
+    const auto legible = [&] (juce::Colour c) { return ColourContrast::readableOn (c, background); };
 
     struct Case
     {
         const char* what;
         int key;
-        juce::Colour normal;
+        juce::Colour table; // the table's colour, before the legibility rule
         bool isActive;
     };
 
-    bench.device.param (IDs::currentProfileKey).setProperty (IDs::value, 0, nullptr);
-    const Case cases[] = {{"active", 0, active, true},
-                          {"inactive", 1, inactive, false},
-                          {"invalid inactive", 4, juce::Colours::darkred, false}};
+    const Case cases[] = {{"active", 0, lf.findColour (VEX::profileActiveTextColourId), true},
+                          {"inactive", 1, lf.findColour (VEX::profileTextColourId), false},
+                          {"invalid inactive", 4, juce::Colours::darkred, false},
+                          {"invalid active", 4, juce::Colours::red, true}};
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
+        bench.device.param (IDs::currentProfileKey).setProperty (IDs::value, c.isActive ? c.key : 99, nullptr);
         auto* tile = bench.tile (c.key);
-        EXPECT_EQ (tile->getNameColour(), c.normal);
+        const auto normal = tile->getNameColour();
+        EXPECT_EQ (normal, legible (c.table));
+        EXPECT_GE (ColourContrast::ratio (normal, background), ColourContrast::legible);
+
+        // The hover shift: darker for the active name, brighter for the others, unless that
+        // leaves the name illegible.
+        const auto shifted = c.isActive ? normal.darker (0.5f) : normal.brighter (0.5f);
         tile->mouseEnter (corvane::test::makeMouseEvent (*tile, {5, 5}));
-        EXPECT_EQ (tile->getNameColour(), c.isActive ? c.normal.darker (0.5f) : c.normal.brighter (0.5f));
+        const auto hovered = tile->getNameColour();
+        EXPECT_NE (hovered, normal);
+        EXPECT_GE (ColourContrast::ratio (hovered, background), ColourContrast::legible);
+
+        if (ColourContrast::ratio (shifted, background) >= ColourContrast::legible)
+            EXPECT_EQ (hovered, shifted);
+
         tile->mouseExit (corvane::test::makeMouseEvent (*tile, {5, 5}));
-        EXPECT_EQ (tile->getNameColour(), c.normal);
+        EXPECT_EQ (tile->getNameColour(), normal);
     }
 
-    bench.device.param (IDs::currentProfileKey).setProperty (IDs::value, 4, nullptr);
-    EXPECT_EQ (bench.tile (4)->getNameColour(), juce::Colours::red) << "invalid and active";
-    EXPECT_EQ (bench.tile (0)->getNameColour(), inactive);
+    // Where the table is legible it holds as it stands.
+    if (GetParam() == VEX::ThemeId::dark)
+        EXPECT_EQ (legible (lf.findColour (VEX::profileActiveTextColourId)), juce::Colours::white);
+    else
+        EXPECT_EQ (legible (juce::Colours::darkred), juce::Colours::darkred);
 
     // Badges 1 to 4 in the panel background colour, only for positions 0 to 3.
     for (const auto& [key, badge] : {std::pair<int, bool>{0, true}, {2, true}, {5, false}})

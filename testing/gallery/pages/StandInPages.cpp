@@ -1,4 +1,4 @@
-// The placeholders of the output panels (the room view has a page of its own) and the profile
+// The placeholders of the output panels (the room view and the profiles panel have pages of their own) and the profile
 // overwrite dialogue, as the client shell places them until each gets its own drawing.
 
 #include "GalleryGrid.h"
@@ -9,7 +9,6 @@
 #include "panels/MasterPanel.h"
 #include "panels/MonitorPanel.h"
 #include "panels/ProfileOverwriteDialogueComponent.h"
-#include "panels/ProfilesPanel.h"
 #include "panels/SetupPanel.h"
 
 namespace corvane::gallery
@@ -51,7 +50,6 @@ public:
         grid.add (std::make_unique<MasterPanel>(), "MasterPanel");
         grid.add (std::make_unique<MonitorPanel>(), "MonitorPanel");
         grid.add (std::make_unique<GroupsPanel>(), "GroupsPanel");
-        grid.add (std::make_unique<ProfilesPanel> (juce::ValueTree()), "ProfilesPanel");
 
         grid.add (std::make_unique<SetupPanel> (uiState, &commands), "SetupPanel with its EqPanel");
         grid.add (std::make_unique<EqPanel> (true, false, &windowCommands, true), "EqPanel");
