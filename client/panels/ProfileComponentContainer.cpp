@@ -39,3 +39,9 @@ int ProfileComponentContainer::getLastActiveProfilePosition() const
 
     return last;
 }
+
+int ProfileComponentContainer::getNumRows() const
+{
+    const auto last = getLastActiveProfilePosition();
+    return last < 0 ? 0 : juce::jmax (getDisplayedProfileCount(), last - range.getStart() + 1);
+}

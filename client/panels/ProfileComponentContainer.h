@@ -23,6 +23,11 @@ public:
     /** The highest position in use within the range; -1 when none. */
     int getLastActiveProfilePosition() const;
 
+    /** The rows the list needs: one per used tile, and the empty rows of positions left between
+        them (a slot emptied at the device may leave its position unused), so that every used
+        tile lies inside the list. */
+    int getNumRows() const;
+
     juce::Range<int> getUserPositionRange() const noexcept { return range; }
 
     /** Whether the position lies in the range. */

@@ -538,13 +538,13 @@ void ProfilesPanel::resized()
     const auto width = juce::jmax (0, w - 40);
     const auto rest = h - heading;
 
-    const auto fixedHeight = juce::jmin (rest, rowHeight * fixedContainer.getDisplayedProfileCount());
+    const auto fixedHeight = juce::jmin (rest, rowHeight * fixedContainer.getNumRows());
     fixedContainer.setBounds (20, y, width, fixedHeight);
 
     const auto viewPosition = viewport.getViewPosition();
     viewport.setBounds (20, y + fixedHeight + listGap, juce::jmax (0, w - 45),
                         juce::jmax (0, rest - fixedHeight - listGap));
-    userContainer.setSize (width, rowHeight * userContainer.getDisplayedProfileCount());
+    userContainer.setSize (width, rowHeight * userContainer.getNumRows());
     viewport.setViewPosition (viewPosition);
 }
 

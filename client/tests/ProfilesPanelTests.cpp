@@ -73,6 +73,14 @@ TEST (ProfilesPanel, TilesListsLayoutAndTheCurrentProfile)
     EXPECT_EQ (panel.getActiveProfile(), bench.tile (5));
     EXPECT_FALSE (bench.tile (0)->getActiveStatus());
 
+    // A slot emptied at the device can leave its position unused: the lists keep a row for it,
+    // so the tiles after it stay inside (and clickable).
+    bench.device.setSlot (0, {}, 0);
+    EXPECT_EQ (panel.getFixedContainer().getHeight(), 100);
+    EXPECT_TRUE (panel.getFixedContainer().getLocalBounds().contains (bench.tile (3)->getBounds()));
+    bench.device.setSlot (4, {}, 0);
+    EXPECT_EQ (panel.getUserContainer().getHeight(), 50);
+
     // A scrolled list keeps its position across a re-layout.
     panel.setSize (320, 180);
     panel.getViewport().setViewPosition (0, 20);
