@@ -163,6 +163,11 @@ TEST_F (ProfilesEndToEnd, SelectRenameReorderDeleteAndAdd)
     ASSERT_TRUE (deviceReaches (IDs::currentProfileKey, -1, 1));
     EXPECT_TRUE (pumpUntil ([&] { return tile (1)->getActiveStatus(); }, generousWaitMs));
     grab ("profiles-end-to-end-dark");
+    auto* windows = application->getApplication().getWindowManager();
+    windows->switchTheme();
+    pumpFor (200);
+    grab ("profiles-end-to-end-light");
+    windows->switchTheme();
 
     // A rename typed in lower case reaches the slot upper case.
     auto& label = tile (2)->getNameLabel();
@@ -208,10 +213,6 @@ TEST_F (ProfilesEndToEnd, SelectRenameReorderDeleteAndAdd)
             return false;
         },
         generousWaitMs));
-
-    application->getApplication().getWindowManager()->switchTheme();
-    pumpFor (200);
-    grab ("profiles-end-to-end-light");
 }
 
 TEST_F (ProfilesEndToEnd, SaveBeforeSwitchAndTheSaveButtonOnTheFlagship)
