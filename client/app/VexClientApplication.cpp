@@ -2,10 +2,14 @@
 
 #include "messages/CommandMessage.h"
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 #include "process/CrashLog.h"
+#include "profiles/ProfileImportHandler.h"
 #include "profiles/VersionCompatibility.h"
 #include "widgets/ValueModelManager.h"
+#include "windows/FileDialogs.h"
 #include "windows/MainWindow.h"
+#include "windows/WindowIDs.h"
 
 #include <iostream>
 
@@ -47,7 +51,7 @@ VexClientApplication::VexClientApplication (std::unique_ptr<ProcessControl> proc
     , deviceFilter (deviceClient.getConnectedNodes(), wantedDevices,
                     [this] (juce::ValueTree& tree) { deviceUpdate (tree); })
     , exportFolder (juce::File::getCurrentWorkingDirectory())
-    , importDialogueManager (networkController)
+    , importDialogueManager (networkController, deviceClient)
 {
     shared::CrashLog::install (logger.getLogFile(), "Vexa crashed!");
 
@@ -179,6 +183,7 @@ void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
     deviceTree = tree;
     auto previous = std::move (exportManager);
     exportManager = std::make_unique<shared::ProfileExportManager> (deviceTree);
+    installExportReports();
     previous.reset();
 }
 
@@ -274,5 +279,109 @@ void VexClientApplication::importProfile()
 
 void VexClientApplication::exportCurrentProfile (int index, juce::String name)
 {
-    juce::Logger::writeToLog ("Profile export of " + juce::String (index) + " \"" + name + "\" not available yet");
+    const auto state = deviceTree.getChildWithName (IDs::State);
+
+    if (!state.getChildWithName (IDs::Profiles).isValid())
+    {
+        showExportError ("No active profile found.");
+        return;
+    }
+
+    if (index < 0)
+    {
+        const auto active = shared::ProfileImportHandler::getActiveProfileParam (state);
+
+        if (!active.isValid())
+        {
+            showExportError ("No active profile found.");
+            return;
+        }
+
+        const auto nameParam = active.getChildWithProperty (IDs::name, IDs::ProfileName);
+
+        if (!nameParam.isValid())
+            return;
+
+        index = (int) active[IDs::index];
+        name = nameParam[IDs::value].toString();
+    }
+
+    if (const auto refusal = exportRefusal (index); refusal.isNotEmpty())
+    {
+        showExportError (refusal);
+        return;
+    }
+
+    FileDialogs::Request request{"PROFILE EXPORT",
+                                 exportFolder.getChildFile (juce::File::createLegalFileName (name) + ".kvt"), "*.kvt"};
+    request.warnAboutOverwriting = true;
+    request.parent = windowManager != nullptr ? windowManager->getWindowWithID (Window::IDs::MainWindow) : nullptr;
+
+    // The export goes to the device current now: another device (or none) at the answer writes
+    // nothing.
+    FileDialogs::get().chooseFileToSave (exportChooser, request,
+                                         [this, device = deviceTree, index] (const juce::File& file)
+                                         {
+                                             if (file.getFullPathName().isEmpty())
+                                                 return;
+
+                                             if (device != deviceTree || exportManager == nullptr)
+                                             {
+                                                 showExportError ("No active profile found.");
+                                                 return;
+                                             }
+
+                                             if (const auto refusal = exportRefusal (index); refusal.isNotEmpty())
+                                             {
+                                                 showExportError (refusal);
+                                                 return;
+                                             }
+
+                                             exportFolder = file.getParentDirectory();
+                                             exportManager->exportProfile (index, file);
+                                         });
+}
+
+juce::String VexClientApplication::exportRefusal (int index) const
+{
+    // Exporting another slot switches the device to it, which would lose unsaved edits.
+    auto profiles = deviceTree.getChildWithName (IDs::State).getChildWithName (IDs::Profiles);
+    const auto active = shared::ValueTreeHelpers::getParameterValue (profiles, IDs::currentProfileKey);
+    const auto unsaved = (bool) shared::ValueTreeHelpers::getParameterValue (profiles, IDs::unsavedChanges);
+
+    if (unsaved && !active.isVoid() && (int) active != index)
+        return "Save or discard the changes to the current profile before exporting another profile.";
+
+    return {};
+}
+
+void VexClientApplication::installExportReports()
+{
+    exportManager->onExportFinished = [this] (bool written, const juce::File& file)
+    {
+        if (!written)
+            showExportError ("The profile could not be written to " + file.getFullPathName() + ".");
+    };
+
+    exportManager->onSwitchTimedOut = [this] (const juce::File&)
+    { showExportError ("The device did not switch to that profile."); };
+
+    // The export's 0 in "profileMgrDone" goes to the device ahead of the slot change.
+    exportManager->onBeforeSwitch = [this]
+    {
+        const auto node = shared::ValueTreeHelpers::getParentOfType (deviceTree, IDs::Node);
+
+        if (node.hasProperty (IDs::uid))
+            deviceClient.sendPendingChanges ((juce::int64) node[IDs::uid]);
+    };
+}
+
+void VexClientApplication::showExportError (const juce::String& message)
+{
+    juce::Logger::writeToLog ("Export Error: " + message);
+
+    if (windowManager != nullptr)
+        windowManager->getAlertWindowManager().showAlertWindow (
+            "Export Error", message, {{"OKAY", true}}, juce::MessageBoxIconType::NoIcon,
+            windowManager->getWindowWithID (Window::IDs::MainWindow), {});
 }

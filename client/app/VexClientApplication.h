@@ -85,7 +85,10 @@ public:
     /** Starts the profile import with a file chooser. */
     void importProfile();
 
-    /** Exports the active (index below 0) or the given profile. */
+    /** Exports the slot `index` (the active one when below 0, with its stored name) to a file
+        the user chooses, offering `name` + ".kvt" in the last export folder. Refused with
+        "Export Error" without an active profile, and for another slot while the active one has
+        unsaved changes; write failures and a device that does not switch are reported too. */
     void exportCurrentProfile (int index, juce::String name);
 
     WindowManager* getWindowManager() const noexcept { return windowManager.get(); }
@@ -112,6 +115,9 @@ private:
     void replaceService (const juce::ValueTree& tree, const juce::String& runningVersion);
     void sendQuitCommand (const juce::ValueTree& tree);
     void terminateService();
+    juce::String exportRefusal (int index) const;
+    void installExportReports();
+    void showExportError (const juce::String& message);
 
     std::unique_ptr<ProcessControl> processControl;
 

@@ -2,6 +2,8 @@
 
 #include "model/IDs.h"
 
+#include <algorithm>
+
 namespace
 {
 juce::ValueTree findParam (const juce::ValueTree& profile, const juce::String& name)
@@ -32,8 +34,19 @@ void ProfilesListModel::addProfileDetails (const juce::ValueTree& child)
 
     const auto indexParam = findParam (child, shared::IDs::ProfileIndex);
 
-    if (indexParam.isValid())
-        details.push_back ({name, (int) indexParam[shared::IDs::value], (int) child[shared::IDs::index]});
+    if (!indexParam.isValid())
+        return;
+
+    // Kept in order of position; a repeated position goes after the ones already listed.
+    const ProfileDetails entry{name, (int) indexParam[shared::IDs::value], (int) child[shared::IDs::index]};
+    const auto place = std::upper_bound (details.begin(), details.end(), entry,
+                                         [] (const auto& a, const auto& b) { return a.row < b.row; });
+    details.insert (place, entry);
+}
+
+void ProfilesListModel::clearProfileDetails()
+{
+    details.clear();
 }
 
 int ProfilesListModel::getNumRows()
@@ -52,19 +65,20 @@ void ProfilesListModel::paintListBoxItem (int row, juce::Graphics& g, int width,
 
 juce::String ProfilesListModel::getNameForRow (int row)
 {
-    for (const auto& entry : details)
-        if (entry.row == row)
-            return entry.name;
-
-    return {};
+    return hasRow (row) ? details[(size_t) row].name : juce::String();
 }
 
 void ProfilesListModel::selectedRowsChanged (int lastRowSelected)
 {
-    for (const auto& entry : details)
-        if (entry.row == lastRowSelected)
-            selectedKey = entry.key;
+    if (hasRow (lastRowSelected))
+        selectedKey = details[(size_t) lastRowSelected].key;
 
     if (onSelectionChanged)
         onSelectionChanged (lastRowSelected);
+}
+
+void ProfilesListModel::listWasScrolled()
+{
+    if (onScrolled)
+        onScrolled();
 }

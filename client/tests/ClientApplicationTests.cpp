@@ -1,6 +1,7 @@
 // The client's application object in the test process: start, command line, the service
 // version check and the rebuilds of every device update, through the recording process layer.
 
+#include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
 
@@ -21,7 +22,8 @@ using corvane::test::ApplicationFixture;
 using corvane::test::DeviceTreeBuilder;
 using corvane::test::DeviceTreeOptions;
 
-const juce::String importLine = "ProfileImportDialogueManager::launchImportWorkflow ";
+// What the import workflow logs for a file that holds no profile (these are all empty).
+const juce::String importLine = "Profile import: not a valid profile file: ";
 
 juce::ValueTree deviceOf (const juce::ValueTree& node)
 {
@@ -113,8 +115,12 @@ TEST (ClientApplication, CommandLineRulesOfALaterStart)
 
     const auto longPath = "/" + juce::String::repeatedString ("a", 5000) + ".kvt";
 
-    // Ignored: relative, missing, a folder, capitals, very long; taken: plain and quoted paths.
+    // Ignored: relative, missing, a folder, capitals, very long; taken: plain and quoted paths,
+    // each reaching the import of the shown device, whose first step refuses an empty file.
     auto& app = fixture.getApplication();
+    DeviceTreeOptions options;
+    options.devicesVersion = VexClientApplication::requiredServiceVersion;
+    app.deviceUpdate (deviceOf (DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship, options)));
     app.anotherInstanceStarted ("room.kvt " + folder.getChildFile ("missing.kvt").getFullPathName() + " " +
                                 folder.getChildFile ("x.kvt").getFullPathName() + " " + capitals.getFullPathName() +
                                 " " + longPath + " " + profile.getFullPathName() + " \"" + blanks.getFullPathName() +
@@ -123,6 +129,11 @@ TEST (ClientApplication, CommandLineRulesOfALaterStart)
     EXPECT_TRUE (fixture.logLines().contains ("Another instance started"));
     EXPECT_EQ (linesContaining (fixture, importLine),
                juce::StringArray (importLine + profile.getFullPathName(), importLine + blanks.getFullPathName()));
+    auto* alert = corvane::test::AlertAutomation::waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "INVALID PROFILE DATA");
+    corvane::test::AlertAutomation::pressButton ("OKAY");
+    ASSERT_TRUE (corvane::test::AlertAutomation::waitUntilClosed());
     EXPECT_FALSE (ApplicationFixture::hasQuit());
 
     // "exitall" anywhere in a token quits, and later tokens are not looked at.

@@ -12,6 +12,8 @@
 #include "windows/MainWindow.h"
 #include "windows/WindowManager.h"
 
+#include "testing/gui/AlertAutomation.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -113,12 +115,16 @@ TEST_F (MainWindowTest, DeviceUpdatesReachTheContentAndAQuitAsksTheProfilesPanel
     EXPECT_EQ (recorder.performed, juce::Array<int> (2));
     commands->setFirstCommandTarget (nullptr);
 
-    // A profile file dropped now reaches the import with the shown device.
+    // A profile file dropped now reaches the import with the shown device, which refuses this one.
     const auto file = fixture.getHome().getChildFile ("Studio.KVT");
     ASSERT_TRUE (file.replaceWithText ("x"));
     window->getMainComponent().filesDropped ({file.getFullPathName()}, 1, 1);
-    EXPECT_TRUE (
-        fixture.logLines().contains ("ProfileImportDialogueManager::launchImportWorkflow " + file.getFullPathName()));
+    EXPECT_TRUE (fixture.logLines().contains ("Profile import: not a valid profile file: " + file.getFullPathName()));
+    auto* alert = corvane::test::AlertAutomation::waitForAlert();
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getName(), "INVALID PROFILE DATA");
+    corvane::test::AlertAutomation::pressButton ("OKAY");
+    ASSERT_TRUE (corvane::test::AlertAutomation::waitUntilClosed());
 
     // With unsaved profile edits the quit asks first, through the profiles panel.
     auto profiles = node.getChildWithName (IDs::Devices)

@@ -309,10 +309,19 @@ TEST_F (WindowCommandTest, WindowsWithCommandsShowTheMenuBarAndKeepTheirContentM
 
 TEST_F (WindowCommandTest, ProfileCommandsGoToTheApplication)
 {
+    // Each opens its file dialogue for the shown device: the import's, then the export's for the
+    // active profile under its stored name.
+    FileDialogs::ScopedAnswers dialogs;
+    fixture.getApplication().deviceUpdate (flagship());
     EXPECT_TRUE (perform (9));
-    EXPECT_EQ (linesContaining ("ProfileImportDialogueManager::launchImportWorkflow"), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return dialogs.requests.size() == 1; }));
+    EXPECT_EQ (dialogs.requests[0].title, "PROFILE IMPORT");
+    EXPECT_FALSE (dialogs.requests[0].save);
     EXPECT_TRUE (perform (10));
-    EXPECT_EQ (linesContaining ("Profile export of -1 \"\""), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return dialogs.requests.size() == 2; }));
+    EXPECT_EQ (dialogs.requests[1].title, "PROFILE EXPORT");
+    EXPECT_TRUE (dialogs.requests[1].save);
+    corvane::test::pumpFor (50);
     EXPECT_TRUE (perform (3));
     EXPECT_TRUE (perform (11));
     EXPECT_FALSE (ApplicationFixture::hasQuit());

@@ -8,8 +8,25 @@ public:
     void chooseFileToOpen (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
                            Callback callback) override
     {
-        holder = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns, true);
-        holder->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        launch (holder, request, juce::FileBrowserComponent::openMode, std::move (callback));
+    }
+
+    void chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
+                           Callback callback) override
+    {
+        launch (holder, request,
+                juce::FileBrowserComponent::saveMode |
+                    (request.warnAboutOverwriting ? juce::FileBrowserComponent::warnAboutOverwriting : 0),
+                std::move (callback));
+    }
+
+private:
+    static void launch (std::unique_ptr<juce::FileChooser>& holder, const Request& request, int modeFlags,
+                        Callback callback)
+    {
+        holder = std::make_unique<juce::FileChooser> (request.title, request.initialLocation, request.patterns, true,
+                                                      false, request.parent);
+        holder->launchAsync (modeFlags | juce::FileBrowserComponent::canSelectFiles,
                              [callback = std::move (callback)] (const juce::FileChooser& chooser)
                              {
                                  if (callback)
@@ -40,6 +57,20 @@ FileDialogs::ScopedAnswers::~ScopedAnswers()
 
 void FileDialogs::ScopedAnswers::chooseFileToOpen (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
                                                    Callback callback)
+{
+    answerNext (holder, request, std::move (callback));
+}
+
+void FileDialogs::ScopedAnswers::chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
+                                                   Callback callback)
+{
+    auto saving = request;
+    saving.save = true;
+    answerNext (holder, saving, std::move (callback));
+}
+
+void FileDialogs::ScopedAnswers::answerNext (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
+                                             Callback callback)
 {
     holder.reset();
     requests.add (request);

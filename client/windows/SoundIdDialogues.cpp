@@ -222,8 +222,7 @@ void SoundIdDialogues::showConfirmation (OfferPtr offer, int index, const juce::
                                          const juce::String& newName)
 {
     showAlert ("CONFIRM",
-               " Once completed this operation cannot be undone. Are you sure you want to overwrite '" + chosenName +
-                   "' with '" + newName + "'?",
+               ProfileOverwriteDialogueComponent::getConfirmationText (chosenName, newName),
                {{"BACK", true}, {"CONFIRM", true}, {"CANCEL", true}},
                [offer, index, newName] (SoundIdDialogues& self, int result, const juce::String&)
                {

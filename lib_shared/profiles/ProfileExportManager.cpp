@@ -6,10 +6,30 @@
 
 namespace shared
 {
+/** Ends the wait for a device that does not report its switch. */
+struct ProfileExportManager::SwitchTimer : juce::Timer
+{
+    explicit SwitchTimer (ProfileExportManager& m)
+        : owner (m)
+    {
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        owner.switchTimedOut();
+    }
+
+    ProfileExportManager& owner;
+};
+
 ProfileExportManager::ProfileExportManager (juce::ValueTree& device)
     : deviceTree (device)
+    , switchTimer (std::make_unique<SwitchTimer> (*this))
 {
 }
+
+ProfileExportManager::~ProfileExportManager() = default;
 
 juce::ValueTree ProfileExportManager::getProfilesVt()
 {
@@ -32,6 +52,7 @@ void ProfileExportManager::exportProfile (int slotIndex, const juce::File& file)
         return;
 
     exportFile = file;
+    switchTimer->stopTimer();
 
     if (static_cast<int> (currentProfile.getProperty (IDs::value)) == slotIndex)
     {
@@ -57,12 +78,32 @@ void ProfileExportManager::exportProfile (int slotIndex, const juce::File& file)
                 return;
 
             waitingForDevice = false;
+            switchTimer->stopTimer();
             const juce::ScopedValueSetter<int> running (runningCallbacks, runningCallbacks + 1);
             exportToFile();
         },
         true));
 
+    if (onBeforeSwitch)
+        onBeforeSwitch();
+
+    switchTimer->startTimer (juce::jmax (1, switchTimeoutMs));
     currentProfile.setProperty (IDs::value, slotIndex, nullptr);
+}
+
+void ProfileExportManager::switchTimedOut()
+{
+    if (!waitingForDevice)
+        return;
+
+    const auto file = exportFile;
+    waitingForDevice = false;
+    exportFile = juce::File();
+    replaceListener (nullptr);
+    juce::Logger::writeToLog ("Profile export abandoned: the device did not switch profile");
+
+    if (onSwitchTimedOut)
+        onSwitchTimedOut (file);
 }
 
 void ProfileExportManager::replaceListener (std::unique_ptr<PropertyListener> next)

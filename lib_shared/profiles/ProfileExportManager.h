@@ -16,8 +16,12 @@ namespace shared
 class ProfileExportManager
 {
 public:
+    /** How long a switch to another slot is awaited before that export is abandoned. */
+    static constexpr int defaultSwitchTimeoutMs = 10000;
+
     /** Bound to the `Device` tree the client shows. */
     explicit ProfileExportManager (juce::ValueTree& deviceTree);
+    ~ProfileExportManager();
 
     /** Exports slot `slotIndex` to `file`: at once for the active slot, else after the device has
         switched to it. Nothing happens without an active slot. A newer call replaces a waiting one. */
@@ -33,10 +37,24 @@ public:
     /** Told the outcome of every export write (true when the file was written). */
     std::function<void (bool written, const juce::File& file)> onExportFinished;
 
+    /** Told when the device has not reported the switch to another slot in time: that export is
+        abandoned and nothing is written; a later export starts afresh. */
+    std::function<void (const juce::File& file)> onSwitchTimedOut;
+
+    /** Called after the 0 is written into "profileMgrDone" and before the slot is selected, so
+        that the owner can hand the 0 to the device ahead of the selection. */
+    std::function<void()> onBeforeSwitch;
+
+    /** Replaces the switch time-out (tests shorten it). */
+    void setSwitchTimeout (int milliseconds) noexcept { switchTimeoutMs = milliseconds; }
+
 private:
     /** Makes `next` the waiting listener. The one it replaces may be running its callback (an
         export started from onExportFinished): it is kept until no callback runs. */
     void replaceListener (std::unique_ptr<PropertyListener> next);
+    void switchTimedOut();
+
+    struct SwitchTimer;
 
     juce::File exportFile;
     juce::ValueTree deviceTree;
@@ -44,6 +62,8 @@ private:
     std::vector<std::unique_ptr<PropertyListener>> retiredListeners;
     int runningCallbacks = 0;
     bool waitingForDevice = false;
+    int switchTimeoutMs = defaultSwitchTimeoutMs;
+    std::unique_ptr<SwitchTimer> switchTimer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProfileExportManager)
 };

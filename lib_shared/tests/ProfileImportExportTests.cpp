@@ -14,6 +14,7 @@
 #include "values/RangeValueModelFactory.h"
 
 #include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
@@ -621,6 +622,38 @@ TEST_F (ProfileImport, AnExportStartedWhenAnotherFinishesWaitsForItsOwnSlot)
     deviceReportsDone (2);
     EXPECT_EQ (written, juce::StringArray ({"first.kvt written", "second.kvt written"}));
     EXPECT_TRUE (second.existsAsFile());
+}
+
+TEST_F (ProfileImport, AnExportWhoseSwitchIsNeverReportedEndsAndALaterOneWorks)
+{
+    auto never = folder.getChildFile ("never.kvt"), later = folder.getChildFile ("later.kvt");
+    ProfileExportManager exporter (device);
+    exporter.setSwitchTimeout (200);
+    juce::StringArray events;
+    exporter.onExportFinished = [&] (bool ok, const juce::File& f)
+    { events.add (f.getFileName() + (ok ? " written" : " failed")); };
+    exporter.onSwitchTimedOut = [&] (const juce::File& f) { events.add (f.getFileName() + " timed out"); };
+    exporter.onBeforeSwitch = [&]
+    {
+        // The 0 is in place before the slot is selected.
+        events.add ("done " + profilesParam (device, IDs::ProfileManagerDone).getProperty (IDs::value).toString() +
+                    ", slot " + profilesParam (device, IDs::currentProfileKey).getProperty (IDs::value).toString());
+    };
+
+    corvane::test::LogCapture log;
+    exporter.exportProfile (1, never);
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return events.size() == 2; }));
+    EXPECT_EQ (events, juce::StringArray ({"done 0, slot 0", "never.kvt timed out"}));
+    EXPECT_TRUE (log.contains ("Profile export abandoned: the device did not switch profile"));
+
+    // A late report writes nothing; a later export of the now active slot is written at once.
+    deviceReportsDone (1);
+    EXPECT_FALSE (never.exists());
+    exporter.exportProfile (1, later);
+    EXPECT_TRUE (later.existsAsFile());
+    EXPECT_EQ (events[2], "later.kvt written");
+    corvane::test::pumpFor (300);
+    EXPECT_EQ (events.size(), 3);
 }
 
 TEST_F (ProfileImport, ExportFailuresAreReported)
