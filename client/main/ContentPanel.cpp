@@ -10,11 +10,11 @@ namespace
 namespace IDs = shared::IDs;
 }
 
-ContentPanel::ContentPanel (shared::NetworkDeviceClient&, corvane::network::NetworkController& controller,
+ContentPanel::ContentPanel (shared::NetworkDeviceClient& deviceMirror, corvane::network::NetworkController& controller,
                             shared::MeterClient& client, juce::ValueTree& uiState,
                             ComponentCommandManager* commandManager)
     : meterBridge (client, MeterGroupComponent::STYLE (0))
-    , profilesPanel (uiState.createCopy())
+    , profilesPanel (uiState)
     , roomPanel (uiState.createCopy(), true, -1, -1)
     , setupPanel (uiState, commandManager)
     , meterClient (client)
@@ -22,6 +22,7 @@ ContentPanel::ContentPanel (shared::NetworkDeviceClient&, corvane::network::Netw
 {
     setName ("ContentPanel");
     setupPanel.setHidden (true);
+    profilesPanel.setDeviceClient (&deviceMirror);
 
     for (auto* panel : std::initializer_list<juce::Component*>{&monitorPanel, &masterPanel, &meterBridge,
                                                                &profilesPanel, &groupsPanel, &roomPanel, &setupPanel})

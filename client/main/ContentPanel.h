@@ -42,7 +42,8 @@ public:
         bool operator!= (const PanelLayout& other) const noexcept { return value != other.value; }
     };
 
-    /** The device mirror is not used; the controller carries the device commands. */
+    /** The device mirror carries the profiles panel's early "profileMgrDone" records; the
+        controller carries the device commands. */
     ContentPanel (shared::NetworkDeviceClient& deviceMirror, corvane::network::NetworkController& controller,
                   shared::MeterClient& meterClient, juce::ValueTree& uiState, ComponentCommandManager* commandManager);
     ~ContentPanel() override;

@@ -1,31 +1,630 @@
 #include "ProfilesPanel.h"
 
-#include "PanelPlaceholder.h"
+#include "ProfileOperationWatcher.h"
+
+#include "app/VexClientApplication.h"
+#include "lookandfeel/BinaryData.h"
+#include "lookandfeel/VexPalette.h"
+#include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
+
+namespace
+{
+namespace IDs = shared::IDs;
+
+constexpr int fixedPositions = 4;
+constexpr int iconSize = 14;
+
+juce::ValueTree paramOf (juce::ValueTree tree, const juce::String& name)
+{
+    if (!tree.isValid())
+        return {};
+
+    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
+}
+
+juce::String nameOrDefault (const juce::String& text)
+{
+    const auto name = text.toUpperCase();
+    return name.isEmpty() ? juce::String (ProfilesPanel::defaultProfileName) : name;
+}
+
+juce::String unsavedTitle (const juce::String& activeName)
+{
+    return "'" + activeName + "' currently has some unsaved changes";
+}
+} // namespace
 
 ProfilesPanel::ProfilesPanel (juce::ValueTree uiStateTree)
     : juce::GroupComponent ("ProfilesPanel", "SPEAKER PROFILES")
+    , userContainer (tiles, fixedPositions, maxNumProfiles)
+    , fixedContainer (tiles, 0, fixedPositions)
     , uiState (std::move (uiStateTree))
 {
+    setTitle ("Profiles");
+    setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+
+    addButton = std::make_unique<ExtendedDrawableButton> (
+        "Add Profile", juce::DrawableButton::ImageFitted,
+        juce::String::fromUTF8 (BinaryData::PlusIcon_svg, BinaryData::PlusIcon_svgSize), juce::Colour (0xff757575),
+        "CREATE A NEW PROFILE");
+    importButton = std::make_unique<ExtendedDrawableButton> (
+        "Import Profile", juce::DrawableButton::ImageFitted,
+        juce::String::fromUTF8 (BinaryData::ImportIcon_svg, BinaryData::ImportIcon_svgSize), juce::Colour (0xff757575),
+        "IMPORT A NEW PROFILE");
+    addAndMakeVisible (*addButton);
+    addAndMakeVisible (*importButton);
+
+    alertWindowManager = std::make_unique<AlertWindowManager>();
+
+    addAndMakeVisible (fixedContainer);
+    viewport.setViewedComponent (&userContainer, false);
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+    setInterceptsMouseClicks (true, true);
 }
 
-ProfilesPanel::~ProfilesPanel() = default;
-
-void ProfilesPanel::setModel (juce::ValueTree profiles, juce::ValueTree commands,
-                              std::shared_ptr<shared::ValueModelService>, CommandSender sender)
+ProfilesPanel::~ProfilesPanel()
 {
-    PanelPlaceholder::log ("ProfilesPanel::setModel",
-                           PanelPlaceholder::describe (profiles) + " " + PanelPlaceholder::describe (commands));
+    // The tiles call back into the panel while they go.
+    pendingOperation.reset();
+    currentProfileListener.reset();
+    unsavedChangesListener.reset();
+    validListeners.clear();
+    activeProfile = nullptr;
+    draggedProfile = nullptr;
+    fixedContainer.removeAllChildren();
+    userContainer.removeAllChildren();
+    tiles.clear();
+}
+
+juce::ValueTree ProfilesPanel::findParam (const juce::String& name) const
+{
+    return paramOf (profilesTree, name);
+}
+
+void ProfilesPanel::setModel (juce::ValueTree profiles, juce::ValueTree,
+                              std::shared_ptr<shared::ValueModelService> models, CommandSender sender)
+{
+    fixedContainer.removeAllChildren();
+    userContainer.removeAllChildren();
+    validListeners.clear();
+    activeProfile = nullptr;
+    draggedProfile = nullptr;
+    tiles.clear();
     commandSender = std::move (sender);
+    profilesTree = profiles;
+
+    configMaxNumProfiles (models);
+
+    nameFilter = std::make_unique<shared::ui::ProfileNameTextEditorFilter> (profilesTree, models);
+    alertWindowManager->setTextFilter (nameFilter.get());
+
+    for (const auto& child : profilesTree)
+    {
+        if (!child.hasType (IDs::Profile))
+            continue;
+
+        if ((int) paramOf (child, IDs::ProfileIndex)[IDs::value] < maxNumProfiles)
+            tiles.push_back (std::make_unique<ProfileComponent> (
+                child, models, *this, [this] (int id, const juce::var& argument) { sendCommand (id, argument); },
+                uiState));
+
+        if (const auto valid = paramOf (child, IDs::ProfileValid); valid.isValid())
+            validListeners.push_back (std::make_unique<shared::PropertyListener> (
+                valid, IDs::value, [this] (const juce::var&) { handleNumActiveProfilesChange(); }, true));
+    }
+
+    currentProfileListener.reset();
+
+    if (const auto current = findParam (IDs::currentProfileKey); current.isValid())
+        currentProfileListener = std::make_unique<shared::PropertyListener> (
+            current, IDs::value,
+            [this] (const juce::var& value)
+            {
+                juce::Logger::writeToLog ("Model preset: " + value.toString());
+                setActiveProfile ((int) value);
+            },
+            true);
+
+    addButton->onClick = [this] { createProfile(); };
+    importButton->onClick = []
+    {
+        if (auto* application = VexClientApplication::getInstance())
+            application->importProfile();
+    };
+
+    handleNumActiveProfilesChange();
+    update();
+
+    unsavedChangesListener = std::make_unique<shared::PropertyListener> (
+        findParam (IDs::unsavedChanges), IDs::value,
+        [this] (const juce::var& value)
+        {
+            hasUnsavedChanges = (bool) value;
+
+            if (activeProfile != nullptr)
+                activeProfile->setEdited (hasUnsavedChanges);
+        },
+        true);
+}
+
+void ProfilesPanel::configMaxNumProfiles (const std::shared_ptr<shared::ValueModelService>& models)
+{
+    for (const auto& child : profilesTree)
+    {
+        const auto position = paramOf (child, IDs::ProfileIndex);
+
+        if (!position.isValid())
+            continue;
+
+        if (models != nullptr)
+            if (auto model = models->getValueModel ((int) position[IDs::key]))
+                maxNumProfiles = (int) model->getRange().getEnd() + 1;
+
+        return;
+    }
+}
+
+void ProfilesPanel::handleNumActiveProfilesChange()
+{
+    int count = 0;
+
+    for (const auto& child : profilesTree)
+        if (child.hasType (IDs::Profile) && (bool) paramOf (child, IDs::ProfileValid)[IDs::value])
+            ++count;
+
+    addButton->setEnabled (count < maxNumProfiles);
+    uiState.setProperty (IDs::ProfileListFull, count >= maxNumProfiles, nullptr);
+}
+
+bool ProfilesPanel::isListFull() const
+{
+    return (bool) uiState.getProperty (IDs::ProfileListFull, false);
+}
+
+void ProfilesPanel::setActiveProfile (int key)
+{
+    activeProfile = nullptr;
+
+    for (const auto& tile : tiles)
+    {
+        tile->setActiveStatus (tile->getKey() == key);
+
+        if (tile->getKey() == key)
+            activeProfile = tile.get();
+    }
+
+    if (activeProfile != nullptr)
+        activeProfile->setEdited (hasUnsavedChanges);
+}
+
+ProfileComponent* ProfilesPanel::getTileWithKey (int key) const
+{
+    for (const auto& tile : tiles)
+        if (tile->getKey() == key)
+            return tile.get();
+
+    return nullptr;
+}
+
+void ProfilesPanel::selectProfile (ProfileComponent* tile)
+{
+    if (tile == nullptr || (activeProfile != nullptr && tile->getKey() == activeProfile->getKey()))
+        return;
+
+    if (activeProfile != nullptr && activeProfile->getEditedState())
+    {
+        showSwitchDialog (tile->getKey(), tile->getProfileName());
+        return;
+    }
+
+    selectKey (tile->getKey());
+}
+
+void ProfilesPanel::selectKey (int key)
+{
+    juce::Logger::writeToLog ("UI Select preset: " + juce::String (key));
+    findParam (IDs::currentProfileKey).setProperty (IDs::value, key, nullptr);
+    setActiveProfile (key);
+}
+
+void ProfilesPanel::setDeviceClient (shared::NetworkDeviceClient* client, int timeoutMs)
+{
+    deviceClient = client;
+    operationTimeoutMs = timeoutMs;
+}
+
+void ProfilesPanel::runProfileOperation (int commandId, const juce::var& argument, std::function<void (bool)> then)
+{
+    auto* client = deviceClient;
+
+    if (client == nullptr)
+        if (auto* application = VexClientApplication::getInstance())
+            client = &application->getDeviceClient();
+
+    pendingOperation.reset();
+
+    if (client != nullptr)
+        pendingOperation = std::make_unique<ProfileOperationWatcher> (
+            *client, profilesTree,
+            [this, then] (bool confirmed)
+            {
+                // The watcher is released after its call, outside its own notification.
+                juce::MessageManager::callAsync (
+                    [panel = juce::Component::SafePointer<ProfilesPanel> (this), done = pendingOperation.get()]
+                    {
+                        if (panel != nullptr && panel->pendingOperation.get() == done)
+                            panel->pendingOperation.reset();
+                    });
+                then (confirmed);
+            },
+            operationTimeoutMs);
+
+    if (pendingOperation == nullptr || !pendingOperation->isWatching())
+    {
+        // Nothing can confirm the operation: it counts as not confirmed, like a time-out.
+        juce::Logger::writeToLog ("Profile command " + juce::String (commandId) + " sent without confirmation");
+        pendingOperation.reset();
+        sendCommand (commandId, argument);
+        juce::MessageManager::callAsync (
+            [panel = juce::Component::SafePointer<ProfilesPanel> (this), then]
+            {
+                if (panel != nullptr)
+                    then (false);
+            });
+        return;
+    }
+
+    sendCommand (commandId, argument);
+}
+
+void ProfilesPanel::showSwitchDialog (int clickedKey, const juce::String& clickedName)
+{
+    const auto activeName = activeProfile->getProfileName();
+    juce::Component::SafePointer<ProfilesPanel> panel (this);
+    juce::Component::SafePointer<ProfileComponent> previouslyActive (activeProfile);
+
+    alertWindowManager->showAlertWindow (
+        unsavedTitle (activeName),
+        "Would you like to save the current changes made to '" + activeName + "' before switching to '" + clickedName +
+            "' ?",
+        {{"SAVE", true}, {"SAVE TO A NEW PROFILE", !isListFull()}, {"DON'T SAVE", true}, {"CANCEL", true}},
+        juce::MessageBoxIconType::NoIcon, getTopLevelComponent(),
+        [panel, previouslyActive, clickedKey] (int result, juce::String)
+        {
+            if (panel == nullptr)
+                return;
+
+            switch (result)
+            {
+                case 1:
+                    if (previouslyActive != nullptr)
+                        previouslyActive->startSaveAnimation();
+
+                    // The switch waits for the save: switching first would lose the edits.
+                    panel->runProfileOperation (saveProfileCommand, 0,
+                                                [panel, clickedKey] (bool saved)
+                                                {
+                                                    if (panel != nullptr && saved)
+                                                        panel->selectKey (clickedKey);
+                                                });
+                    break;
+
+                case 2:
+                    panel->showNamingDialog (
+                        [panel, clickedKey] (const juce::String& name)
+                        {
+                            if (panel == nullptr)
+                                return;
+
+                            panel->pendingProfileName = name;
+                            panel->runProfileOperation (saveToNewProfileCommand, name,
+                                                        [panel, clickedKey] (bool saved)
+                                                        {
+                                                            if (panel != nullptr && saved)
+                                                                panel->selectKey (clickedKey);
+                                                        });
+                        });
+                    break;
+
+                case 3:
+                    panel->selectKey (clickedKey);
+                    break;
+
+                default:
+                    break;
+            }
+        });
+}
+
+void ProfilesPanel::showNamingDialog (std::function<void (const juce::String&)> onSave, std::function<void()> onCancel)
+{
+    juce::Component::SafePointer<ProfilesPanel> panel (this);
+    alertWindowManager->showAlertWindow (
+        "SAVE NEW PROFILE", {}, {{"SAVE PROFILE", true}, {"CANCEL", true}}, juce::MessageBoxIconType::NoIcon,
+        getTopLevelComponent(),
+        [panel, onSave, onCancel] (int result, juce::String typed)
+        {
+            if (panel == nullptr)
+                return;
+
+            if (result == 1)
+                onSave (nameOrDefault (typed));
+            else if (onCancel)
+                onCancel();
+        },
+        defaultProfileName);
+}
+
+void ProfilesPanel::createProfile()
+{
+    juce::Component::SafePointer<ProfilesPanel> panel (this);
+    showNamingDialog (
+        [panel] (const juce::String& name)
+        {
+            if (panel == nullptr)
+                return;
+
+            panel->pendingProfileName = name;
+
+            if (panel->activeProfile != nullptr && panel->activeProfile->getEditedState())
+                panel->showCreateDialog();
+            else
+                panel->sendCommand (newProfileCommand, panel->pendingProfileName);
+        });
+}
+
+void ProfilesPanel::showCreateDialog()
+{
+    const auto activeName = activeProfile->getProfileName();
+    juce::Component::SafePointer<ProfilesPanel> panel (this);
+    juce::Component::SafePointer<ProfileComponent> previouslyActive (activeProfile);
+    const auto name = pendingProfileName;
+
+    alertWindowManager->showAlertWindow (
+        unsavedTitle (activeName),
+        "Would you like to save the current changes made to '" + activeName + "' before creating '" + name + "'?",
+        {{"SAVE", true}, {"DON'T SAVE", true}, {"CANCEL", true}}, juce::MessageBoxIconType::NoIcon,
+        getTopLevelComponent(),
+        [panel, previouslyActive, name] (int result, juce::String)
+        {
+            if (panel == nullptr)
+                return;
+
+            if (result == 1)
+            {
+                if (previouslyActive != nullptr)
+                    previouslyActive->startSaveAnimation();
+
+                // The new profile is made from the device's current settings, so it waits for the save.
+                panel->runProfileOperation (saveProfileCommand, 0,
+                                            [panel, name] (bool saved)
+                                            {
+                                                if (panel != nullptr && saved)
+                                                    panel->sendCommand (newProfileCommand, name);
+                                            });
+            }
+            else if (result == 2)
+            {
+                panel->sendCommand (newProfileCommand, name);
+            }
+        });
 }
 
 void ProfilesPanel::handleAppClosureRequest()
 {
-    // No profile is shown yet, so there are no unsaved edits to ask about.
-    PanelPlaceholder::log ("ProfilesPanel::handleAppClosureRequest", {});
-    juce::JUCEApplicationBase::quit();
+    if (activeProfile == nullptr || !activeProfile->getEditedState() || alertWindowManager == nullptr)
+    {
+        juce::JUCEApplicationBase::quit();
+        return;
+    }
+
+    showQuitDialog();
+}
+
+void ProfilesPanel::showQuitDialog()
+{
+    juce::Component::SafePointer<ProfilesPanel> panel (this);
+    // The command must be out before the link closes, so the quit waits for the device's report
+    // (or the time-out).
+    const auto quitAfter = [panel] (int commandId, const juce::var& argument)
+    {
+        if (panel != nullptr)
+            panel->runProfileOperation (commandId, argument, [] (bool) { juce::JUCEApplicationBase::quit(); });
+    };
+
+    alertWindowManager->showAlertWindow (
+        "PROFILE SETTINGS",
+        "It appears you have made changes to your current Profile. Before closing the VEXA App would you like to "
+        "save your changes to the exisiting profile or would you like to create a new profile?",
+        {{"SAVE CHANGES", true},
+         {"SAVE TO A NEW PROFILE", !isListFull()},
+         {"QUIT WITHOUT SAVING", true},
+         {"CANCEL", true}},
+        juce::MessageBoxIconType::NoIcon, getTopLevelComponent(),
+        [panel, quitAfter] (int result, juce::String)
+        {
+            if (panel == nullptr)
+                return;
+
+            switch (result)
+            {
+                case 1:
+                    quitAfter (saveProfileCommand, 0);
+                    break;
+
+                case 2:
+                    panel->showNamingDialog (
+                        [panel, quitAfter] (const juce::String& name)
+                        {
+                            if (panel == nullptr)
+                                return;
+
+                            panel->pendingProfileName = name;
+                            quitAfter (saveToNewProfileCommand, name);
+                        });
+                    break;
+
+                case 3:
+                    juce::JUCEApplicationBase::quit();
+                    break;
+
+                default:
+                    break;
+            }
+        });
+}
+
+void ProfilesPanel::profileAdded (ProfileComponent* tile)
+{
+    if (tile != nullptr && pendingProfileName.isNotEmpty())
+        tile->setProfileName (pendingProfileName);
+
+    pendingProfileName.clear();
+}
+
+void ProfilesPanel::sendCommand (int commandId, const juce::var& argument)
+{
+    if (commandSender)
+        commandSender (commandId, argument);
+}
+
+void ProfilesPanel::update()
+{
+    for (const auto& tile : tiles)
+    {
+        tile->setVisible (tile->isInUse());
+        setContainer (tile.get());
+    }
+
+    refreshContainers();
+}
+
+void ProfilesPanel::profileUpdated (ProfileComponent* tile)
+{
+    setContainer (tile);
+    refreshContainers();
+}
+
+void ProfilesPanel::setContainer (ProfileComponent* tile)
+{
+    if (tile == nullptr)
+        return;
+
+    auto& container = fixedContainer.holds (tile->getPositionIndex()) ? fixedContainer : userContainer;
+
+    if (tile->getParentComponent() != &container)
+        container.addChildComponent (tile);
+}
+
+void ProfilesPanel::refreshContainers()
+{
+    fixedContainer.resized();
+    userContainer.resized();
+    resized();
+    repaint();
+}
+
+void ProfilesPanel::resized()
+{
+    const auto w = getWidth();
+    importButton->setBounds (w - 29, 15, iconSize, iconSize);
+    addButton->setBounds (w - 48, 15, iconSize, iconSize);
+
+    const auto h = juce::jmax (0, getHeight() - 28);
+    const auto heading = juce::jmin (h, 22);
+    const auto y = 14 + heading;
+    const auto width = juce::jmax (0, w - 40);
+    const auto rest = h - heading;
+
+    const auto fixedHeight = juce::jmin (rest, rowHeight * fixedContainer.getNumRows());
+    fixedContainer.setBounds (20, y, width, fixedHeight);
+
+    const auto viewPosition = viewport.getViewPosition();
+    viewport.setBounds (20, y + fixedHeight + listGap, juce::jmax (0, w - 45),
+                        juce::jmax (0, rest - fixedHeight - listGap));
+    userContainer.setSize (width, rowHeight * userContainer.getNumRows());
+    viewport.setViewPosition (viewPosition);
 }
 
 void ProfilesPanel::paint (juce::Graphics& g)
 {
-    PanelPlaceholder::paint (g, *this, "SPEAKER PROFILES");
+    juce::GroupComponent::paint (g);
+
+    const auto lineY = (float) fixedContainer.getBottom() + (float) listGap / 2.0f;
+    g.setColour (findColour (VEX::secondaryColourId));
+    g.fillRect (juce::Rectangle<float> ((float) fixedContainer.getX(), lineY, (float) fixedContainer.getWidth(), 1.0f));
+}
+
+void ProfilesPanel::profileMouseDrag (ProfileComponent* tile)
+{
+    if (tile == nullptr || isDragAndDropActive())
+        return;
+
+    draggedProfile = tile;
+    startDragging ({}, tile);
+}
+
+void ProfilesPanel::profileMouseUp (ProfileComponent* tile)
+{
+    if (draggedProfile == nullptr)
+        selectProfile (tile);
+
+    draggedProfile = nullptr;
+}
+
+void ProfilesPanel::handleProfileMove (ProfileComponent* source, ProfileComponent* target)
+{
+    if (source == nullptr || target == nullptr)
+        return;
+
+    source->setPositionIndex (target->getPositionIndex());
+    refreshContainers();
+}
+
+ProfileComponent* ProfilesPanel::getProfileComponentWithPosition (int position) const
+{
+    ProfileComponent* below = nullptr;
+
+    for (const auto& tile : tiles)
+    {
+        if (tile->getPositionIndex() == position)
+            return tile.get();
+
+        if (tile->getPositionIndex() < position)
+            below = tile.get();
+    }
+
+    return below;
+}
+
+bool ProfilesPanel::isInterestedInDragSource (const SourceDetails& details)
+{
+    return dynamic_cast<ProfileComponent*> (details.sourceComponent.get()) != nullptr;
+}
+
+void ProfilesPanel::itemDropped (const SourceDetails& details)
+{
+    auto* source = dynamic_cast<ProfileComponent*> (details.sourceComponent.get());
+
+    if (source == nullptr)
+        return;
+
+    const auto y = details.localPosition.y;
+    const auto fixedBottom = fixedContainer.getBottom();
+    int position;
+
+    if (y < fixedBottom + 20)
+    {
+        position = y <= fixedBottom ? 0 : fixedContainer.getLastActiveProfilePosition();
+    }
+    else
+    {
+        const auto userBottom = getLocalPoint (&userContainer, juce::Point<int> (0, userContainer.getHeight())).y;
+        position = y <= userBottom ? fixedPositions : userContainer.getLastActiveProfilePosition();
+    }
+
+    if (auto* target = getProfileComponentWithPosition (position))
+        handleProfileMove (source, target);
 }

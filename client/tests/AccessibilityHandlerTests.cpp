@@ -7,8 +7,10 @@
 #include "panels/ProfilesPanel.h"
 #include "panels/RoomOutputButton.h"
 #include "panels/RoomPanel.h"
-#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
+#include "testing/gui/MenuAutomation.h"
+#include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,7 @@
 namespace
 {
 namespace IDs = shared::IDs;
+using corvane::test::ScopedTheme;
 using corvane::test::TestDevice;
 
 struct RoomCase
@@ -81,17 +84,19 @@ TEST (RoomOutputAccessibility, PressAndToggleClickTheButton)
 
 TEST (ProfileAccessibility, TheCurrentProfilesTileIsChecked)
 {
+    ScopedTheme theme (VEX::ThemeId::dark);
     TestDevice device;
     auto profiles = device.getSection (IDs::Profiles);
     TestDevice::findParam (profiles, IDs::currentProfileKey).setProperty (IDs::value, 2, nullptr);
     ProfilesPanel panel ({});
+    panel.setModel (profiles, {}, device.getService(), {});
     juce::StringArray checked;
 
     for (const int index : {1, 2, 3})
     {
-        ProfileComponent tile (TestDevice::findIndexed (profiles, IDs::Profile, index), device.getService(), panel, {},
-                               {});
-        ProfileAccessibilityHandler handler (tile);
+        auto* tile = panel.getTileWithKey (index);
+        ASSERT_NE (tile, nullptr);
+        ProfileAccessibilityHandler handler (*tile);
         EXPECT_EQ (handler.getRole(), juce::AccessibilityRole::radioButton);
         EXPECT_EQ (handler.getHelp(),
                    "Select this profile, or use CTRL + ENTER to display options, or SHIFT + UP/DOWN to reorder");
@@ -105,28 +110,44 @@ TEST (ProfileAccessibility, TheCurrentProfilesTileIsChecked)
 
     // A current profile that names no tile checks none.
     TestDevice::findParam (profiles, IDs::currentProfileKey).setProperty (IDs::value, 99, nullptr);
-    ProfileComponent tile (TestDevice::findIndexed (profiles, IDs::Profile, 2), device.getService(), panel, {}, {});
-    EXPECT_FALSE (ProfileAccessibilityHandler (tile).getCurrentState().isChecked());
+    EXPECT_FALSE (ProfileAccessibilityHandler (*panel.getTileWithKey (2)).getCurrentState().isChecked());
 }
 
 TEST (ProfileAccessibility, PressAndToggleActLikeAPlainClickAndFocusTakesTheFocus)
 {
+    corvane::test::tolerateXErrors();
+    ScopedTheme theme (VEX::ThemeId::dark);
     TestDevice device;
-    auto profile = TestDevice::findIndexed (device.getSection (IDs::Profiles), IDs::Profile, 4);
+    auto profiles = device.getSection (IDs::Profiles);
+    auto current = TestDevice::findParam (profiles, IDs::currentProfileKey);
+    current.setProperty (IDs::value, 0, nullptr);
+    auto profile = TestDevice::findIndexed (profiles, IDs::Profile, 4);
     TestDevice::findParam (profile, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
     ProfilesPanel panel ({});
-    ProfileComponent tile (profile, device.getService(), panel, {}, {});
-    ProfileAccessibilityHandler handler (tile);
+    panel.setModel (profiles, {}, device.getService(), {});
+    auto* tile = panel.getTileWithKey (4);
+    ASSERT_NE (tile, nullptr);
+    ProfileAccessibilityHandler handler (*tile);
 
-    corvane::test::LogCapture log;
-    EXPECT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::press));
-    EXPECT_TRUE (handler.getActions().invoke (juce::AccessibilityActionType::toggle));
+    // Press and toggle each select the tile's profile, as a plain click does.
+    for (const auto action : {juce::AccessibilityActionType::press, juce::AccessibilityActionType::toggle})
+    {
+        current.setProperty (IDs::value, 0, nullptr);
+        EXPECT_FALSE (handler.getCurrentState().isChecked());
+        EXPECT_TRUE (handler.getActions().invoke (action));
+        EXPECT_EQ (current[IDs::value], juce::var (4));
+        EXPECT_TRUE (handler.getCurrentState().isChecked());
+    }
+
     EXPECT_TRUE (handler.getActions().contains (juce::AccessibilityActionType::focus));
-    tile.triggerClick (juce::ModifierKeys::ctrlModifier);
 
-    const juce::StringArray expected{
-        "ProfileComponent::triggerClick 0 select 4", "ProfileComponent::triggerClick 0 select 4",
-        "ProfileComponent::triggerClick " + juce::String (juce::ModifierKeys::ctrlModifier) + " menu 4"};
-    EXPECT_EQ (log.lines(), expected) << log.all();
+    // With ctrl the click opens the tile's menu and selects nothing.
+    current.setProperty (IDs::value, 0, nullptr);
+    tile->triggerClick (juce::ModifierKeys::ctrlModifier);
+    EXPECT_EQ (corvane::test::MenuAutomation::getItemTexts(),
+               (juce::StringArray{"Rename", "Delete", "Duplicate", "Export"}));
+    corvane::test::MenuAutomation::dismiss();
+    corvane::test::pumpFor (100);
+    EXPECT_EQ (current[IDs::value], juce::var (0));
 }
 } // namespace

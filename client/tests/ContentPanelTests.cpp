@@ -159,20 +159,22 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         std::function<juce::ValueTree (TestDevice&)> tree;
         juce::StringArray expected;
         bool meters; // the bridge shows the device's meters
-        size_t buttons, waves;
+        size_t buttons, waves, profileTiles;
     };
 
     const Case cases[] = {
         {"flagship",
          [] (TestDevice& d) { return d.getDevice(); },
-         {"SetupPanel::setModel State", "GroupsPanel::setModel", "ProfilesPanel::setModel Profiles CMDs"},
+         {"SetupPanel::setModel State", "GroupsPanel::setModel", "Model preset: "},
          true,
          16,
-         16},
+         16,
+         32},
         {"device gone",
          [] (TestDevice&) { return juce::ValueTree(); },
-         {"SetupPanel::setModel invalid", "GroupsPanel::setModel", "ProfilesPanel::setModel invalid invalid"},
+         {"SetupPanel::setModel invalid", "GroupsPanel::setModel"},
          false,
+         0,
          0,
          0},
     };
@@ -210,6 +212,9 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         if (c.meters)
             EXPECT_EQ (bridge.getGroup()->getMeter (0)->findColour (VEX::meterLevelColourId),
                        juce::Colour (0xff572c7a));
+
+        // The profiles panel gets one tile per slot of the device.
+        EXPECT_EQ (f.panel.getProfilesPanel().getTiles().size(), c.profileTiles);
 
         // The room view gets one button per speaker and one wave per meter of meter group 1.
         auto& room = f.panel.getRoomPanel();

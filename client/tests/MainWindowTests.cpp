@@ -2,6 +2,8 @@
 // "Navigation" menu, the theme switch and the MIXER button of its control bar, the quit request
 // through the profiles panel, and a dropped profile file reaching the import.
 
+#include "model/ValueTreeHelpers.h"
+#include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
 
@@ -124,8 +126,19 @@ TEST_F (MainWindowTest, DeviceUpdatesReachTheContentAndAQuitAsksTheProfilesPanel
     corvane::test::AlertAutomation::pressButton ("OKAY");
     ASSERT_TRUE (corvane::test::AlertAutomation::waitUntilClosed());
 
+    // With unsaved profile edits the quit asks first, through the profiles panel.
+    auto profiles = node.getChildWithName (IDs::Devices)
+                        .getChildWithName (IDs::Device)
+                        .getChildWithName (IDs::State)
+                        .getChildWithName (IDs::Profiles);
+    shared::ValueTreeHelpers::getChildOfTypeAndProperty (profiles, IDs::param, IDs::name, IDs::unsavedChanges)
+        .setProperty (IDs::value, 1, nullptr);
     fixture.getApplication().systemRequestedQuit();
-    EXPECT_TRUE (fixture.logLines().contains ("ProfilesPanel::handleAppClosureRequest"));
-    EXPECT_TRUE (ApplicationFixture::hasQuit());
+    auto* dialog = corvane::test::AlertAutomation::waitForAlert();
+    ASSERT_NE (dialog, nullptr);
+    EXPECT_EQ (dialog->getName(), "PROFILE SETTINGS");
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+    ASSERT_TRUE (corvane::test::AlertAutomation::pressButton ("QUIT WITHOUT SAVING"));
+    EXPECT_TRUE (corvane::test::pumpUntil (ApplicationFixture::hasQuit));
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "GalleryPage.h"
 #include "lookandfeel/VexPalette.h"
+#include "panels/ProfileComponent.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -133,6 +134,41 @@ TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
     folder.createDirectory();
     folder.getChildFile ("caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
         .replaceWithText (report);
+}
+
+/** The profile tiles' names, in every state the profiles page shows (active, inactive, invalid,
+    hovered), against what the panel stands on, and the badges' numbers against their discs. */
+TEST_P (CaptionContrastTest, EveryProfileNameAndBadgeIsLegible)
+{
+    test::ScopedTheme theme (GetParam());
+    const auto found = std::find_if (getGalleryPages().begin(), getGalleryPages().end(),
+                                     [] (const GalleryPage& page) { return page.name == "profiles"; });
+    ASSERT_NE (found, getGalleryPages().end());
+    auto component = found->create();
+    std::vector<ProfileComponent*> tiles;
+    const std::function<void (juce::Component&)> collect = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* tile = dynamic_cast<ProfileComponent*> (child); tile != nullptr && tile->isVisible())
+                tiles.push_back (tile);
+
+            collect (*child);
+        }
+    };
+    collect (*component);
+    ASSERT_EQ (tiles.size(), 10u);
+
+    for (auto* tile : tiles)
+    {
+        EXPECT_GE (test::PixelProbe::contrastRatio (tile->getNameColour(), tile->getBackground()), legible)
+            << tile->getProfileName();
+
+        if (juce::isPositiveAndBelow (tile->getPositionIndex(), 4))
+            EXPECT_GE (test::PixelProbe::contrastRatio (tile->findColour (juce::TextButton::textColourOffId),
+                                                        tile->findColour (VEX::panelBackgroundColourId)),
+                       legible);
+    }
 }
 
 /** Tabs are the settings panel's only way between its pages, so even a disabled tab's caption

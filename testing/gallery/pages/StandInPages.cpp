@@ -1,11 +1,11 @@
-// The placeholders of the output panels (the room view and the master and monitor sections have
-// pages of their own), as the client shell places them until each gets its own drawing.
+// The placeholders of the output panels (the room view, the master and monitor sections and the
+// profiles panel have pages of their own), as the client shell places them until each gets its
+// own drawing.
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
 #include "panels/EqPanel.h"
 #include "panels/GroupsPanel.h"
-#include "panels/ProfilesPanel.h"
 #include "panels/SetupPanel.h"
 
 namespace corvane::gallery
@@ -20,7 +20,6 @@ public:
     StandInsPage()
     {
         grid.add (std::make_unique<GroupsPanel>(), "GroupsPanel");
-        grid.add (std::make_unique<ProfilesPanel> (juce::ValueTree()), "ProfilesPanel");
 
         grid.add (std::make_unique<SetupPanel> (uiState, &commands), "SetupPanel with its EqPanel");
         grid.add (std::make_unique<EqPanel> (true, false, &windowCommands, true), "EqPanel");
