@@ -168,6 +168,11 @@ void Servus::endBrowsing()
     impl->endBrowsing();
 }
 
+void Servus::interrupt()
+{
+    impl->interrupt();
+}
+
 bool Servus::isBrowsing() const
 {
     return impl->isBrowsing();

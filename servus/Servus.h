@@ -19,7 +19,7 @@ extern const std::string TEST_DRIVER;
 /** One zeroconf service type: announces one instance of it with TXT records, browses for its
     instances, resolves them and reports arrivals and removals to listeners.
 
-    Not safe for concurrent use: keep one object per thread of use. */
+    Not safe for concurrent use: keep one object per thread of use (interrupt() excepted). */
 class Servus
 {
 public:
@@ -99,12 +99,20 @@ public:
     /** Starts browsing for instances of the service type; clears what was discovered before. */
     Result beginBrowsing (Interface iface);
 
-    /** Handles browse events until timeoutMs pass without one, then tries once more to resolve an
-        instance seen but not yet answered; listeners are called from here. */
+    /** Handles browse events until timeoutMs pass without one, then resolves the instances they
+        reported and tries once more one seen earlier but not yet answered; listeners are called
+        from here. */
     Result browse (int timeoutMs = -1);
 
     /** Stops browsing. */
     void endBrowsing();
+
+    /** Makes a browse call running on another thread return at once, and every later one too:
+        its waits for events and for resolves end, and instances not resolved yet are not
+        reported. The only call that may come from another thread; the object stays interrupted
+        for good (a new one browses again). A call into the zeroconf daemon already under way
+        ends first, within that call's own time-out. */
+    void interrupt();
 
     /** Whether browsing is running. */
     bool isBrowsing() const;

@@ -44,6 +44,10 @@ public:
     /** Whether browsing is running. */
     virtual bool isBrowsing() const = 0;
 
+    /** Ends a running browse call and every later one at once; see Servus::interrupt. Backends
+        whose browse never waits need nothing here. */
+    virtual void interrupt() {}
+
     /** Publishes the current own records while announced. */
     virtual void _updateRecord() = 0;
 

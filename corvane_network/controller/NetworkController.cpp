@@ -91,12 +91,25 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
 
         if (localState.nodeType == NodeType::ControlClient)
         {
+            // The discovery keeps browsing after stop: what it reports then would bring nodes back
+            // into a stopped controller (and open links from it), so it is ignored.
             discovery->serverAddedCallback =
                 [this] (const SocketAddress& address, juce::int64 id, NodeType type, const juce::String& name)
-            { nodeManager.createAndAddNode (address, id, type, name); };
-            discovery->serverUpdatedCallback = [this] (const SocketAddress& address, juce::int64 id, NodeType,
-                                                       const juce::String&) { nodeManager.updateNode (address, id); };
-            discovery->serverRemovedCallback = [this] (juce::int64 id) { nodeManager.removeNode (id); };
+            {
+                if (started.load())
+                    nodeManager.createAndAddNode (address, id, type, name);
+            };
+            discovery->serverUpdatedCallback =
+                [this] (const SocketAddress& address, juce::int64 id, NodeType, const juce::String&)
+            {
+                if (started.load())
+                    nodeManager.updateNode (address, id);
+            };
+            discovery->serverRemovedCallback = [this] (juce::int64 id)
+            {
+                if (started.load())
+                    nodeManager.removeNode (id);
+            };
             discovery->start();
         }
         else if (localState.nodeType == NodeType::Server)

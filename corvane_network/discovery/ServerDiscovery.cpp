@@ -11,8 +11,8 @@ namespace corvane::network::NetworkDiscovery
 {
 namespace
 {
-/** Time to wait for the browsing thread to finish its current round. */
-constexpr int threadStopTimeoutMs = 10000;
+/** After this long, stopping says in the log why it still waits for the browsing thread. */
+constexpr int slowStopMs = 2000;
 
 /** Parses a signed decimal 64-bit number; false for anything else. */
 bool parseNodeId (const juce::String& text, juce::int64& result)
@@ -65,7 +65,29 @@ void ServerDiscovery::start()
 
 void ServerDiscovery::stop()
 {
-    stopThread (threadStopTimeoutMs);
+    // The interruption ends the thread's waits for events and resolves at once; only a call into
+    // the zeroconf daemon already under way (bounded by its own time-out) can hold it. The thread
+    // is never killed: a killed thread unwinding through a catch-all aborts the program.
+    signalThreadShouldExit();
+    notify();
+
+    if (servus != nullptr)
+        servus->interrupt();
+
+    if (!waitForThreadToExit (slowStopMs))
+    {
+        juce::Logger::writeToLog ("Server discovery: waiting for the zeroconf daemon to answer before browsing stops");
+        waitForThreadToExit (-1);
+    }
+
+    // Nothing seen before the stop is reported after it, and a later start reports afresh
+    // what it finds.
+    cancelPendingUpdate();
+    const juce::ScopedLock sl (lock);
+    services.clear();
+    addedQueue.clear();
+    updatedQueue.clear();
+    removedQueue.clear();
 }
 
 void ServerDiscovery::run()

@@ -44,7 +44,9 @@ public:
     /** Creates the zeroconf object and starts browsing; set the callbacks first. */
     void start();
 
-    /** Stops the browsing thread. */
+    /** Stops the browsing thread promptly, however many instances wait to be resolved, and
+        forgets what was seen: nothing is reported after it, and a later start reports every
+        server it finds again. Message thread. */
     void stop();
 
     /** Whether the browsing thread runs. */

@@ -6,6 +6,7 @@
 #include "NetworkTestHelpers.h"
 #include "core/NetworkStream.h"
 #include "nodes/GoodByeMessage.h"
+#include "servus/Servus.h"
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 #include "testing/network/ControllerPair.h"
@@ -287,6 +288,30 @@ TEST (ControllerLoopback, ClientLearnsOfAStoppedServerFromItsLinkAndDiscovery)
     EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId,
                                                                     "lost " + serverId, "removed " + serverId}));
     EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
+}
+
+TEST (ControllerLoopback, AStoppedClientTakesNoNodeFromItsDiscovery)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    pair.getClient().stop();
+    ASSERT_EQ (pair.getClient().getNodeManager().getNumNodes(), 0);
+
+    // The discovery keeps browsing after the stop: a server found then, or the one it knew
+    // withdrawing, reaches no node manager.
+    servus::Servus late (servus::TEST_DRIVER);
+    late.set ("type", "Server");
+    late.set ("id", "4242");
+    late.set ("crDate", juce::Time::getCurrentTime().toISO8601 (true).toStdString());
+    ASSERT_EQ (late.announce ((unsigned short) pair.getServer().getTcpPort(), "XSV (late)").getCode(), 0);
+    pumpFor (600);
+    pair.getServer().stop();
+    pumpFor (600);
+
+    EXPECT_EQ (pair.getClient().getNodeManager().getNumNodes(), 0);
+    EXPECT_FALSE (pair.clientEvents.contains ("added 4242"));
+    EXPECT_EQ (pair.clientEvents.events.back(), "removed " + juce::String (pair.getServerId()));
 }
 
 TEST (ControllerLoopback, PendingApprovalHoldsTheClientUntilTheUserAccepts)

@@ -8,6 +8,9 @@
 #include <cstring>
 #include <iostream>
 #include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+#include <vector>
 
 // Every diagnostic of this backend is one line on standard error, with its source location.
 #define SERVUS_WARN std::cerr << "servus/dnssd/Servus.cpp:" << __LINE__ << ": "
@@ -41,13 +44,31 @@ servus::Servus::Result result (int code)
 
 Servus::Servus (const std::string& serviceName)
     : Impl (serviceName)
+    , interruptionFd (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
+    if (interruptionFd < 0)
+        SERVUS_WARN << "eventfd error: " << std::strerror (errno) << "; browsing cannot be interrupted" << std::endl;
 }
 
 Servus::~Servus()
 {
     withdraw();
     endBrowsing();
+
+    if (interruptionFd >= 0)
+        ::close (interruptionFd);
+}
+
+void Servus::interrupt()
+{
+    interrupted = true;
+
+    if (interruptionFd >= 0)
+    {
+        const uint64_t one = 1;
+        if (::write (interruptionFd, &one, sizeof (one)) < 0)
+            SERVUS_WARN << "eventfd write error: " << std::strerror (errno) << std::endl;
+    }
 }
 
 void Servus::buildTxtRecord (TXTRecordRef& txt) const
@@ -85,7 +106,7 @@ servus::Servus::Result Servus::announce (unsigned short port, const std::string&
         return result (error);
     }
 
-    const auto outcome = handleEvents (registration, registerTimeoutMs);
+    const auto outcome = handleEvents (registration, registerTimeoutMs, false);
 
     // The daemon refused the registration (its callback reported an error): drop it here rather
     // than inside the callback, while the library may still be using the reference.
@@ -147,32 +168,59 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
 
 servus::Servus::Result Servus::browse (int timeoutMs)
 {
-    const auto outcome = handleEvents (browseRef, timeoutMs);
-    retryUnresolved();
+    const auto outcome = handleEvents (browseRef, timeoutMs, true);
+    resolveWaiting();
     return outcome;
 }
 
-void Servus::retryUnresolved()
+void Servus::resolveWaiting()
 {
-    // One attempt per round, to the instance tried least, so a round stays short (the browsing
-    // thread checks between rounds whether it should stop) and no instance waits behind another.
-    const auto next =
-        std::min_element (unresolved.begin(), unresolved.end(),
-                          [] (const auto& a, const auto& b) { return a.second.attempts < b.second.attempts; });
-    if (next == unresolved.end())
-        return;
+    // Every new instance this round, then one more attempt for the instance tried least, so a
+    // round does not grow with the instances that stay unanswered and none waits behind another.
+    std::vector<std::string> due;
+    const UnresolvedInstance* leastTried = nullptr;
+    std::string leastTriedName;
 
-    if (resolve (next->first, next->second))
+    for (const auto& [instance, pending] : unresolved)
     {
-        unresolved.erase (next);
-        return;
+        if (pending.attempts == 0)
+            due.push_back (instance);
+        else if (leastTried == nullptr || pending.attempts < leastTried->attempts)
+        {
+            leastTried = &pending;
+            leastTriedName = instance;
+        }
     }
 
-    if (++next->second.attempts >= maxResolveAttempts)
+    if (leastTried != nullptr)
+        due.push_back (leastTriedName);
+
+    // Only this loop changes the waiting list while it runs (browse events are handled before
+    // it), so each name is still there when its turn comes.
+    for (const auto& instance : due)
     {
-        SERVUS_WARN << "No address for " << next->first << " after " << next->second.attempts
-                    << " resolve attempts; it is not reported" << std::endl;
-        unresolved.erase (next);
+        if (interrupted)
+            return;
+
+        const auto entry = unresolved.find (instance);
+        if (entry == unresolved.end())
+            continue;
+
+        if (resolve (instance, entry->second))
+        {
+            unresolved.erase (entry);
+            continue;
+        }
+
+        if (interrupted)
+            return;
+
+        if (++entry->second.attempts >= maxResolveAttempts)
+        {
+            SERVUS_WARN << "No address for " << instance << " after " << entry->second.attempts
+                        << " resolve attempts; it is not reported" << std::endl;
+            unresolved.erase (entry);
+        }
     }
 }
 
@@ -189,8 +237,8 @@ bool Servus::resolve (const std::string& instance, const UnresolvedInstance& pen
         return false;
     }
 
-    // Only the resolve callback adds the instance; a quiet wait ends without it.
-    handleEvents (resolveRef, resolveTimeoutMs);
+    // Only the resolve callback adds the instance; a quiet or interrupted wait ends without it.
+    handleEvents (resolveRef, resolveTimeoutMs, true);
     DNSServiceRefDeallocate (resolveRef);
     return discovered.count (instance) > 0;
 }
@@ -206,7 +254,7 @@ void Servus::endBrowsing()
     }
 }
 
-servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs)
+servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, bool interruptible)
 {
     if (ref == nullptr)
         return result (kDNSServiceErr_Unknown);
@@ -221,8 +269,15 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs)
     // ends it with success.
     while (eventResult == servus::Servus::Result::PENDING)
     {
-        pollfd pfd{fd, POLLIN, 0};
-        const int ready = ::poll (&pfd, 1, timeoutMs < 0 ? -1 : timeoutMs);
+        if (interruptible && interrupted)
+        {
+            outcome = 0;
+            break;
+        }
+
+        pollfd fds[] = {{fd, POLLIN, 0}, {interruptionFd, POLLIN, 0}};
+        const nfds_t count = interruptible && interruptionFd >= 0 ? 2 : 1;
+        const int ready = ::poll (fds, count, timeoutMs < 0 ? -1 : timeoutMs);
 
         if (ready == 0)
         {
@@ -241,6 +296,9 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs)
             outcome = error;
             break;
         }
+
+        if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
+            continue; // only the interruption: ends the wait above
 
         const auto error = DNSServiceProcessResult (ref);
         if (error != kDNSServiceErr_NoError)
@@ -293,14 +351,10 @@ void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSSe
 
     if ((flags & kDNSServiceFlagsAdd) != 0)
     {
-        // Resolve on this (the browsing) thread, so the instance is reported with its address.
-        // One without an answer yet is kept and tried again after this round of events: the
-        // browse reports each instance once, so dropping it here would lose it for good.
-        const UnresolvedInstance pending{interfaceIndex, type, domain, 1};
-        if (resolve (instance, pending))
-            unresolved.erase (instance);
-        else
-            unresolved[instance] = pending;
+        // Resolved after this round of events (resolveWaiting), on this thread, so the instance is
+        // reported with its address; one without an answer yet is kept and tried again later:
+        // the browse reports each instance once, so dropping it would lose it for good.
+        unresolved[instance] = UnresolvedInstance{interfaceIndex, type, domain, 0};
         return;
     }
 
@@ -312,7 +366,8 @@ void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSSe
 void Servus::resolveResult (DNSServiceErrorType error, const char* host, uint16_t port, uint16_t txtLength,
                             const unsigned char* txt)
 {
-    if (error == kDNSServiceErr_NoError)
+    // Only an instance still waiting is reported: one the browse has removed stays removed.
+    if (error == kDNSServiceErr_NoError && unresolved.count (resolvingInstance) > 0)
     {
         auto& values = discovered[resolvingInstance];
         values["servus_host"] = host != nullptr ? host : "";

@@ -4,6 +4,7 @@
 
 #include <dns_sd.h>
 
+#include <atomic>
 #include <map>
 #include <string>
 
@@ -11,8 +12,10 @@ namespace servus::dnssd
 {
 /** The backend over the platform's DNS Service Discovery interface (dns_sd). Registration waits
     up to a second for the daemon's answer; browsing resolves every new instance before it is
-    reported, so listeners always see its host, port and TXT records. An instance whose resolve
-    is not answered at once is tried again in later browse rounds. */
+    reported, so listeners always see its host, port and TXT records. The browse events of a round
+    are handled first and the instances they reported resolved after, one at a time, so a removal
+    reported in the same round drops a waiting instance before it is resolved. An instance whose
+    resolve is not answered at once is tried again in later browse rounds. */
 class Servus final : public servus::Servus::Impl
 {
 public:
@@ -27,10 +30,12 @@ public:
     servus::Servus::Result browse (int timeoutMs) override;
     void endBrowsing() override;
     bool isBrowsing() const override { return browseRef != nullptr; }
+    void interrupt() override;
     void _updateRecord() override;
 
 private:
-    /** An instance the browse reported whose resolve has not been answered yet. */
+    /** An instance the browse reported whose resolve has not been answered yet (attempts 0: not
+        tried yet). */
     struct UnresolvedInstance
     {
         uint32_t interfaceIndex = 0;
@@ -44,15 +49,24 @@ private:
     std::map<std::string, UnresolvedInstance> unresolved;
     int eventResult = servus::Servus::Result::PENDING;
 
+    /** Readable once interrupt() was called (never read, so it stays readable): every wait of a
+        browse call watches it beside the daemon's socket. */
+    int interruptionFd = -1;
+    std::atomic<bool> interrupted{false};
+
     void buildTxtRecord (TXTRecordRef& txt) const;
-    servus::Servus::Result handleEvents (DNSServiceRef ref, int timeoutMs);
+
+    /** Handles the reference's events until a callback ends the wait or timeoutMs pass quietly;
+        an interruptible wait also ends at once after interrupt(). */
+    servus::Servus::Result handleEvents (DNSServiceRef ref, int timeoutMs, bool interruptible);
     void dropRegistration();
 
     /** Resolves one instance, waiting a bounded time; true once it is among the discovered. */
     bool resolve (const std::string& instance, const UnresolvedInstance& pending);
 
-    /** Tries one instance without an answer again; gives it up after its last attempt. */
-    void retryUnresolved();
+    /** Resolves every instance not tried yet, then tries once more the one tried least; gives an
+        instance up after its last attempt. Stops at once when interrupted. */
+    void resolveWaiting();
 
     static void DNSSD_API registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char*,
                                             const char*, const char*, void* context);

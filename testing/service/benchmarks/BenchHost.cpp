@@ -1,6 +1,7 @@
 #include "BenchHost.h"
 
 #include "testing/MessagePump.h"
+#include "testing/service/host/HostSettings.h"
 
 namespace corvane::test
 {
@@ -34,6 +35,9 @@ bool allPublished (const juce::var& list, size_t count)
 
 BenchHost::BenchHost (Devices toPlug)
 {
+    // The host scans its simulated bus every 50 ms so that tests see a plug at once; measured
+    // here is the service, which scans the bus once a second.
+    sandbox.environment[HostSettings::busScanVariable] = juce::String (serviceBusScanMs);
     host = std::make_unique<HostProcess> (sandbox);
 
     if (!host->isReady())

@@ -23,7 +23,11 @@ public:
     static constexpr juce::uint32 daxLocation = 0x1200000;
     static constexpr juce::uint32 compactLocation = 0x205;
 
-    /** Starts the host and plugs the devices in; isReady() tells whether all were published. */
+    /** How often the service scans the bus for compact devices (its vendor layer's default). */
+    static constexpr int serviceBusScanMs = 1000;
+
+    /** Starts the host, scanning its bus as the service does, and plugs the devices in;
+        isReady() tells whether all were published. */
     explicit BenchHost (Devices devices = Devices::allThree);
 
     /** Asks the host to quit and waits for it. */
