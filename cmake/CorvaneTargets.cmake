@@ -91,6 +91,21 @@ function(corvane_register_tests target)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
+# corvane_lock_tests_matching(<test executable> <regex> <lock names>...)
+# Gives the cases of a GoogleTest executable whose names match <regex> these resource locks, once
+# CTest knows the discovered list. It sets the property (CTest's scripts cannot append to it): use
+# it on executables registered without RESOURCE_LOCK.
+function(corvane_lock_tests_matching target regex)
+  set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}_matching_locks.cmake")
+  file(WRITE "${script}" "foreach(test_name IN LISTS ${target}_TESTS)
+  if(test_name MATCHES [==[${regex}]==])
+    set_tests_properties(\"\${test_name}\" PROPERTIES RESOURCE_LOCK \"${ARGN}\")
+  endif()
+endforeach()
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
+endfunction()
+
 # corvane_add_test_support(<name> [SOURCES <files>...] DEPENDS <targets>...)
 # A tests-only static library in a folder of testing/: its sources (every .cpp of the folder
 # unless given), linking the test main's library and what it simulates or serves.
