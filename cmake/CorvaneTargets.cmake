@@ -75,7 +75,7 @@ function(corvane_register_tests target)
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${target}_TESTS
-    PROPERTIES TIMEOUT 300)
+    PROPERTIES TIMEOUT ${CORVANE_TEST_TIMEOUT})
   # List-valued properties do not survive the discovery script's argument passing, so a second
   # script, run by CTest after the discovered list is known, sets them on every case.
   set(properties "LABELS [==[${ARG_LABELS}]==]")

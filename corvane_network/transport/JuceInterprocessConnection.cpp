@@ -133,7 +133,9 @@ private:
         return true;
     }
 
-    // Grows the block as data arrives, so a declared length costs memory only once it is sent.
+    // Grows the block as data arrives, so a declared length costs memory only once it is sent
+    // (at most twice what has come). Each growth copies the block, so it at least doubles it:
+    // growing by one chunk at a time made a 4 MB block cost some 130 MB of copying.
     bool readBlock (juce::MemoryBlock& block, size_t numBytes)
     {
         constexpr size_t chunk = 65536;
@@ -142,7 +144,9 @@ private:
         while (done < numBytes)
         {
             const auto step = juce::jmin (chunk, numBytes - done);
-            block.setSize (done + step);
+
+            if (block.getSize() < done + step)
+                block.setSize (juce::jmin (numBytes, juce::jmax (done + step, 2 * block.getSize())));
 
             if (!readExactly (static_cast<char*> (block.getData()) + done, step))
                 return false;

@@ -3,6 +3,8 @@
 #include "devices/Device.h"
 #include "model/IDs.h"
 
+#include <algorithm>
+
 namespace shared
 {
 using Message = messages::CommandMessage<106>;
@@ -20,6 +22,9 @@ CommandManager::CommandManager (corvane::network::MessageClientMap& map)
 
 CommandManager::~CommandManager()
 {
+    for (auto& tree : watchedTrees)
+        tree.removeListener (this);
+
     messageMap.registerMessageHandler<Message> (nullptr);
     handlers.clear();
 }
@@ -50,6 +55,72 @@ void CommandManager::registerHandler (juce::ValueTree& tree, int commandId, juce
 void CommandManager::registerHandler (Device& device, int commandId, juce::String name, Handler handler)
 {
     registerHandler (device.tree, commandId, std::move (name), std::move (handler));
+}
+
+void CommandManager::registerOnEveryDevice (const juce::ValueTree& devices, int commandId, juce::String name,
+                                            HandlerMaker makeHandler)
+{
+    everyDeviceCommands.push_back ({devices, commandId, std::move (name), std::move (makeHandler), {}});
+
+    if (std::find (watchedTrees.begin(), watchedTrees.end(), devices) == watchedTrees.end())
+    {
+        watchedTrees.push_back (devices);
+        watchedTrees.back().addListener (this);
+    }
+}
+
+void CommandManager::unregisterOnEveryDevice (const juce::ValueTree& devices, int commandId)
+{
+    for (auto entry = everyDeviceCommands.begin(); entry != everyDeviceCommands.end();)
+    {
+        if (entry->devices != devices || entry->commandId != commandId)
+        {
+            ++entry;
+            continue;
+        }
+
+        for (const auto key : entry->registeredKeys)
+            if (auto device = handlers.find (key); device != handlers.end())
+                device->second.erase (commandId);
+
+        entry = everyDeviceCommands.erase (entry);
+    }
+
+    stopListeningUnlessUsed (devices);
+}
+
+void CommandManager::stopListeningUnlessUsed (juce::ValueTree devices)
+{
+    for (const auto& entry : everyDeviceCommands)
+        if (entry.devices == devices)
+            return;
+
+    for (auto tree = watchedTrees.begin(); tree != watchedTrees.end(); ++tree)
+    {
+        if (*tree == devices)
+        {
+            tree->removeListener (this);
+            watchedTrees.erase (tree);
+            return;
+        }
+    }
+}
+
+void CommandManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    if (!child.hasType (IDs::Device))
+        return;
+
+    const auto deviceKey = child.hasProperty (IDs::key) ? (int) child.getProperty (IDs::key) : -1;
+
+    for (auto& entry : everyDeviceCommands)
+    {
+        if (entry.devices != parent)
+            continue;
+
+        entry.registeredKeys.push_back (deviceKey);
+        registerHandler (child, entry.commandId, entry.name, entry.makeHandler (deviceKey));
+    }
 }
 
 void CommandManager::dispatchCommand (Message& message)

@@ -36,32 +36,27 @@ ProfileImportManager::ProfileImportManager (const juce::String& minimumProfile,
 
 ProfileImportManager::~ProfileImportManager()
 {
-    devicesTree.removeListener (this);
+    setDeviceServer ({}, nullptr);
     importHandler.reset();
 }
 
 void ProfileImportManager::setDeviceServer (const juce::ValueTree& devices, CommandManager* commands)
 {
-    devicesTree.removeListener (this);
+    if (commandManager != nullptr)
+        commandManager->unregisterOnEveryDevice (devicesTree, importCommandId);
+
     devicesTree = devices;
     commandManager = commands;
-    devicesTree.addListener (this);
-}
 
-void ProfileImportManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
-{
-    if (!child.hasType (IDs::Device) || commandManager == nullptr)
+    if (commandManager == nullptr || !devicesTree.isValid())
         return;
 
-    const int deviceKey = static_cast<int> (child.getProperty (IDs::key));
-
-    commandManager->registerHandler (
-        child, importCommandId, importCommandName,
-        [alive = std::weak_ptr<ProfileImportManager*> (aliveToken), deviceKey] (messages::CommandMessage<106>& message)
-        {
-            if (auto self = alive.lock())
-                (*self)->handleImportCommand (deviceKey, message.value);
-        });
+    commandManager->registerOnEveryDevice (devicesTree, importCommandId, importCommandName,
+                                           [this] (int deviceKey) -> CommandManager::Handler
+                                           {
+                                               return [this, deviceKey] (messages::CommandMessage<106>& message)
+                                               { handleImportCommand (deviceKey, message.value); };
+                                           });
 }
 
 void ProfileImportManager::report (importExport::COMPATIBILITY_ISSUE_TYPE issue)

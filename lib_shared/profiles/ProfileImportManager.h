@@ -21,7 +21,7 @@ namespace shared
 /** The device service's profile import: registers command 9 "Import Vexa Profile" on every device
     published under its `Devices` tree and runs each command in a fresh ProfileImportHandler with
     the target device's value models. Message thread only. */
-class ProfileImportManager : public juce::ValueTree::Listener
+class ProfileImportManager
 {
 public:
     using IssueCallback = ProfileImportHandler::IssueCallback;
@@ -37,9 +37,11 @@ public:
     ProfileImportManager (const juce::String& minimumProfileVersion, const juce::StringArray& minimumFirmwareVersions,
                           IssueCallback onCompatibilityIssue);
 
-    ~ProfileImportManager() override;
+    /** Takes command 9 off the devices added from now on and drops its handlers. */
+    ~ProfileImportManager();
 
-    /** Listens to the published `Devices` tree; every `Device` added from now on gets command 9. */
+    /** Every `Device` added to the published `Devices` tree from now on gets command 9 (registered
+        through `commandManager`, which must outlive this manager). */
     void setDeviceServer (const juce::ValueTree& devicesTree, CommandManager* commandManager);
 
     /** Runs one import command for the device with `deviceKey` (the handler of command 9). */
@@ -50,8 +52,6 @@ public:
 
     /** The handler of the latest import, or null. */
     ProfileImportHandler* getImportHandler() const noexcept { return importHandler.get(); }
-
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
 
 private:
     static bool isReadableRegularFile (const juce::String& path);
@@ -66,10 +66,6 @@ private:
     juce::String minimumProfileVersion;
     juce::StringArray minimumFirmwareVersions;
     IssueCallback onCompatibilityIssue;
-
-    // The command manager keeps registered handlers after this manager is gone; they hold this
-    // token weakly and do nothing once it has expired.
-    std::shared_ptr<ProfileImportManager*> aliveToken = std::make_shared<ProfileImportManager*> (this);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProfileImportManager)
 };

@@ -105,3 +105,54 @@ TEST (CommandManager, RemovedDeviceAndDestroyedManagerRunNothing)
     receive (map, command (0, 10));
     EXPECT_EQ (runs, 1);
 }
+
+TEST (CommandManager, CommandsForEveryDeviceArePublishedInRegistrationOrder)
+{
+    corvane::network::MessageClientMap map;
+    CommandManager manager (map);
+    juce::ValueTree devices (IDs::Devices), elsewhere (IDs::Devices);
+    juce::StringArray ran;
+
+    juce::ValueTree early (IDs::Device), other (IDs::Device);
+    early.setProperty (IDs::key, 1, nullptr);
+    devices.appendChild (early, nullptr);
+
+    const auto maker = [&ran] (juce::String label)
+    {
+        return [&ran, label] (int key) -> CommandManager::Handler
+        { return [&ran, label, key] (Command&) { ran.add (label + " " + juce::String (key)); }; };
+    };
+    manager.registerOnEveryDevice (devices, 8, "Import SoundID Profile", maker ("soundid"));
+    manager.registerOnEveryDevice (devices, 9, "Import Vexa Profile", maker ("profile"));
+
+    juce::ValueTree late (IDs::Device);
+    late.setProperty (IDs::key, 2, nullptr);
+    manager.registerHandler (late, 13, "LaunchDfu", [] (Command&) {});
+    devices.appendChild (late, nullptr);
+    other.setProperty (IDs::key, 3, nullptr);
+    elsewhere.appendChild (other, nullptr);
+
+    EXPECT_FALSE (early.getChildWithName (IDs::CMDs).isValid()) << "only devices added afterwards";
+    EXPECT_EQ (other.getNumChildren(), 0) << "only devices of that tree";
+    const auto cmds = late.getChildWithName (IDs::CMDs);
+    ASSERT_EQ (cmds.getNumChildren(), 3);
+    EXPECT_EQ ((int) cmds.getChild (0)[IDs::value], 13);
+    EXPECT_EQ ((int) cmds.getChild (1)[IDs::value], 8);
+    EXPECT_EQ ((int) cmds.getChild (2)[IDs::value], 9);
+
+    receive (map, command (2, 9));
+    receive (map, command (2, 8));
+    receive (map, command (1, 8));
+    EXPECT_EQ (ran, juce::StringArray ({"profile 2", "soundid 2"}));
+
+    // Unregistered: the handlers it stored go, and later devices do not get it.
+    manager.unregisterOnEveryDevice (devices, 8);
+    receive (map, command (2, 8));
+    receive (map, command (2, 9));
+    juce::ValueTree last (IDs::Device);
+    last.setProperty (IDs::key, 4, nullptr);
+    devices.appendChild (last, nullptr);
+    EXPECT_EQ (ran, juce::StringArray ({"profile 2", "soundid 2", "profile 2"}));
+    ASSERT_EQ (last.getChildWithName (IDs::CMDs).getNumChildren(), 1);
+    EXPECT_EQ ((int) last.getChildWithName (IDs::CMDs).getChild (0)[IDs::value], 9);
+}

@@ -32,17 +32,23 @@ juce::String describe (const juce::PopupMenu& menu)
     return items.joinIntoString (",");
 }
 
-/** The open popup menu's window, if one is on the desktop. */
-juce::Component* openMenu()
+/** The default look-and-feel while it lives, counting the popup menu windows it prepares. A
+    menu of a process that is not in front closes itself some 10 ms after it opens, which a busy
+    machine can let pass before a test looks at the desktop, so tests count openings instead. */
+struct MenuCountingLookAndFeel : juce::LookAndFeel_V4
 {
-    auto& desktop = juce::Desktop::getInstance();
+    MenuCountingLookAndFeel() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+    ~MenuCountingLookAndFeel() override { juce::LookAndFeel::setDefaultLookAndFeel (&previous); }
 
-    for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* component = desktop.getComponent (i); component->getName() == "menu" && component->isVisible())
-            return component;
+    void preparePopupMenuWindow (juce::Component& window) override
+    {
+        ++menusOpened;
+        LookAndFeel_V4::preparePopupMenuWindow (window);
+    }
 
-    return nullptr;
-}
+    juce::LookAndFeel& previous = juce::LookAndFeel::getDefaultLookAndFeel();
+    int menusOpened = 0;
+};
 } // namespace
 
 TEST (TaskbarComponent, TheMenuIsOpenTheEntriesASeparatorAndQuit)
@@ -111,6 +117,7 @@ TEST (TaskbarMenu, OpensThoughTheServiceNeverComesToTheFront)
     if (juce::Process::isForegroundProcess())
         GTEST_SKIP() << "this process is already in front";
 
+    MenuCountingLookAndFeel lookAndFeel;
     auto* taskbar = TaskbarComponent::getInstance();
     auto mouse = juce::Desktop::getInstance().getMainMouseSource();
     const auto now = juce::Time::getCurrentTime();
@@ -118,7 +125,7 @@ TEST (TaskbarMenu, OpensThoughTheServiceNeverComesToTheFront)
         juce::MouseEvent (mouse, {}, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, taskbar, taskbar, now, {}, now, 1, false));
 
     // After the last of its waits for the front the menu opens all the same.
-    EXPECT_TRUE (corvane::test::pumpUntil ([] { return openMenu() != nullptr; }));
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return lookAndFeel.menusOpened == 1; }));
     EXPECT_FALSE (juce::Process::isForegroundProcess());
 
     juce::PopupMenu::dismissAllActiveMenus();

@@ -23,6 +23,9 @@ namespace
 {
 using SoundIdLogText::withConnection;
 
+/** The device command "Import SoundID Profile", which every published device gets. */
+constexpr int importCommandId = 8;
+
 juce::File runningBundle()
 {
     return juce::File::getSpecialLocation (juce::File::currentApplicationFile);
@@ -49,7 +52,7 @@ SoundIdManager::SoundIdManager (NetworkController& controller, std::function<voi
 
 SoundIdManager::~SoundIdManager()
 {
-    devicesTree.removeListener (this);
+    setDeviceServer (nullptr, nullptr);
     soundIdController.onConnectionAccepted = nullptr;
     soundIdController.onConnectionClosed = nullptr;
 }
@@ -76,10 +79,21 @@ void SoundIdManager::registerLinkHandlers()
 void SoundIdManager::setDeviceServer (NetworkDeviceServer* publisher, shared::CommandManager* commands)
 {
     devicesTree.removeListener (this);
+
+    if (commandManager != nullptr)
+        commandManager->unregisterOnEveryDevice (devicesTree, importCommandId);
+
     deviceServer = publisher;
     commandManager = commands;
     devicesTree = publisher != nullptr ? publisher->getDevicesTree() : juce::ValueTree();
     devicesTree.addListener (this);
+
+    if (commandManager != nullptr && devicesTree.isValid())
+        commandManager->registerOnEveryDevice (devicesTree, importCommandId, "Import SoundID Profile",
+                                               [this] (int) -> shared::CommandManager::Handler {
+                                                   return [this] (shared::messages::CommandMessage<106>& command)
+                                                   { handleImportCommand (command.value); };
+                                               });
 }
 
 bool SoundIdManager::start()
@@ -292,16 +306,6 @@ void SoundIdManager::handleExportAbortedMessage (const juce::String&)
 {
     shared::messages::SoundIdExportAbortedMessage message;
     sendToClients (message);
-}
-
-void SoundIdManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
-{
-    if (parent != devicesTree || !child.hasType (IDs::Device) || commandManager == nullptr)
-        return;
-
-    commandManager->registerHandler (child, 8, "Import SoundID Profile",
-                                     [this] (shared::messages::CommandMessage<106>& command)
-                                     { handleImportCommand (command.value); });
 }
 
 void SoundIdManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)

@@ -50,8 +50,8 @@ public:
     SoundIdManager (Corvane::VexaSoundId::NetworkController& controller, std::function<void (bool)> onProfileHandled);
     ~SoundIdManager() override;
 
-    /** Attaches the device publisher and the command registry and listens to the published
-        `Devices` tree; devices added from now on get command 8. */
+    /** Attaches the device publisher and the command registry (which must outlive this manager)
+        and listens to the published `Devices` tree; devices added from now on get command 8. */
     void setDeviceServer (NetworkDeviceServer* server, shared::CommandManager* commandManager);
 
     /** Starts the link's server (listening and announced). */
@@ -98,7 +98,6 @@ public:
         is started. */
     void setControlApplicationLauncher (std::function<juce::File()> ownBundle, Launcher launcher);
 
-    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree&) override {}
 

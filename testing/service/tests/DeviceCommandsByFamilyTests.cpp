@@ -43,14 +43,14 @@ TEST_F (DeviceCommandsByFamily, EachFamilyPublishesItsOwnCommands)
     compactCommands.addArray (profileCommands);
     compactCommands.add ("5 Save To A New Profile");
 
-    // The profile import and the SoundID import add their commands to every published device,
-    // after the device's own.
-    flagshipCommands.addArray ({"9 Import Vexa Profile", "8 Import SoundID Profile"});
-    compactCommands.addArray ({"9 Import Vexa Profile", "8 Import SoundID Profile"});
+    // The SoundID import and the profile import add their commands to every published device,
+    // after the device's own, in the order the service attaches them.
+    flagshipCommands.addArray ({"8 Import SoundID Profile", "9 Import Vexa Profile"});
+    compactCommands.addArray ({"8 Import SoundID Profile", "9 Import Vexa Profile"});
 
     EXPECT_EQ (commandsOf (flagship).joinIntoString (", "), flagshipCommands.joinIntoString (", "));
     EXPECT_EQ (commandsOf (dax).joinIntoString (", "),
-               "0 Save Preset, 1 Load Preset, 9 Import Vexa Profile, 8 Import SoundID Profile");
+               "0 Save Preset, 1 Load Preset, 8 Import SoundID Profile, 9 Import Vexa Profile");
     EXPECT_EQ (commandsOf (compact).joinIntoString (", "), compactCommands.joinIntoString (", "));
     EXPECT_TRUE (device (compact).getChildWithName (IDs::Presets).isValid());
 }

@@ -87,14 +87,14 @@ TEST_F (FirmwareUpdate, AnOldFlagshipIsPublishedBareAndWithoutAnUpdaterTheServic
     ASSERT_TRUE (connectClient (2));
 
     // Common properties only: no commands of its own, meters, value models, presets or state;
-    // the profile and SoundID imports' commands, which every published device gets, are all it
+    // the SoundID and profile imports' commands, which every published device gets, are all it
     // offers.
     EXPECT_EQ (device (old)[IDs::version].toString(), "1.1.3");
     ASSERT_EQ (device (old).getNumChildren(), 1);
     const auto commands = device (old).getChildWithName (IDs::CMDs);
     ASSERT_EQ (commands.getNumChildren(), 2);
-    EXPECT_EQ ((int) commands.getChild (0)[IDs::value], 9);
-    EXPECT_EQ ((int) commands.getChild (1)[IDs::value], 8);
+    EXPECT_EQ ((int) commands.getChild (0)[IDs::value], 8);
+    EXPECT_EQ ((int) commands.getChild (1)[IDs::value], 9);
     EXPECT_GT (device (current).getNumChildren(), 0);
 
     const auto alert = awaitAlert();

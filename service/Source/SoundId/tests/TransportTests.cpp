@@ -5,6 +5,8 @@
 
 #include "testing/LogCapture.h"
 
+#include <algorithm>
+
 using namespace Corvane::VexaSoundId;
 using namespace Corvane::VexaSoundId::test;
 using corvane::test::LogCapture;
@@ -22,12 +24,26 @@ wire::Bytes measurementRequest (std::uint32_t value)
     return wire::join ({wire::header (110), wire::u32 (value)});
 }
 
-/** Sends a last, valid request and waits for it: everything sent before has been handled. */
+/** How many of the requests `sync` sends have been handled. */
+size_t syncsHandled (const LinkFixture& link)
+{
+    return (size_t) std::count_if (link.handled.begin(), link.handled.end(),
+                                   [] (const Handled& h)
+                                   {
+                                       const auto* setup =
+                                           dynamic_cast<const MeasurementSetupMessage*> (h.message.get());
+                                       return setup != nullptr && setup->value == 0xFEEDu;
+                                   });
+}
+
+/** Sends a last, valid request and waits for it: everything sent before has been handled. (It
+    waits for that request itself: a request sent before may still be on its way when this
+    starts, and its arrival is not the sign.) */
 void sync (LinkFixture& link, RawSoundIdClient& client)
 {
-    const auto before = link.handled.size();
+    const auto before = syncsHandled (link);
     ASSERT_TRUE (client.send (wire::frame (measurementRequest (0xFEED))));
-    ASSERT_TRUE (pumpUntil ([&] { return link.handled.size() > before; }));
+    ASSERT_TRUE (pumpUntil ([&] { return syncsHandled (link) > before; }));
     EXPECT_EQ (link.handled.back().as<MeasurementSetupMessage>().value, 0xFEEDu);
 }
 } // namespace
