@@ -1,6 +1,7 @@
 #pragma once
 
 #include "TestDevice.h"
+#include "eq/Filter.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
@@ -64,6 +65,33 @@ struct EqTestChannel
         setBand (2, 8, 4000, 5.0, 3.0);
         setBand (16, 4, 80, 3.0, 0.7);
         setBand (18, 6, 10000, -2.0, 0.7);
+    }
+
+    /** The device's coefficient texts for the bands as they stand, as a device in coefficient
+        mode holds them: each band's biquad at 44.1 kHz, the unused slots passing the signal
+        unchanged; then coefficient mode on. */
+    void setCoefficientsAndMode() const
+    {
+        namespace IDs = shared::IDs;
+
+        for (int index = 0; index < DeviceTreeBuilder::numBands; ++index)
+        {
+            const int type = param (index, IDs::filterType)[IDs::value];
+            juce::var words;
+
+            if (type == shared::FilterIds::bypass)
+                words = juce::Array<juce::var>{1, 0, 0, 0, 0};
+            else
+                shared::Filter::calculateBiquadFilter (44100.0f, (shared::FilterIds::FilterTypeId) type,
+                                                       (float) param (index, IDs::freq)[IDs::value],
+                                                       (float) param (index, IDs::gain)[IDs::value],
+                                                       (float) param (index, IDs::quality)[IDs::value], words);
+
+            set (index, IDs::coef44_1, juce::JSON::toString (words, true));
+        }
+
+        auto node = channel;
+        shared::ValueTreeHelpers::getParameter (node, IDs::coefficientMode, false).setProperty (IDs::value, 1, nullptr);
     }
 };
 } // namespace corvane::test

@@ -67,7 +67,8 @@ TEST_F (ClientProgram, StartsWithItsLogLaunchesTheServiceAndEndsOnSigterm)
 {
     auto client = start();
     ASSERT_TRUE (log().waitForLine ("XSV Launching: " + servicePath() + " "));
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launches.existsAsFile(); }));
+    // The shell creates the file before it writes the line: wait for the line.
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launches.loadFileAsString().endsWithChar ('\n'); }));
     EXPECT_EQ (launches.loadFileAsString().trim(), "launched");
 
     const auto lines = log().newestLines();

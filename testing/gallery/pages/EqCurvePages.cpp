@@ -3,7 +3,6 @@
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
-#include "eq/Filter.h"
 #include "panels/EqCurve.h"
 #include "testing/gui/EqTestChannel.h"
 
@@ -12,31 +11,6 @@ namespace corvane::gallery
 namespace
 {
 namespace IDs = shared::IDs;
-
-/** The device's coefficient texts for the showcase channel, as a device in coefficient mode holds
-    them: each band's biquad at 44.1 kHz, the unused slots passing the signal unchanged. */
-void setShowcaseCoefficients (test::EqTestChannel& channel)
-{
-    for (int index = 0; index < test::DeviceTreeBuilder::numBands; ++index)
-    {
-        const auto band = channel.band (index);
-        const int type = channel.param (index, IDs::filterType)[IDs::value];
-        juce::var words;
-
-        if (type == shared::FilterIds::bypass)
-            words = juce::Array<juce::var>{1, 0, 0, 0, 0};
-        else
-            shared::Filter::calculateBiquadFilter (44100.0f, (shared::FilterIds::FilterTypeId) type,
-                                                   (float) channel.param (index, IDs::freq)[IDs::value],
-                                                   (float) channel.param (index, IDs::gain)[IDs::value],
-                                                   (float) channel.param (index, IDs::quality)[IDs::value], words);
-
-        channel.set (index, IDs::coef44_1, juce::JSON::toString (words, true));
-    }
-
-    shared::ValueTreeHelpers::getParameter (channel.channel, IDs::coefficientMode, false)
-        .setProperty (IDs::value, 1, nullptr);
-}
 
 /** One curve on a channel of its own, filling the cell or at a fixed size in its middle. */
 class CurveCell : public juce::Component
@@ -57,7 +31,7 @@ public:
         channel.setShowcase();
 
         if (look == Look::coefficients)
-            setShowcaseCoefficients (channel);
+            channel.setCoefficientsAndMode();
 
         curve.setModel (channel.channel, channel.service(), nullptr);
         addAndMakeVisible (curve);

@@ -1,0 +1,266 @@
+// The EQ window of the client's real application object on the test host's simulated devices,
+// through the real service, zeroconf on loopback and the peer layer: the window manager opens it,
+// the chooser picks output 5, a GAIN drag reaches that output's band at the device and the undo
+// button takes it back there, Ctrl+Right steps to the next band, and coefficient mode or an
+// unavailable EQ switched from another client bring their banners. The window is kept as a
+// picture per theme.
+
+#include "app/VexUndoManager.h"
+#include "model/IDs.h"
+#include "panels/EqPanel.h"
+#include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
+#include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/InputDriver.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/TestArtefacts.h"
+#include "testing/service/HostTest.h"
+#include "windows/EqWindow.h"
+#include "windows/WindowIDs.h"
+#include "windows/WindowManager.h"
+
+namespace corvane::test
+{
+namespace
+{
+namespace IDs = shared::IDs;
+
+juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
+{
+    for (const auto& child : parent)
+        if (child.hasType (type) && (int) child[IDs::index] == index)
+            return child;
+
+    return {};
+}
+
+bool isActive (juce::ApplicationCommandTarget& target, juce::CommandID id)
+{
+    juce::ApplicationCommandInfo info (id);
+    target.getCommandInfo (id, info);
+    return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
+}
+
+/** The application in a process of its own next to the test host, and a client B that edits the
+    device from outside. */
+class EqWindowEndToEnd : public HostTest
+{
+protected:
+    void plugAndStart (const juce::String& plugLine, const juce::String& uid)
+    {
+        location = uid;
+        ASSERT_TRUE (plugAndWaitForPublication (plugLine));
+        b = connectClient ("B");
+        ASSERT_TRUE (waitForDevices ({b.get()}, 1));
+
+        // Every published tree lists its outputs in index order from 0, which the per-output
+        // undo histories rely on.
+        const auto outputs = state (*b).getChildWithName (IDs::Outputs);
+        ASSERT_GT (outputs.getNumChildren(), 0);
+
+        for (int i = 0; i < outputs.getNumChildren(); ++i)
+            EXPECT_EQ ((int) outputs.getChild (i)[IDs::index], i);
+
+        juce::Desktop::getInstance().getDisplays();
+        tolerateXErrors();
+        fixture = std::make_unique<ApplicationFixture>();
+        fixture->initialise();
+        ASSERT_NE (manager(), nullptr);
+
+        // The window manager's show request, as the menu's command 4 makes it, once the
+        // application holds the device.
+        ASSERT_TRUE (pumpUntil (
+            [this]
+            {
+                manager()->perform (juce::ApplicationCommandTarget::InvocationInfo (WindowManager::showEqWindow));
+                return window() != nullptr;
+            },
+            generousWaitMs));
+        window()->setSize (900, 700);
+        ASSERT_NE (window()->getEqPanel(), nullptr);
+    }
+
+    void TearDown() override
+    {
+        fixture.reset();
+        b.reset();
+        HostTest::TearDown();
+    }
+
+    WindowManager* manager() { return fixture->getApplication().getWindowManager(); }
+    EqWindow* window() { return dynamic_cast<EqWindow*> (manager()->getWindowWithID (Window::IDs::EqWindow)); }
+    EqPanel& panel() { return *window()->getEqPanel(); }
+
+    juce::ValueTree state (ServiceClient& client) const
+    {
+        return client.getDevice (juce::String (location.getHexValue32())).getChildWithName (IDs::State);
+    }
+
+    /** The application's own mirror of the device's State. */
+    juce::ValueTree applicationState() const
+    {
+        return fixture->getApplication().getDeviceTree().getChildWithName (IDs::State);
+    }
+
+    static juce::ValueTree roomCorrection (const juce::ValueTree& state, int output)
+    {
+        return childWithIndex (state.getChildWithName (IDs::RoomCorrection), IDs::Channel, output);
+    }
+
+    static juce::ValueTree param (const juce::ValueTree& tree, const juce::String& name)
+    {
+        return ServiceClient::findParam (tree, name);
+    }
+
+    /** The band blocks the device received for band `band` of output `output`. */
+    juce::Array<juce::var> bandWrites (int output, int band)
+    {
+        const auto list =
+            command ("journal " + location + " request=3 get=0 unit=61 value=" + juce::String (output << 8 | band))
+                .json();
+        return list.isArray() ? *list.getArray() : juce::Array<juce::var>();
+    }
+
+    /** The gain of a band block in dB: bytes 4 and 5, little-endian, signed, 1/256 dB. */
+    static double gainOf (const juce::var& write)
+    {
+        juce::MemoryBlock bytes;
+        bytes.loadFromHexString (write["data"].toString());
+        const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+        return bytes.getSize() >= 6 ? (juce::int16) (data[4] | data[5] << 8) / 256.0 : -1000.0;
+    }
+
+    bool deviceHasGain (int output, int band, double gain)
+    {
+        return pumpUntil (
+            [&]
+            {
+                const auto writes = bandWrites (output, band);
+                return !writes.isEmpty() && std::abs (gainOf (writes.getLast()) - gain) < 0.02;
+            },
+            generousWaitMs);
+    }
+
+    void keepPictures (const juce::String& name)
+    {
+        TestArtefacts::writePng (OffscreenRenderer::render (*window()), name + "-dark");
+        manager()->switchTheme();
+        pumpFor (100);
+        TestArtefacts::writePng (OffscreenRenderer::render (*window()), name + "-light");
+        manager()->switchTheme();
+    }
+
+    juce::String location;
+    std::unique_ptr<ServiceClient> b;
+    std::unique_ptr<ApplicationFixture> fixture;
+};
+
+TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
+{
+    plugAndStart ("plug flagship e 114 1100000", "1100000");
+
+    if (HasFatalFailure())
+        return;
+
+    // B puts output 5's bands into the device's usual shape: user band 0 at 1 kHz, the other
+    // user slots unused, a low shelf on 16 and a high shelf on 18.
+    const auto setBand = [&] (int index, int type, int frequency)
+    {
+        const auto band = childWithIndex (roomCorrection (state (*b), 5), IDs::Band, index);
+
+        for (const auto& [name, value] : {std::pair<juce::String, juce::var>{IDs::filterType, type},
+                                          {IDs::freq, frequency},
+                                          {IDs::gain, 0.0},
+                                          {IDs::quality, 1.0}})
+            param (band, name).setProperty (IDs::value, value, nullptr);
+    };
+
+    for (int index = 1; index < 20; ++index)
+        setBand (index, 11, 1000);
+
+    setBand (16, 4, 100);
+    setBand (18, 6, 8000);
+    setBand (0, 8, 1000);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto band = childWithIndex (roomCorrection (applicationState(), 5), IDs::Band, 0);
+            return (int) param (band, IDs::filterType)[IDs::value] == 8;
+        },
+        generousWaitMs));
+
+    // Output 5 chosen in the window's chooser: the window remembers it.
+    panel().getChooser().setSelectedId (5, juce::sendNotificationSync);
+    pumpFor (100);
+    const auto eqState = manager()->getUiStateForWindow (Window::IDs::EqWindow);
+    EXPECT_EQ ((int) eqState[UI::IDs::OutputSelected], 5);
+    EXPECT_EQ ((int) eqState[UI::IDs::OutputGroupSelected], 1);
+    ASSERT_EQ (panel().getUndoManager(), VexUndoManager::getOutputUndoManager (5));
+    ASSERT_TRUE (panel().getGainKnob().isShowing());
+
+    // A GAIN drag upwards raises the current band's gain at the device; undo takes it back.
+    const auto band = panel().getBandIndex();
+    InputDriver driver (*window());
+    auto& gain = panel().getGainKnob();
+    const auto centre = InputDriver::centreOf (gain);
+    driver.drag (gain, centre, centre.translated (0.0f, -30.0f));
+    const auto dragged = (double) param (childWithIndex (roomCorrection (applicationState(), 5), IDs::Band, band),
+                                         IDs::gain)[IDs::value];
+    EXPECT_GT (dragged, 0.0);
+    EXPECT_TRUE (deviceHasGain (5, band, dragged)) << dragged;
+    const auto gainAtB = [&] {
+        return (double) param (childWithIndex (roomCorrection (state (*b), 5), IDs::Band, band), IDs::gain)[IDs::value];
+    };
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (gainAtB() - dragged) < 0.001; }, generousWaitMs)) << gainAtB();
+
+    driver.click (panel().getUndoButton());
+    EXPECT_TRUE (deviceHasGain (5, band, 0.0));
+    EXPECT_TRUE (pumpUntil ([&] { return gainAtB() == 0.0; }, generousWaitMs)) << gainAtB();
+
+    // Ctrl+Right in the window steps to the next band.
+    window()->toFront (true);
+    juce::Component::unfocusAllComponents();
+    pumpFor (100);
+    const auto before = panel().getBandIndex();
+    driver.keyPress (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0));
+    EXPECT_TRUE (pumpUntil ([&] { return panel().getBandIndex() != before; }, generousWaitMs)) << before;
+
+    // Coefficient mode switched on by B: the banner, and no band commands.
+    param (roomCorrection (state (*b), 5), IDs::coefficientMode).setProperty (IDs::value, 1, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return panel().isCoefficientMode() && !panel().isAnimating(); }, generousWaitMs));
+    EXPECT_TRUE (panel().getBanner().isVisible());
+    EXPECT_EQ (panel().getBannerText(), "SONARWORKS CALIBRATED EQ");
+    EXPECT_FALSE (panel().getGainKnob().isVisible());
+    EXPECT_FALSE (isActive (*window(), EqPanel::nextBand));
+    EXPECT_FALSE (isActive (*window(), EqPanel::previousBand));
+
+    keepPictures ("eq-window-coefficient-mode");
+    param (roomCorrection (state (*b), 5), IDs::coefficientMode).setProperty (IDs::value, 0, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return !panel().isCoefficientMode() && !panel().isAnimating(); }, generousWaitMs));
+    EXPECT_TRUE (isActive (*window(), EqPanel::nextBand));
+    keepPictures ("eq-window-output-5");
+}
+
+TEST_F (EqWindowEndToEnd, UnavailableEqOnTheCompactDevicesSub)
+{
+    plugAndStart ("plug compact 13 100 205", "205");
+
+    if (HasFatalFailure())
+        return;
+
+    panel().getChooser().setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (panel().getChooser().getText(), "SUB");
+    EXPECT_FALSE (panel().getSoloButton().isVisible());
+    EXPECT_TRUE (panel().getCurve().isEnabled());
+
+    param (roomCorrection (state (*b), 3), IDs::eqControlsAvailable).setProperty (IDs::value, 0, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return !panel().isEqAvailable() && !panel().isAnimating(); }, generousWaitMs));
+    EXPECT_TRUE (panel().getBanner().isVisible());
+    EXPECT_EQ (panel().getBannerText(), "SONARWORKS PROFILE - EQ NOT AVAILABLE");
+    EXPECT_FALSE (panel().getCurve().isEnabled());
+    EXPECT_TRUE (panel().getCurve().hasDisabledOverlay());
+    EXPECT_FALSE (isActive (*window(), EqPanel::nextBand));
+    keepPictures ("eq-window-eq-unavailable");
+}
+} // namespace
+} // namespace corvane::test
