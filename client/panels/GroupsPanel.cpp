@@ -150,10 +150,9 @@ void GroupsPanel::mouseDown (const juce::MouseEvent& event)
     menu.addItem (SpeakerSetup::DELAY, "DELAY");
     menu.addItem (SpeakerSetup::CROSSOVER, "CROSSOVER");
 
-    menu.showMenuAsync ({},
-                        [panel = juce::Component::SafePointer<GroupsPanel> (this),
-                         target = juce::Component::SafePointer<GroupControlComponent> (row)] (int choice)
-                        { pasteMenuAnswered (panel, target, choice); });
+    showMenu (menu, [panel = juce::Component::SafePointer<GroupsPanel> (this),
+                     target = juce::Component::SafePointer<GroupControlComponent> (row)] (int choice)
+              { pasteMenuAnswered (panel, target, choice); });
 }
 
 void GroupsPanel::pasteMenuAnswered (juce::Component::SafePointer<GroupsPanel> panel,

@@ -6,6 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -42,6 +43,12 @@ public:
 
     const std::map<int, std::vector<int>>& getGroups() const noexcept { return groups; }
     const std::vector<std::unique_ptr<GroupControlComponent>>& getRows() const noexcept { return rows; }
+
+    /** Shows the paste menu and later calls back with the choice; by default an asynchronous
+        popup menu with default options. */
+    std::function<void (const juce::PopupMenu&, std::function<void (int)>)> showMenu =
+        [] (const juce::PopupMenu& menu, std::function<void (int)> answer)
+    { juce::PopupMenu (menu).showMenuAsync ({}, std::move (answer)); };
 
     void mouseDown (const juce::MouseEvent&) override;
     void resized() override;

@@ -100,7 +100,8 @@ void SetupPanel::resized()
     const int t = juce::jmin (bounds.getHeight(), tabHeight);
     const int speakerWidth = juce::jmin (bounds.getWidth(), tabWidth);
     speakerTab.setBounds (bounds.getX(), bounds.getY(), speakerWidth, t);
-    profileTab.setBounds (speakerTab.getRight(), bounds.getY(), juce::jmin (bounds.getWidth() - speakerWidth, tabWidth), t);
+    profileTab.setBounds (speakerTab.getRight(), bounds.getY(), juce::jmin (bounds.getWidth() - speakerWidth, tabWidth),
+                          t);
 
     const auto pages = bounds.withTrimmedTop (t);
     speakerSetup.setBounds (pages);

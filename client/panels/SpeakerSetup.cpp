@@ -65,8 +65,8 @@ SpeakerSetup::SpeakerSetup (juce::ValueTree& uiStateTree, ComponentCommandManage
     for (auto* button : {&delaySwitch, &crossoverSwitch})
         button->getProperties().set ("style", 7);
 
-    lockButton.setIcon (resourceText (BinaryData::LockedIcon_svg, BinaryData::LockedIcon_svgSize),
-                        juce::Colours::white, lockIconScale);
+    lockButton.setIcon (resourceText (BinaryData::LockedIcon_svg, BinaryData::LockedIcon_svgSize), juce::Colours::white,
+                        lockIconScale);
     lockButton.getProperties().set ("style", 1);
     lockButton.setColour (juce::TextButton::buttonColourId, juce::Colours::transparentBlack);
     lockButton.setColour (juce::TextButton::buttonOnColourId, VEX::white);
@@ -149,7 +149,8 @@ void SpeakerSetup::bindControls()
     bindKnob (crossoverKnob, selectedRoomCorrectionChannel, IDs::crossover);
     crossoverPresent = (bool) crossoverKnob.getProperties()["bound"];
 
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&crossoverKnob, &crossoverLabel, &crossoverSwitch})
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*>{&crossoverKnob, &crossoverLabel, &crossoverSwitch})
         c->setVisible (crossoverPresent);
 
     bindSwitch (crossoverSwitch, selectedRoomCorrectionChannel, IDs::crossoverEnabled);
@@ -163,9 +164,8 @@ void SpeakerSetup::bindControls()
             param, IDs::value,
             [this] (const juce::var& value)
             {
-                const bool locked = value.isBool() || value.isInt() || value.isInt64() || value.isDouble()
-                                        ? (bool) value
-                                        : false;
+                const bool locked =
+                    value.isBool() || value.isInt() || value.isInt64() || value.isDouble() ? (bool) value : false;
                 lockButton.setVisible (locked);
                 lockButton.valueChangeRequest (locked);
                 updateAutoLock();
@@ -199,8 +199,8 @@ void SpeakerSetup::updateEnablement()
 {
     const bool locked = lockButton.getToggleState();
 
-    for (juce::Component* c : std::initializer_list<juce::Component*>{&delayKnob, &crossoverKnob, &trimKnob,
-                                                                      &delaySwitch, &crossoverSwitch})
+    for (juce::Component* c :
+         std::initializer_list<juce::Component*>{&delayKnob, &crossoverKnob, &trimKnob, &delaySwitch, &crossoverSwitch})
         c->setEnabled (!locked && (bool) c->getProperties().getWithDefault ("bound", false));
 }
 

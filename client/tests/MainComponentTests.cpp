@@ -238,7 +238,7 @@ TEST (MainComponent, PicturesOfTheContentPerThemeDeviceAndPanel)
                 if (system)
                     EXPECT_GT (probe.count ({700, 600, 400, 100}, background, 2), 0);
                 else
-                    EXPECT_TRUE (f.main->getContentPanel().getSetupPanel().getSpeakerSetup().isShowing());
+                    EXPECT_TRUE (f.main->getContentPanel().getLayout().isSetupShown());
             }
 }
 } // namespace

@@ -57,9 +57,15 @@ TEST (SetupPanel, TabsSwitchPagesAndTheSpeakerTabTakesTheGroupColour)
 
     const auto grey = juce::Colours::lightgrey.withAlpha (0.6f);
     const std::pair<juce::var, juce::Colour> cases[] = {
-        {juce::var(), juce::Colour (0xff572c7a)}, {0, juce::Colour (0xff7c63f7)}, {1, juce::Colour (0xff2d82d7)},
-        {2, juce::Colour (0xff572c7a)},          {3, juce::Colour (0xff00a177)}, {4, juce::Colour (0xff572c7a)},
-        {5, grey},                               {-1, grey},                     {"FRONTS", grey},
+        {juce::var(), juce::Colour (0xff572c7a)},
+        {0, juce::Colour (0xff7c63f7)},
+        {1, juce::Colour (0xff2d82d7)},
+        {2, juce::Colour (0xff572c7a)},
+        {3, juce::Colour (0xff00a177)},
+        {4, juce::Colour (0xff572c7a)},
+        {5, grey},
+        {-1, grey},
+        {"FRONTS", grey},
     };
 
     for (const auto& [group, colour] : cases)
@@ -164,7 +170,8 @@ TEST (SpeakerSetup, StripLayoutFollowsWidthAndCrossover)
         EXPECT_EQ (page.getCrossoverKnob().isVisible(), c.crossover);
         EXPECT_EQ (page.getCrossoverSwitch().isVisible(), c.crossover);
         EXPECT_EQ (page.getCrossoverLabel().isVisible(), c.crossover);
-        EXPECT_EQ (page.getDelaySwitch().getBounds(), juce::Rectangle<int> (c.delayX + c.knob - 25 + 15, 291 + 98 - 25 - 8, 25, 25));
+        EXPECT_EQ (page.getDelaySwitch().getBounds(),
+                   juce::Rectangle<int> (c.delayX + c.knob - 25 + 15, 291 + 98 - 25 - 8, 25, 25));
 
         if (c.crossover)
             EXPECT_EQ (page.getCrossoverKnob().getX(), c.delayX + c.knob + c.gap);
