@@ -107,6 +107,16 @@ void ProfileSetup::resized()
 
     const int top = y + band + (h - band - 220) / 2;
     const int cx = x + (w - 200) / 2;
-    trimLabel.setBounds (cx, top, 200, 60);
     trimKnob.setBounds (cx, top + 70, 200, 150);
+
+    // The two-line caption keeps its own font and area: placed after the knob, whose move would
+    // fit it to one line above the knob. Its longer line must fit the width unsqueezed, or the
+    // words wrap onto a third line that the area cuts off.
+    auto captionFont = panelFont (22.0f, "SemiBold", false);
+
+    for (float height = 22.0f; height > 10.0f && captionFont.getStringWidthFloat ("SPEAKER PROFILE") > 196.0f;)
+        captionFont = panelFont (height -= 1.0f, "SemiBold", false);
+
+    trimLabel.setFont (captionFont);
+    trimLabel.setBounds (cx, top, 200, 60);
 }

@@ -6,10 +6,8 @@
 #include "GalleryPage.h"
 #include "model/IDs.h"
 #include "panels/EqPanel.h"
-#include "panels/GroupsPanel.h"
 #include "panels/ProfileOverwriteDialogueComponent.h"
 #include "panels/ProfilesPanel.h"
-#include "panels/SetupPanel.h"
 
 namespace corvane::gallery
 {
@@ -40,17 +38,15 @@ juce::ValueTree createProfiles()
     return profiles;
 }
 
-/** The page, with what the panels need to live: the command map of the EQ editors. It is
+/** The page, with what the panels need to live: the command map of the EQ editor. It is
     declared before the grid, so it outlives the panels. */
 class StandInsPage : public juce::Component
 {
 public:
     StandInsPage()
     {
-        grid.add (std::make_unique<GroupsPanel>(), "GroupsPanel");
         grid.add (std::make_unique<ProfilesPanel> (juce::ValueTree()), "ProfilesPanel");
 
-        grid.add (std::make_unique<SetupPanel> (uiState, &commands), "SetupPanel with its EqPanel");
         grid.add (std::make_unique<EqPanel> (true, false, &windowCommands, true), "EqPanel");
         grid.add (std::make_unique<ProfileOverwriteDialogueComponent> (createProfiles(), nullptr, "Studio B"),
                   "ProfileOverwriteDialogueComponent");
@@ -60,8 +56,7 @@ public:
     }
 
 private:
-    ComponentCommandManager commands, windowCommands;
-    juce::ValueTree uiState{"UiState"};
+    ComponentCommandManager windowCommands;
     GalleryGrid grid{2, 480, 600};
 };
 
