@@ -15,7 +15,8 @@ ContentPanel::ContentPanel (shared::NetworkDeviceClient& deviceMirror, corvane::
                             ComponentCommandManager* commandManager)
     : meterBridge (client, MeterGroupComponent::STYLE (0))
     , profilesPanel (uiState)
-    , roomPanel (uiState.createCopy(), true, -1, -1)
+    // The room view shares the UI state with the setup panel, which follows its selection.
+    , roomPanel (uiState, true, -1, -1)
     , setupPanel (uiState, commandManager)
     , meterClient (client)
     , networkController (controller)

@@ -1,42 +1,120 @@
 #include "SetupPanel.h"
 
-#include "PanelPlaceholder.h"
+#include "lookandfeel/VexLookAndFeel.h"
+#include "lookandfeel/VexPalette.h"
+#include "windows/WindowIDs.h"
+
+namespace
+{
+constexpr int tabWidth = 122;
+constexpr int tabHeight = 65;
+} // namespace
 
 SetupPanel::SetupPanel (juce::ValueTree& uiStateTree, ComponentCommandManager* manager)
     : juce::Component ("SETUP")
+    , speakerSetup (uiStateTree, manager)
     , uiState (uiStateTree)
-    , eqPanel (false, true, manager, false)
 {
-    addAndMakeVisible (eqPanel);
+    const std::pair<AccessibleTextButton*, const char*> tabs[] = {{&speakerTab, "Speaker Setup"},
+                                                                  {&profileTab, "Profile Setup"}};
+
+    for (auto [tab, title] : tabs)
+    {
+        tab->getProperties().set ("style", 0);
+        tab->getProperties().set ("fontHeight", 12.0);
+        tab->setConnectedEdges (juce::Button::ConnectedOnRight);
+        tab->setRadioGroupId (1, juce::sendNotification);
+        tab->setTitle (title);
+        addAndMakeVisible (tab);
+    }
+
+    speakerTab.setToggleState (true, juce::dontSendNotification);
+    speakerTab.onClick = [this] { showSpeakerPage (true); };
+    profileTab.onClick = [this] { showSpeakerPage (false); };
+
+    addAndMakeVisible (speakerSetup);
+    addChildComponent (profileSetup);
+
+    uiState.addListener (this);
+    lookAndFeelChanged();
 }
 
-SetupPanel::~SetupPanel() = default;
-
-void SetupPanel::setModel (const juce::ValueTree& state, std::shared_ptr<shared::ValueModelService>, CopiedState*)
+SetupPanel::~SetupPanel()
 {
-    PanelPlaceholder::log ("SetupPanel::setModel", PanelPlaceholder::describe (state));
+    uiState.removeListener (this);
+}
+
+void SetupPanel::setModel (const juce::ValueTree& state, std::shared_ptr<shared::ValueModelService> service,
+                           CopiedState* clipboard)
+{
+    speakerSetup.setModel (state, service, clipboard);
+    profileSetup.setModel (state, service);
+    stateChanged();
 }
 
 void SetupPanel::setHidden (bool shouldBeHidden)
 {
-    PanelPlaceholder::log ("SetupPanel::setHidden", shouldBeHidden ? "true" : "false");
-
     if (shouldBeHidden == hidden)
         return;
 
     hidden = shouldBeHidden;
-    eqPanel.setHidden (hidden);
+    speakerSetup.setHidden (hidden);
+}
+
+void SetupPanel::showSpeakerPage (bool speaker)
+{
+    speakerTab.setToggleState (speaker, juce::dontSendNotification);
+    profileTab.setToggleState (!speaker, juce::dontSendNotification);
+    speakerSetup.setVisible (speaker);
+    profileSetup.setVisible (!speaker);
+}
+
+void SetupPanel::stateChanged()
+{
+    // Absent is group 4; text or any other kind of value names no group.
+    const auto value = uiState.getProperty (UI::IDs::OutputGroupSelected);
+    const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
+    const int group = value.isVoid() ? 4 : number ? (int) value : -1;
+    speakerTab.setColour (juce::TextButton::buttonOnColourId, VEX::getSpeakerGroupColour (group));
+}
+
+void SetupPanel::lookAndFeelChanged()
+{
+    speakerTab.setColour (juce::TextButton::textColourOnId, VEX::white);
+
+    if (auto* vex = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
+        if (vex->getThemeId() == VEX::ThemeId::light)
+            profileTab.setColour (juce::TextButton::textColourOnId, findColour (juce::TextButton::textColourOffId));
 }
 
 void SetupPanel::paint (juce::Graphics& g)
 {
-    PanelPlaceholder::paint (g, *this, {});
-    g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (juce::Font (16.0f));
-    g.drawText ("SPEAKER SETUP", getLocalBounds().removeFromTop (headingHeight), juce::Justification::centred);
+    const auto tab = profileTab.getBounds().toFloat();
+    g.setColour (findColour (VEX::outlineColourId));
+    g.drawLine (tab.getRight(), tab.getY(), tab.getRight(), tab.getBottom(), 1.0f);
 }
 
 void SetupPanel::resized()
 {
-    eqPanel.setBounds (getLocalBounds().withTrimmedTop (headingHeight).reduced (8));
+    const auto bounds = getLocalBounds();
+    const int t = juce::jmin (bounds.getHeight(), tabHeight);
+    const int speakerWidth = juce::jmin (bounds.getWidth(), tabWidth);
+    speakerTab.setBounds (bounds.getX(), bounds.getY(), speakerWidth, t);
+    profileTab.setBounds (speakerTab.getRight(), bounds.getY(), juce::jmin (bounds.getWidth() - speakerWidth, tabWidth),
+                          t);
+
+    const auto pages = bounds.withTrimmedTop (t);
+    speakerSetup.setBounds (pages);
+    profileSetup.setBounds (pages);
+}
+
+void SetupPanel::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == UI::IDs::OutputGroupSelected)
+        stateChanged();
+}
+
+void SetupPanel::valueTreeRedirected (juce::ValueTree&)
+{
+    stateChanged();
 }

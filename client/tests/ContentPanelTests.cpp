@@ -165,14 +165,14 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
     const Case cases[] = {
         {"flagship",
          [] (TestDevice& d) { return d.getDevice(); },
-         {"SetupPanel::setModel State", "GroupsPanel::setModel", "Model preset: "},
+         {"Model preset: "},
          true,
          16,
          16,
          32},
         {"device gone",
          [] (TestDevice&) { return juce::ValueTree(); },
-         {"SetupPanel::setModel invalid", "GroupsPanel::setModel"},
+         {},
          false,
          0,
          0,
@@ -187,7 +187,11 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         corvane::test::LogCapture log;
         f.panel.deviceUpdate (c.tree (device), device.getService());
 
-        const auto lines = log.lines();
+        // The setup page's EQ editor reports its own binding; the rest are the panels' lines.
+        juce::StringArray lines;
+        for (const auto& line : log.lines())
+            if (!line.startsWith ("EqPanel::"))
+                lines.add (line);
         ASSERT_EQ (lines.size(), c.expected.size()) << log.all();
 
         for (int i = 0; i < lines.size(); ++i)
@@ -201,6 +205,10 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         EXPECT_EQ (master.getHeadphones().size(), c.meters ? 2u : 0u);
         EXPECT_EQ (f.panel.getMonitorPanel().getInputSource().getNumItems() > 0, c.meters);
         EXPECT_EQ (f.panel.getMonitorPanel().getOutputSource().isVisible(), c.meters);
+
+        // The setup page shows the selected output's trim, the groups panel one row per group.
+        EXPECT_EQ (f.panel.getSetupPanel().getSpeakerSetup().getTrimKnob().isBound(), c.meters);
+        EXPECT_EQ (f.panel.getGroupsPanel().getRows().empty(), !c.meters);
 
         auto& bridge = f.panel.getMeterBridge();
         EXPECT_EQ (bridge.getNumMeters() > 0, c.meters);

@@ -171,7 +171,8 @@ TEST (MainComponent, LosingTheDeviceClosesSetupAndSystem)
     EXPECT_FALSE (f.main->getContentPanel().getLayout().isSetupShown());
     EXPECT_TRUE (f.main->getContentPanel().isAccessible());
     EXPECT_TRUE (f.bar().getMixerButton().isVisible()) << "the control bar keeps its last model";
-    EXPECT_TRUE (log.hasLine ("SetupPanel::setModel invalid")) << log.all();
+    EXPECT_FALSE (f.main->getContentPanel().getSetupPanel().getSpeakerSetup().getTrimKnob().isBound())
+        << "the setup page lets go of the device";
     f.settle();
 }
 
@@ -231,9 +232,13 @@ TEST (MainComponent, PicturesOfTheContentPerThemeDeviceAndPanel)
                 EXPECT_TRUE (corvane::test::TestArtefacts::writePng (image, name));
 
                 // The panel shown fills the area below the control bar; the other is parked outside.
+                // The setup page covers it with the EQ editor and its strip.
                 const corvane::test::PixelProbe probe (image);
                 const auto background = f.main->findColour (VEX::panelBackgroundColourId);
-                EXPECT_GT (probe.count ({700, 600, 400, 100}, background, 2), 0);
+                if (system)
+                    EXPECT_GT (probe.count ({700, 600, 400, 100}, background, 2), 0);
+                else
+                    EXPECT_TRUE (f.main->getContentPanel().getLayout().isSetupShown());
             }
 }
 } // namespace

@@ -281,7 +281,10 @@ TEST_F (WindowManagerTest, TheEqWindowStartsOnOutputThreeThenFromTheMainWindowsC
     manager()->showWindow (Window::IDs::EqWindow);
     EXPECT_EQ (manager()->getWindowWithID (Window::IDs::EqWindow), nullptr);
 
+    // Without a choice in the main window the window starts on output 3; the room view makes the
+    // main window's choice as it binds, so that choice is taken away first.
     update (flagship());
+    manager()->getUiStateForWindow (Window::IDs::MainWindow).removeProperty (UI::IDs::OutputSelected, nullptr);
     manager()->showWindow (Window::IDs::EqWindow);
     auto* eq = dynamic_cast<EqWindow*> (manager()->getWindowWithID (Window::IDs::EqWindow));
     ASSERT_NE (eq, nullptr);
@@ -370,15 +373,18 @@ TEST_F (WindowManagerTest, TheEqWindowWritesItsOwnSelection)
     const auto eqState = manager()->getUiStateForWindow (Window::IDs::EqWindow);
     const auto mainState = manager()->getUiStateForWindow (Window::IDs::MainWindow);
     const auto state = device.getChildWithName (DeviceIDs::State);
+    const auto mainOutput = mainState[UI::IDs::OutputSelected];
+    const auto mainGroup = mainState[UI::IDs::OutputGroupSelected];
 
-    // Output 1's group is the first of its array, output 5's a single number.
+    // Output 1's group is the first of its array, output 5's a single number. The main window's
+    // choice (the room view's) stays as it was.
     for (const auto& [output, group] : {std::pair<int, int>{1, 2}, {5, 1}, {3, 2}})
     {
         eq->setModel (state, {}, output, nullptr);
         EXPECT_EQ ((int) eqState[UI::IDs::OutputSelected], output);
         EXPECT_EQ ((int) eqState[UI::IDs::OutputGroupSelected], group);
-        EXPECT_FALSE (mainState.hasProperty (UI::IDs::OutputSelected));
-        EXPECT_FALSE (mainState.hasProperty (UI::IDs::OutputGroupSelected));
+        EXPECT_EQ (mainState[UI::IDs::OutputSelected], mainOutput);
+        EXPECT_EQ (mainState[UI::IDs::OutputGroupSelected], mainGroup);
     }
 
     // The window's own band commands, the EQ panel's, reach the panel through the window's map.

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "CopiedState.h"
+#include "EqPanel.h"
+#include "SelectedOutputPanel.h"
+#include "SliderLabel.h"
+#include "parameters/PropertyListener.h"
+#include "values/ValueModelService.h"
+#include "widgets/ExtendedDrawableButton.h"
+#include "widgets/ParameterIconButton.h"
+#include "widgets/ParameterSlider.h"
+#include "widgets/ParameterTextButton.h"
+#include "windows/ComponentCommandManager.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+/** The speaker page of the setup panel: the selected output's EQ editor above a strip of TRIM,
+    DELAY and CROSSOVER knobs with the delay and crossover switches, a button that opens the EQ
+    window and, while the output's EQ runs on coefficients, a LOCKED/UNLOCKED button that guards
+    the strip. The knobs and switches write without undo. Message thread only. */
+class SpeakerSetup : public SelectedOutputPanel
+{
+public:
+    /** The sections of an output's settings that a paste covers. */
+    enum SETUP_SECTIONS
+    {
+        ALL = EqPanel::ALL,
+        EQ = EqPanel::EQ,
+        TRIM = EqPanel::TRIM,
+        DELAY = EqPanel::DELAY,
+        CROSSOVER = EqPanel::CROSSOVER
+    };
+
+    SpeakerSetup (juce::ValueTree& uiState, ComponentCommandManager* manager);
+    ~SpeakerSetup() override;
+
+    /** Binds the page to a device; the clipboard is not owned and may be null. */
+    void setModel (const juce::ValueTree& state, std::shared_ptr<shared::ValueModelService> service,
+                   CopiedState* clipboard);
+
+    /** Passes a change of the hidden flag on to the EQ editor. */
+    void setHidden (bool hidden);
+
+    /** Binds the strip to the selected output. A control whose parameter that output lacks is
+        unbound and disabled, so that no edit reaches an output shown before. */
+    void bindControls();
+
+    /** Shows the lock button's state and enables the strip exactly when it is unlocked. */
+    void updateAutoLock();
+
+    void resized() override;
+    void colourChanged() override;
+
+    // The parts, for the setup panel and for tests.
+    EqPanel& getEqPanel() noexcept { return eqPanel; }
+    ParameterSlider& getTrimKnob() noexcept { return trimKnob; }
+    ParameterSlider& getDelayKnob() noexcept { return delayKnob; }
+    ParameterSlider& getCrossoverKnob() noexcept { return crossoverKnob; }
+    ParameterTextButton& getDelaySwitch() noexcept { return delaySwitch; }
+    ParameterTextButton& getCrossoverSwitch() noexcept { return crossoverSwitch; }
+    SliderLabel& getTrimLabel() noexcept { return trimLabel; }
+    SliderLabel& getDelayLabel() noexcept { return delayLabel; }
+    SliderLabel& getCrossoverLabel() noexcept { return crossoverLabel; }
+    ParameterIconButton& getLockButton() noexcept { return lockButton; }
+    ExtendedDrawableButton& getEqWindowButton() noexcept { return eqWindowButton; }
+    bool isCrossoverPresent() const noexcept { return crossoverPresent; }
+
+protected:
+    void uiStateUpdated() override;
+
+private:
+    void bindKnob (ParameterSlider& knob, const juce::ValueTree& tree, const juce::String& name);
+    void bindSwitch (ParameterTextButton& button, const juce::ValueTree& tree, const juce::String& name);
+    void updateEnablement();
+
+    ExtendedDrawableButton eqWindowButton;
+    EqPanel eqPanel;
+    ParameterSlider trimKnob, delayKnob, crossoverKnob;
+    ParameterTextButton delaySwitch{"ON"}, crossoverSwitch{"ON"};
+    SliderLabel trimLabel{"TrimLabel", "TRIM"}, delayLabel{"DelayLabel", "DELAY"},
+        crossoverLabel{"CrossoverLabel", "CROSSOVER"};
+    ParameterIconButton lockButton{"LOCKED"};
+    std::shared_ptr<shared::ValueModelService> service;
+    juce::ValueTree masterOutput;
+    CopiedState* clipboard = nullptr;
+    bool hidden = false;
+    bool crossoverPresent = true;
+    std::unique_ptr<shared::PropertyListener> coefficientModeListener;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SpeakerSetup)
+};

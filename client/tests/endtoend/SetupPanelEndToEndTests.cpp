@@ -1,0 +1,212 @@
+// The setup panel and the speaker groups in the client's real application, on a mirror of the
+// test host's simulated flagship, with a user's input played into the main window: SETUP opens the
+// setup layout; a click on output 7 in the room view shows it on the speaker page; a TRIM drag
+// reaches output 7's trim at the device; coefficient mode switched on from outside locks the
+// strip; the EQ-window button opens the EQ window; the profile page follows a profile change made
+// elsewhere; a group's M mutes every member at the device; COPY in the setup EQ editor and "TRIM"
+// from a group row's menu reach every member. The main window is kept as a picture per theme.
+
+#include "app/VexUndoManager.h"
+#include "lookandfeel/VexLookAndFeel.h"
+#include "lookandfeel/VexPalette.h"
+#include "model/IDs.h"
+#include "panels/GroupsPanel.h"
+#include "panels/RoomPanel.h"
+#include "panels/SetupPanel.h"
+#include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
+#include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/InputDriver.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/TestArtefacts.h"
+#include "testing/gui/TestDevice.h"
+#include "testing/service/HostTest.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowIDs.h"
+#include "windows/WindowManager.h"
+
+namespace corvane::test
+{
+namespace
+{
+namespace IDs = shared::IDs;
+
+class SetupPanelEndToEnd : public HostTest
+{
+protected:
+    void SetUp() override
+    {
+        HostTest::SetUp();
+
+        if (IsSkipped() || HasFatalFailure())
+            return;
+
+        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
+        b = connectClient ("B");
+        ASSERT_TRUE (waitForDevices ({b.get()}, 1));
+
+        juce::Desktop::getInstance().getDisplays();
+        tolerateXErrors();
+        application = std::make_unique<ApplicationFixture>();
+        application->initialise();
+        auto* windows = application->getApplication().getWindowManager();
+        ASSERT_NE (windows, nullptr);
+        window = dynamic_cast<MainWindow*> (windows->getWindowWithID (Window::IDs::MainWindow));
+        ASSERT_NE (window, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return !groups().getRows().empty(); }, generousWaitMs))
+            << application->logLines().joinIntoString ("\n");
+        window->setSize (1400, 900);
+        pumpFor (100);
+    }
+
+    void TearDown() override
+    {
+        b.reset();
+
+        if (application != nullptr)
+            application->shutdown();
+
+        application.reset();
+        HostTest::TearDown();
+    }
+
+    ContentPanel& content() { return window->getMainComponent().getContentPanel(); }
+    SetupPanel& setup() { return content().getSetupPanel(); }
+    SpeakerSetup& speaker() { return setup().getSpeakerSetup(); }
+    GroupsPanel& groups() { return content().getGroupsPanel(); }
+    RoomPanel& room() { return content().getRoomPanel(); }
+
+    juce::ValueTree stateAtB() const
+    {
+        return b->getDevice (juce::String (location.getHexValue32())).getChildWithName (IDs::State);
+    }
+
+    static juce::ValueTree param (const juce::ValueTree& state, const juce::Identifier& section, int index,
+                                  const juce::String& name)
+    {
+        return ServiceClient::findParam (
+            TestDevice::findIndexed (state.getChildWithName (section), IDs::Channel, index), name);
+    }
+
+    juce::Component* outputButton (int output)
+    {
+        for (auto& button : room().getOutputButtons())
+            if (button->getOutputId() == output)
+                return button.get();
+
+        return nullptr;
+    }
+
+    const juce::String location{"1100000"};
+    std::unique_ptr<ServiceClient> b;
+    std::unique_ptr<ApplicationFixture> application;
+    MainWindow* window = nullptr;
+};
+
+TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
+{
+    ASSERT_TRUE (window->isShowing());
+    InputDriver input (*window);
+
+    input.click (room().setupButton);
+    ASSERT_TRUE (
+        pumpUntil ([&] { return content().getLayout().isSetupShown() && setup().isShowing(); }, generousWaitMs));
+
+    pumpFor (800); // the setup panel slides in
+    auto* seven = outputButton (7);
+    ASSERT_NE (seven, nullptr);
+    input.click (*seven);
+    ASSERT_TRUE (pumpUntil ([&] { return speaker().getSelectedOutput() == 7; }, generousWaitMs));
+    EXPECT_EQ (setup().getSpeakerTab().findColour (juce::TextButton::buttonOnColourId),
+               VEX::getSpeakerGroupColour (speaker().getSelectedGroup()));
+    EXPECT_EQ (speaker().getEqPanel().getUndoManager(), VexUndoManager::getOutputUndoManager (7));
+
+    // TRIM: a drag upwards reaches output 7's trim at the device.
+    auto& trim = speaker().getTrimKnob();
+    const auto before = (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value];
+    const auto centre = InputDriver::centreOf (trim);
+    ASSERT_TRUE (trim.isShowing() && trim.isEnabled() && trim.isBound());
+    input.drag (trim, centre, centre.translated (0.0f, -80.0f));
+    ASSERT_TRUE (pumpUntil (
+        [&] { return (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value] != before; }, generousWaitMs));
+    const auto trimmed = (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value];
+
+    // Coefficient mode from outside locks the strip.
+    param (stateAtB(), IDs::RoomCorrection, 7, IDs::coefficientMode).setProperty (IDs::value, 1, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return speaker().getLockButton().isVisible(); }, generousWaitMs));
+    EXPECT_EQ (speaker().getLockButton().getButtonText(), "LOCKED");
+    EXPECT_FALSE (trim.isEnabled());
+    param (stateAtB(), IDs::RoomCorrection, 7, IDs::coefficientMode).setProperty (IDs::value, 0, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return !speaker().getLockButton().isVisible(); }, generousWaitMs));
+
+    // The EQ-window button opens the EQ window.
+    auto* windows = application->getApplication().getWindowManager();
+    input.click (speaker().getEqWindowButton());
+    EXPECT_TRUE (
+        pumpUntil ([&] { return windows->getWindowWithID (Window::IDs::EqWindow) != nullptr; }, generousWaitMs));
+    window->toFront (true);
+    pumpFor (200);
+
+    // A group's M mutes every member at the device.
+    auto& fronts = *groups().getRows()[2];
+    ASSERT_EQ (fronts.getLabel().getText(), "FRONTS");
+    input.click (fronts.getMuteButton());
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            for (const int member : fronts.getMembers())
+                if (!(bool) param (stateAtB(), IDs::Outputs, member, IDs::mute)[IDs::value])
+                    return false;
+            return true;
+        },
+        generousWaitMs));
+
+    // COPY on output 7, then "TRIM" from the FRONTS row's menu.
+    input.click (speaker().getEqPanel().getCopyButton());
+    std::function<void (int)> answer;
+    groups().showMenu = [&] (const juce::PopupMenu&, std::function<void (int)> callback) { answer = callback; };
+    auto& row = *groups().getRows()[2];
+    input.rightClick (row.getLabel());
+    ASSERT_TRUE (answer != nullptr);
+    answer (SpeakerSetup::TRIM);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            for (const int member : row.getMembers())
+                if ((double) param (stateAtB(), IDs::Outputs, member, IDs::trim)[IDs::value] != trimmed)
+                    return false;
+            return true;
+        },
+        generousWaitMs));
+
+    // The profile page follows a profile change made elsewhere.
+    input.click (setup().getProfileTab());
+    auto profiles = stateAtB().getChildWithName (IDs::Profiles);
+    auto current = ServiceClient::findParam (profiles, IDs::currentProfileKey);
+    const int next = (int) current[IDs::value] == 0 ? 1 : 0;
+    current.setProperty (IDs::value, next, nullptr);
+    const auto appProfiles =
+        application->getApplication().getDeviceTree().getChildWithName (IDs::State).getChildWithName (IDs::Profiles);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto name =
+                ServiceClient::findParam (TestDevice::findIndexed (appProfiles, IDs::Profile, next), IDs::ProfileName);
+            return (int) ServiceClient::findParam (appProfiles, IDs::currentProfileKey)[IDs::value] == next &&
+                   setup().getProfileSetup().getNameLabel().getValue() == name[IDs::value].toString();
+        },
+        generousWaitMs));
+    input.click (setup().getSpeakerTab());
+
+    for (int i = 0; i < 2; ++i)
+    {
+        auto* lookAndFeel = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
+        const auto name = lookAndFeel != nullptr && lookAndFeel->getThemeId() != VEX::ThemeId::dark ? "light" : "dark";
+        pumpFor (100);
+        TestArtefacts::writePng (OffscreenRenderer::render (window->getMainComponent()),
+                                 juce::String ("main-window-setup-") + name);
+        windows->switchTheme();
+    }
+}
+} // namespace
+} // namespace corvane::test
