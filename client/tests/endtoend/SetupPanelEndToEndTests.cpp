@@ -4,7 +4,9 @@
 // reaches output 7's trim at the device; coefficient mode switched on from outside locks the
 // strip; the EQ-window button opens the EQ window; the profile page follows a profile change made
 // elsewhere; a group's M mutes every member at the device; COPY in the setup EQ editor and "TRIM"
-// from a group row's menu reach every member. The main window is kept as a picture per theme.
+// from a group row's menu reach every member. The main window is kept as a picture per theme. On
+// the compact device the profile page shows the current profile's name and its "SPEAKER PROFILE
+// TRIM" knob reaches the device.
 
 #include "app/VexUndoManager.h"
 #include "lookandfeel/VexLookAndFeel.h"
@@ -97,7 +99,7 @@ protected:
         return nullptr;
     }
 
-    const juce::String location{"1100000"};
+    juce::String location{"1100000"};
     std::unique_ptr<ServiceClient> b;
     std::unique_ptr<ApplicationFixture> application;
     MainWindow* window = nullptr;
@@ -207,6 +209,53 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
                                  juce::String ("main-window-setup-") + name);
         windows->switchTheme();
     }
+}
+TEST_F (SetupPanelEndToEnd, TheCompactDevicesProfileTrimReachesTheDevice)
+{
+    ASSERT_TRUE (window->isShowing());
+    auto& profile = setup().getProfileSetup();
+    auto& trim = profile.getTrimKnob();
+    ASSERT_FALSE (trim.isVisible()); // the flagship's profiles have no trim
+
+    command ("unplug " + location);
+    ASSERT_TRUE (plugAndWaitForPublication ("plug compact 13 100 205"));
+    location = "205";
+    const auto profileTrim = [&]
+    { return ServiceClient::findParam (stateAtB().getChildWithName (IDs::Profiles), IDs::trim); };
+    ASSERT_TRUE (pumpUntil ([&] { return profileTrim().isValid(); }, generousWaitMs));
+    ASSERT_TRUE (pumpUntil ([&] { return trim.isVisible() && trim.isBound(); }, generousWaitMs))
+        << application->logLines().joinIntoString ("\n");
+
+    InputDriver input (*window);
+    input.click (room().setupButton);
+    ASSERT_TRUE (
+        pumpUntil ([&] { return content().getLayout().isSetupShown() && setup().isShowing(); }, generousWaitMs));
+    pumpFor (800); // the setup panel slides in
+    input.click (setup().getProfileTab());
+    ASSERT_TRUE (pumpUntil ([&] { return trim.isShowing(); }, generousWaitMs));
+
+    // The name of the device's current profile.
+    const auto profiles = stateAtB().getChildWithName (IDs::Profiles);
+    const int current = (int) ServiceClient::findParam (profiles, IDs::currentProfileKey)[IDs::value];
+    const auto name =
+        ServiceClient::findParam (TestDevice::findIndexed (profiles, IDs::Profile, current), IDs::ProfileName);
+    ASSERT_TRUE (name.isValid());
+    EXPECT_TRUE (
+        pumpUntil ([&] { return profile.getNameLabel().getValue() == name[IDs::value].toString(); }, generousWaitMs));
+
+    // A drag upwards on SPEAKER PROFILE TRIM reaches the device's profile trim.
+    const auto before = (double) profileTrim()[IDs::value];
+    const auto centre = InputDriver::centreOf (trim);
+    ASSERT_TRUE (trim.isEnabled());
+    input.drag (trim, centre, centre.translated (0.0f, -80.0f));
+    EXPECT_TRUE (pumpUntil ([&] { return (double) profileTrim()[IDs::value] != before; }, generousWaitMs))
+        << "knob at " << trim.getValue() << ", device at " << (double) profileTrim()[IDs::value];
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs ((double) profileTrim()[IDs::value] - trim.getValue()) < 0.01; },
+                            generousWaitMs))
+        << "knob at " << trim.getValue() << ", device at " << (double) profileTrim()[IDs::value];
+
+    TestArtefacts::writePng (OffscreenRenderer::render (window->getMainComponent()),
+                             "main-window-setup-compact-profile");
 }
 } // namespace
 } // namespace corvane::test
