@@ -62,6 +62,29 @@ void MixerWindow::getMenuBarItems (const juce::String& menuName, juce::PopupMenu
             menu.addCommandItem (manager, MixerComponent::toggleInputControlsCommand);
 }
 
+void MixerWindow::fitVisibleStrips()
+{
+    const int wanted = mixerComponent->getContainer().getTotalWidth() + 2 * MixerComponent::columnWidth;
+    auto bounds = getBounds();
+
+    if (wanted <= bounds.getWidth())
+        return;
+
+    const auto displays = WindowDisplays::get().getDisplays();
+    const auto* display = WindowDisplays::getDisplayForPoint (displays, bounds.getCentre());
+    bounds.setWidth (wanted);
+
+    // Clipped to the display it opened on and moved left where needed, so that it stays on it.
+    if (display != nullptr)
+    {
+        const auto area = display->userArea;
+        bounds.setWidth (juce::jmin (wanted, juce::jmax (area.getWidth(), getWidth())));
+        bounds.setX (juce::jmax (area.getX(), juce::jmin (bounds.getX(), area.getRight() - bounds.getWidth())));
+    }
+
+    setBounds (bounds);
+}
+
 void MixerWindow::requestWidth (int contentWidth, bool animate)
 {
     const int wanted = juce::jmax (0, contentWidth);

@@ -39,6 +39,11 @@ public:
 
     bool isResizing() const { return animator.isAnimating(); }
 
+    /** Widens the window, at once and within its display, so that the strips of the selected mix
+        fit beside the mix list and the monitoring section; never narrows it. Used when the window
+        opens without a saved size, whose default width would leave no room for the strips. */
+    void fitVisibleStrips();
+
     /** Resizes for a content width, animated or not. */
     void requestWidth (int contentWidth, bool animate);
 

@@ -394,6 +394,51 @@ TEST_F (WindowManagerTest, TheEqWindowWritesItsOwnSelection)
     EXPECT_EQ (eq->getContentComponent()->getName(), "EqWinGroupPanel");
 }
 
+TEST_F (WindowManagerTest, AFirstStartMixerWindowWidensToShowItsStrips)
+{
+    start();
+    update (flagship());
+    manager()->showWindow (Window::IDs::MixerWindow);
+    auto* mixer = dynamic_cast<MixerWindow*> (manager()->getWindowWithID (Window::IDs::MixerWindow));
+    ASSERT_NE (mixer, nullptr);
+
+    // Six strips of 338 and the two columns of 385 want 2798 px: clipped to the display and
+    // moved onto it, which leaves three whole strips in view.
+    auto& content = *mixer->getMixerComponent();
+    EXPECT_EQ (mixer->getBounds().getX(), 0);
+    EXPECT_EQ (mixer->getWidth(), 1920);
+    EXPECT_EQ (content.getViewport().getWidth(), 1920 - 770);
+    EXPECT_GE (content.getViewport().getWidth() / 338, 3);
+    EXPECT_EQ (mixer->getMaximumWidth(), -1);
+
+    // Shown again in the same run, the window keeps the size it has now.
+    mixer->setBounds (100, 100, 900, 800);
+    manager()->closeWindow (Window::IDs::MixerWindow);
+    manager()->showWindow (Window::IDs::MixerWindow);
+    mixer = dynamic_cast<MixerWindow*> (manager()->getWindowWithID (Window::IDs::MixerWindow));
+    ASSERT_NE (mixer, nullptr);
+    EXPECT_EQ (mixer->getWidth(), 900);
+}
+
+TEST_F (WindowManagerTest, ASavedMixerWindowSizeIsKeptAlsoTheNarrowest)
+{
+    juce::ValueTree root (shared::FileManager::_appName);
+    juce::ValueTree windows (UI::IDs::Windows);
+    juce::ValueTree saved (Window::IDs::MixerWindow);
+    for (const auto& [key, value] :
+         {std::pair{Window::IDs::windowX, 200}, std::pair{Window::IDs::windowY, 100},
+          std::pair{Window::IDs::windowWidth, 770}, std::pair{Window::IDs::windowHeight, 800}})
+        saved.setProperty (key, value, nullptr);
+    windows.appendChild (saved, nullptr);
+    root.appendChild (windows, nullptr);
+    start (root);
+    update (flagship());
+    manager()->showWindow (Window::IDs::MixerWindow);
+    auto* mixer = dynamic_cast<MixerWindow*> (manager()->getWindowWithID (Window::IDs::MixerWindow));
+    ASSERT_NE (mixer, nullptr);
+    EXPECT_EQ (mixer->getBounds().withHeight (0), juce::Rectangle<int> (200, 100, 770, 0));
+}
+
 TEST_F (WindowManagerTest, TheMeteringAndMixerWindowsAreMade)
 {
     start();

@@ -209,6 +209,7 @@ void WindowManager::initWindowStates (juce::ValueTree& state)
         if (config.state.hasProperty (Window::IDs::windowWidth))
             continue;
 
+        defaultSizedWindows.insert (id);
         config.state.setProperty (Window::IDs::windowWidth, config.defaultWidth, nullptr);
         config.state.setProperty (Window::IDs::windowHeight, config.defaultHeight, nullptr);
         config.state.setProperty (Window::IDs::windowX, (displayWidth - config.defaultWidth) / 2 + left, nullptr);
@@ -379,6 +380,11 @@ void WindowManager::showMixerWindowNow()
         windowConfigs[Window::IDs::MixerWindow].state, [this] { closeWindow (Window::IDs::MixerWindow); },
         &commandManager, meterClient));
     updateMixerWindowModel();
+
+    // Its default width leaves no room for the strips; a saved size is kept as it is.
+    if (defaultSizedWindows.erase (Window::IDs::MixerWindow) > 0)
+        if (auto* window = getOpenWindow<::MixerWindow> (Window::IDs::MixerWindow))
+            window->fitVisibleStrips();
 }
 
 void WindowManager::closeWindow (const juce::Identifier& id)

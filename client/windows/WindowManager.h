@@ -23,6 +23,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 
 namespace UI
@@ -212,6 +213,8 @@ private:
     corvane::network::NetworkController& networkController;
     juce::String applicationName;
     std::map<juce::Identifier, Window::Config> windowConfigs;
+    /** Windows whose state got the default bounds at this start and that have not been shown yet. */
+    std::set<juce::Identifier> defaultSizedWindows;
     std::map<juce::Identifier, std::unique_ptr<UI::WindowWithState>> openWindows;
     std::unique_ptr<AlertWindowManager> alertWindowManager;
     std::unique_ptr<shared::ui::ProfileNameTextEditorFilter> profileNameFilter;
