@@ -468,7 +468,7 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
 {
     ScopedTheme theme (VEX::ThemeId::dark);
     CountingMeter meter (named ("L"), 0);
-    meter.setBounds (0, 0, 50, 133);
+    meter.setBounds (1700, 800, 50, 133); // away from the corner where other windows open
     meter.addToDesktop (0);
     meter.setVisible (true);
     meter.targetLevel = -20.0;
@@ -476,13 +476,23 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return meter.paints > 0; }));
     corvane::test::pumpFor (200);
 
-    // The same level, and a level within the same pixel, repaint nothing.
-    meter.paints = 0;
-    runFrames (meter, 20);
-    meter.targetLevel = -20.1;
-    meter.timerCallback();
-    corvane::test::pumpFor (300);
-    EXPECT_EQ (meter.paints, 0);
+    // The same level, and a level within the same pixel, repaint nothing. The window can still be
+    // exposed by another test's window on the shared display, so a quiet phase may be tried again:
+    // a meter that repaints on every frame paints in each of them.
+    bool aQuietPhasePaintedNothing = false;
+
+    for (int attempt = 0; attempt < 3 && !aQuietPhasePaintedNothing; ++attempt)
+    {
+        meter.paints = 0;
+        meter.targetLevel = -20.0;
+        runFrames (meter, 20);
+        meter.targetLevel = -20.1;
+        meter.timerCallback();
+        corvane::test::pumpFor (300);
+        aQuietPhasePaintedNothing = meter.paints == 0;
+    }
+
+    EXPECT_TRUE (aQuietPhasePaintedNothing);
 
     meter.targetLevel = -3.0;
     meter.timerCallback();
