@@ -8,25 +8,8 @@
 namespace
 {
 namespace IDs = shared::IDs;
-
-juce::ValueTree findParam (juce::ValueTree below, const juce::String& name)
-{
-    if (!below.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (below, IDs::param, IDs::name, name);
-}
-
-/** The first child of the parent (of that type, when one is given) whose `index` is `index`. */
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, int index, const juce::Identifier& type = {})
-{
-    for (const auto& child : parent)
-        if ((type.isNull() || child.hasType (type)) && child.hasProperty (IDs::index) &&
-            (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
+using shared::ValueTreeHelpers::findParam;
+using shared::ValueTreeHelpers::getChildWithIndex;
 
 AccessibilityModelAnnouncer* theInstance = nullptr;
 
@@ -162,7 +145,7 @@ void AccessibilityModelAnnouncer::deviceUpdate (const juce::ValueTree& device,
 void AccessibilityModelAnnouncer::registerHandlers (const juce::ValueTree& state,
                                                     std::shared_ptr<shared::ValueModelService> service)
 {
-    const auto masterOutput = childWithIndex (state.getChildWithName (IDs::Outputs), 0);
+    const auto masterOutput = getChildWithIndex (state.getChildWithName (IDs::Outputs), 0);
     const auto masterInput = state.getChildWithName (IDs::RoomCorrection).getChildWithName (IDs::MasterInput);
     const auto inputs = state.getChildWithName (IDs::Inputs);
     const auto profiles = state.getChildWithName (IDs::Profiles);
@@ -187,7 +170,7 @@ void AccessibilityModelAnnouncer::registerHandlers (const juce::ValueTree& state
 
     for (int input = 0; input < 2; ++input)
     {
-        const auto channel = childWithIndex (inputs, input);
+        const auto channel = getChildWithIndex (inputs, input);
         const auto mic = "Mic " + juce::String (input + 1);
         addSlider (IDs::gain, channel, mic + " Gain");
         addButton (IDs::phantomPower, channel, mic + " Phantom");
@@ -200,9 +183,9 @@ void AccessibilityModelAnnouncer::registerHandlers (const juce::ValueTree& state
                     std::make_unique<Handler> (current,
                                                [profiles] (const juce::var& value)
                                                {
-                                                   const auto name =
-                                                       findParam (childWithIndex (profiles, (int) value, IDs::Profile),
-                                                                  IDs::ProfileName);
+                                                   const auto name = findParam (
+                                                       getChildWithIndex (profiles, (int) value, IDs::Profile),
+                                                       IDs::ProfileName);
 
                                                    if (name.isValid())
                                                        post (name[IDs::value].toString() + ", selected");

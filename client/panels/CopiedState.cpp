@@ -4,14 +4,7 @@
 #include "model/ValueTreeHelpers.h"
 
 namespace IDs = shared::IDs;
-
-namespace
-{
-juce::ValueTree findParam (juce::ValueTree& tree, const juce::String& name)
-{
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
-} // namespace
+using shared::ValueTreeHelpers::findParam;
 
 CopiedState::CopiedState()
     : roomCorrection (IDs::RoomCorrection)

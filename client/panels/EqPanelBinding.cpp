@@ -11,27 +11,11 @@
 #include "model/ValueTreeHelpers.h"
 
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
+using shared::ValueTreeHelpers::getChildWithIndex;
 
 namespace
 {
-/** The `param` named `name` in the tree or below it; invalid when the tree is. */
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    if (!tree.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
-
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasType (type) && child.hasProperty (IDs::index) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
-
 const juce::String calibratedText{"SONARWORKS CALIBRATED EQ"};
 const juce::String unavailableText{"SONARWORKS PROFILE - EQ NOT AVAILABLE"};
 } // namespace
@@ -77,8 +61,8 @@ void EqPanel::setModel (const juce::ValueTree& newState, const juce::ValueTree& 
 
 void EqPanel::setChannel (int output)
 {
-    roomCorrectionChannel = childWithIndex (state.getChildWithName (IDs::RoomCorrection), IDs::Channel, output);
-    outputChannel = childWithIndex (state.getChildWithName (IDs::Outputs), IDs::Channel, output);
+    roomCorrectionChannel = getChildWithIndex (state.getChildWithName (IDs::RoomCorrection), output, IDs::Channel);
+    outputChannel = getChildWithIndex (state.getChildWithName (IDs::Outputs), output, IDs::Channel);
     undoManager = VexUndoManager::getOutputUndoManager (output);
 
     bindControls();
@@ -140,7 +124,7 @@ void EqPanel::bindSwitch (ParameterTextButton& button, const juce::String& name,
 
 void EqPanel::bindControls()
 {
-    auto band = childWithIndex (roomCorrectionChannel, IDs::Band, bandIndex);
+    auto band = getChildWithIndex (roomCorrectionChannel, bandIndex, IDs::Band);
     bindKnob (frequencyKnob, IDs::freq, band);
     bindKnob (gainKnob, IDs::gain, band);
     bindKnob (qualityKnob, IDs::quality, band);

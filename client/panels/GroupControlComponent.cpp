@@ -8,26 +8,11 @@
 #include "model/ValueTreeHelpers.h"
 
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
+using shared::ValueTreeHelpers::getChildWithIndex;
 
 namespace
 {
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    if (!tree.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
-
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasProperty (IDs::index) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
-
 /** A switch's value as the buttons read it: only a bool or a number can be on. */
 bool isOn (const juce::var& value)
 {
@@ -75,7 +60,7 @@ GroupControlComponent::GroupControlComponent (juce::String labelText, int group,
 
     for (const int member : members)
     {
-        auto output = childWithIndex (outputs, member);
+        auto output = getChildWithIndex (outputs, member);
 
         if (auto mute = findParam (output, IDs::mute); mute.isValid())
         {
@@ -97,7 +82,7 @@ GroupControlComponent::GroupControlComponent (juce::String labelText, int group,
 
         auto* undoManager = VexUndoManager::getOutputUndoManager (member);
 
-        if (auto channel = childWithIndex (roomCorrection, member); channel.isValid())
+        if (auto channel = getChildWithIndex (roomCorrection, member); channel.isValid())
             dspModels.push_back (std::make_unique<DspParameterModel> (channel, service, undoManager));
 
         outputModels.push_back (std::make_unique<OutputParameterModel> (output, service, undoManager));

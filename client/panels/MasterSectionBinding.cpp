@@ -5,20 +5,10 @@
 #include "model/ValueTreeHelpers.h"
 
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
 
 namespace MasterSectionBinding
 {
-namespace
-{
-juce::ValueTree findParam (juce::ValueTree& parent, const juce::String& name)
-{
-    if (!parent.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (parent, IDs::param, IDs::name, name);
-}
-} // namespace
-
 juce::ValueTree findMasterOutput (const juce::ValueTree& outputs)
 {
     // Of two outputs that both claim index 0, the first is the master.

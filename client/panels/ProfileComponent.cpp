@@ -15,11 +15,7 @@
 namespace
 {
 namespace IDs = shared::IDs;
-
-juce::ValueTree findParam (juce::ValueTree profile, const juce::String& name)
-{
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (profile, IDs::param, IDs::name, name);
-}
+using shared::ValueTreeHelpers::findParam;
 
 constexpr int rightMargin = 15 + 10;
 constexpr int iconSlotWidth = 25;

@@ -5,17 +5,11 @@
 #include "model/ValueTreeHelpers.h"
 
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
+using shared::ValueTreeHelpers::getChildWithIndex;
 
 namespace
 {
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    if (!tree.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
-
 juce::Font panelFont (float height, const juce::String& style, bool bold)
 {
     return juce::Font (juce::Font::getDefaultSansSerifFontName(), height, bold ? juce::Font::bold : juce::Font::plain)
@@ -76,14 +70,7 @@ void ProfileSetup::update (int profileIndex)
     trimLabel.setVisible (trim.isValid());
     trimKnob.setParameter (trim, trim.isValid() ? service : nullptr, nullptr);
 
-    juce::ValueTree name;
-
-    for (const auto& child : profiles)
-        if (child.hasType (IDs::Profile) && child.hasProperty (IDs::index) && (int) child[IDs::index] == profileIndex)
-        {
-            name = findParam (child, IDs::ProfileName);
-            break;
-        }
+    const auto name = findParam (getChildWithIndex (profiles, profileIndex, IDs::Profile), IDs::ProfileName);
 
     // A profile without a name shows nothing rather than the name of the profile before.
     nameLabel.setParameter (name, name.isValid() ? service : nullptr);

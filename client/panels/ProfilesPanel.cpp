@@ -15,14 +15,6 @@ namespace IDs = shared::IDs;
 constexpr int fixedPositions = 4;
 constexpr int iconSize = 14;
 
-juce::ValueTree paramOf (juce::ValueTree tree, const juce::String& name)
-{
-    if (!tree.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
-
 juce::String nameOrDefault (const juce::String& text)
 {
     const auto name = text.toUpperCase();
@@ -80,7 +72,7 @@ ProfilesPanel::~ProfilesPanel()
 
 juce::ValueTree ProfilesPanel::findParam (const juce::String& name) const
 {
-    return paramOf (profilesTree, name);
+    return shared::ValueTreeHelpers::findParam (profilesTree, name);
 }
 
 void ProfilesPanel::setModel (juce::ValueTree profiles, juce::ValueTree,
@@ -105,12 +97,12 @@ void ProfilesPanel::setModel (juce::ValueTree profiles, juce::ValueTree,
         if (!child.hasType (IDs::Profile))
             continue;
 
-        if ((int) paramOf (child, IDs::ProfileIndex)[IDs::value] < maxNumProfiles)
+        if ((int) shared::ValueTreeHelpers::findParam (child, IDs::ProfileIndex)[IDs::value] < maxNumProfiles)
             tiles.push_back (std::make_unique<ProfileComponent> (
                 child, models, *this, [this] (int id, const juce::var& argument) { sendCommand (id, argument); },
                 uiState));
 
-        if (const auto valid = paramOf (child, IDs::ProfileValid); valid.isValid())
+        if (const auto valid = shared::ValueTreeHelpers::findParam (child, IDs::ProfileValid); valid.isValid())
             validListeners.push_back (std::make_unique<shared::PropertyListener> (
                 valid, IDs::value, [this] (const juce::var&) { handleNumActiveProfilesChange(); }, true));
     }
@@ -153,7 +145,7 @@ void ProfilesPanel::configMaxNumProfiles (const std::shared_ptr<shared::ValueMod
 {
     for (const auto& child : profilesTree)
     {
-        const auto position = paramOf (child, IDs::ProfileIndex);
+        const auto position = shared::ValueTreeHelpers::findParam (child, IDs::ProfileIndex);
 
         if (!position.isValid())
             continue;
@@ -171,7 +163,8 @@ void ProfilesPanel::handleNumActiveProfilesChange()
     int count = 0;
 
     for (const auto& child : profilesTree)
-        if (child.hasType (IDs::Profile) && (bool) paramOf (child, IDs::ProfileValid)[IDs::value])
+        if (child.hasType (IDs::Profile) &&
+            (bool) shared::ValueTreeHelpers::findParam (child, IDs::ProfileValid)[IDs::value])
             ++count;
 
     addButton->setEnabled (count < maxNumProfiles);

@@ -9,29 +9,14 @@
 #include "windows/WindowManager.h"
 
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
+using shared::ValueTreeHelpers::getChildWithIndex;
 
 namespace
 {
 juce::String resourceText (const char* data, int size)
 {
     return juce::String::fromUTF8 (data, size);
-}
-
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    if (!tree.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
-
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasProperty (IDs::index) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
 }
 
 constexpr auto labelTextColourId = 0x1000281;
@@ -109,7 +94,7 @@ void SpeakerSetup::setModel (const juce::ValueTree& state, std::shared_ptr<share
     service = std::move (newService);
     clipboard = newClipboard;
     deviceState = state;
-    masterOutput = childWithIndex (state.getChildWithName (IDs::Outputs), 0);
+    masterOutput = getChildWithIndex (state.getChildWithName (IDs::Outputs), 0);
     stateChanged();
 }
 

@@ -33,6 +33,24 @@ juce::ValueTree getChildOfTypeAndProperty (juce::ValueTree& tree, const juce::Id
     return result;
 }
 
+juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
+{
+    if (!tree.isValid())
+        return {};
+
+    return getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
+}
+
+juce::ValueTree getChildWithIndex (const juce::ValueTree& parent, int index, const juce::Identifier& type)
+{
+    for (const auto& child : parent)
+        if ((type.isNull() || child.hasType (type)) && child.hasProperty (IDs::index) &&
+            (int) child[IDs::index] == index)
+            return child;
+
+    return {};
+}
+
 juce::ValueTree getChildOfType (juce::ValueTree tree, const juce::Identifier& type)
 {
     return tree.getChildWithName (type);

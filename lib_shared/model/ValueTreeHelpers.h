@@ -21,6 +21,15 @@ void forAllChildren (juce::ValueTree& tree, const Visitor& visit);
 juce::ValueTree getChildOfTypeAndProperty (juce::ValueTree& tree, const juce::Identifier& type,
                                            const juce::Identifier& property, const juce::var& value);
 
+/** The `param` node named `name` in `tree` or below it, as getChildOfTypeAndProperty finds it.
+    Takes the tree by value so that a const tree can be searched; invalid when `tree` is invalid
+    or none matches. */
+juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name);
+
+/** The first direct child of `parent` (of type `type`, when one is given) that has an `index`
+    property whose whole-number value is `index`, or an invalid tree. */
+juce::ValueTree getChildWithIndex (const juce::ValueTree& parent, int index, const juce::Identifier& type = {});
+
 /** The first direct child of `tree` of the given type, or an invalid tree. */
 juce::ValueTree getChildOfType (juce::ValueTree tree, const juce::Identifier& type);
 

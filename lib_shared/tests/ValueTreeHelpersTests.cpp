@@ -145,6 +145,38 @@ TEST (ValueTreeHelpers, ParentParameterAndChildLookups)
     EXPECT_FALSE (ValueTreeHelpers::getChildOfType ({}, IDs::State).isValid());
 }
 
+TEST (ValueTreeHelpers, FindParamAndChildWithIndex)
+{
+    auto state = node (IDs::State);
+    auto channel = node (IDs::Channel);
+    auto deep = node (IDs::param, "Dly");
+    channel.appendChild (deep, nullptr);
+    state.appendChild (channel, nullptr);
+
+    const auto constState = state;
+    EXPECT_EQ (ValueTreeHelpers::findParam (constState, "Dly"), deep);
+    EXPECT_FALSE (ValueTreeHelpers::findParam (constState, "Vol").isValid());
+    EXPECT_FALSE (ValueTreeHelpers::findParam ({}, "Dly").isValid());
+
+    // A child without an index never counts as index 0; a band and a channel may share an index.
+    auto parent = node (IDs::RoomCorrection);
+    auto unindexed = node (IDs::Channel);
+    auto band = node (IDs::Band);
+    band.setProperty (IDs::index, 0, nullptr);
+    auto zero = node (IDs::Channel);
+    zero.setProperty (IDs::index, 0, nullptr);
+    auto two = node (IDs::Channel);
+    two.setProperty (IDs::index, "2", nullptr);
+    for (auto* child : {&unindexed, &band, &zero, &two})
+        parent.appendChild (*child, nullptr);
+
+    EXPECT_EQ (ValueTreeHelpers::getChildWithIndex (parent, 0), band);
+    EXPECT_EQ (ValueTreeHelpers::getChildWithIndex (parent, 0, IDs::Channel), zero);
+    EXPECT_EQ (ValueTreeHelpers::getChildWithIndex (parent, 2, IDs::Channel), two);
+    EXPECT_FALSE (ValueTreeHelpers::getChildWithIndex (parent, 1).isValid());
+    EXPECT_FALSE (ValueTreeHelpers::getChildWithIndex ({}, 0).isValid());
+}
+
 TEST (VariantConverters, RoundTrip)
 {
     const juce::Uuid uuid;
