@@ -2,7 +2,8 @@
 // pumped to its end), a list lower than its panels, the faces of a mix (labels, colours, layout,
 // controls only where the mix has them), the meter values per mix and the screen reader's view.
 
-#include "controller/NetworkController.h"
+#include "MixerPartFixture.h"
+
 #include "lookandfeel/VexPalette.h"
 #include "meters/MasterComponent.h"
 #include "meters/MixContentComponent.h"
@@ -22,26 +23,19 @@
 namespace
 {
 namespace IDs = shared::IDs;
-using corvane::test::ScopedTheme;
+using corvane::test::clickNow;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
-/** A click as a user makes it: JUCE delivers it from the message loop. */
-void clickNow (juce::Button& button)
+struct MixListFixture : corvane::test::MeteredMixerPartFixture
 {
-    button.triggerClick();
-    corvane::test::pumpFor (30);
-}
+    MixListFixture()
+        : MeteredMixerPartFixture ("mixes")
+    {
+    }
 
-struct MixListFixture : ::testing::Test
-{
     MixContentComponent& content (int index) { return *dynamic_cast<MixContentComponent*> (list.getPanel (index)); }
 
-    ScopedTheme theme{VEX::ThemeId::dark};
-    corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
-                                                   {1, corvane::network::NodeType::ControlClient, "mixes", false, 0}};
-    shared::MeterClient meterClient{controller};
-    TestDevice device;
     juce::ValueTree mixer = device.getSection (IDs::Mixer);
     std::vector<int> selections;
     MasterComponent list{meterClient, [this] (int index) { selections.push_back (index); }};

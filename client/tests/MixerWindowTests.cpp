@@ -3,7 +3,8 @@
 // command "Show/Hide channel input controls" with its key and menu item, the order in which a
 // mixer is handed on, a device without a mixer, and the colours of the columns in both themes.
 
-#include "controller/NetworkController.h"
+#include "MixerPartFixture.h"
+
 #include "lookandfeel/VexPalette.h"
 #include "meters/MixContentComponent.h"
 #include "meters/MixHeaderComponent.h"
@@ -22,20 +23,19 @@
 namespace
 {
 namespace IDs = shared::IDs;
+using corvane::test::clickNow;
 using corvane::test::PixelProbe;
 using corvane::test::ScopedTheme;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
-/** A click as a user makes it: JUCE delivers it from the message loop. */
-void clickNow (juce::Button& button)
+struct MixerFixture : corvane::test::MeteredMixerPartFixture
 {
-    button.triggerClick();
-    corvane::test::pumpFor (30);
-}
+    MixerFixture()
+        : MeteredMixerPartFixture ("mixer")
+    {
+    }
 
-struct MixerFixture : ::testing::Test
-{
     void feed (MixerComponent& mixer, TestDevice& from)
     {
         auto outputs = from.getSection (IDs::Outputs);
@@ -45,11 +45,6 @@ struct MixerFixture : ::testing::Test
         mixer.setMonitorInput (masterInput, from.getService());
     }
 
-    std::unique_ptr<ScopedTheme> theme = std::make_unique<ScopedTheme> (VEX::ThemeId::dark);
-    corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
-                                                   {1, corvane::network::NodeType::ControlClient, "mixer", false, 0}};
-    shared::MeterClient meterClient{controller};
-    TestDevice device;
     ComponentCommandManager commands;
 };
 
@@ -117,8 +112,7 @@ TEST_F (MixerFixture, BackgroundsOfTheColumnsInBothThemes)
     for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
     {
         SCOPED_TRACE (ScopedTheme::getName (themeId));
-        theme.reset();
-        theme = std::make_unique<ScopedTheme> (themeId);
+        useTheme (themeId);
         MixerComponent mixer (meterClient, &commands);
         mixer.setSize (1800, 750);
         feed (mixer, device);
@@ -145,8 +139,7 @@ TEST_F (MixerFixture, EveryCaptionReadsOnItsBackgroundInBothThemes)
     for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
     {
         SCOPED_TRACE (ScopedTheme::getName (themeId));
-        theme.reset();
-        theme = std::make_unique<ScopedTheme> (themeId);
+        useTheme (themeId);
         MixerComponent mixer (meterClient, &commands);
         feed (mixer, device);
 

@@ -2,6 +2,8 @@
 // bottom, the bindings of the knob and the buttons (and what happens when their nodes are
 // missing), and the recolouring on a theme switch.
 
+#include "MixerPartFixture.h"
+
 #include "meters/MonitoringComponent.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
@@ -13,21 +15,12 @@
 namespace
 {
 namespace IDs = shared::IDs;
-using corvane::test::ScopedTheme;
+using corvane::test::clickNow;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
-/** A click as a user makes it: JUCE delivers it from the message loop. */
-void clickNow (juce::Button& button)
+struct MonitoringFixture : corvane::test::MixerPartFixture
 {
-    button.triggerClick();
-    corvane::test::pumpFor (30);
-}
-
-struct MonitoringFixture : ::testing::Test
-{
-    std::unique_ptr<ScopedTheme> theme = std::make_unique<ScopedTheme> (VEX::ThemeId::dark);
-    TestDevice device;
     juce::ValueTree outputs = device.getSection (IDs::Outputs);
     juce::ValueTree masterInput = device.getSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput);
     juce::ValueTree master = outputs.getChildWithName (IDs::Channel);
@@ -41,8 +34,7 @@ struct MonitoringFixture : ::testing::Test
 
     void switchTheme (VEX::ThemeId id)
     {
-        theme.reset();
-        theme = std::make_unique<ScopedTheme> (id);
+        useTheme (id);
         section.sendLookAndFeelChange();
     }
 };

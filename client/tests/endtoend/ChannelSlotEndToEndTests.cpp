@@ -12,6 +12,7 @@
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
+#include "testing/gui/TestDevice.h"
 #include "testing/service/DeviceScenario.h"
 #include "widgets/ValueModelManager.h"
 
@@ -22,16 +23,6 @@ namespace
 namespace IDs = shared::IDs;
 
 const juce::String location ("1100000");
-
-/** The direct child of that type whose "index" is `index`. */
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasType (type) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
 
 /** A flagship at 1100000 and a client whose mirror the slot shows, in a window of its own. */
 class ChannelSlotEndToEnd : public DeviceScenario
@@ -63,12 +54,13 @@ protected:
 
     juce::ValueTree pair() const
     {
-        return childWithIndex (childWithIndex (state().getChildWithName (IDs::Mixer), IDs::Mix, 0), IDs::Pair, 0);
+        return TestDevice::findIndexed (TestDevice::findIndexed (state().getChildWithName (IDs::Mixer), IDs::Mix, 0),
+                                        IDs::Pair, 0);
     }
 
     juce::ValueTree channelParam (int channel, const juce::String& name) const
     {
-        return ServiceClient::findParam (childWithIndex (pair(), IDs::Channel, channel), name);
+        return ServiceClient::findParam (TestDevice::findIndexed (pair(), IDs::Channel, channel), name);
     }
 
     /** The value writes (SET CUR) the device received with that control selector, in order. */
@@ -175,7 +167,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
         auto* knob = left->getInputControls()[0]->getGainKnob();
         ASSERT_NE (knob, nullptr);
         ASSERT_TRUE (pumpUntil ([&] { return knob->isShowing(); }, generousWaitMs));
-        const auto gain = ServiceClient::findParam (childWithIndex (inputs(), IDs::Channel, 0), IDs::gain);
+        const auto gain = ServiceClient::findParam (TestDevice::findIndexed (inputs(), IDs::Channel, 0), IDs::gain);
         const auto before = (double) gain[IDs::value];
         const auto journalBefore = journalCount (location, "request=1 get=0");
         const auto centre = InputDriver::centreOf (*knob);

@@ -12,7 +12,8 @@
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
-#include "testing/service/HostTest.h"
+#include "testing/gui/TestDevice.h"
+#include "testing/service/TwoClientScenario.h"
 #include "widgets/ValueModelManager.h"
 
 #include <cmath>
@@ -23,57 +24,31 @@ namespace
 {
 namespace IDs = shared::IDs;
 
-/** The first child of that type whose "index" is `index`. */
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasType (type) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
-
 /** A flagship at location 1100000, a client A whose mirror the curve shows and a client B that
     edits from outside. */
-class EqCurveEndToEnd : public HostTest
+class EqCurveEndToEnd : public TwoClientScenario
 {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        TwoClientScenario::SetUp();
 
         if (IsSkipped() || HasFatalFailure())
             return;
 
-        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
-        a = connectClient ("A");
-        b = connectClient ("B");
-        ASSERT_TRUE (waitForDevices ({a.get(), b.get()}, 1));
         ASSERT_TRUE (channel (*a).isValid());
-    }
-
-    void TearDown() override
-    {
-        a.reset();
-        b.reset();
-        HostTest::TearDown();
-    }
-
-    juce::ValueTree device (ServiceClient& client) const
-    {
-        return client.getDevice (juce::String (location.getHexValue32()));
     }
 
     juce::ValueTree channel (ServiceClient& client) const
     {
         const auto roomCorrection =
             device (client).getChildWithName (IDs::State).getChildWithName (IDs::RoomCorrection);
-        return childWithIndex (roomCorrection, IDs::Channel, 1);
+        return TestDevice::findIndexed (roomCorrection, IDs::Channel, 1);
     }
 
     juce::ValueTree param (ServiceClient& client, int band, const juce::String& name) const
     {
-        return ServiceClient::findParam (childWithIndex (channel (client), IDs::Band, band), name);
+        return ServiceClient::findParam (TestDevice::findIndexed (channel (client), IDs::Band, band), name);
     }
 
     /** The band blocks the device received for band `band` of channel 1: type, 0, frequency
@@ -103,9 +78,6 @@ protected:
             },
             generousWaitMs);
     }
-
-    const juce::String location{"1100000"};
-    std::unique_ptr<ServiceClient> a, b;
 };
 
 TEST_F (EqCurveEndToEnd, DragUndoOutsideEditsAndCoefficientMode)

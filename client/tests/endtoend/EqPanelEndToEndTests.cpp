@@ -5,34 +5,20 @@
 // unavailable EQ switched from another client bring their banners. The window is kept as a
 // picture per theme.
 
+#include "ApplicationScenario.h"
+
 #include "app/VexUndoManager.h"
 #include "model/IDs.h"
 #include "panels/EqPanel.h"
-#include "testing/MessagePump.h"
-#include "testing/XErrorTolerance.h"
-#include "testing/gui/ApplicationFixture.h"
-#include "testing/gui/InputDriver.h"
-#include "testing/gui/OffscreenRenderer.h"
-#include "testing/gui/TestArtefacts.h"
-#include "testing/service/HostTest.h"
+#include "testing/gui/TestDevice.h"
 #include "windows/EqWindow.h"
 #include "windows/WindowIDs.h"
-#include "windows/WindowManager.h"
 
 namespace corvane::test
 {
 namespace
 {
 namespace IDs = shared::IDs;
-
-juce::ValueTree childWithIndex (const juce::ValueTree& parent, const juce::Identifier& type, int index)
-{
-    for (const auto& child : parent)
-        if (child.hasType (type) && (int) child[IDs::index] == index)
-            return child;
-
-    return {};
-}
 
 bool isActive (juce::ApplicationCommandTarget& target, juce::CommandID id)
 {
@@ -41,70 +27,53 @@ bool isActive (juce::ApplicationCommandTarget& target, juce::CommandID id)
     return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
 }
 
-/** The application in a process of its own next to the test host, and a client B that edits the
-    device from outside. */
-class EqWindowEndToEnd : public HostTest
+/** The application in this process next to the test host, showing its EQ window, and a client B
+    that edits the device from outside. Each test plugs its own device. */
+class EqWindowEndToEnd : public ApplicationScenario
 {
 protected:
+    EqWindowEndToEnd() { plugsFlagship = false; }
+
+    /** Plugs the device at `uid`, starts the application and opens its EQ window. */
     void plugAndStart (const juce::String& plugLine, const juce::String& uid)
     {
         location = uid;
-        ASSERT_TRUE (plugAndWaitForPublication (plugLine));
-        b = connectClient ("B");
-        ASSERT_TRUE (waitForDevices ({b.get()}, 1));
+        ApplicationScenario::plugAndStart (plugLine);
+
+        if (HasFatalFailure())
+            return;
+
+        eqWindow()->setSize (900, 700);
+        ASSERT_NE (eqWindow()->getEqPanel(), nullptr);
+    }
+
+    void beforeStart() override
+    {
+        connectClientB();
 
         // Every published tree lists its outputs in index order from 0, which the per-output
         // undo histories rely on.
-        const auto outputs = state (*b).getChildWithName (IDs::Outputs);
+        const auto outputs = stateAtB().getChildWithName (IDs::Outputs);
         ASSERT_GT (outputs.getNumChildren(), 0);
 
         for (int i = 0; i < outputs.getNumChildren(); ++i)
             EXPECT_EQ ((int) outputs.getChild (i)[IDs::index], i);
-
-        juce::Desktop::getInstance().getDisplays();
-        tolerateXErrors();
-        fixture = std::make_unique<ApplicationFixture>();
-        fixture->initialise();
-        ASSERT_NE (manager(), nullptr);
-
-        // The window manager's show request, as the menu's command 4 makes it, once the
-        // application holds the device.
-        ASSERT_TRUE (pumpUntil (
-            [this]
-            {
-                manager()->perform (juce::ApplicationCommandTarget::InvocationInfo (WindowManager::showEqWindow));
-                return window() != nullptr;
-            },
-            generousWaitMs));
-        window()->setSize (900, 700);
-        ASSERT_NE (window()->getEqPanel(), nullptr);
     }
 
-    void TearDown() override
+    /** The window manager's show request, as the menu's command 4 makes it, until the window
+        shows: the application holds the device. */
+    bool showsDevice() override
     {
-        fixture.reset();
-        b.reset();
-        HostTest::TearDown();
+        manager().perform (juce::ApplicationCommandTarget::InvocationInfo (WindowManager::showEqWindow));
+        return eqWindow() != nullptr;
     }
 
-    WindowManager* manager() { return fixture->getApplication().getWindowManager(); }
-    EqWindow* window() { return dynamic_cast<EqWindow*> (manager()->getWindowWithID (Window::IDs::EqWindow)); }
-    EqPanel& panel() { return *window()->getEqPanel(); }
-
-    juce::ValueTree state (ServiceClient& client) const
-    {
-        return client.getDevice (juce::String (location.getHexValue32())).getChildWithName (IDs::State);
-    }
-
-    /** The application's own mirror of the device's State. */
-    juce::ValueTree applicationState() const
-    {
-        return fixture->getApplication().getDeviceTree().getChildWithName (IDs::State);
-    }
+    EqWindow* eqWindow() { return dynamic_cast<EqWindow*> (manager().getWindowWithID (Window::IDs::EqWindow)); }
+    EqPanel& panel() { return *eqWindow()->getEqPanel(); }
 
     static juce::ValueTree roomCorrection (const juce::ValueTree& state, int output)
     {
-        return childWithIndex (state.getChildWithName (IDs::RoomCorrection), IDs::Channel, output);
+        return TestDevice::findIndexed (state.getChildWithName (IDs::RoomCorrection), IDs::Channel, output);
     }
 
     static juce::ValueTree param (const juce::ValueTree& tree, const juce::String& name)
@@ -143,16 +112,12 @@ protected:
 
     void keepPictures (const juce::String& name)
     {
-        TestArtefacts::writePng (OffscreenRenderer::render (*window()), name + "-dark");
-        manager()->switchTheme();
+        TestArtefacts::writePng (OffscreenRenderer::render (*eqWindow()), name + "-dark");
+        manager().switchTheme();
         pumpFor (100);
-        TestArtefacts::writePng (OffscreenRenderer::render (*window()), name + "-light");
-        manager()->switchTheme();
+        TestArtefacts::writePng (OffscreenRenderer::render (*eqWindow()), name + "-light");
+        manager().switchTheme();
     }
-
-    juce::String location;
-    std::unique_ptr<ServiceClient> b;
-    std::unique_ptr<ApplicationFixture> fixture;
 };
 
 TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
@@ -166,7 +131,7 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     // user slots unused, a low shelf on 16 and a high shelf on 18.
     const auto setBand = [&] (int index, int type, int frequency)
     {
-        const auto band = childWithIndex (roomCorrection (state (*b), 5), IDs::Band, index);
+        const auto band = TestDevice::findIndexed (roomCorrection (stateAtB(), 5), IDs::Band, index);
 
         for (const auto& [name, value] : {std::pair<juce::String, juce::var>{IDs::filterType, type},
                                           {IDs::freq, frequency},
@@ -184,7 +149,7 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     ASSERT_TRUE (pumpUntil (
         [&]
         {
-            const auto band = childWithIndex (roomCorrection (applicationState(), 5), IDs::Band, 0);
+            const auto band = TestDevice::findIndexed (roomCorrection (applicationState(), 5), IDs::Band, 0);
             return (int) param (band, IDs::filterType)[IDs::value] == 8;
         },
         generousWaitMs));
@@ -192,7 +157,7 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     // Output 5 chosen in the window's chooser: the window remembers it.
     panel().getChooser().setSelectedId (5, juce::sendNotificationSync);
     pumpFor (100);
-    const auto eqState = manager()->getUiStateForWindow (Window::IDs::EqWindow);
+    const auto eqState = manager().getUiStateForWindow (Window::IDs::EqWindow);
     EXPECT_EQ ((int) eqState[UI::IDs::OutputSelected], 5);
     EXPECT_EQ ((int) eqState[UI::IDs::OutputGroupSelected], 1);
     ASSERT_EQ (panel().getUndoManager(), VexUndoManager::getOutputUndoManager (5));
@@ -200,16 +165,18 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
 
     // A GAIN drag upwards raises the current band's gain at the device; undo takes it back.
     const auto band = panel().getBandIndex();
-    InputDriver driver (*window());
+    InputDriver driver (*eqWindow());
     auto& gain = panel().getGainKnob();
     const auto centre = InputDriver::centreOf (gain);
     driver.drag (gain, centre, centre.translated (0.0f, -30.0f));
-    const auto dragged = (double) param (childWithIndex (roomCorrection (applicationState(), 5), IDs::Band, band),
-                                         IDs::gain)[IDs::value];
+    const auto dragged = (double) param (
+        TestDevice::findIndexed (roomCorrection (applicationState(), 5), IDs::Band, band), IDs::gain)[IDs::value];
     EXPECT_GT (dragged, 0.0);
     EXPECT_TRUE (deviceHasGain (5, band, dragged)) << dragged;
-    const auto gainAtB = [&] {
-        return (double) param (childWithIndex (roomCorrection (state (*b), 5), IDs::Band, band), IDs::gain)[IDs::value];
+    const auto gainAtB = [&]
+    {
+        return (double) param (TestDevice::findIndexed (roomCorrection (stateAtB(), 5), IDs::Band, band),
+                               IDs::gain)[IDs::value];
     };
     EXPECT_TRUE (pumpUntil ([&] { return std::abs (gainAtB() - dragged) < 0.001; }, generousWaitMs)) << gainAtB();
 
@@ -218,7 +185,7 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     EXPECT_TRUE (pumpUntil ([&] { return gainAtB() == 0.0; }, generousWaitMs)) << gainAtB();
 
     // Ctrl+Right in the window steps to the next band.
-    window()->toFront (true);
+    eqWindow()->toFront (true);
     juce::Component::unfocusAllComponents();
     pumpFor (100);
     const auto before = panel().getBandIndex();
@@ -226,18 +193,18 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     EXPECT_TRUE (pumpUntil ([&] { return panel().getBandIndex() != before; }, generousWaitMs)) << before;
 
     // Coefficient mode switched on by B: the banner, and no band commands.
-    param (roomCorrection (state (*b), 5), IDs::coefficientMode).setProperty (IDs::value, 1, nullptr);
+    param (roomCorrection (stateAtB(), 5), IDs::coefficientMode).setProperty (IDs::value, 1, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return panel().isCoefficientMode() && !panel().isAnimating(); }, generousWaitMs));
     EXPECT_TRUE (panel().getBanner().isVisible());
     EXPECT_EQ (panel().getBannerText(), "SONARWORKS CALIBRATED EQ");
     EXPECT_FALSE (panel().getGainKnob().isVisible());
-    EXPECT_FALSE (isActive (*window(), EqPanel::nextBand));
-    EXPECT_FALSE (isActive (*window(), EqPanel::previousBand));
+    EXPECT_FALSE (isActive (*eqWindow(), EqPanel::nextBand));
+    EXPECT_FALSE (isActive (*eqWindow(), EqPanel::previousBand));
 
     keepPictures ("eq-window-coefficient-mode");
-    param (roomCorrection (state (*b), 5), IDs::coefficientMode).setProperty (IDs::value, 0, nullptr);
+    param (roomCorrection (stateAtB(), 5), IDs::coefficientMode).setProperty (IDs::value, 0, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return !panel().isCoefficientMode() && !panel().isAnimating(); }, generousWaitMs));
-    EXPECT_TRUE (isActive (*window(), EqPanel::nextBand));
+    EXPECT_TRUE (isActive (*eqWindow(), EqPanel::nextBand));
     keepPictures ("eq-window-output-5");
 }
 
@@ -253,13 +220,13 @@ TEST_F (EqWindowEndToEnd, UnavailableEqOnTheCompactDevicesSub)
     EXPECT_FALSE (panel().getSoloButton().isVisible());
     EXPECT_TRUE (panel().getCurve().isEnabled());
 
-    param (roomCorrection (state (*b), 3), IDs::eqControlsAvailable).setProperty (IDs::value, 0, nullptr);
+    param (roomCorrection (stateAtB(), 3), IDs::eqControlsAvailable).setProperty (IDs::value, 0, nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return !panel().isEqAvailable() && !panel().isAnimating(); }, generousWaitMs));
     EXPECT_TRUE (panel().getBanner().isVisible());
     EXPECT_EQ (panel().getBannerText(), "SONARWORKS PROFILE - EQ NOT AVAILABLE");
     EXPECT_FALSE (panel().getCurve().isEnabled());
     EXPECT_TRUE (panel().getCurve().hasDisabledOverlay());
-    EXPECT_FALSE (isActive (*window(), EqPanel::nextBand));
+    EXPECT_FALSE (isActive (*eqWindow(), EqPanel::nextBand));
     keepPictures ("eq-window-eq-unavailable");
 }
 } // namespace

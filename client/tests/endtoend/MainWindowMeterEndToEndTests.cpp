@@ -72,13 +72,7 @@ TEST_F (MainWindowMeters, LevelsAtTheDeviceReachTheBridgeAndTheMeteringWindow)
     EXPECT_NEAR (group->getMeter (0)->targetLevel, -20.0, 0.01);
     EXPECT_NEAR (group->getMeter (4)->targetLevel, 0.0, 0.01);
 
-    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
-    {
-        setTheme (theme);
-        keepPicture (*window, "main-window-meters-" + themeName (theme));
-    }
-
-    setTheme (VEX::ThemeId::dark);
+    keepPicturePerTheme (*window, "main-window-meters-");
 
     // Silence: the bars fall back.
     command (preLevels (true));
@@ -129,13 +123,7 @@ TEST_F (MainWindowMeters, LevelsAtTheDeviceReachTheBridgeAndTheMeteringWindow)
         << loud->getValueLabel().getText() << " " << quieter->getValueLabel().getText();
     EXPECT_EQ (windowGroup->getMeter (0)->targetLevel, group->getMeter (0)->targetLevel);
 
-    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
-    {
-        setTheme (theme);
-        keepPicture (*metering, "main-window-metering-window-" + themeName (theme));
-    }
-
-    setTheme (VEX::ThemeId::dark);
+    keepPicturePerTheme (*metering, "main-window-metering-window-");
 
     // Closing the metering window takes its group off the meter client; the bridge keeps its own.
     metering->userTriedToCloseWindow();

@@ -6,20 +6,14 @@
 // device shows only "INPUT SRC" and no headphone rows. The main window is kept as a picture per
 // theme.
 
+#include "ApplicationScenario.h"
+
 #include "app/VexUndoManager.h"
 #include "model/IDs.h"
 #include "model/LUTs.h"
 #include "panels/MasterPanel.h"
 #include "panels/MonitorPanel.h"
-#include "testing/MessagePump.h"
-#include "testing/gui/ApplicationFixture.h"
-#include "testing/gui/InputDriver.h"
-#include "testing/gui/OffscreenRenderer.h"
-#include "testing/gui/TestArtefacts.h"
 #include "testing/gui/TestDevice.h"
-#include "testing/service/HostTest.h"
-#include "windows/MainWindow.h"
-#include "windows/WindowIDs.h"
 
 namespace corvane::test
 {
@@ -62,56 +56,13 @@ struct Write
 
 /** The host with a flagship at 1100000, the client's application in this process showing it, and
     a second client B that writes from outside to learn which control the device uses for what. */
-class MasterSectionEndToEnd : public HostTest
+class MasterSectionEndToEnd : public ApplicationAndClientBScenario
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
+    bool showsDevice() override { return master().getSpeakerVolume().isBound(); }
 
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
-        b = connectClient ("B");
-        ASSERT_TRUE (waitForDevices ({b.get()}, 1));
-
-        application = std::make_unique<ApplicationFixture>();
-        application->initialise();
-        auto* windows = application->getApplication().getWindowManager();
-        ASSERT_NE (windows, nullptr);
-        window = dynamic_cast<MainWindow*> (windows->getWindowWithID (Window::IDs::MainWindow));
-        ASSERT_NE (window, nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return master().getSpeakerVolume().isBound(); }, generousWaitMs))
-            << application->logLines().joinIntoString ("\n");
-        window->setSize (1400, 900);
-        pumpFor (100);
-    }
-
-    void TearDown() override
-    {
-        b.reset();
-
-        if (application != nullptr)
-            application->shutdown();
-
-        application.reset();
-        HostTest::TearDown();
-    }
-
-    MasterPanel& master() { return window->getMainComponent().getContentPanel().getMasterPanel(); }
-    MonitorPanel& monitor() { return window->getMainComponent().getContentPanel().getMonitorPanel(); }
-
-    /** The app's own mirror of the flagship's State. */
-    juce::ValueTree appState() const
-    {
-        return application->getApplication().getDeviceTree().getChildWithName (IDs::State);
-    }
-
-    juce::ValueTree stateAtB() const
-    {
-        return b->getDevice (juce::String (location.getHexValue32())).getChildWithName (IDs::State);
-    }
+    MasterPanel& master() { return content().getMasterPanel(); }
+    MonitorPanel& monitor() { return content().getMonitorPanel(); }
 
     static juce::ValueTree outputParam (const juce::ValueTree& state, int output, const juce::String& name)
     {
@@ -166,17 +117,11 @@ protected:
             generousWaitMs);
         return found;
     }
-
-    const juce::String location{"1100000"};
-    std::unique_ptr<ServiceClient> b;
-    std::unique_ptr<ApplicationFixture> application;
-    MainWindow* window = nullptr;
 };
 
 TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
 {
     ASSERT_TRUE (window->isShowing());
-    InputDriver input (*window);
     auto& knob = master().getSpeakerVolume();
     ASSERT_TRUE (knob.isShowing());
     ASSERT_EQ (master().getHeadphones().size(), 2u);
@@ -194,8 +139,8 @@ TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
     ASSERT_NE (undo, nullptr);
     command ("journal-clear " + location);
     const auto centre = InputDriver::centreOf (knob);
-    input.drag (knob, centre, centre.translated (0.0f, -60.0f));
-    const auto dragged = (double) outputParam (appState(), 0, IDs::volume)[IDs::value];
+    input->drag (knob, centre, centre.translated (0.0f, -60.0f));
+    const auto dragged = (double) outputParam (applicationState(), 0, IDs::volume)[IDs::value];
     EXPECT_GT (dragged, -50.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), dragged);
     ASSERT_TRUE (pumpUntil ([&] { return (double) outputParam (stateAtB(), 0, IDs::volume)[IDs::value] == dragged; },
@@ -212,13 +157,14 @@ TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
     EXPECT_TRUE (pumpUntil ([&] { return knob.getValue() == dragged; }, generousWaitMs)) << knob.getValue();
 
     // While the user holds the knob a front-panel change waits until it is let go.
-    input.press (knob, centre);
+    input->press (knob, centre);
     command (volumeControl.frontPanel (location, volumeControl.value()));
-    ASSERT_TRUE (pumpUntil ([&] { return (double) outputParam (appState(), 0, IDs::volume)[IDs::value] == -50.0; },
+    ASSERT_TRUE (pumpUntil ([&]
+                            { return (double) outputParam (applicationState(), 0, IDs::volume)[IDs::value] == -50.0; },
                             generousWaitMs));
     pumpFor (300);
     EXPECT_DOUBLE_EQ (knob.getValue(), dragged);
-    input.release (knob, centre);
+    input->release (knob, centre);
     EXPECT_TRUE (pumpUntil ([&] { return knob.getValue() == -50.0; }, generousWaitMs)) << knob.getValue();
 
     // A mute at the front panel lights M.
@@ -236,15 +182,15 @@ TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
                    generousWaitMs));
     command ("journal-clear " + location);
     const auto hpCentre = InputDriver::centreOf (hp1.getVolumeKnob());
-    input.drag (hp1.getVolumeKnob(), hpCentre, hpCentre.translated (0.0f, -30.0f));
-    const auto hpValue = (double) outputParam (appState(), 17, IDs::volume)[IDs::value];
+    input->drag (hp1.getVolumeKnob(), hpCentre, hpCentre.translated (0.0f, -30.0f));
+    const auto hpValue = (double) outputParam (applicationState(), 17, IDs::volume)[IDs::value];
     EXPECT_GT (hpValue, -60.0);
     const auto hpWrite = waitForWrite (hpVolumeControl);
     ASSERT_TRUE (hpWrite.sameControl (hpVolumeControl));
     EXPECT_EQ (hpWrite.value(), shared::LUTs::outputVolumeValues[(size_t) ((int) hpValue + 100)]);
 
     command ("journal-clear " + location);
-    input.click (hp1.getMuteButton());
+    input->click (hp1.getMuteButton());
     EXPECT_TRUE (
         pumpUntil ([&] { return (bool) outputParam (stateAtB(), 17, IDs::mute)[IDs::value]; }, generousWaitMs));
     EXPECT_EQ (waitForWrite (hpMuteControl).value(), 1);
@@ -253,26 +199,16 @@ TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
 
     // "INPUT SRC": the down key chooses the next source, which reaches the DSP router.
     auto& inputSource = monitor().getInputSource();
-    const auto before = (int) dspSource (appState())[IDs::value];
+    const auto before = (int) dspSource (applicationState())[IDs::value];
     command ("journal-clear " + location);
     inputSource.grabKeyboardFocus();
-    input.keyPress (juce::KeyPress (juce::KeyPress::downKey));
+    input->keyPress (juce::KeyPress (juce::KeyPress::downKey));
     ASSERT_TRUE (pumpUntil ([&] { return (int) dspSource (stateAtB())[IDs::value] != before; }, generousWaitMs));
     EXPECT_EQ ((int) dspSource (stateAtB())[IDs::value], inputSource.getSelectedId() - 1);
     EXPECT_TRUE (pumpUntil ([&] { return !writes().isEmpty(); }, generousWaitMs));
 
     // The main window per theme.
-    auto* windows = application->getApplication().getWindowManager();
-
-    for (int i = 0; i < 2; ++i)
-    {
-        auto* lookAndFeel = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
-        const auto name = lookAndFeel != nullptr && lookAndFeel->getThemeId() != VEX::ThemeId::dark ? "light" : "dark";
-        pumpFor (100);
-        TestArtefacts::writePng (OffscreenRenderer::render (window->getMainComponent()),
-                                 juce::String ("main-window-master-section-") + name);
-        windows->switchTheme();
-    }
+    keepPicturePerTheme (window->getMainComponent(), "main-window-master-section-");
 }
 
 TEST_F (MasterSectionEndToEnd, TheCompactDeviceShowsOnlyTheInputSource)

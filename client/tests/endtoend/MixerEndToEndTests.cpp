@@ -6,21 +6,15 @@
 // the strip and mix meters and the history, and a mix mute made at the device lights its M. The
 // window is kept as a picture per theme.
 
+#include "ApplicationScenario.h"
+
 #include "app/VexClientApplication.h"
 #include "meters/MixContentComponent.h"
 #include "meters/MixHeaderComponent.h"
 #include "meters/MixerWindow.h"
 #include "model/IDs.h"
-#include "testing/MessagePump.h"
-#include "testing/gui/ApplicationFixture.h"
-#include "testing/gui/InputDriver.h"
-#include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
-#include "testing/gui/TestArtefacts.h"
-#include "testing/service/HostTest.h"
-#include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
-#include "windows/WindowManager.h"
 
 namespace corvane::test
 {
@@ -28,7 +22,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 
-const juce::String location ("1100000");
 constexpr int mixerUnit = 71;
 
 /** The requests of the device's journal since it was cleared that set a value (SET CUR). */
@@ -54,59 +47,33 @@ juce::String levels (int count, int level)
     return juce::JSON::toString (juce::var (values), true);
 }
 
-class MixerEndToEnd : public HostTest
+class MixerEndToEnd : public ApplicationScenario
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
-
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
-        fixture = std::make_unique<ApplicationFixture>();
-        fixture->initialise();
-        manager = fixture->getApplication().getWindowManager();
-        ASSERT_NE (manager, nullptr);
-        ASSERT_TRUE (pumpUntil ([this] { return manager->hasMixer(); }, generousWaitMs))
-            << "the client did not get the host's flagship";
-    }
-
-    void TearDown() override
-    {
-        fixture.reset();
-        HostTest::TearDown();
-    }
+    bool showsDevice() override { return manager().hasMixer(); }
 
     juce::var journal() { return command ("journal " + location + " get=0").json(); }
-
-    std::unique_ptr<ApplicationFixture> fixture;
-    WindowManager* manager = nullptr;
 };
 
 TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
 {
-    auto* mainWindow = dynamic_cast<MainWindow*> (manager->getWindowWithID (Window::IDs::MainWindow));
-    ASSERT_NE (mainWindow, nullptr);
-    InputDriver mainInput (*mainWindow);
-    auto& mixerButton = mainWindow->getMainComponent().getControlBar().getMixerButton();
+    auto& mixerButton = window->getMainComponent().getControlBar().getMixerButton();
     ASSERT_TRUE (pumpUntil ([&] { return mixerButton.isShowing(); }));
-    mainInput.click (mixerButton);
+    input->click (mixerButton);
 
-    MixerWindow* window = nullptr;
+    MixerWindow* mixerWindow = nullptr;
     ASSERT_TRUE (pumpUntil (
         [&]
         {
-            window = dynamic_cast<MixerWindow*> (manager->getWindowWithID (Window::IDs::MixerWindow));
-            return window != nullptr;
+            mixerWindow = dynamic_cast<MixerWindow*> (manager().getWindowWithID (Window::IDs::MixerWindow));
+            return mixerWindow != nullptr;
         }));
     // As wide as the screen, so that the strips of the first slots show.
-    window->setBounds (0, 0, 1900, 1000);
-    auto& mixer = *window->getMixerComponent();
+    mixerWindow->setBounds (0, 0, 1900, 1000);
+    auto& mixer = *mixerWindow->getMixerComponent();
     auto& container = mixer.getContainer();
     auto& mixList = mixer.getMixList();
-    InputDriver input (*window);
+    InputDriver mixerInput (*mixerWindow);
 
     // Three mixes, the twelve slots of mix 0: three DAW, one MIC, eight OPT.
     ASSERT_EQ (mixList.getNumPanels(), 3);
@@ -122,9 +89,9 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     ASSERT_NE (fader, nullptr);
     const auto thumb = fader->getLocalBounds().getCentre().toFloat();
     const auto before = fader->getValue();
-    input.drag (*fader, thumb, thumb.translated (0.0f, 60.0f));
+    mixerInput.drag (*fader, thumb, thumb.translated (0.0f, 60.0f));
     EXPECT_NE (fader->getValue(), before)
-        << fader->getScreenBounds().toString() << " in " << window->getBounds().toString();
+        << fader->getScreenBounds().toString() << " in " << mixerWindow->getBounds().toString();
     ASSERT_TRUE (pumpUntil ([&] { return !writesTo (journal(), mixerUnit).isEmpty(); }, generousWaitMs))
         << juce::JSON::toString (journal(), true);
     const auto faderValue = fader->getValue();
@@ -134,22 +101,22 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     // Mix 1's header shows mix 1's strips.
     auto* header1 = dynamic_cast<MixHeaderComponent*> (mixList.getHeader (1));
     ASSERT_NE (header1, nullptr);
-    input.click (*header1, {20.0f, 10.0f});
+    mixerInput.click (*header1, {20.0f, 10.0f});
     ASSERT_TRUE (pumpUntil ([&] { return mixList.getExpandedIndex() == 1 && !mixList.isAnimating(); }));
     EXPECT_EQ (container.getSlots().size(), 12u);
     EXPECT_EQ (container.getSlots().front()->getStrips().front()->getColourLineColour(),
                container.findColour (VEX::channelMicColourId));
 
     // The MIC eye hides the slot of group 1; the window's maximum follows.
-    input.click (mixer.getMonitoring().getMicEye());
+    mixerInput.click (mixer.getMonitoring().getMicEye());
     ASSERT_TRUE (pumpUntil ([&] { return container.getTotalWidth() == 11 * 338; }));
     for (auto& slot : container.getSlots())
         EXPECT_EQ (slot->isVisible(), slot->getGroupIndex() != 1);
-    EXPECT_EQ (window->getMaximumWidth(), 11 * 338 + 770 + (window->getWidth() - mixer.getWidth()));
+    EXPECT_EQ (mixerWindow->getMaximumWidth(), 11 * 338 + 770 + (mixerWindow->getWidth() - mixer.getWidth()));
 
     // Ctrl+5 shows the input controls of every slot.
-    input.click (mixer.getMonitoring(), {5.0f, 5.0f});
-    EXPECT_TRUE (input.keyPress (juce::KeyPress ('5', juce::ModifierKeys::commandModifier, 0)));
+    mixerInput.click (mixer.getMonitoring(), {5.0f, 5.0f});
+    EXPECT_TRUE (mixerInput.keyPress (juce::KeyPress ('5', juce::ModifierKeys::commandModifier, 0)));
     ASSERT_TRUE (pumpUntil ([&] { return container.getInputControlsFlag(); }));
     for (auto& slot : container.getSlots())
         EXPECT_TRUE (slot->getInputControlsVisibility());
@@ -179,7 +146,7 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     ASSERT_NE (header2, nullptr);
     auto& mute2 = header2->getMuteButton();
     command ("journal-clear " + location);
-    input.click (mute2);
+    mixerInput.click (mute2);
     juce::var muteWrite;
     ASSERT_TRUE (pumpUntil (
         [&]
@@ -194,7 +161,7 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
             return muteWrite.isObject();
         },
         generousWaitMs));
-    input.click (mute2);
+    mixerInput.click (mute2);
     ASSERT_TRUE (pumpUntil ([&] { return !mute2.getToggleState(); }));
     pumpFor (300);
 
@@ -207,10 +174,11 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     // A picture per theme.
     for (int i = 0; i < 2; ++i)
     {
-        const auto theme = manager->getLookAndFeel().getThemeId();
+        const auto theme = manager().getLookAndFeel().getThemeId();
         pumpFor (200);
-        TestArtefacts::writePng (OffscreenRenderer::render (*window), "mixer-window-" + ScopedTheme::getName (theme));
-        manager->switchTheme();
+        TestArtefacts::writePng (OffscreenRenderer::render (*mixerWindow),
+                                 "mixer-window-" + ScopedTheme::getName (theme));
+        manager().switchTheme();
     }
 }
 } // namespace

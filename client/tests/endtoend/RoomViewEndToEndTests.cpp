@@ -103,13 +103,7 @@ TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
     ASSERT_TRUE (pumpUntil ([&] { return button (3).getMutedState(); }, generousWaitMs));
     EXPECT_EQ (button (3).getRoomButtonState(), RoomOutputButton::muted);
 
-    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
-    {
-        setTheme (theme);
-        keepPicture (*window, "room-view-end-to-end-" + themeName (theme));
-    }
-
-    setTheme (VEX::ThemeId::dark);
+    keepPicturePerTheme (*window, "room-view-end-to-end-");
 
     // Alt-click on the muted L clears every mute at the device; alt-click on the soloed R every solo.
     input->click (button (1), juce::ModifierKeys::altModifier);

@@ -8,24 +8,16 @@
 // the compact device the profile page shows the current profile's name and its "SPEAKER PROFILE
 // TRIM" knob reaches the device.
 
+#include "ApplicationScenario.h"
+
 #include "app/VexUndoManager.h"
-#include "lookandfeel/VexLookAndFeel.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "panels/GroupsPanel.h"
 #include "panels/RoomPanel.h"
 #include "panels/SetupPanel.h"
-#include "testing/MessagePump.h"
-#include "testing/XErrorTolerance.h"
-#include "testing/gui/ApplicationFixture.h"
-#include "testing/gui/InputDriver.h"
-#include "testing/gui/OffscreenRenderer.h"
-#include "testing/gui/TestArtefacts.h"
 #include "testing/gui/TestDevice.h"
-#include "testing/service/HostTest.h"
-#include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
-#include "windows/WindowManager.h"
 
 namespace corvane::test
 {
@@ -33,55 +25,15 @@ namespace
 {
 namespace IDs = shared::IDs;
 
-class SetupPanelEndToEnd : public HostTest
+class SetupPanelEndToEnd : public ApplicationAndClientBScenario
 {
 protected:
-    void SetUp() override
-    {
-        HostTest::SetUp();
+    bool showsDevice() override { return !groups().getRows().empty(); }
 
-        if (IsSkipped() || HasFatalFailure())
-            return;
-
-        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
-        b = connectClient ("B");
-        ASSERT_TRUE (waitForDevices ({b.get()}, 1));
-
-        juce::Desktop::getInstance().getDisplays();
-        tolerateXErrors();
-        application = std::make_unique<ApplicationFixture>();
-        application->initialise();
-        auto* windows = application->getApplication().getWindowManager();
-        ASSERT_NE (windows, nullptr);
-        window = dynamic_cast<MainWindow*> (windows->getWindowWithID (Window::IDs::MainWindow));
-        ASSERT_NE (window, nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return !groups().getRows().empty(); }, generousWaitMs))
-            << application->logLines().joinIntoString ("\n");
-        window->setSize (1400, 900);
-        pumpFor (100);
-    }
-
-    void TearDown() override
-    {
-        b.reset();
-
-        if (application != nullptr)
-            application->shutdown();
-
-        application.reset();
-        HostTest::TearDown();
-    }
-
-    ContentPanel& content() { return window->getMainComponent().getContentPanel(); }
     SetupPanel& setup() { return content().getSetupPanel(); }
     SpeakerSetup& speaker() { return setup().getSpeakerSetup(); }
     GroupsPanel& groups() { return content().getGroupsPanel(); }
     RoomPanel& room() { return content().getRoomPanel(); }
-
-    juce::ValueTree stateAtB() const
-    {
-        return b->getDevice (juce::String (location.getHexValue32())).getChildWithName (IDs::State);
-    }
 
     static juce::ValueTree param (const juce::ValueTree& state, const juce::Identifier& section, int index,
                                   const juce::String& name)
@@ -98,26 +50,20 @@ protected:
 
         return nullptr;
     }
-
-    juce::String location{"1100000"};
-    std::unique_ptr<ServiceClient> b;
-    std::unique_ptr<ApplicationFixture> application;
-    MainWindow* window = nullptr;
 };
 
 TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
 {
     ASSERT_TRUE (window->isShowing());
-    InputDriver input (*window);
 
-    input.click (room().setupButton);
+    input->click (room().setupButton);
     ASSERT_TRUE (
         pumpUntil ([&] { return content().getLayout().isSetupShown() && setup().isShowing(); }, generousWaitMs));
 
     pumpFor (800); // the setup panel slides in
     auto* seven = outputButton (7);
     ASSERT_NE (seven, nullptr);
-    input.click (*seven);
+    input->click (*seven);
     ASSERT_TRUE (pumpUntil ([&] { return speaker().getSelectedOutput() == 7; }, generousWaitMs));
     EXPECT_EQ (setup().getSpeakerTab().findColour (juce::TextButton::buttonOnColourId),
                VEX::getSpeakerGroupColour (speaker().getSelectedGroup()));
@@ -128,7 +74,7 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
     const auto before = (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value];
     const auto centre = InputDriver::centreOf (trim);
     ASSERT_TRUE (trim.isShowing() && trim.isEnabled() && trim.isBound());
-    input.drag (trim, centre, centre.translated (0.0f, -80.0f));
+    input->drag (trim, centre, centre.translated (0.0f, -80.0f));
     ASSERT_TRUE (pumpUntil (
         [&] { return (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value] != before; }, generousWaitMs));
     const auto trimmed = (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value];
@@ -142,17 +88,16 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
     ASSERT_TRUE (pumpUntil ([&] { return !speaker().getLockButton().isVisible(); }, generousWaitMs));
 
     // The EQ-window button opens the EQ window.
-    auto* windows = application->getApplication().getWindowManager();
-    input.click (speaker().getEqWindowButton());
+    input->click (speaker().getEqWindowButton());
     EXPECT_TRUE (
-        pumpUntil ([&] { return windows->getWindowWithID (Window::IDs::EqWindow) != nullptr; }, generousWaitMs));
+        pumpUntil ([&] { return manager().getWindowWithID (Window::IDs::EqWindow) != nullptr; }, generousWaitMs));
     window->toFront (true);
     pumpFor (200);
 
     // A group's M mutes every member at the device.
     auto& fronts = *groups().getRows()[2];
     ASSERT_EQ (fronts.getLabel().getText(), "FRONTS");
-    input.click (fronts.getMuteButton());
+    input->click (fronts.getMuteButton());
     EXPECT_TRUE (pumpUntil (
         [&]
         {
@@ -164,11 +109,11 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
         generousWaitMs));
 
     // COPY on output 7, then "TRIM" from the FRONTS row's menu.
-    input.click (speaker().getEqPanel().getCopyButton());
+    input->click (speaker().getEqPanel().getCopyButton());
     std::function<void (int)> answer;
     groups().showMenu = [&] (const juce::PopupMenu&, std::function<void (int)> callback) { answer = callback; };
     auto& row = *groups().getRows()[2];
-    input.rightClick (row.getLabel());
+    input->rightClick (row.getLabel());
     ASSERT_TRUE (answer != nullptr);
     answer (SpeakerSetup::TRIM);
     EXPECT_TRUE (pumpUntil (
@@ -182,13 +127,12 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
         generousWaitMs));
 
     // The profile page follows a profile change made elsewhere.
-    input.click (setup().getProfileTab());
+    input->click (setup().getProfileTab());
     auto profiles = stateAtB().getChildWithName (IDs::Profiles);
     auto current = ServiceClient::findParam (profiles, IDs::currentProfileKey);
     const int next = (int) current[IDs::value] == 0 ? 1 : 0;
     current.setProperty (IDs::value, next, nullptr);
-    const auto appProfiles =
-        application->getApplication().getDeviceTree().getChildWithName (IDs::State).getChildWithName (IDs::Profiles);
+    const auto appProfiles = applicationState().getChildWithName (IDs::Profiles);
     EXPECT_TRUE (pumpUntil (
         [&]
         {
@@ -198,17 +142,9 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
                    setup().getProfileSetup().getNameLabel().getValue() == name[IDs::value].toString();
         },
         generousWaitMs));
-    input.click (setup().getSpeakerTab());
+    input->click (setup().getSpeakerTab());
 
-    for (int i = 0; i < 2; ++i)
-    {
-        auto* lookAndFeel = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
-        const auto name = lookAndFeel != nullptr && lookAndFeel->getThemeId() != VEX::ThemeId::dark ? "light" : "dark";
-        pumpFor (100);
-        TestArtefacts::writePng (OffscreenRenderer::render (window->getMainComponent()),
-                                 juce::String ("main-window-setup-") + name);
-        windows->switchTheme();
-    }
+    keepPicturePerTheme (window->getMainComponent(), "main-window-setup-");
 }
 TEST_F (SetupPanelEndToEnd, TheCompactDevicesProfileTrimReachesTheDevice)
 {
@@ -224,14 +160,13 @@ TEST_F (SetupPanelEndToEnd, TheCompactDevicesProfileTrimReachesTheDevice)
     { return ServiceClient::findParam (stateAtB().getChildWithName (IDs::Profiles), IDs::trim); };
     ASSERT_TRUE (pumpUntil ([&] { return profileTrim().isValid(); }, generousWaitMs));
     ASSERT_TRUE (pumpUntil ([&] { return trim.isVisible() && trim.isBound(); }, generousWaitMs))
-        << application->logLines().joinIntoString ("\n");
+        << fixture->logLines().joinIntoString ("\n");
 
-    InputDriver input (*window);
-    input.click (room().setupButton);
+    input->click (room().setupButton);
     ASSERT_TRUE (
         pumpUntil ([&] { return content().getLayout().isSetupShown() && setup().isShowing(); }, generousWaitMs));
     pumpFor (800); // the setup panel slides in
-    input.click (setup().getProfileTab());
+    input->click (setup().getProfileTab());
     ASSERT_TRUE (pumpUntil ([&] { return trim.isShowing(); }, generousWaitMs));
 
     // The name of the device's current profile.
@@ -247,7 +182,7 @@ TEST_F (SetupPanelEndToEnd, TheCompactDevicesProfileTrimReachesTheDevice)
     const auto before = (double) profileTrim()[IDs::value];
     const auto centre = InputDriver::centreOf (trim);
     ASSERT_TRUE (trim.isEnabled());
-    input.drag (trim, centre, centre.translated (0.0f, -80.0f));
+    input->drag (trim, centre, centre.translated (0.0f, -80.0f));
     EXPECT_TRUE (pumpUntil ([&] { return (double) profileTrim()[IDs::value] != before; }, generousWaitMs))
         << "knob at " << trim.getValue() << ", device at " << (double) profileTrim()[IDs::value];
     EXPECT_TRUE (pumpUntil ([&] { return std::abs ((double) profileTrim()[IDs::value] - trim.getValue()) < 0.01; },

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "testing/service/HostTest.h"
+#include "testing/service/TwoClientScenario.h"
 
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
@@ -12,20 +12,15 @@ namespace corvane::test
 /** A flagship plugged in at location 1100000 and two connected clients A and B, each holding its
     mirror's first output volume (a dB parameter of -128 to 0 dB, held by the device's unit 15,
     control 2, channel 0); the device's journal and the clients' records start empty. */
-class FlagshipWithTwoClients : public HostTest
+class FlagshipWithTwoClients : public TwoClientScenario
 {
 protected:
     void SetUp() override
     {
-        HostTest::SetUp();
+        TwoClientScenario::SetUp();
 
         if (IsSkipped() || HasFatalFailure())
             return;
-
-        ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 " + location));
-        a = connectClient ("A");
-        b = connectClient ("B");
-        ASSERT_TRUE (waitForDevices ({a.get(), b.get()}, 1));
 
         volumeAtA = volumeOf (*a);
         volumeAtB = volumeOf (*b);
@@ -35,18 +30,10 @@ protected:
         b->clearReceived();
     }
 
-    void TearDown() override
-    {
-        a.reset();
-        b.reset();
-        HostTest::TearDown();
-    }
-
     juce::ValueTree volumeOf (ServiceClient& client) const
     {
-        const auto device = client.getDevice (juce::String (location.getHexValue32()));
-        return ServiceClient::findParam (device.getChildWithName (shared::IDs::State).getChildWithName ("Outputs"),
-                                         "Vol");
+        return ServiceClient::findParam (
+            device (client).getChildWithName (shared::IDs::State).getChildWithName ("Outputs"), "Vol");
     }
 
     /** The SET CUR requests the device received since the journal was cleared. */
@@ -99,8 +86,6 @@ protected:
         return pumpUntil ([&] { return arrived (*a, volumeAtA) && arrived (*b, volumeAtB); }, generousWaitMs);
     }
 
-    const juce::String location{"1100000"};
-    std::unique_ptr<ServiceClient> a, b;
     juce::ValueTree volumeAtA, volumeAtB;
 };
 } // namespace corvane::test
