@@ -8,11 +8,7 @@
 namespace
 {
 namespace IDs = shared::IDs;
-
-juce::ValueTree findParam (juce::ValueTree& node, const juce::String& name)
-{
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (node, IDs::param, IDs::name, name);
-}
+using shared::ValueTreeHelpers::findParam;
 
 /** The colour line and the label, for a node that has a name. */
 void applyName (ChannelStripComponentBuilder& strip, const juce::ValueTree& node, int mixIndex)

@@ -11,6 +11,7 @@
 namespace
 {
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
 
 const juce::Colour captionGrey{0xFF757575};
 const juce::Colour darkLogo{0xFFFFFFFF};
@@ -19,15 +20,6 @@ constexpr float iconScale = 0.65f;
 juce::String resourceText (const char* data, int size)
 {
     return juce::String::fromUTF8 (data, size);
-}
-
-/** The `param` named `name` below `tree`, as panels find one; invalid when there is none. */
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    if (!tree.isValid())
-        return {};
-
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
 }
 
 /** Binds a button, or leaves it unbound and disabled when its node is missing: a stale binding

@@ -8,13 +8,8 @@
 namespace
 {
 namespace IDs = shared::IDs;
+using shared::ValueTreeHelpers::findParam;
 using shared::ValueTreeHelpers::getChildOfType;
-using shared::ValueTreeHelpers::getChildOfTypeAndProperty;
-
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    return tree.isValid() ? getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name) : juce::ValueTree();
-}
 
 /** (int) of a single-precision product, as the layout rounds. */
 int proportion (int length, float factor)

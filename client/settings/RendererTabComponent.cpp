@@ -7,11 +7,7 @@
 namespace
 {
 namespace IDs = shared::IDs;
-
-juce::ValueTree findParam (juce::ValueTree tree, const juce::String& name)
-{
-    return shared::ValueTreeHelpers::getChildOfTypeAndProperty (tree, IDs::param, IDs::name, name);
-}
+using shared::ValueTreeHelpers::findParam;
 
 int proportion (int length, float factor)
 {
