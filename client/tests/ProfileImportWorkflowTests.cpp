@@ -46,18 +46,6 @@ juce::String messageOf (juce::AlertWindow* alert)
     return vexa != nullptr ? vexa->messageText : juce::String ("(not a client alert)");
 }
 
-juce::AlertWindow* alertTitled (const juce::String& title)
-{
-    pumpUntil (
-        [&]
-        {
-            auto* alert = AlertAutomation::getCurrentAlert();
-            return alert != nullptr && alert->getName() == title;
-        });
-    auto* alert = AlertAutomation::getCurrentAlert();
-    return alert != nullptr && alert->getName() == title ? alert : nullptr;
-}
-
 class ProfileImportWorkflowTest : public ::testing::Test
 {
 protected:
@@ -103,7 +91,7 @@ protected:
     /** Answers the naming alert with a button, after typing `name` unless it is null. */
     void answerNaming (const juce::String& button, const char* name = nullptr)
     {
-        ASSERT_NE (alertTitled ("NAME PROFILE"), nullptr);
+        ASSERT_NE (AlertAutomation::waitForAlertTitled ("NAME PROFILE"), nullptr);
 
         if (name != nullptr)
         {
@@ -118,7 +106,7 @@ protected:
     /** Chooses the row and presses "OK" in the overwrite dialogue. */
     void chooseRow (int row, const char* newName = nullptr)
     {
-        auto* alert = alertTitled ("OVERWRITE PROFILE?");
+        auto* alert = AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?");
         ASSERT_NE (alert, nullptr);
         auto* dialogue = corvane::test::findChild<ProfileOverwriteDialogueComponent> (*alert);
         ASSERT_NE (dialogue, nullptr);
@@ -211,7 +199,7 @@ TEST_F (ProfileImportWorkflowTest, FilesWithoutADeviceStateAreRefusedAndNothingI
     {
         SCOPED_TRACE (file.getFileName());
         launch (file);
-        auto* alert = alertTitled ("INVALID PROFILE DATA");
+        auto* alert = AlertAutomation::waitForAlertTitled ("INVALID PROFILE DATA");
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (messageOf (alert), "The profile data is invalid. Please select a valid profile.");
         ASSERT_TRUE (AlertAutomation::pressButton ("OKAY"));
@@ -252,7 +240,7 @@ TEST_F (ProfileImportWorkflowTest, TheNamingAlertOffersWhatTheDeviceAllowsAndCle
                     .setProperty (IDs::value, c.named ? juce::String ("KEEP") : juce::String(), nullptr);
 
         launch (writeProfile (c.fileName));
-        auto* alert = alertTitled ("NAME PROFILE");
+        auto* alert = AlertAutomation::waitForAlertTitled ("NAME PROFILE");
         ASSERT_NE (alert, nullptr);
         ASSERT_NE (alert->getTextEditor ("txtEditor"), nullptr);
         EXPECT_EQ (alert->getTextEditor ("txtEditor")->getText(), c.offered);
@@ -307,7 +295,7 @@ TEST_F (ProfileImportWorkflowTest, OverwriteIsConfirmedWithOneIndexAlsoAfterBack
 
     // Row 1 is "ROOM A" (slot 0) by position.
     chooseRow (1);
-    auto* confirm = alertTitled ("CONFIRM");
+    auto* confirm = AlertAutomation::waitForAlertTitled ("CONFIRM");
     ASSERT_NE (confirm, nullptr);
     EXPECT_EQ (messageOf (confirm), " Once completed this operation cannot be undone. Are you sure you want to "
                                     "overwrite 'ROOM A' with 'MY ROOM'?");
@@ -315,7 +303,7 @@ TEST_F (ProfileImportWorkflowTest, OverwriteIsConfirmedWithOneIndexAlsoAfterBack
 
     // A fresh dialogue: nothing chosen; row 0 is "ROOM B" (slot 2), renamed on the way.
     chooseRow (0, "renamed");
-    ASSERT_NE (alertTitled ("CONFIRM"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("CONFIRM"), nullptr);
     EXPECT_TRUE (service.journal.isEmpty());
     ASSERT_TRUE (AlertAutomation::pressButton ("CONFIRM"));
     ASSERT_TRUE (pumpUntil ([&] { return service.journal.size() == 1; }));
@@ -357,7 +345,7 @@ TEST_F (ProfileImportWorkflowTest, UnsavedChangesAreSavedFirstAndTheImportFollow
 
         launch (profileFile);
         answerNaming ("CREATE NEW PROFILE");
-        ASSERT_NE (alertTitled ("UNSAVED CHANGES"), nullptr);
+        ASSERT_NE (AlertAutomation::waitForAlertTitled ("UNSAVED CHANGES"), nullptr);
         EXPECT_EQ (messageOf (AlertAutomation::getCurrentAlert()),
                    "You have unsaved changes. Would you like to save the current profile before importing a new one?");
         ASSERT_TRUE (AlertAutomation::pressButton ("SAVE"));

@@ -125,18 +125,6 @@ struct SoundIdDialoguesTest : ::testing::Test
         publisher->sendToClients (message);
     }
 
-    /** Waits for the alert with that title. */
-    static juce::AlertWindow* alertTitled (const juce::String& title)
-    {
-        pumpUntil (
-            [&] {
-                return AlertAutomation::getCurrentAlert() != nullptr &&
-                       AlertAutomation::getCurrentAlert()->getName() == title;
-            });
-        auto* alert = AlertAutomation::getCurrentAlert();
-        return alert != nullptr && alert->getName() == title ? alert : nullptr;
-    }
-
     /** Waits until the publisher holds that many replies, then returns them. */
     juce::StringArray repliesOnceThere (int count)
     {
@@ -204,7 +192,7 @@ TEST_F (SoundIdDialoguesTest, MeasurementQuestionAnswers)
     {
         const auto before = publisher->getSoundIdReplies().size();
         offerMeasurement();
-        auto* alert = alertTitled ("Measurement Mode");
+        auto* alert = AlertAutomation::waitForAlertTitled ("Measurement Mode");
         ASSERT_NE (alert, nullptr) << c.name;
         EXPECT_EQ (dynamic_cast<VexaAlertWindow*> (alert)->messageText, "Would you like to enter measurement mode?");
         ASSERT_TRUE (c.act()) << c.name;
@@ -226,12 +214,12 @@ TEST_F (SoundIdDialoguesTest, MeasurementWithoutADeviceNodeStillAnswers)
 TEST_F (SoundIdDialoguesTest, NewProfileIsNamedInUpperCase)
 {
     offerProfile ("Living Room");
-    auto* question = alertTitled ("IMPORT PROFILE");
+    auto* question = AlertAutomation::waitForAlertTitled ("IMPORT PROFILE");
     ASSERT_NE (question, nullptr);
     ASSERT_TRUE (AlertAutomation::findButton ("CREATE A NEW PROFILE")->isEnabled());
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
 
-    auto* naming = alertTitled ("SAVE NEW PROFILE");
+    auto* naming = AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE");
     ASSERT_NE (naming, nullptr);
     auto* field = naming->getTextEditor ("txtEditor");
     ASSERT_NE (field, nullptr);
@@ -246,7 +234,7 @@ TEST_F (SoundIdDialoguesTest, AnEmptyNameGivesNoFieldAndSavesEmpty)
 {
     offerProfile ("");
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-    auto* naming = alertTitled ("SAVE NEW PROFILE");
+    auto* naming = AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE");
     ASSERT_NE (naming, nullptr);
     EXPECT_EQ (naming->getTextEditor ("txtEditor"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressButton ("SAVE PROFILE"));
@@ -257,19 +245,19 @@ TEST_F (SoundIdDialoguesTest, WithEverySlotUsedOnlyOverwriteIsOffered)
 {
     mainWindowState.setProperty (IDs::ProfileListFull, true, nullptr);
     offerProfile ("Full");
-    ASSERT_NE (alertTitled ("IMPORT PROFILE"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("IMPORT PROFILE"), nullptr);
     auto* create = AlertAutomation::findButton ("CREATE A NEW PROFILE");
     ASSERT_NE (create, nullptr);
     EXPECT_FALSE (create->isEnabled());
     ASSERT_TRUE (AlertAutomation::pressButton ("OVERWRITE EXISTING PROFILE"));
-    EXPECT_NE (alertTitled ("OVERWRITE PROFILE?"), nullptr);
+    EXPECT_NE (AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?"), nullptr);
 }
 
 TEST_F (SoundIdDialoguesTest, OverwriteConfirmedAndBack)
 {
     offerProfile ("Measured");
     ASSERT_TRUE (AlertAutomation::pressButton ("OVERWRITE EXISTING PROFILE"));
-    auto* choice = alertTitled ("OVERWRITE PROFILE?");
+    auto* choice = AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?");
     ASSERT_NE (choice, nullptr);
     EXPECT_FALSE (AlertAutomation::findButton ("OK")->isEnabled());
 
@@ -286,7 +274,7 @@ TEST_F (SoundIdDialoguesTest, OverwriteConfirmedAndBack)
     ASSERT_NE (hiddenChoice, nullptr);
     EXPECT_EQ (hiddenChoice->getNumCustomComponents(), 0);
 
-    auto* confirm = alertTitled ("CONFIRM");
+    auto* confirm = AlertAutomation::waitForAlertTitled ("CONFIRM");
     ASSERT_NE (confirm, nullptr);
     EXPECT_EQ (dynamic_cast<VexaAlertWindow*> (confirm)->messageText,
                " Once completed this operation cannot be undone. Are you sure you want to overwrite 'STUDIO' with "
@@ -294,7 +282,7 @@ TEST_F (SoundIdDialoguesTest, OverwriteConfirmedAndBack)
 
     // BACK: the choice again, nothing chosen.
     ASSERT_TRUE (AlertAutomation::pressButton ("BACK"));
-    ASSERT_NE (alertTitled ("OVERWRITE PROFILE?"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?"), nullptr);
     ASSERT_NE (dialogues->getOverwriteDialogue(), nullptr);
     EXPECT_FALSE (dialogues->getOverwriteDialogue()->areDetailsFilled());
     EXPECT_FALSE (AlertAutomation::findButton ("OK")->isEnabled());
@@ -302,7 +290,7 @@ TEST_F (SoundIdDialoguesTest, OverwriteConfirmedAndBack)
 
     ASSERT_TRUE (fillOverwriteDetails (0, "o'brien \"x\""));
     ASSERT_TRUE (AlertAutomation::pressButton ("OK"));
-    ASSERT_NE (alertTitled ("CONFIRM"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("CONFIRM"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressButton ("CONFIRM"));
     EXPECT_EQ (repliesOnceThere (1), juce::StringArray ("109 {1, 1, O'BRIEN \"X\", 3}"));
 }
@@ -315,22 +303,22 @@ TEST_F (SoundIdDialoguesTest, EveryCancelCloseAndDeadEndDeclinesOnce)
         std::function<void (SoundIdDialoguesTest&)> act;
     };
 
-    const auto toNaming = [] (SoundIdDialoguesTest& t)
+    const auto toNaming = [] (SoundIdDialoguesTest&)
     {
         ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-        ASSERT_NE (t.alertTitled ("SAVE NEW PROFILE"), nullptr);
+        ASSERT_NE (AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE"), nullptr);
     };
-    const auto toChoice = [] (SoundIdDialoguesTest& t)
+    const auto toChoice = [] (SoundIdDialoguesTest&)
     {
         ASSERT_TRUE (AlertAutomation::pressButton ("OVERWRITE EXISTING PROFILE"));
-        ASSERT_NE (t.alertTitled ("OVERWRITE PROFILE?"), nullptr);
+        ASSERT_NE (AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?"), nullptr);
     };
     const auto toConfirm = [toChoice] (SoundIdDialoguesTest& t)
     {
         toChoice (t);
         ASSERT_TRUE (t.fillOverwriteDetails (0, "X"));
         ASSERT_TRUE (AlertAutomation::pressButton ("OK"));
-        ASSERT_NE (t.alertTitled ("CONFIRM"), nullptr);
+        ASSERT_NE (AlertAutomation::waitForAlertTitled ("CONFIRM"), nullptr);
     };
 
     const Case cases[] = {
@@ -390,7 +378,7 @@ TEST_F (SoundIdDialoguesTest, EveryCancelCloseAndDeadEndDeclinesOnce)
          {
              toNaming (t);
              t.template sendText<shared::messages::SoundIdImportStatusMessage> ("Bad profile");
-             ASSERT_NE (t.alertTitled ("SoundID Reference Profile Import Error"), nullptr);
+             ASSERT_NE (AlertAutomation::waitForAlertTitled ("SoundID Reference Profile Import Error"), nullptr);
              AlertAutomation::pressButton ("OKAY");
          }},
         // The choice's OK without details (its button is kept disabled, so the alert is ended
@@ -414,7 +402,7 @@ TEST_F (SoundIdDialoguesTest, EveryCancelCloseAndDeadEndDeclinesOnce)
         profiles = deviceTree.getChildWithName (IDs::State).getChildWithName (IDs::Profiles);
         const auto before = publisher->getSoundIdReplies().size();
         offerProfile ("Offer");
-        ASSERT_NE (alertTitled ("IMPORT PROFILE"), nullptr) << c.name;
+        ASSERT_NE (AlertAutomation::waitForAlertTitled ("IMPORT PROFILE"), nullptr) << c.name;
         c.act (*this);
         ASSERT_TRUE (AlertAutomation::waitUntilClosed()) << c.name;
 
@@ -428,7 +416,7 @@ TEST_F (SoundIdDialoguesTest, ANewerOfferDeclinesTheOpenOneFirst)
 {
     offerProfile ("First");
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-    ASSERT_NE (alertTitled ("SAVE NEW PROFILE"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE"), nullptr);
 
     offerProfile ("Second");
     ASSERT_TRUE (pumpUntil (
@@ -440,7 +428,7 @@ TEST_F (SoundIdDialoguesTest, ANewerOfferDeclinesTheOpenOneFirst)
     EXPECT_EQ (repliesOnceThere (1), juce::StringArray ("109 {0, 0, , 0}"));
 
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-    ASSERT_NE (alertTitled ("SAVE NEW PROFILE"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressButton ("SAVE PROFILE"));
     EXPECT_EQ (repliesOnceThere (2), juce::StringArray ({"109 {0, 0, , 0}", "109 {1, 0, SECOND, 0}"}));
 
@@ -449,9 +437,9 @@ TEST_F (SoundIdDialoguesTest, ANewerOfferDeclinesTheOpenOneFirst)
     offerProfile ("Fourth");
     EXPECT_EQ (repliesOnceThere (3)[2], "109 {0, 0, , 0}");
     pumpFor (300); // both questions built, the second replacing the first
-    ASSERT_NE (alertTitled ("IMPORT PROFILE"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("IMPORT PROFILE"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-    auto* naming = alertTitled ("SAVE NEW PROFILE");
+    auto* naming = AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE");
     ASSERT_NE (naming, nullptr);
     EXPECT_EQ (naming->getTextEditor ("txtEditor")->getText(), "FOURTH");
     ASSERT_TRUE (AlertAutomation::pressButton ("SAVE PROFILE"));
@@ -472,7 +460,7 @@ TEST_F (SoundIdDialoguesTest, OfferedNamesOfAnyLengthOrCharacter)
     {
         offerProfile (offered);
         ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-        auto* naming = alertTitled ("SAVE NEW PROFILE");
+        auto* naming = AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE");
         ASSERT_NE (naming, nullptr);
         auto* field = naming->getTextEditor ("txtEditor");
         ASSERT_NE (field, nullptr) << offered.substring (0, 20);
@@ -488,13 +476,13 @@ TEST_F (SoundIdDialoguesTest, OfferedNamesOfAnyLengthOrCharacter)
 TEST_F (SoundIdDialoguesTest, ImportErrorShowsItsTextAndSendsNothing)
 {
     sendText<shared::messages::SoundIdImportStatusMessage> ("The profile <b>was</b> rejected");
-    auto* alert = alertTitled ("SoundID Reference Profile Import Error");
+    auto* alert = AlertAutomation::waitForAlertTitled ("SoundID Reference Profile Import Error");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (dynamic_cast<VexaAlertWindow*> (alert)->messageText, "The profile <b>was</b> rejected");
     ASSERT_TRUE (AlertAutomation::pressButton ("OKAY"));
 
     sendText<shared::messages::SoundIdImportStatusMessage> (juce::String::repeatedString ("x", 100000));
-    alert = alertTitled ("SoundID Reference Profile Import Error");
+    alert = AlertAutomation::waitForAlertTitled ("SoundID Reference Profile Import Error");
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (dynamic_cast<VexaAlertWindow*> (alert)->messageText.length(), SoundIdDialogues::maxShownTextLength + 3);
     ASSERT_TRUE (AlertAutomation::pressEscape());

@@ -34,18 +34,6 @@ using corvane::test::DeviceTreeBuilder;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
-juce::AlertWindow* alertTitled (const juce::String& title)
-{
-    pumpUntil (
-        [&]
-        {
-            auto* alert = AlertAutomation::getCurrentAlert();
-            return alert != nullptr && alert->getName() == title;
-        });
-    auto* alert = AlertAutomation::getCurrentAlert();
-    return alert != nullptr && alert->getName() == title ? alert : nullptr;
-}
-
 /** Sets an environment setting while it lives. */
 struct ScopedSetting
 {
@@ -127,12 +115,12 @@ TEST_F (WindowManagerSoundId, MeasurementAnswersGoToTheServiceAndTheCommandToThe
 {
     shared::messages::SoundIdMeasureMessage measure;
     publisher.sendToClients (measure);
-    ASSERT_NE (alertTitled ("Measurement Mode"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("Measurement Mode"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressEscape());
     EXPECT_EQ (repliesOnceThere (1), juce::StringArray ("108 {0}"));
 
     publisher.sendToClients (measure);
-    ASSERT_NE (alertTitled ("Measurement Mode"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("Measurement Mode"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressButton ("OKAY"));
     const auto key = (int) manager()->getDeviceTree()[IDs::key];
     juce::StringArray expected;
@@ -148,7 +136,7 @@ TEST_F (WindowManagerSoundId, ImportOffersAreNamedOrDeclinedOnceEach)
     offer.profileName = "Measured";
     publisher.sendToClients (offer);
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
-    ASSERT_NE (alertTitled ("SAVE NEW PROFILE"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE"), nullptr);
     ASSERT_TRUE (AlertAutomation::typeIntoField ("near field"));
     ASSERT_TRUE (AlertAutomation::pressButton ("SAVE PROFILE"));
     EXPECT_EQ (repliesOnceThere (1), juce::StringArray ("109 {1, 0, NEAR FIELD, 0}"));
@@ -157,10 +145,10 @@ TEST_F (WindowManagerSoundId, ImportOffersAreNamedOrDeclinedOnceEach)
     // which is declined first.
     manager()->getUiStateForWindow (Window::IDs::MainWindow).setProperty (IDs::ProfileListFull, true, nullptr);
     publisher.sendToClients (offer);
-    ASSERT_NE (alertTitled ("IMPORT PROFILE"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("IMPORT PROFILE"), nullptr);
     EXPECT_FALSE (AlertAutomation::findButton ("CREATE A NEW PROFILE")->isEnabled());
     ASSERT_TRUE (AlertAutomation::pressButton ("OVERWRITE EXISTING PROFILE"));
-    ASSERT_NE (alertTitled ("OVERWRITE PROFILE?"), nullptr);
+    ASSERT_NE (AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?"), nullptr);
 
     publisher.sendToClients (offer);
     EXPECT_EQ (repliesOnceThere (2)[1], "109 {0, 0, , 0}");
@@ -216,14 +204,14 @@ TEST (WindowManagerDialogPictures, EveryDialogInBothThemes)
              manager->getUiStateForWindow (Window::IDs::MainWindow).setProperty (IDs::ProfileListFull, false, nullptr);
              manager->importProfileRequestReceived (nullptr, "Living Room");
              AlertAutomation::pressButton ("CREATE A NEW PROFILE");
-             alertTitled ("SAVE NEW PROFILE");
+             AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE");
          }},
         {"overwrite-choice",
          [manager]
          {
              manager->importProfileRequestReceived (nullptr, "Living Room");
              AlertAutomation::pressButton ("OVERWRITE EXISTING PROFILE");
-             alertTitled ("OVERWRITE PROFILE?");
+             AlertAutomation::waitForAlertTitled ("OVERWRITE PROFILE?");
          }},
         {"waiting-box", [manager] { manager->connectedDevicesRequestReceived (nullptr); }},
         {"about-box", [manager] { manager->showAboutWindow(); }},

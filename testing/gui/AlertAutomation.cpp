@@ -15,6 +15,18 @@ juce::AlertWindow* AlertAutomation::waitForAlert (int timeoutMs)
     return getCurrentAlert();
 }
 
+juce::AlertWindow* AlertAutomation::waitForAlertTitled (const juce::String& title, int timeoutMs)
+{
+    const auto titled = [&title]
+    {
+        auto* alert = getCurrentAlert();
+        return alert != nullptr && alert->getName() == title ? alert : nullptr;
+    };
+
+    pumpUntil ([&] { return titled() != nullptr; }, timeoutMs);
+    return titled();
+}
+
 juce::Button* AlertAutomation::findButton (const juce::String& text)
 {
     if (auto* alert = waitForAlert())

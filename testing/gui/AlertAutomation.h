@@ -14,6 +14,10 @@ public:
     /** The modal alert, waiting for one to appear; null when none appears in time. */
     static juce::AlertWindow* waitForAlert (int timeoutMs = 20000);
 
+    /** The modal alert titled `title`, waiting for it to appear; null when it does not appear in
+        time. */
+    static juce::AlertWindow* waitForAlertTitled (const juce::String& title, int timeoutMs = 20000);
+
     /** The modal alert now, or null. */
     static juce::AlertWindow* getCurrentAlert();
 
