@@ -1,6 +1,8 @@
 // The output clipboard (what a copy keeps and how the pastes find it) and the selected-output
 // panel's following of the room view's selection.
 
+#include "SpeakerGroupColours.h"
+
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "panels/CopiedState.h"
@@ -180,21 +182,11 @@ TEST (SelectedOutputPanel, FollowsOutputSelectedAndReadsTheGroupWithIt)
 
 TEST (SelectedOutputPanel, TakesTheGroupColourOfTheSelectedOutput)
 {
-    const std::pair<int, juce::Colour> cases[] = {
-        {0, juce::Colour (0xff7c63f7)},
-        {1, juce::Colour (0xff2d82d7)},
-        {2, juce::Colour (0xff572c7a)},
-        {3, juce::Colour (0xff00a177)},
-        {4, juce::Colour (0xff572c7a)},
-        {5, juce::Colours::lightgrey.withAlpha (0.6f)},
-        {-1, juce::Colours::lightgrey.withAlpha (0.6f)},
-    };
-
     TestDevice device;
     juce::ValueTree ui (Window::IDs::MainWindow);
     CountingPage page (ui, device.getState());
 
-    for (const auto& [group, colour] : cases)
+    for (const auto& [group, colour] : corvane::test::speakerGroupColours)
     {
         SCOPED_TRACE (group);
         ui.setProperty (UI::IDs::OutputGroupSelected, group, nullptr);

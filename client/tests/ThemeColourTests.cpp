@@ -1,5 +1,7 @@
 // The colour tables of both themes, the colours they leave to JUCE and the speaker-group colours.
 
+#include "SpeakerGroupColours.h"
+
 #include "lookandfeel/VexDarkLookAndFeel.h"
 #include "lookandfeel/VexLightLookAndFeel.h"
 
@@ -133,17 +135,7 @@ TEST (ThemeColours, EachThemeNamesItself)
 
 TEST (ThemeColours, SpeakerGroupColours)
 {
-    const std::pair<int, juce::Colour> cases[] = {
-        {0, juce::Colour (0xff7c63f7)},
-        {1, juce::Colour (0xff2d82d7)},
-        {2, juce::Colour (0xff572c7a)},
-        {3, juce::Colour (0xff00a177)},
-        {4, juce::Colour (0xff572c7a)},
-        {5, juce::Colours::lightgrey.withAlpha (0.6f)},
-        {-1, juce::Colours::lightgrey.withAlpha (0.6f)},
-    };
-
-    for (const auto& [group, colour] : cases)
+    for (const auto& [group, colour] : corvane::test::speakerGroupColours)
         EXPECT_EQ (VEX::getSpeakerGroupColour (group), colour) << "group " << group;
 }
 } // namespace
