@@ -306,10 +306,12 @@ TEST_F (SoundIdImport, AWaitWithoutAnswerOrAnUnpluggedDeviceEndsTheImport)
     document.channels.push_back ({"L", -1.0, 0.0, risingSections (2)});
     prepare (SoundIdService::flagship, document);
 
-    // The new profile is reported, the data written; no report follows.
+    // The new profile is reported, the data written; no report follows. The wait for the save
+    // lasts only the short time-out, too short to be seen reliably from here on a busy machine:
+    // the log says it was reached.
     handler->createNewProfileAndImport ("NO ANSWER");
-    ASSERT_TRUE (waitForState (Handler::SAVE_CURRENT_PROFILE));
     ASSERT_TRUE (waitForState (Handler::IDLE));
+    EXPECT_TRUE (service->log.contains ("Next action: SAVE_CURRENT_PROFILE")) << service->log.all();
     EXPECT_EQ (failures, juce::StringArray ({"Profile import failed: the device did not answer."}));
     EXPECT_TRUE (service->log.contains ("did not answer after writing the data"));
     EXPECT_EQ (service->flagshipOperations().back(), newOperation); // never saved
