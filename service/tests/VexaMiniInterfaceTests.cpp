@@ -270,11 +270,15 @@ TEST_F (VexaMiniInterfaceTest, PublishesItsTreeInOrderAndSendsBothMeterGroupsOnE
     compact.simulated->failTransfers (meterRequest, LIBUSB_ERROR_PIPE, 1);
     compact.simulated->setMeterLevels (0, {9, 9});
     compact.simulated->setMeterLevels (1, {4, 4, 4});
-    const auto sent = frames.size();
     ASSERT_TRUE (pumpUntil ([this] { return log.hasLine ("Vexa Mini Stopping"); }));
-    ASSERT_TRUE (pumpUntil ([this, sent] { return frames.size() > sent; }));
-    EXPECT_EQ (frames[sent].values[0], juce::var (juce::Array<juce::var>{5, 65535}));
-    EXPECT_EQ (frames[sent].values[1], juce::var (juce::Array<juce::var>{4, 4, 4}));
+
+    // Frames of earlier ticks can still be on their way over the loopback link: the failing
+    // tick's frame is the only one that can carry the new post levels, and none follows it.
+    const juce::var newPostLevels (juce::Array<juce::var>{4, 4, 4});
+    ASSERT_TRUE (pumpUntil ([this, &newPostLevels]
+                            { return !frames.empty() && frames.back().values.size() == 2 &&
+                                     frames.back().values[1] == newPostLevels; }));
+    EXPECT_EQ (frames.back().values[0], juce::var (juce::Array<juce::var>{5, 65535}));
 }
 
 TEST_F (VexaMiniInterfaceTest, FrontPanelChangesArriveWithoutWriteBackAndStopEndsPollingButNotWrites)
