@@ -129,6 +129,46 @@ TEST_F (ProfileCommands, FlagshipCommandsReachTheProfileUnitsAndTheDoneFlagMoves
     EXPECT_TRUE (journal (flagshipAt, "unit=64").isEmpty());
 }
 
+TEST_F (ProfileCommands, FlagshipSwitchAndRenameEachEndWithTheDoneReport)
+{
+    const auto uid = plug ("flagship", "e", "114", flagshipAt);
+    storeSlot (0, "ROOM A", deviceCrc);
+    storeSlot (1, "ROOM B", otherCrc);
+    ASSERT_TRUE (connectClient (1));
+    ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 1, IDs::ProfileName) == "ROOM B"; }));
+
+    // A client's import into a slot that is not active switches to it, and one under another
+    // name renames it; each waits for the device to report the end of the operation.
+    struct Write
+    {
+        const char* what;
+        int slot;
+        juce::String param;
+        juce::var value;
+        juce::String request;
+    };
+
+    const Write writes[] = {
+        {"switch", -1, IDs::currentProfileKey, 1, flagshipSet + "cs=6 data=01000000"},
+        {"rename", 1, IDs::ProfileName, "studio", "request=1 get=0 unit=66 cs=6 data=" + hexOfText ("STUDIO")},
+    };
+
+    for (const auto& each : writes)
+    {
+        SCOPED_TRACE (each.what);
+        const auto doneBefore = profileParam (uid, IDs::ProfileManagerDone);
+        const auto parent = each.slot < 0 ? profiles (uid) : childWithIndex (profiles (uid), IDs::Profile, each.slot);
+        ServiceClient::findParam (parent, each.param).setProperty (IDs::value, each.value, nullptr);
+        EXPECT_TRUE (waitForRequests (flagshipAt, each.request));
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                const auto done = profileParam (uid, IDs::ProfileManagerDone);
+                return done != doneBefore && ((int) done == 1 || (int) done == 2);
+            }));
+    }
+}
+
 TEST_F (ProfileCommands, AnExportedSlotReadsBackAsOneTreeCheckedAgainstTheDevice)
 {
     const auto uid = plug ("flagship", "e", "114", flagshipAt);
