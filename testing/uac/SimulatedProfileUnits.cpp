@@ -186,7 +186,7 @@ void SimulatedProfileUnits::operate (uint8_t selector, const uint8_t* data, unsi
     finish();
 }
 
-void SimulatedProfileUnits::operateOnSlot (uint8_t selector, int slot, const uint8_t*, unsigned int)
+void SimulatedProfileUnits::operateOnSlot (uint8_t selector, int slot, const uint8_t* data, unsigned int length)
 {
     if (slot < 0 || slot >= slots)
         return;
@@ -198,5 +198,43 @@ void SimulatedProfileUnits::operateOnSlot (uint8_t selector, int slot, const uin
         device.queueChangeReport (slotUnit, 6, (uint16_t) slot);
         finish();
     }
+    else if (selector == 7)
+    {
+        move (slot, readInt (data, length));
+    }
+}
+
+void SimulatedProfileUnits::move (int slot, int position)
+{
+    if (position < 0 || position >= slots)
+        return;
+
+    // The profile leaves its place in the list and is inserted at the new one: the profiles
+    // between the two places close the gap, one step towards the old place. Unused slots are in
+    // no list and keep their positions.
+    const auto from = device.getCurInt (slotUnit, 7, (uint8_t) slot);
+
+    for (int other = 0; other < slots; ++other)
+    {
+        if (other == slot || device.getCurInt (slotUnit, 9, (uint8_t) other) == 0)
+            continue;
+
+        const auto at = device.getCurInt (slotUnit, 7, (uint8_t) other);
+        auto to = at;
+
+        if (from < position && at > from && at <= position)
+            to = at - 1;
+        else if (position < from && at >= position && at < from)
+            to = at + 1;
+
+        if (to != at)
+        {
+            device.setCurInt (slotUnit, 7, (uint8_t) other, to);
+            device.queueChangeReport (slotUnit, 7, (uint16_t) other);
+        }
+    }
+
+    // The moved slot's own position is stored after this returns, as written.
+    device.queueChangeReport (slotUnit, 7, (uint16_t) slot);
 }
 } // namespace corvane::test

@@ -25,8 +25,10 @@ class SimulatedUacDevice;
     The operations (SET CUR on the manager unit: 6 switch to a slot, 7 new, 8 save, 9 delete, 11
     duplicate, 15 save to new; on the slot unit: 6 rename) change the slots and queue the reports
     a device sends: the changed slot's selectors, then selector 14 with a positive value, which
-    ends every one of them. Not locked: its device's custom handler runs it under the device's
-    lock. */
+    ends every one of them. A slot's new position (SET CUR selector 7 of the slot unit) moves it
+    within the list of used slots: those between its old and new place shift one step, and each
+    changed position is reported. Not locked: its device's custom handler runs it under the
+    device's lock. */
 class SimulatedProfileUnits
 {
 public:
@@ -47,6 +49,7 @@ public:
 private:
     void operate (uint8_t selector, const uint8_t* data, unsigned int length);
     void operateOnSlot (uint8_t selector, int slot, const uint8_t* data, unsigned int length);
+    void move (int slot, int position);
     int freeSlot() const;
     void queueSlot (int slot);
     void finish();

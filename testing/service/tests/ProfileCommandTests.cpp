@@ -5,6 +5,8 @@
 #include "HostScenario.h"
 #include "model/IDs.h"
 
+#include <array>
+
 using namespace corvane::test;
 namespace IDs = shared::IDs;
 
@@ -167,6 +169,52 @@ TEST_F (ProfileCommands, FlagshipSwitchAndRenameEachEndWithTheDoneReport)
                 return done != doneBefore && ((int) done == 1 || (int) done == 2);
             }));
     }
+}
+
+TEST_F (ProfileCommands, AFlagshipProfileMovedToAnotherPositionShiftsTheProfilesBetween)
+{
+    const auto uid = plug ("flagship", "e", "114", flagshipAt);
+
+    for (int slot = 0; slot < 4; ++slot)
+        storeSlot (slot, "ROOM " + juce::String (slot), deviceCrc);
+
+    ASSERT_TRUE (connectClient (1));
+    ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 3, IDs::ProfileName) == "ROOM 3"; }));
+    const auto unusedPosition = slotParam (uid, 5, IDs::ProfileIndex);
+
+    // A client writes the slot's new position, as a drag in the profile list does; the device
+    // reports every position that changed, so no two profiles share one.
+    struct Move
+    {
+        int slot, position;
+        std::array<int, 4> positions; // of slots 0 to 3 afterwards
+    };
+
+    const Move moves[] = {
+        {3, 0, {1, 2, 3, 0}}, // up: the profiles between move down one
+        {0, 3, {3, 1, 2, 0}}, // down: the profiles between move up one
+        {1, 1, {3, 1, 2, 0}}, // to its own position: nothing moves
+    };
+
+    for (const auto& each : moves)
+    {
+        SCOPED_TRACE ("slot " + juce::String (each.slot) + " to " + juce::String (each.position));
+        ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, each.slot), IDs::ProfileIndex)
+            .setProperty (IDs::value, each.position, nullptr);
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                for (int slot = 0; slot < 4; ++slot)
+                    if ((int) slotParam (uid, slot, IDs::ProfileIndex) != each.positions[(size_t) slot])
+                        return false;
+
+                return true;
+            }))
+            << slotParam (uid, 0, IDs::ProfileIndex).toString() << slotParam (uid, 1, IDs::ProfileIndex).toString()
+            << slotParam (uid, 2, IDs::ProfileIndex).toString() << slotParam (uid, 3, IDs::ProfileIndex).toString();
+    }
+
+    EXPECT_EQ (slotParam (uid, 5, IDs::ProfileIndex), unusedPosition) << "an unused slot is in no list";
 }
 
 TEST_F (ProfileCommands, AnExportedSlotReadsBackAsOneTreeCheckedAgainstTheDevice)
