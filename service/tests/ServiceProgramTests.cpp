@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
@@ -173,6 +174,19 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
     EXPECT_EQ (device[shared::IDs::name].toString(), "VEXA");
     EXPECT_TRUE (device.getChildWithName (shared::IDs::State).isValid());
 
+    // The device's commands are listed once each, the imports the service adds to every device
+    // (8, 9) among them.
+    std::map<int, int> listings;
+
+    for (const auto& command : device.getChildWithName (shared::IDs::CMDs))
+        ++listings[(int) command[shared::IDs::value]];
+
+    for (const auto& [id, count] : listings)
+        EXPECT_EQ (count, 1) << "command " << id;
+
+    EXPECT_EQ (listings.count (8), 1u);
+    EXPECT_EQ (listings.count (9), 1u);
+
     // The service's own commands: "Quit" then "Import Vexa Profile", each in a CMDs of its own.
     juce::StringArray commands;
 
@@ -211,6 +225,10 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
         return false;
     };
     EXPECT_TRUE (pumpUntil (echoed, corvane::test::generousWaitMs));
+
+    // A profile import sent to the mock reaches the service's import, which checks the path.
+    ASSERT_TRUE (client.sendCommand (9, deviceKey, juce::Array<juce::var>{"NAME", "not/absolute.kvt", -1}));
+    EXPECT_TRUE (waitForLogLine ("Invalid import file path: not/absolute.kvt"));
 
     // Command 11 twice: one quit; the client sees the goodbye.
     const auto serviceId = client.getServiceNodeId();

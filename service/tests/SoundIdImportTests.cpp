@@ -128,16 +128,17 @@ TEST_F (SoundIdImport, OverwriteSelectsRenamesAndCompletesAlsoForTheActiveSlotUn
     ProfileDocument document;
     document.channels.push_back ({"R", 1.0, 0.0, risingSections (2)});
 
+    // The device reports the end of each operation it was sent: a switch and a rename each.
     struct Case
     {
         const char* name;
         int slot;
         juce::String slotName;
-        bool waitsForSelection;
+        int deviceReports;
     };
 
-    for (const auto& c : {Case{"another slot", 2, "NEW NAME", true}, Case{"the active slot renamed", 1, "OTHER", true},
-                          Case{"the active slot under its own name", 1, "ROOM 1", false}})
+    for (const auto& c : {Case{"another slot", 2, "NEW NAME", 2}, Case{"the active slot renamed", 1, "OTHER", 1},
+                          Case{"the active slot under its own name", 1, "ROOM 1", 0}})
     {
         SCOPED_TRACE (c.name);
         service.reset();
@@ -151,17 +152,21 @@ TEST_F (SoundIdImport, OverwriteSelectsRenamesAndCompletesAlsoForTheActiveSlotUn
         EXPECT_EQ (valueOf (profiles.getChildWithProperty (IDs::index, c.slot), IDs::ProfileName).toString(),
                    c.slotName);
 
-        if (c.waitsForSelection)
-        {
+        // The first report lets the data in; the save waits for the next one, which comes from
+        // the device when it had two operations to report, and from here otherwise.
+        if (c.deviceReports > 0)
             EXPECT_EQ (handler->getImportState(), Handler::IMPORT_DATA);
+
+        if (c.deviceReports < 2)
+        {
+            ASSERT_TRUE (waitForState (Handler::SAVE_CURRENT_PROFILE)) << service->log.all();
             service->reportFlagshipDone();
         }
 
-        ASSERT_TRUE (waitForState (Handler::SAVE_CURRENT_PROFILE));
+        ASSERT_TRUE (waitForState (Handler::IDLE)) << service->log.all();
         EXPECT_EQ ((double) valueOf (output (2), IDs::trim), 1.0);
-        service->reportFlagshipDone();
-        ASSERT_TRUE (waitForState (Handler::IDLE));
         EXPECT_EQ (service->flagshipOperations().back(), saveOperation);
+        EXPECT_TRUE (failures.isEmpty());
     }
 }
 

@@ -56,10 +56,23 @@ void SimulatedProfileUnits::setSlotMemory (int slot, Bytes bytes)
 
 std::optional<UacLib::ReturnStatus> SimulatedProfileUnits::handle (UacLib::UsbRequest& request)
 {
-    if ((request.getBmRequestType() & 0x7F) != 0x21 || (request.getWIndex() >> 8) != managerUnit)
+    if ((request.getBmRequestType() & 0x7F) != 0x21)
         return std::nullopt;
 
     const bool isGet = (request.getBmRequestType() & 0x80) != 0;
+    const auto unit = request.getWIndex() >> 8;
+
+    if (unit == slotUnit)
+    {
+        if (!isGet && request.getBRequest() == curRequest)
+            operateOnSlot ((uint8_t) (request.getWValue() >> 8), (int) (request.getWValue() & 0xFF),
+                           request.getDataPtr(), request.getDataLength());
+
+        return std::nullopt;
+    }
+
+    if (unit != managerUnit)
+        return std::nullopt;
 
     if (isGet && request.getBRequest() == memRequest)
     {
@@ -104,6 +117,17 @@ void SimulatedProfileUnits::operate (uint8_t selector, const uint8_t* data, unsi
 {
     switch (selector)
     {
+        case 6:
+        {
+            // A switch to another slot: the device loads that profile and reports the end.
+            const auto slot = readInt (data, length);
+
+            if (slot < 0 || slot >= slots)
+                return;
+
+            break;
+        }
+
         case 7:
         case 15:
         case 11:
@@ -160,5 +184,57 @@ void SimulatedProfileUnits::operate (uint8_t selector, const uint8_t* data, unsi
     }
 
     finish();
+}
+
+void SimulatedProfileUnits::operateOnSlot (uint8_t selector, int slot, const uint8_t* data, unsigned int length)
+{
+    if (slot < 0 || slot >= slots)
+        return;
+
+    if (selector == 6)
+    {
+        // A rename: the device keeps the name it was sent (stored after this returns), reports it
+        // back and reports the end of the operation.
+        device.queueChangeReport (slotUnit, 6, (uint16_t) slot);
+        finish();
+    }
+    else if (selector == 7)
+    {
+        move (slot, readInt (data, length));
+    }
+}
+
+void SimulatedProfileUnits::move (int slot, int position)
+{
+    if (position < 0 || position >= slots)
+        return;
+
+    // The profile leaves its place in the list and is inserted at the new one: the profiles
+    // between the two places close the gap, one step towards the old place. Unused slots are in
+    // no list and keep their positions.
+    const auto from = device.getCurInt (slotUnit, 7, (uint8_t) slot);
+
+    for (int other = 0; other < slots; ++other)
+    {
+        if (other == slot || device.getCurInt (slotUnit, 9, (uint8_t) other) == 0)
+            continue;
+
+        const auto at = device.getCurInt (slotUnit, 7, (uint8_t) other);
+        auto to = at;
+
+        if (from < position && at > from && at <= position)
+            to = at - 1;
+        else if (position < from && at >= position && at < from)
+            to = at + 1;
+
+        if (to != at)
+        {
+            device.setCurInt (slotUnit, 7, (uint8_t) other, to);
+            device.queueChangeReport (slotUnit, 7, (uint16_t) other);
+        }
+    }
+
+    // The moved slot's own position is stored after this returns, as written.
+    device.queueChangeReport (slotUnit, 7, (uint16_t) slot);
 }
 } // namespace corvane::test

@@ -22,10 +22,13 @@ class SimulatedUacDevice;
     the manager unit's active slot (6), unsaved (13) and done (14) flags; and each slot's memory,
     read by GET MEM of 256-byte blocks at slot << 8 | block, whose last block comes back short.
 
-    The operations (SET CUR on the manager unit: 7 new, 8 save, 9 delete, 11 duplicate, 15 save to
-    new) change the slots and queue the reports a device sends: the changed slot's selectors,
-    then selector 14 with a positive value. Not locked: its device's custom handler runs it under
-    the device's lock. */
+    The operations (SET CUR on the manager unit: 6 switch to a slot, 7 new, 8 save, 9 delete, 11
+    duplicate, 15 save to new; on the slot unit: 6 rename) change the slots and queue the reports
+    a device sends: the changed slot's selectors, then selector 14 with a positive value, which
+    ends every one of them. A slot's new position (SET CUR selector 7 of the slot unit) moves it
+    within the list of used slots: those between its old and new place shift one step, and each
+    changed position is reported. Not locked: its device's custom handler runs it under the
+    device's lock. */
 class SimulatedProfileUnits
 {
 public:
@@ -45,6 +48,8 @@ public:
 
 private:
     void operate (uint8_t selector, const uint8_t* data, unsigned int length);
+    void operateOnSlot (uint8_t selector, int slot, const uint8_t* data, unsigned int length);
+    void move (int slot, int position);
     int freeSlot() const;
     void queueSlot (int slot);
     void finish();

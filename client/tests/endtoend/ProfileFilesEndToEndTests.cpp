@@ -1,7 +1,7 @@
 // Profile files between the client application and the test host's simulated devices, through the
 // real service, zeroconf on loopback and the peer layer: the menu's export writes the active slot;
-// that file dropped on the main window becomes a new profile or overwrites a chosen one at the
-// device; and with the active profile edited at the device, "SAVE" reaches the device before the
+// that file dropped on the main window becomes a new profile or overwrites a chosen one, not the
+// active one, at the device; and with the active profile edited at the device, "SAVE" reaches the device before the
 // import does. The dialogues are kept as pictures per theme.
 
 #include "testing/service/HostTest.h"
@@ -169,13 +169,15 @@ TEST_F (ProfileFilesEndToEnd, FlagshipExportImportOverwriteAndSaveFirst)
     dropAndName (file, "CREATE NEW PROFILE", "imported", "naming");
     ASSERT_TRUE (waitForSlot ("IMPORTED"));
 
-    // Dropped again to overwrite the active slot (the new one) under a new name: the device
-    // renames that slot. (The simulated flagship reports no end of a switch to another slot, so
-    // the service's import into a slot that is not active would wait there.)
-    const auto activeName = juce::String ("IMPORTED");
-    const auto activeSlot = (int) slotNamed (activeName)[IDs::index];
+    // Dropped again to overwrite "ROOM B", a slot that is not active, under a new name: the
+    // service switches the device to that slot, imports once the device reports the switch done,
+    // renames the slot, and saves once the device reports the rename done.
+    const auto activeSlot = (int) slotNamed ("IMPORTED")[IDs::index];
     ASSERT_TRUE (pumpUntil ([&] { return (int) profileParam (IDs::currentProfileKey)[IDs::value] == activeSlot; },
                             generousWaitMs));
+    const auto targetName = juce::String ("ROOM B");
+    const auto targetSlot = (int) slotNamed (targetName)[IDs::index];
+    ASSERT_NE (targetSlot, activeSlot);
     dropAndName (file, "OVERWRITE EXISTING PROFILE", "imported");
     auto* alert = waitForTitle ("OVERWRITE PROFILE?");
     ASSERT_NE (alert, nullptr);
@@ -186,7 +188,7 @@ TEST_F (ProfileFilesEndToEnd, FlagshipExportImportOverwriteAndSaveFirst)
     ASSERT_TRUE (list != nullptr && field != nullptr);
 
     for (int row = 0; row < list->getModel()->getNumRows(); ++row)
-        if (list->getModel()->getNameForRow (row) == activeName)
+        if (list->getModel()->getNameForRow (row) == targetName)
             list->selectRow (row);
 
     field->selectAll();
@@ -201,9 +203,10 @@ TEST_F (ProfileFilesEndToEnd, FlagshipExportImportOverwriteAndSaveFirst)
     command ("journal-clear " + at);
     ASSERT_TRUE (AlertAutomation::pressButton ("CONFIRM"));
     ASSERT_TRUE (
-        pumpUntil ([&] { return slotNamed ("RENAMED")[IDs::index] == juce::var (activeSlot); }, generousWaitMs));
-    EXPECT_TRUE (slotNamed ("ROOM B").isValid());
-    EXPECT_FALSE (slotNamed ("IMPORTED").isValid());
+        pumpUntil ([&] { return slotNamed ("RENAMED")[IDs::index] == juce::var (targetSlot); }, generousWaitMs));
+    EXPECT_EQ ((int) profileParam (IDs::currentProfileKey)[IDs::value], targetSlot);
+    EXPECT_TRUE (slotNamed ("IMPORTED").isValid());
+    EXPECT_FALSE (slotNamed ("ROOM B").isValid());
 
     // The name was written to the slot at the device.
     const auto renamed = juce::String::toHexString ("RENAMED", 7, 0).toLowerCase();
@@ -221,9 +224,12 @@ TEST_F (ProfileFilesEndToEnd, FlagshipExportImportOverwriteAndSaveFirst)
         },
         generousWaitMs));
 
-    // (The simulated flagship reports no end of a rename, so the service's own save of the
-    // import waits; the save below ends that wait too.)
-    pumpFor (500);
+    // The save of the import follows the switch.
+    ASSERT_TRUE (
+        pumpUntil ([&] { return !requestTimes (at, "request=1 get=0 unit=64 cs=8").isEmpty(); }, generousWaitMs));
+    const auto switches = requestTimes (at, "request=1 get=0 unit=64 cs=6");
+    ASSERT_FALSE (switches.isEmpty());
+    EXPECT_GT (requestTimes (at, "request=1 get=0 unit=64 cs=8").getFirst(), switches.getFirst());
 
     // The active profile edited at the device: "SAVE" reaches the device before the import.
     app().getWindowManager()->switchTheme();

@@ -187,7 +187,8 @@ TEST_F (ProfilesEndToEnd, SelectRenameReorderDeleteAndAdd)
     EXPECT_TRUE (deviceReaches (IDs::ProfileName, 0, ""));
     EXPECT_TRUE (pumpUntil ([&] { return !tile (0)->isVisible(); }, generousWaitMs));
 
-    // A drag of slot 2's tile onto slot 1's gives it position 1 at the device.
+    // A drag of slot 2's tile onto slot 1's gives it position 1 at the device, which moves slot 1
+    // to position 2: no two tiles share a place.
     auto* dragged = tile (2);
     auto* target = tile (1);
     input->press (*dragged, InputDriver::centreOf (*dragged));
@@ -195,7 +196,9 @@ TEST_F (ProfilesEndToEnd, SelectRenameReorderDeleteAndAdd)
     input->dragTo (*target, InputDriver::centreOf (*target));
     input->release (*target, InputDriver::centreOf (*target));
     EXPECT_TRUE (deviceReaches (IDs::ProfileIndex, 2, 1));
-    EXPECT_TRUE (pumpUntil ([&] { return tile (2)->getPositionIndex() == 1; }, generousWaitMs));
+    EXPECT_TRUE (deviceReaches (IDs::ProfileIndex, 1, 2));
+    EXPECT_TRUE (pumpUntil ([&] { return tile (2)->getPositionIndex() == 1 && tile (1)->getPositionIndex() == 2; },
+                            generousWaitMs));
     EXPECT_EQ ((int) deviceValue (IDs::currentProfileKey), 1) << "a drag selects nothing";
 
     // Add makes a new slot with the typed name.

@@ -127,14 +127,16 @@ void CorvaneDeviceManagerApplication::initialise (const juce::String& commandLin
     soundIdManager->start();
 
     deviceManager->init();
+    profileImportManager.setDeviceServer (deviceServer->getDevicesTree(), &commandManager);
 
+    // The mock arrives as an attached device does, after every per-device command is set up, so
+    // it gets each of them with its handler.
     if (auto* mocks = dynamic_cast<MockDeviceManager*> (deviceManager.get()))
     {
         mocks->selectMockDevice (mockDeviceName());
         juce::Logger::writeToLog ("Mock device: " + mockDeviceName());
     }
 
-    profileImportManager.setDeviceServer (deviceServer->getDevicesTree(), &commandManager);
     registerServiceCommands();
     controlSurfaceAdapter = std::make_unique<ControlSurfaceAdapter> (&commandManager, deviceServer->getDevicesTree());
 

@@ -3,6 +3,9 @@
 #include "model/IDs.h"
 #include "profiles/JsonWriter.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace corvane::test
 {
 namespace
@@ -10,6 +13,25 @@ namespace
 /** Decimals of doubles: as many as the profile files keep. */
 constexpr int decimalPlaces = 16;
 constexpr int indentSize = 2;
+
+/** Commands the service registers on every device it publishes, the mock devices too: the SoundID
+    import (8) and the profile import (9). A mock tree that listed them already would have them
+    listed twice once published. */
+constexpr int commandsOfEveryDevice[] = {8, 9};
+
+void removeCommandsOfEveryDevice (juce::ValueTree tree)
+{
+    auto commands = tree.getChildWithName (shared::IDs::CMDs);
+
+    for (int i = commands.getNumChildren(); --i >= 0;)
+    {
+        const auto id = (int) commands.getChild (i)[shared::IDs::value];
+
+        if (std::find (std::begin (commandsOfEveryDevice), std::end (commandsOfEveryDevice), id) !=
+            std::end (commandsOfEveryDevice))
+            commands.removeChild (i, nullptr);
+    }
+}
 } // namespace
 
 juce::ValueTree MockTreeWriter::mockTreeOf (const juce::ValueTree& published, const juce::String& name,
@@ -20,6 +42,7 @@ juce::ValueTree MockTreeWriter::mockTreeOf (const juce::ValueTree& published, co
     tree.setProperty (shared::IDs::uid, uid, nullptr);
     tree.removeProperty (shared::IDs::key, nullptr);
     tree.getChildWithName (shared::IDs::Meters).removeAllChildren (nullptr);
+    removeCommandsOfEveryDevice (tree);
     return tree;
 }
 

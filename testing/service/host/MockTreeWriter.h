@@ -14,7 +14,9 @@ class MockTreeWriter
 {
 public:
     /** A copy of `published` with the mock's `name` and `uid`, without a `key` (the mock device
-        manager keys it) and with an empty `Meters` node (the mock creates its own groups). */
+        manager keys it), with an empty `Meters` node (the mock creates its own groups) and
+        without the commands that the service registers on every device it publishes (it
+        registers them on the mock as it publishes it). */
     static juce::ValueTree mockTreeOf (const juce::ValueTree& published, const juce::String& name,
                                        const juce::String& uid);
 

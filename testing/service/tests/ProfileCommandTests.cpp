@@ -5,6 +5,8 @@
 #include "HostScenario.h"
 #include "model/IDs.h"
 
+#include <array>
+
 using namespace corvane::test;
 namespace IDs = shared::IDs;
 
@@ -127,6 +129,92 @@ TEST_F (ProfileCommands, FlagshipCommandsReachTheProfileUnitsAndTheDoneFlagMoves
 
     EXPECT_TRUE (sandbox.getLog().waitForLine ("Invalid profile slot: 300", 3));
     EXPECT_TRUE (journal (flagshipAt, "unit=64").isEmpty());
+}
+
+TEST_F (ProfileCommands, FlagshipSwitchAndRenameEachEndWithTheDoneReport)
+{
+    const auto uid = plug ("flagship", "e", "114", flagshipAt);
+    storeSlot (0, "ROOM A", deviceCrc);
+    storeSlot (1, "ROOM B", otherCrc);
+    ASSERT_TRUE (connectClient (1));
+    ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 1, IDs::ProfileName) == "ROOM B"; }));
+
+    // A client's import into a slot that is not active switches to it, and one under another
+    // name renames it; each waits for the device to report the end of the operation.
+    struct Write
+    {
+        const char* what;
+        int slot;
+        juce::String param;
+        juce::var value;
+        juce::String request;
+    };
+
+    const Write writes[] = {
+        {"switch", -1, IDs::currentProfileKey, 1, flagshipSet + "cs=6 data=01000000"},
+        {"rename", 1, IDs::ProfileName, "studio", "request=1 get=0 unit=66 cs=6 data=" + hexOfText ("STUDIO")},
+    };
+
+    for (const auto& each : writes)
+    {
+        SCOPED_TRACE (each.what);
+        const auto doneBefore = profileParam (uid, IDs::ProfileManagerDone);
+        const auto parent = each.slot < 0 ? profiles (uid) : childWithIndex (profiles (uid), IDs::Profile, each.slot);
+        ServiceClient::findParam (parent, each.param).setProperty (IDs::value, each.value, nullptr);
+        EXPECT_TRUE (waitForRequests (flagshipAt, each.request));
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                const auto done = profileParam (uid, IDs::ProfileManagerDone);
+                return done != doneBefore && ((int) done == 1 || (int) done == 2);
+            }));
+    }
+}
+
+TEST_F (ProfileCommands, AFlagshipProfileMovedToAnotherPositionShiftsTheProfilesBetween)
+{
+    const auto uid = plug ("flagship", "e", "114", flagshipAt);
+
+    for (int slot = 0; slot < 4; ++slot)
+        storeSlot (slot, "ROOM " + juce::String (slot), deviceCrc);
+
+    ASSERT_TRUE (connectClient (1));
+    ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 3, IDs::ProfileName) == "ROOM 3"; }));
+    const auto unusedPosition = slotParam (uid, 5, IDs::ProfileIndex);
+
+    // A client writes the slot's new position, as a drag in the profile list does; the device
+    // reports every position that changed, so no two profiles share one.
+    struct Move
+    {
+        int slot, position;
+        std::array<int, 4> positions; // of slots 0 to 3 afterwards
+    };
+
+    const Move moves[] = {
+        {3, 0, {1, 2, 3, 0}}, // up: the profiles between move down one
+        {0, 3, {3, 1, 2, 0}}, // down: the profiles between move up one
+        {1, 1, {3, 1, 2, 0}}, // to its own position: nothing moves
+    };
+
+    for (const auto& each : moves)
+    {
+        SCOPED_TRACE ("slot " + juce::String (each.slot) + " to " + juce::String (each.position));
+        ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, each.slot), IDs::ProfileIndex)
+            .setProperty (IDs::value, each.position, nullptr);
+        EXPECT_TRUE (waitFor (
+            [&]
+            {
+                for (int slot = 0; slot < 4; ++slot)
+                    if ((int) slotParam (uid, slot, IDs::ProfileIndex) != each.positions[(size_t) slot])
+                        return false;
+
+                return true;
+            }))
+            << slotParam (uid, 0, IDs::ProfileIndex).toString() << slotParam (uid, 1, IDs::ProfileIndex).toString()
+            << slotParam (uid, 2, IDs::ProfileIndex).toString() << slotParam (uid, 3, IDs::ProfileIndex).toString();
+    }
+
+    EXPECT_EQ (slotParam (uid, 5, IDs::ProfileIndex), unusedPosition) << "an unused slot is in no list";
 }
 
 TEST_F (ProfileCommands, AnExportedSlotReadsBackAsOneTreeCheckedAgainstTheDevice)

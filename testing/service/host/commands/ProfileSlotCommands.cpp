@@ -3,9 +3,10 @@
 //                                      "memory": hex}
 //     stores one slot (missing fields: empty name, position = slot, 0 otherwise) and reports its
 //     controls on the change register, so the service reads the slot again. The first use on a
-//     flagship gives it profile units that act on the profile operations (new, save, delete,
-//     duplicate, save to new) as the device does: the slots change and the reports follow, ending
-//     with a positive "operation done". "memory" is the slot's memory as the export reads it.
+//     flagship gives it profile units that act on the profile operations (switch to a slot, new,
+//     save, delete, duplicate, save to new, rename) as the device does: the slots change and the
+//     reports follow, ending with a positive "operation done". "memory" is the slot's memory as
+//     the export reads it.
 
 #include "HostCommandTable.h"
 #include "testing/uac/SimulatedProfileUnits.h"
