@@ -241,6 +241,81 @@ TEST_P (CaptionContrastTest, EverySettingsTextIsLegible)
     EXPECT_GT (pages, 0);
 }
 
+void findTitledGroups (juce::Component& parent, std::vector<juce::GroupComponent*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible() || child->getBounds().isEmpty())
+            continue;
+
+        if (auto* group = dynamic_cast<juce::GroupComponent*> (child);
+            group != nullptr && group->getText().isNotEmpty())
+            found.push_back (group);
+
+        findTitledGroups (*child, found);
+    }
+}
+
+/** Every group's title (the panels' captions such as "ROOM") against what it stands on, on every
+    page: rendered with and without the titles, each title's contrast measured as the buttons'
+    captions are. */
+TEST_P (CaptionContrastTest, EveryGroupTitleIsLegible)
+{
+    constexpr float scale = 2.0f;
+    test::ScopedTheme theme (GetParam());
+    juce::String report;
+    int measured = 0;
+
+    for (const auto& page : getGalleryPages())
+    {
+        SCOPED_TRACE (page.name);
+        auto component = page.create();
+        std::vector<juce::GroupComponent*> groups;
+        findTitledGroups (*component, groups);
+
+        if (groups.empty())
+            continue;
+
+        std::vector<juce::String> titles;
+        const test::PixelProbe with (test::OffscreenRenderer::render (*component, scale));
+
+        for (auto* group : groups)
+        {
+            titles.push_back (group->getText());
+            group->setText ({});
+        }
+
+        const test::PixelProbe without (test::OffscreenRenderer::render (*component, scale));
+
+        for (size_t i = 0; i < groups.size(); ++i)
+        {
+            const auto area = (component->getLocalArea (groups[i], groups[i]->getLocalBounds()).toFloat() * scale)
+                                  .getSmallestIntegerContainer();
+            double largest = 0.0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
+                        largest =
+                            juce::jmax (largest, test::PixelProbe::contrastRatio (with.at (x, y), without.at (x, y)));
+
+            // A group that draws no title of its own (its content covers it) has nothing to read.
+            if (largest > 0.0)
+            {
+                ++measured;
+                EXPECT_GE (largest, legible) << titles[i];
+                report << page.name << ": " << titles[i] << " " << juce::String (largest, 2) << "\n";
+            }
+        }
+    }
+
+    EXPECT_GT (measured, 0);
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("group-title-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
+        .replaceWithText (report);
+}
+
 INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
                           [] (const ::testing::TestParamInfo<VEX::ThemeId>& theme)
                           { return test::ScopedTheme::getName (theme.param).toStdString(); });
