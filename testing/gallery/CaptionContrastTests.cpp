@@ -60,12 +60,16 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
 
     const test::PixelProbe with (test::OffscreenRenderer::render (page, scale));
 
+    const juce::DrawableComposite blank;
+
     for (auto* button : buttons)
     {
         button->setButtonText ({});
 
         if (auto* iconButton = dynamic_cast<ParameterIconButton*> (button))
             iconButton->setIcon (std::make_unique<juce::DrawableComposite>(), juce::Colours::transparentBlack, 0.65f);
+        else if (auto* drawableButton = dynamic_cast<juce::DrawableButton*> (button))
+            drawableButton->setImages (&blank);
     }
 
     const test::PixelProbe without (test::OffscreenRenderer::render (page, scale));
@@ -90,7 +94,7 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
 }
 
 /** The pages whose buttons take their fill and caption colours from the theme. */
-const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "channel-strips", "room-view"};
+const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "channel-strips", "room-view", "meters"};
 
 /** The usual threshold for legible text. A disabled control is exempt from it, as the usual rules
     exempt inactive controls: its caption is drawn at half alpha on purpose, and need only stay
@@ -133,6 +137,36 @@ TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
     folder.getChildFile ("caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
+        .replaceWithText (report);
+}
+
+/** The mixer's text captions (mute, solo, dim and the rest, lit and unlit) against their fills.
+    Its eye icons are left out: a hidden group's eye is drawn faint on purpose. */
+TEST_P (CaptionContrastTest, EveryMixerCaptionIsLegible)
+{
+    test::ScopedTheme theme (GetParam());
+    const auto found = std::find_if (getGalleryPages().begin(), getGalleryPages().end(),
+                                     [] (const GalleryPage& page) { return page.name == "mixer"; });
+    ASSERT_NE (found, getGalleryPages().end());
+    auto component = found->create();
+    juce::String report;
+    int mutes = 0;
+
+    for (const auto& m : measureCaptions (*component))
+    {
+        if (m.name.startsWith ("icon"))
+            continue;
+
+        mutes += m.name.startsWith ("M in") ? 1 : 0;
+        EXPECT_GE (m.contrast, m.enabled ? legible : visible) << m.name << (m.enabled ? "" : " (disabled)");
+        report << "mixer: " << m.name << (m.enabled ? "" : " (disabled)") << " " << juce::String (m.contrast, 2)
+               << "\n";
+    }
+
+    EXPECT_GT (mutes, 0);
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("mixer-caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
         .replaceWithText (report);
 }
 
