@@ -1,5 +1,7 @@
 #include "VexDarkLookAndFeel.h"
 
+#include "ColourContrast.h"
+
 VexDarkLookAndFeel::VexDarkLookAndFeel()
 {
     using namespace juce;
@@ -31,7 +33,9 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (Slider::textBoxTextColourId, Colours::white);
     setColour (AlertWindow::backgroundColourId, VEX::black);
     setColour (AlertWindow::textColourId, Colours::white);
-    setColour (GroupComponent::textColourId, c757575);
+    // Group titles stand on the window's background, on which the table's 0xff757575 reads at only
+    // 3.3:1: the nearest lighter grey that keeps 4.5:1.
+    setColour (GroupComponent::textColourId, ColourContrast::readableOn (c757575, VEX::lightGrey));
     setColour (ResizableWindow::backgroundColourId, VEX::lightGrey);
     setColour (TabbedComponent::backgroundColourId, VEX::lightGrey);
     setColour (TabbedButtonBar::tabOutlineColourId, c141414);

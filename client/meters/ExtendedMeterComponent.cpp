@@ -1,6 +1,7 @@
 #include "ExtendedMeterComponent.h"
 
 #include "MeterLevels.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 
 namespace
@@ -53,8 +54,16 @@ ExtendedMeterComponent::~ExtendedMeterComponent() = default;
 
 void ExtendedMeterComponent::lookAndFeelChanged()
 {
+    // The greys of the name, the scale and the value are shaded until they read on what lies
+    // beneath them.
+    const auto background = findColour (VEX::meterPanelBackgroundColourId);
     valueLabel.setColour (juce::Label::backgroundColourId, findColour (VEX::meterLabelBackgroundColourId));
-    nameLabel.setColour (juce::Label::textColourId, findColour (VEX::meterLabelTextColourId));
+    nameLabel.setColour (juce::Label::textColourId,
+                         ColourContrast::readableOn (findColour (VEX::meterLabelTextColourId), background));
+    scaleText = ColourContrast::readableOn (greyText, background);
+    valueText = ColourContrast::readableOn (greyText, findColour (VEX::meterLabelBackgroundColourId));
+    unitLabel.setColour (juce::Label::textColourId, scaleText);
+    updateValueColour();
 }
 
 void ExtendedMeterComponent::resized()
@@ -145,7 +154,7 @@ juce::String ExtendedMeterComponent::markText (int mark)
 
 void ExtendedMeterComponent::paintMeterScale (juce::Graphics& g)
 {
-    g.setColour (greyText);
+    g.setColour (scaleText);
     g.setFont (juce::Font (fontHeight (proportionOfHeight (0.025f), 14, 28)));
 
     for (size_t i = 0; i < markPositions.size() && i < scaleMarks.size(); ++i)
@@ -167,5 +176,5 @@ void ExtendedMeterComponent::litHeightChanged()
 void ExtendedMeterComponent::updateValueColour()
 {
     valueLabel.setColour (juce::Label::textColourId,
-                          reachesUpperSegment() ? findColour (VEX::meterPeakColourId) : greyText);
+                          reachesUpperSegment() ? findColour (VEX::meterPeakColourId) : valueText);
 }

@@ -41,6 +41,7 @@ private:
     juce::Label nameLabel{"MeterName"};
     juce::Label valueLabel{"MeterValue"};
     juce::Label unitLabel{"dBFSLabel", "dBFS"};
+    juce::Colour scaleText, valueText;
     bool showScale;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ExtendedMeterComponent)

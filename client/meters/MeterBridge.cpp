@@ -2,6 +2,7 @@
 
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexStyles.h"
 #include "model/IDs.h"
@@ -71,8 +72,8 @@ MeterBridge::MeterBridge (shared::MeterClient& client, MeterGroupComponent::STYL
 
     statusLabel.setFont (juce::Font (13.0f).withExtraKerningFactor (0.09f));
     statusLabel.setJustificationType (juce::Justification::centredBottom);
-    statusLabel.setColour (juce::Label::textColourId, greyText);
     addChildComponent (statusLabel);
+    lookAndFeelChanged();
 }
 
 MeterBridge::~MeterBridge()
@@ -145,7 +146,7 @@ void MeterBridge::setRendererFormat (juce::ValueTree newRenderers, std::shared_p
     formatLabel = std::make_unique<ParameterLabel> (format, std::move (service), true);
     formatLabel->setEditable (false, false, false);
     formatLabel->setJustificationType (juce::Justification::centredTop);
-    formatLabel->setColour (juce::Label::textColourId, greyText);
+    formatLabel->setColour (juce::Label::textColourId, getGreyText());
     formatLabel->setFont (
         formatLabel->getFont().withTypefaceStyle ("SemiBold").withHeight (20.0f).withExtraKerningFactor (0.15f));
     addAndMakeVisible (*formatLabel);
@@ -201,10 +202,29 @@ bool MeterBridge::createMeterClientListenerParams (juce::ValueTree meters, share
     return true;
 }
 
+juce::Colour MeterBridge::getBackground() const
+{
+    return findColour (style == MeterGroupComponent::MAIN_WINDOW ? VEX::meterBackgroundColourId
+                                                                 : VEX::meterPanelBackgroundColourId);
+}
+
+juce::Colour MeterBridge::getGreyText() const
+{
+    // The grey of the status and format texts, shaded until it reads on the bridge's background.
+    return ColourContrast::readableOn (greyText, getBackground());
+}
+
+void MeterBridge::lookAndFeelChanged()
+{
+    statusLabel.setColour (juce::Label::textColourId, getGreyText());
+
+    if (formatLabel != nullptr)
+        formatLabel->setColour (juce::Label::textColourId, getGreyText());
+}
+
 void MeterBridge::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (style == MeterGroupComponent::MAIN_WINDOW ? VEX::meterBackgroundColourId
-                                                                     : VEX::meterPanelBackgroundColourId));
+    g.fillAll (getBackground());
 }
 
 void MeterBridge::resized()

@@ -48,6 +48,8 @@ public:
     static bool createMeterClientListenerParams (juce::ValueTree meters, shared::MeterGroupDescription& description,
                                                  long long& nodeUid, int& deviceKey, int index);
 
+    /** Shades the status and format texts for the theme's background. */
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -70,6 +72,8 @@ public:
 private:
     void select (int selection);
     void removeGroups();
+    juce::Colour getBackground() const;
+    juce::Colour getGreyText() const;
 
     std::vector<std::unique_ptr<MeterGroupComponent>> groups;
     AccessibleTextButton preButton{"PRE"};

@@ -16,18 +16,11 @@ MixerWindow::MixerWindow (const juce::ValueTree& stateTree, std::function<void()
     setResizable (true, false);
 
     if (manager != nullptr)
-    {
         manager->registerAllCommandsForTarget (this);
-        // Keys reach commands only through a listener: this platform has no global menu bar.
-        addKeyListener (manager->getKeyMappings());
-    }
 }
 
 MixerWindow::~MixerWindow()
 {
-    if (auto* manager = getApplicationCommandManager())
-        removeKeyListener (manager->getKeyMappings());
-
     stopTimer();
     animator.cancelAllAnimations (false);
     clearContentComponent();

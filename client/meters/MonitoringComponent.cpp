@@ -165,8 +165,10 @@ void MonitoringComponent::lookAndFeelChanged()
         if (eye != nullptr)
         {
             if (light)
-                eye->setIconColours (juce::Colour (0xFFD9D9D9), juce::Colour (0xFFFFFFFF), juce::Colour (0xFF757575),
-                                     juce::Colour (0xFFFFFFFF));
+                eye->setIconColours (
+                    juce::Colour (0xFFD9D9D9), juce::Colour (0xFFFFFFFF),
+                    StripColourSchemes::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId)),
+                    juce::Colour (0xFFFFFFFF));
             else
                 eye->setIconColours (juce::Colour (0xFF262626), juce::Colour (0xFF141414), juce::Colour (0xFFF7F7F7),
                                      juce::Colour (0xFF141414));

@@ -3,6 +3,7 @@
 #include "DspParameterModel.h"
 #include "OutputParameterModel.h"
 #include "app/VexUndoManager.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -203,7 +204,11 @@ void GroupControlComponent::applyCopiedState (const SpeakerSetup::SETUP_SECTIONS
 
 void GroupControlComponent::lookAndFeelChanged()
 {
-    label.setColour (juce::Label::textColourId, getLookAndFeel().findColour (VEX::secondaryColourId));
+    // The group's name stands on the window's background, on which the dark theme's grey needs
+    // shading to read.
+    label.setColour (juce::Label::textColourId,
+                     ColourContrast::readableOn (getLookAndFeel().findColour (VEX::secondaryColourId),
+                                                 getLookAndFeel().findColour (VEX::windowContentBackgroundColourId)));
 
     for (auto* button : {&muteButton, &soloButton})
     {

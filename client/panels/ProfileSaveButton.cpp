@@ -1,6 +1,7 @@
 #include "ProfileSaveButton.h"
 
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "widgets/SvgDrawable.h"
 
@@ -99,8 +100,11 @@ void ProfileSaveButton::applyVisibility()
 
 void ProfileSaveButton::paintButton (juce::Graphics& g, bool highlighted, bool)
 {
+    // Idle, the icon's grey is shaded until it reads on the window's background beneath the tile.
     recolour (saveIcon.get(), saveIconColour,
-              highlighted ? findColour (VEX::profileActiveTextColourId) : juce::Colour (0xff757575));
+              highlighted ? findColour (VEX::profileActiveTextColourId)
+                          : ColourContrast::readableOn (juce::Colour (0xff757575),
+                                                        findColour (juce::ResizableWindow::backgroundColourId)));
 
     const auto area = getLocalBounds().toFloat();
     const std::pair<juce::Drawable*, int> icons[] = {

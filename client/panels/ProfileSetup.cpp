@@ -1,5 +1,6 @@
 #include "ProfileSetup.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -35,12 +36,12 @@ ProfileSetup::ProfileSetup()
     trimKnob.setTitle ("Speaker Profile Trim");
 
     trimLabel.setJustificationType (juce::Justification::centred);
-    trimLabel.setColour (juce::Label::textColourId, juce::Colour (0xff757575));
     trimLabel.setFont (panelFont (22.0f, "SemiBold", false));
     trimLabel.attachToComponent (&trimKnob, false);
 
     addChildComponent (trimKnob);
     addChildComponent (trimLabel);
+    lookAndFeelChanged();
 }
 
 ProfileSetup::~ProfileSetup()
@@ -77,6 +78,14 @@ void ProfileSetup::update (int profileIndex)
 
     if (!name.isValid())
         nameLabel.setText ({}, juce::dontSendNotification);
+}
+
+void ProfileSetup::lookAndFeelChanged()
+{
+    // The caption's grey is shaded until it reads on the page's background.
+    trimLabel.setColour (
+        juce::Label::textColourId,
+        ColourContrast::readableOn (juce::Colour (0xff757575), findColour (juce::ResizableWindow::backgroundColourId)));
 }
 
 void ProfileSetup::paint (juce::Graphics& g)

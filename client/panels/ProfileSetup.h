@@ -26,6 +26,8 @@ public:
         missing is unbound, so that it shows nothing of the profile before. */
     void update (int profileIndex);
 
+    /** Shades the trim knob's caption for the theme's background. */
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
 

@@ -4,6 +4,7 @@
 
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -11,6 +12,8 @@
 namespace
 {
 namespace IDs = shared::IDs;
+
+const juce::Colour iconGrey{0xff757575};
 
 constexpr int fixedPositions = 4;
 constexpr int iconSize = 14;
@@ -38,11 +41,11 @@ ProfilesPanel::ProfilesPanel (juce::ValueTree uiStateTree)
 
     addButton = std::make_unique<ExtendedDrawableButton> (
         "Add Profile", juce::DrawableButton::ImageFitted,
-        juce::String::fromUTF8 (BinaryData::PlusIcon_svg, BinaryData::PlusIcon_svgSize), juce::Colour (0xff757575),
+        juce::String::fromUTF8 (BinaryData::PlusIcon_svg, BinaryData::PlusIcon_svgSize), iconGrey,
         "CREATE A NEW PROFILE");
     importButton = std::make_unique<ExtendedDrawableButton> (
         "Import Profile", juce::DrawableButton::ImageFitted,
-        juce::String::fromUTF8 (BinaryData::ImportIcon_svg, BinaryData::ImportIcon_svgSize), juce::Colour (0xff757575),
+        juce::String::fromUTF8 (BinaryData::ImportIcon_svg, BinaryData::ImportIcon_svgSize), iconGrey,
         "IMPORT A NEW PROFILE");
     addAndMakeVisible (*addButton);
     addAndMakeVisible (*importButton);
@@ -54,6 +57,7 @@ ProfilesPanel::ProfilesPanel (juce::ValueTree uiStateTree)
     viewport.setScrollBarsShown (true, false);
     addAndMakeVisible (viewport);
     setInterceptsMouseClicks (true, true);
+    lookAndFeelChanged();
 }
 
 ProfilesPanel::~ProfilesPanel()
@@ -539,6 +543,14 @@ void ProfilesPanel::resized()
                         juce::jmax (0, rest - fixedHeight - listGap));
     userContainer.setSize (width, rowHeight * userContainer.getNumRows());
     viewport.setViewPosition (viewPosition);
+}
+
+void ProfilesPanel::lookAndFeelChanged()
+{
+    // The icons' grey is shaded until it reads on the window's background beneath the panel.
+    const auto icon = ColourContrast::readableOn (iconGrey, findColour (juce::ResizableWindow::backgroundColourId));
+    addButton->setIconColours (icon);
+    importButton->setIconColours (icon);
 }
 
 void ProfilesPanel::paint (juce::Graphics& g)

@@ -87,6 +87,8 @@ public:
     bool hasPendingOperation() const noexcept { return pendingOperation != nullptr; }
     juce::String getPendingProfileName() const { return pendingProfileName; }
 
+    /** Shades the add and import icons for the theme's background. */
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
     bool isInterestedInDragSource (const SourceDetails&) override;

@@ -1,5 +1,6 @@
 #include "SetupPanel.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexLookAndFeel.h"
 #include "lookandfeel/VexPalette.h"
 #include "windows/WindowIDs.h"
@@ -75,12 +76,16 @@ void SetupPanel::stateChanged()
     const auto value = uiState.getProperty (UI::IDs::OutputGroupSelected);
     const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
     const int group = value.isVoid() ? 4 : number ? (int) value : -1;
-    speakerTab.setColour (juce::TextButton::buttonOnColourId, VEX::getSpeakerGroupColour (group));
+    const auto groupColour = VEX::getSpeakerGroupColour (group);
+    speakerTab.setColour (juce::TextButton::buttonOnColourId, groupColour);
+
+    // White where it reads on the group's colour, else the nearest darker shade that does.
+    speakerTab.setColour (juce::TextButton::textColourOnId, ColourContrast::readableOn (VEX::white, groupColour));
 }
 
 void SetupPanel::lookAndFeelChanged()
 {
-    speakerTab.setColour (juce::TextButton::textColourOnId, VEX::white);
+    stateChanged();
 
     if (auto* vex = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
         if (vex->getThemeId() == VEX::ThemeId::light)

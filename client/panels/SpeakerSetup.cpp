@@ -2,6 +2,7 @@
 
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -43,7 +44,6 @@ SpeakerSetup::SpeakerSetup (juce::ValueTree& uiStateTree, ComponentCommandManage
     {
         label->setInterceptsMouseClicks (false, false);
         label->setJustificationType (juce::Justification::centred);
-        label->setColour (labelTextColourId, juce::Colour (0xff757575));
         label->attachToComponent (knob, false);
     }
 
@@ -80,6 +80,7 @@ SpeakerSetup::SpeakerSetup (juce::ValueTree& uiStateTree, ComponentCommandManage
              &crossoverSwitch, &eqWindowButton})
         addAndMakeVisible (child);
 
+    colourChanged();
     updateAutoLock();
 }
 
@@ -192,6 +193,13 @@ void SpeakerSetup::updateEnablement()
 void SpeakerSetup::colourChanged()
 {
     eqPanel.setColour (VEX::accentColourId, findColour (VEX::accentColourId));
+
+    // The knobs' captions: grey, shaded until it reads on the window's background.
+    const auto caption =
+        ColourContrast::readableOn (juce::Colour (0xff757575), findColour (VEX::windowContentBackgroundColourId));
+
+    for (auto* label : {&trimLabel, &delayLabel, &crossoverLabel})
+        label->setColour (labelTextColourId, caption);
 
     const auto ic = findColour (labelTextColourId);
     eqWindowButton.setIconColours (ic);

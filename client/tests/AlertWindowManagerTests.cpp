@@ -1,9 +1,12 @@
 // The alert manager: the answers of buttons and keys, the layout of the client's style, the text
 // field with its filter, replacement, dismissal and a custom component deleted by its owner.
 
+#include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestDevice.h"
+#include "ui/ProfileNameTextEditorFilter.h"
 #include "windows/AlertWindowManager.h"
 
 #include <gtest/gtest.h>
@@ -249,6 +252,31 @@ TEST_F (AlertManagerTest, TextFieldShowsTheGivenTextThroughTheFilter)
     ASSERT_TRUE (AlertAutomation::pressButton ("OK"));
     ASSERT_TRUE (pumpUntil ([&] { return !answers.received.empty(); }));
     EXPECT_EQ (answers.received[0].text, juce::String());
+}
+
+TEST_F (AlertManagerTest, AProfileNameFilterSetOnAnOpenAlertKeepsTheWholeName)
+{
+    // The field's own text goes through the filter in place of itself, so none of it counts as
+    // kept beside the filtered text: a long name stays whole, one beyond the limit is cut to it.
+    corvane::test::TestDevice device;
+    shared::ui::ProfileNameTextEditorFilter filter (device.getSection (shared::IDs::Profiles), device.getService());
+
+    for (const auto& [typed, shown] :
+         {std::pair<juce::String, juce::String>{"studio main monitors", "STUDIO MAIN MONITORS"},
+          {"a very long profile name beyond the limit", "A VERY LONG PROFILE NAME BEYOND"}})
+    {
+        SCOPED_TRACE (typed);
+        manager = std::make_unique<AlertWindowManager>();
+        show ({{"SAVE"}, {"CANCEL"}}, "A", typed);
+        auto* alert = AlertAutomation::waitForAlert();
+        ASSERT_NE (alert, nullptr);
+        manager->setTextFilter (&filter);
+        auto* field = alert->getTextEditor ("txtEditor");
+        ASSERT_NE (field, nullptr);
+        EXPECT_EQ (field->getText(), shown);
+        manager.reset();
+        pumpFor (50);
+    }
 }
 
 TEST_F (AlertManagerTest, EveryRequestIsAnsweredOnceAndAReplacedAlertLeavesItsSuccessorAlone)

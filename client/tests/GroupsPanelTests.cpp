@@ -1,6 +1,9 @@
 #include "SetupPanelFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
+#include "lookandfeel/VexPalette.h"
 #include "panels/GroupsPanel.h"
+#include "testing/gui/ScopedTheme.h"
 
 using namespace corvane::test;
 namespace IDs = shared::IDs;
@@ -97,6 +100,25 @@ TEST (GroupsPanel, MembershipRowOrderAndBadGroupValues)
     juce::ValueTree none;
     flagship.panel.setModel ({}, none, flagship.device.getService(), nullptr);
     EXPECT_EQ (flagship.panel.getRows().size(), 5u);
+}
+
+TEST (GroupsPanel, RowNamesReadOnTheWindowInBothThemes)
+{
+    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        SCOPED_TRACE (ScopedTheme::getName (theme));
+        ScopedTheme scoped (theme);
+        GroupsFixture f;
+        f.bindGroups();
+        f.panel.sendLookAndFeelChange();
+        ASSERT_FALSE (f.panel.getRows().empty());
+
+        for (auto& row : f.panel.getRows())
+            EXPECT_GE (ColourContrast::ratio (row->getLabel().findColour (juce::Label::textColourId),
+                                              f.panel.findColour (VEX::windowContentBackgroundColourId)),
+                       ColourContrast::legible)
+                << row->getLabel().getText();
+    }
 }
 
 TEST (GroupsPanel, RowsAndTheirButtonsAreLaidOutFromTheTop)

@@ -1,6 +1,7 @@
 // The meter bars: the level of a raw value, lit heights and segments, ballistics in frames, value
 // texts, the variants' layouts and the history meter.
 
+#include "lookandfeel/ColourContrast.h"
 #include "meters/ExtendedMeterComponent.h"
 #include "meters/MeterComponent.h"
 #include "meters/MeterLevels.h"
@@ -324,7 +325,10 @@ TEST (ExtendedMeterComponent, ValueTextRefreshAndColour)
         meter.targetLevel = -12.7;
         meter.timerCallback();
         EXPECT_EQ (meter.getValueLabel().getText(), "-12");
-        EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId), juce::Colour (0xff757575));
+        const auto background = theme == VEX::ThemeId::dark ? juce::Colour (0xff0c0c0c) : juce::Colour (0xffededed);
+        const auto grey = meter.getValueLabel().findColour (juce::Label::textColourId);
+        EXPECT_TRUE (grey.getRed() == grey.getGreen() && grey.getGreen() == grey.getBlue());
+        EXPECT_GE (ColourContrast::ratio (grey, background), ColourContrast::legible);
 
         // Refreshed only on every 12th frame.
         meter.targetLevel = -128.0;
@@ -339,10 +343,19 @@ TEST (ExtendedMeterComponent, ValueTextRefreshAndColour)
         EXPECT_EQ (meter.getValueLabel().getText(), "3");
         EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId), upperColour);
 
-        const auto background = theme == VEX::ThemeId::dark ? juce::Colour (0xff0c0c0c) : juce::Colour (0xffededed);
         EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::backgroundColourId), background);
-        const auto name = theme == VEX::ThemeId::dark ? juce::Colour (0xffffffff) : juce::Colour (0xff757575);
-        EXPECT_EQ (meter.getNameLabel().findColour (juce::Label::textColourId), name);
+
+        // Name, unit and scale stand on the meter's own background.
+        const auto panel = meter.findColour (VEX::meterPanelBackgroundColourId);
+        EXPECT_GE (ColourContrast::ratio (meter.getNameLabel().findColour (juce::Label::textColourId), panel),
+                   ColourContrast::legible);
+        EXPECT_GE (ColourContrast::ratio (meter.getUnitLabel().findColour (juce::Label::textColourId), panel),
+                   ColourContrast::legible);
+
+        if (theme == VEX::ThemeId::dark)
+        {
+            EXPECT_EQ (meter.getNameLabel().findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
+        }
     }
 }
 

@@ -390,6 +390,11 @@ TEST_F (MeterFixture, BridgeLayoutOfBothStyles)
         MeterBridge painted (meterClient, style);
         painted.setSize (400, 300);
         EXPECT_EQ (PixelProbe (OffscreenRenderer::render (painted)).at (3, 3), juce::Colour (colour));
+
+        // The renderer's status text reads on that background.
+        EXPECT_GE (PixelProbe::contrastRatio (painted.getStatusLabel().findColour (juce::Label::textColourId),
+                                              juce::Colour (colour)),
+                   4.5);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "MixerPartFixture.h"
 
 #include "meters/MonitoringComponent.h"
+#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/ScopedTheme.h"
@@ -166,7 +167,12 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     };
     // The eyes start shown: their image is the "on" one.
     EXPECT_EQ (colourOf (darkEye.get()), juce::Colour (0xFFF7F7F7));
-    EXPECT_EQ (colourOf (section.getMicEye().getNormalImage()), juce::Colour (0xFF757575));
+    // The light theme's grey eye is shaded until it reads on the section's background.
+    const auto lightEye = colourOf (section.getMicEye().getNormalImage());
+    EXPECT_TRUE (lightEye.getRed() == lightEye.getGreen() && lightEye.getGreen() == lightEye.getBlue());
+    EXPECT_LE (lightEye.getRed(), 0x75);
+    EXPECT_GE (StripColourSchemes::contrastRatio (lightEye, section.findColour (VEX::mixHeaderBackgroundColourId)),
+               4.5);
 
     switchTheme (VEX::ThemeId::dark);
     EXPECT_EQ (section.getLogoColour(), juce::Colour (0xFFFFFFFF));

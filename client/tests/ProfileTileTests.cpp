@@ -392,14 +392,26 @@ TEST (ProfileSaveButton, IconColours)
         ProfileSaveButton button ({});
         button.setSize (24, 24);
 
-        for (const auto& [highlighted, expected] :
-             {std::pair<bool, juce::Colour>{false, juce::Colour (0xff757575)},
-              {true, theme.getLookAndFeel().findColour (VEX::profileActiveTextColourId)}})
-        {
-            const PixelProbe probe (corvane::test::OffscreenRenderer::render (
-                24, 24, 1.0f, [&] (juce::Graphics& g) { button.paintButton (g, highlighted, false); }));
-            EXPECT_GT (probe.count (expected, 8), 10) << ScopedTheme::getName (themeId) << " " << highlighted;
-        }
+        const PixelProbe lit (corvane::test::OffscreenRenderer::render (
+            24, 24, 1.0f, [&] (juce::Graphics& g) { button.paintButton (g, true, false); }));
+        EXPECT_GT (lit.count (theme.getLookAndFeel().findColour (VEX::profileActiveTextColourId), 8), 10)
+            << ScopedTheme::getName (themeId);
+
+        // Idle, the grey icon reads on the window's background beneath the tile.
+        const auto background = theme.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
+        const PixelProbe idle (corvane::test::OffscreenRenderer::render (24, 24, 1.0f,
+                                                                         [&] (juce::Graphics& g)
+                                                                         {
+                                                                             g.fillAll (background);
+                                                                             button.paintButton (g, false, false);
+                                                                         }));
+        int legible = 0;
+
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 24; ++x)
+                legible += PixelProbe::contrastRatio (idle.at (x, y), background) >= 4.5 ? 1 : 0;
+
+        EXPECT_GT (legible, 10) << ScopedTheme::getName (themeId);
     }
 }
 } // namespace

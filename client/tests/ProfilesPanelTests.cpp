@@ -89,6 +89,37 @@ TEST (ProfilesPanel, TilesListsLayoutAndTheCurrentProfile)
     EXPECT_EQ (panel.getViewport().getViewPositionY(), scrolled);
 }
 
+TEST (ProfilesPanel, TheAddAndImportIconsReadOnTheWindowInBothThemes)
+{
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        SCOPED_TRACE (ScopedTheme::getName (themeId));
+        ScopedTheme theme (themeId);
+        ProfilesPanelBench bench;
+        const auto background = bench.panel.findColour (juce::ResizableWindow::backgroundColourId);
+
+        for (auto* button : {&bench.panel.getAddButton(), &bench.panel.getImportButton()})
+        {
+            // The icon's strongest pixel against the background it is drawn on.
+            juce::Image image (juce::Image::ARGB, 48, 48, true);
+            {
+                juce::Graphics g (image);
+                g.fillAll (background);
+                button->getNormalImage()->drawWithin (g, {0.0f, 0.0f, 48.0f, 48.0f}, juce::RectanglePlacement::centred,
+                                                      1.0f);
+            }
+            double strongest = 0.0;
+
+            for (int y = 0; y < image.getHeight(); ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    strongest = juce::jmax (
+                        strongest, corvane::test::PixelProbe::contrastRatio (image.getPixelAt (x, y), background));
+
+            EXPECT_GE (strongest, 4.5) << button->getName();
+        }
+    }
+}
+
 TEST (ProfilesPanel, ClickingSelectsAndTheActiveTileDoesNothing)
 {
     ScopedTheme theme (VEX::ThemeId::dark);

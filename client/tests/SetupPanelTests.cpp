@@ -1,5 +1,6 @@
 #include "SetupPanelFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "testing/gui/ScopedTheme.h"
 
@@ -94,13 +95,49 @@ TEST (SetupPanel, TabTextColoursFollowTheTheme)
         ScopedTheme scoped (theme);
         SetupPanelFixture f;
         f.panel->sendLookAndFeelChange();
-        EXPECT_EQ (f.panel->getSpeakerTab().findColour (juce::TextButton::textColourOnId), VEX::white);
+
+        // The speaker tab's caption is white where white reads on the group's colour, else the
+        // nearest darker shade that does.
+        auto& tab = f.panel->getSpeakerTab();
+        for (int group = 0; group <= 4; ++group)
+        {
+            SCOPED_TRACE (group);
+            f.ui.setProperty (UI::IDs::OutputGroupSelected, group, nullptr);
+            const auto caption = tab.findColour (juce::TextButton::textColourOnId);
+            EXPECT_GE (ColourContrast::ratio (caption, tab.findColour (juce::TextButton::buttonOnColourId)),
+                       ColourContrast::legible);
+
+            if (group == 2)
+                EXPECT_EQ (caption, VEX::white);
+        }
 
         const auto profileOn = f.panel->getProfileTab().findColour (juce::TextButton::textColourOnId);
         if (theme == VEX::ThemeId::light)
             EXPECT_EQ (profileOn, f.panel->findColour (juce::TextButton::textColourOffId));
         else
             EXPECT_FALSE (f.panel->getProfileTab().isColourSpecified (juce::TextButton::textColourOnId));
+    }
+}
+
+TEST (SetupPanel, KnobCaptionsReadOnThePagesInBothThemes)
+{
+    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        SCOPED_TRACE (ScopedTheme::getName (theme));
+        ScopedTheme scoped (theme);
+        SetupPanelFixture f;
+        f.panel->sendLookAndFeelChange();
+        const auto textOf = [] (const juce::Label& label) { return label.findColour (juce::Label::textColourId); };
+
+        // The speaker page stands on the window's background, the profile page fills its own.
+        const auto window = f.panel->findColour (VEX::windowContentBackgroundColourId);
+        for (auto* label :
+             {&f.speaker().getTrimLabel(), &f.speaker().getDelayLabel(), &f.speaker().getCrossoverLabel()})
+            EXPECT_GE (ColourContrast::ratio (textOf (*label), window), ColourContrast::legible) << label->getText();
+
+        EXPECT_GE (ColourContrast::ratio (textOf (f.profile().getTrimLabel()),
+                                          f.panel->findColour (juce::ResizableWindow::backgroundColourId)),
+                   ColourContrast::legible);
     }
 }
 

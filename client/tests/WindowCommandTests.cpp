@@ -6,6 +6,7 @@
 #include "FlagshipDevice.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
+#include "testing/gui/InputDriver.h"
 #include "testing/network/RawPeer.h"
 
 #include "messages/CommandMessage.h"
@@ -227,6 +228,72 @@ TEST_F (WindowCommandTest, KeysAndInvocationsReachTheWindowManagerFromEveryWindo
 
     // Command + 5 is the mixer's key.
     EXPECT_EQ (commands().getKeyMappings()->findCommandForKeyPress ({'5', Mods::commandModifier, 0}), 7);
+}
+
+/** Records the ids of the commands that the command manager invokes. */
+struct InvokedCommands : juce::ApplicationCommandManagerListener
+{
+    void applicationCommandInvoked (const juce::ApplicationCommandTarget::InvocationInfo& info) override
+    {
+        ids.add (info.commandID);
+    }
+
+    void applicationCommandListChanged() override {}
+
+    juce::Array<int> ids;
+};
+
+TEST_F (WindowCommandTest, TheMenusKeysWorkInEveryWindowThatHasTheFocus)
+{
+    fixture.getApplication().deviceUpdate (flagship());
+    InvokedCommands invoked;
+    commands().addListener (&invoked);
+    const auto shiftCommand = Mods::shiftModifier | Mods::commandModifier;
+
+    struct Case
+    {
+        juce::Identifier focused;
+        juce::KeyPress key;
+        int command;
+        juce::Identifier opened;
+    };
+
+    // Shift + command + X opens the mixer from every other window, shift + command + M the
+    // metering window from the mixer.
+    for (const auto& c : {Case{Window::IDs::MainWindow, {'x', shiftCommand, 0}, 2, Window::IDs::MixerWindow},
+                          Case{Window::IDs::EqWindow, {'x', shiftCommand, 0}, 2, Window::IDs::MixerWindow},
+                          Case{Window::IDs::MeteringWindow, {'x', shiftCommand, 0}, 2, Window::IDs::MixerWindow},
+                          Case{Window::IDs::MixerWindow, {'m', shiftCommand, 0}, 1, Window::IDs::MeteringWindow}})
+    {
+        SCOPED_TRACE (c.focused.toString());
+
+        if (auto* open = manager()->getWindowWithID (c.opened))
+            open->closeButtonPressed();
+
+        ASSERT_EQ (manager()->getWindowWithID (c.opened), nullptr);
+        manager()->showWindow (c.focused);
+        auto* window = manager()->getWindowWithID (c.focused);
+        ASSERT_NE (window, nullptr);
+        window->toFront (true);
+        ASSERT_TRUE (pumpUntil ([&] { return window->hasKeyboardFocus (true); }));
+        ASSERT_TRUE (pumpUntil ([&] { return manager()->getFocusedWindow() == window; }));
+
+        invoked.ids.clear();
+        corvane::test::InputDriver (*window).keyPress (c.key);
+        EXPECT_EQ (invoked.ids, juce::Array<int> ({c.command}));
+        EXPECT_NE (manager()->getWindowWithID (c.opened), nullptr);
+    }
+
+    // The EQ window's own keys too: command + right moves to the next band.
+    manager()->showWindow (Window::IDs::EqWindow);
+    auto* eq = manager()->getWindowWithID (Window::IDs::EqWindow);
+    eq->toFront (true);
+    ASSERT_TRUE (pumpUntil ([&] { return eq->hasKeyboardFocus (true); }));
+    invoked.ids.clear();
+    corvane::test::InputDriver (*eq).keyPress ({juce::KeyPress::rightKey, Mods::commandModifier, 0});
+    EXPECT_EQ (invoked.ids, juce::Array<int> ({5}));
+
+    commands().removeListener (&invoked);
 }
 
 TEST_F (WindowCommandTest, MenusHoldTheirCommandsAndTheFocusedWindowsNavigation)

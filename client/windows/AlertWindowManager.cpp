@@ -326,6 +326,8 @@ void AlertWindowManager::setTextFilter (juce::TextEditor::InputFilter* filter)
     if (auto* editor = currentAlert->getTextEditor (textEditorName))
     {
         editor->setInputFilter (filter, false);
+        // The field's text replaces itself: selected whole, none of it counts as kept beside it.
+        editor->setHighlightedRegion ({0, editor->getTotalNumChars()});
         editor->setText (filter->filterNewText (*editor, editor->getText()), false);
     }
 }

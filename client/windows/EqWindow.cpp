@@ -21,19 +21,11 @@ EqWindow::EqWindow (const juce::ValueTree& stateTree, juce::ApplicationCommandMa
     // The band commands are known to the command manager even while the main window's content
     // holds no EQ panel; registering them again changes nothing.
     if (manager != nullptr)
-    {
         manager->registerAllCommandsForTarget (this);
-
-        // The band commands' keys (Ctrl+Right, Ctrl+Left) work while the window has the focus.
-        addKeyListener (manager->getKeyMappings());
-    }
 }
 
 EqWindow::~EqWindow()
 {
-    if (auto* manager = getApplicationCommandManager())
-        removeKeyListener (manager->getKeyMappings());
-
     clearContentComponent();
     eqPanel = nullptr;
     groupPanel.addContent (nullptr);

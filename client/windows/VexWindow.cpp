@@ -16,6 +16,13 @@ constexpr int titleRightMargin = 39;
 constexpr int widthForFullHeader = 700;
 constexpr int bodyMargin = 14;
 
+/** The running client's command manager, or null while there is none. */
+juce::ApplicationCommandManager* getApplicationCommands()
+{
+    auto* application = VexClientApplication::getInstance();
+    return application != nullptr ? application->getCommandManager() : nullptr;
+}
+
 VexLookAndFeel* getClientLookAndFeel()
 {
     return dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel());
@@ -149,9 +156,20 @@ VexWindow::VexWindow (juce::StringRef title, int minimumWidth, int minimumHeight
                       })
     , windowTitle (title)
 {
+    // Keys reach commands only through a listener on the window: this platform has no global menu
+    // bar. A window without commands of its own still passes the client's shortcuts on.
+    if (auto* commands = manager != nullptr ? manager : getApplicationCommands())
+    {
+        keyMappings = commands->getKeyMappings();
+        addKeyListener (keyMappings);
+    }
 }
 
-VexWindow::~VexWindow() = default;
+VexWindow::~VexWindow()
+{
+    if (keyMappings != nullptr)
+        removeKeyListener (keyMappings);
+}
 
 juce::ApplicationCommandTarget* VexWindow::getNextCommandTarget()
 {

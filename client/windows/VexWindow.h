@@ -6,9 +6,10 @@
 
 namespace UI
 {
-/** A client window: a command target whose chain continues with the window manager, optional
-    styled content under a header bar (maker logo, product logo, title), and the hand-over of
-    its display's scale to the client's look-and-feel. */
+/** A client window: a command target whose chain continues with the window manager, whose
+    keys invoke the commands mapped to them, optional styled content under a header bar (maker
+    logo, product logo, title), and the hand-over of its display's scale to the client's
+    look-and-feel. */
 class VexWindow : public ComponentCommandManager, public ResizableWindow
 {
 public:
@@ -41,5 +42,9 @@ public:
 protected:
     // A copy: the caller's text need not outlive the window.
     juce::String windowTitle;
+
+private:
+    // The key mappings listened to, owned by the command manager, which outlives every window.
+    juce::KeyPressMappingSet* keyMappings = nullptr;
 };
 } // namespace UI

@@ -100,6 +100,46 @@ TEST (ProfileNameTextEditorFilter, UpperCasesAndHoldsToTheModel)
     EXPECT_EQ (editor.getText(), juce::String::repeatedString ("B", 31));
 }
 
+TEST (ProfileNameTextEditorFilter, TextThatReplacesASelectionIsHeldToTheLimitAfterTheReplacement)
+{
+    ProfilesFixture fixture;
+    ui::ProfileNameTextEditorFilter filter (fixture.profiles, fixture.service);
+    const auto a = [] (int n) { return juce::String::repeatedString ("A", n); };
+
+    struct Case
+    {
+        juce::String text;
+        juce::Range<int> selection;
+        juce::String input;
+        juce::String result;
+    };
+
+    for (const auto& c : {
+             // All selected, a new name typed or pasted over it.
+             Case{a (26), {0, 26}, "rename me", "RENAME ME"},
+             Case{a (29), {0, 29}, "my new long profile name", "MY NEW LONG PROFILE NAME"},
+             Case{a (31), {0, 31}, a (40), a (31)},
+             // Part selected: the rest stays and the input fills up to the limit.
+             Case{a (31), {28, 31}, "xyz!", a (28) + "XYZ"},
+             Case{a (31), {0, 5}, "bbbbbbbb", "BBBBB" + a (26)},
+             Case{"ROOM", {1, 3}, "ea", "REAM"},
+             // Nothing selected: only what is left below the limit.
+             Case{a (31), {31, 31}, "x", a (31)},
+             Case{a (29), {29, 29}, "xyz", a (29) + "XY"},
+             // Too long around the filter: the selection may bring the rest within the limit.
+             Case{a (35), {0, 10}, "bcdefghijk", "BCDEFG" + a (25)},
+         })
+    {
+        SCOPED_TRACE (c.text + " " + c.input);
+        juce::TextEditor editor;
+        editor.setText (c.text, false);
+        editor.setInputFilter (&filter, false);
+        editor.setHighlightedRegion (c.selection);
+        editor.insertTextAtCaret (c.input);
+        EXPECT_EQ (editor.getText(), c.result);
+    }
+}
+
 TEST (ProfileNameTextEditorFilter, WithoutAModelEverythingPasses)
 {
     ProfilesFixture fixture;

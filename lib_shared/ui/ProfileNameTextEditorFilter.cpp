@@ -34,13 +34,16 @@ juce::String ProfileNameTextEditorFilter::filterNewText (juce::TextEditor& edito
     const auto maxLength = (int) valueModel->getRange().getEnd();
     const auto current = editor.getText().toUpperCase();
 
-    if (current.length() > maxLength)
+    // The new text replaces the selection: only the text outside it counts against the limit.
+    const auto kept = current.length() - editor.getHighlightedRegion().getLength();
+
+    if (kept > maxLength)
     {
         editor.setText (valueModel->constrain (current).toString(), true);
         return {};
     }
 
-    const auto room = maxLength - current.length();
+    const auto room = maxLength - kept;
     const auto typed = room > 0 ? newInput.substring (0, room).toUpperCase() : juce::String();
     return valueModel->constrain (typed).toString();
 }

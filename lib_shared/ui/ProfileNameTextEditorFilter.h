@@ -7,8 +7,8 @@
 namespace shared::ui
 {
 /** The input filter of every profile-name field: upper-cases typed text and holds it to the
-    profile-name value model (maximum length and allowed characters). Without a model it lets
-    every text through. */
+    profile-name value model (maximum length and allowed characters), the text replacing the
+    editor's selection. Without a model it lets every text through. */
 class ProfileNameTextEditorFilter : public juce::TextEditor::InputFilter
 {
 public:

@@ -60,12 +60,16 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
 
     const test::PixelProbe with (test::OffscreenRenderer::render (page, scale));
 
+    const juce::DrawableComposite blank;
+
     for (auto* button : buttons)
     {
         button->setButtonText ({});
 
         if (auto* iconButton = dynamic_cast<ParameterIconButton*> (button))
             iconButton->setIcon (std::make_unique<juce::DrawableComposite>(), juce::Colours::transparentBlack, 0.65f);
+        else if (auto* drawableButton = dynamic_cast<juce::DrawableButton*> (button))
+            drawableButton->setImages (&blank);
     }
 
     const test::PixelProbe without (test::OffscreenRenderer::render (page, scale));
@@ -90,7 +94,7 @@ std::vector<Measurement> measureCaptions (juce::Component& page)
 }
 
 /** The pages whose buttons take their fill and caption colours from the theme. */
-const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "channel-strips", "room-view"};
+const char* const pagesWithThemeButtons[] = {"buttons", "parameter-widgets", "channel-strips", "room-view", "meters"};
 
 /** The usual threshold for legible text. A disabled control is exempt from it, as the usual rules
     exempt inactive controls: its caption is drawn at half alpha on purpose, and need only stay
@@ -133,6 +137,36 @@ TEST_P (CaptionContrastTest, EveryButtonCaptionStandsOutFromItsFill)
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
     folder.getChildFile ("caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
+        .replaceWithText (report);
+}
+
+/** The mixer's text captions (mute, solo, dim and the rest, lit and unlit) against their fills.
+    Its eye icons are left out: a hidden group's eye is drawn faint on purpose. */
+TEST_P (CaptionContrastTest, EveryMixerCaptionIsLegible)
+{
+    test::ScopedTheme theme (GetParam());
+    const auto found = std::find_if (getGalleryPages().begin(), getGalleryPages().end(),
+                                     [] (const GalleryPage& page) { return page.name == "mixer"; });
+    ASSERT_NE (found, getGalleryPages().end());
+    auto component = found->create();
+    juce::String report;
+    int mutes = 0;
+
+    for (const auto& m : measureCaptions (*component))
+    {
+        if (m.name.startsWith ("icon"))
+            continue;
+
+        mutes += m.name.startsWith ("M in") ? 1 : 0;
+        EXPECT_GE (m.contrast, m.enabled ? legible : visible) << m.name << (m.enabled ? "" : " (disabled)");
+        report << "mixer: " << m.name << (m.enabled ? "" : " (disabled)") << " " << juce::String (m.contrast, 2)
+               << "\n";
+    }
+
+    EXPECT_GT (mutes, 0);
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("mixer-caption-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
         .replaceWithText (report);
 }
 
@@ -239,6 +273,81 @@ TEST_P (CaptionContrastTest, EverySettingsTextIsLegible)
     }
 
     EXPECT_GT (pages, 0);
+}
+
+void findTitledGroups (juce::Component& parent, std::vector<juce::GroupComponent*>& found)
+{
+    for (auto* child : parent.getChildren())
+    {
+        if (!child->isVisible() || child->getBounds().isEmpty())
+            continue;
+
+        if (auto* group = dynamic_cast<juce::GroupComponent*> (child);
+            group != nullptr && group->getText().isNotEmpty())
+            found.push_back (group);
+
+        findTitledGroups (*child, found);
+    }
+}
+
+/** Every group's title (the panels' captions such as "ROOM") against what it stands on, on every
+    page: rendered with and without the titles, each title's contrast measured as the buttons'
+    captions are. */
+TEST_P (CaptionContrastTest, EveryGroupTitleIsLegible)
+{
+    constexpr float scale = 2.0f;
+    test::ScopedTheme theme (GetParam());
+    juce::String report;
+    int measured = 0;
+
+    for (const auto& page : getGalleryPages())
+    {
+        SCOPED_TRACE (page.name);
+        auto component = page.create();
+        std::vector<juce::GroupComponent*> groups;
+        findTitledGroups (*component, groups);
+
+        if (groups.empty())
+            continue;
+
+        std::vector<juce::String> titles;
+        const test::PixelProbe with (test::OffscreenRenderer::render (*component, scale));
+
+        for (auto* group : groups)
+        {
+            titles.push_back (group->getText());
+            group->setText ({});
+        }
+
+        const test::PixelProbe without (test::OffscreenRenderer::render (*component, scale));
+
+        for (size_t i = 0; i < groups.size(); ++i)
+        {
+            const auto area = (component->getLocalArea (groups[i], groups[i]->getLocalBounds()).toFloat() * scale)
+                                  .getSmallestIntegerContainer();
+            double largest = 0.0;
+
+            for (int y = area.getY(); y < area.getBottom(); ++y)
+                for (int x = area.getX(); x < area.getRight(); ++x)
+                    if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
+                        largest =
+                            juce::jmax (largest, test::PixelProbe::contrastRatio (with.at (x, y), without.at (x, y)));
+
+            // A group that draws no title of its own (its content covers it) has nothing to read.
+            if (largest > 0.0)
+            {
+                ++measured;
+                EXPECT_GE (largest, legible) << titles[i];
+                report << page.name << ": " << titles[i] << " " << juce::String (largest, 2) << "\n";
+            }
+        }
+    }
+
+    EXPECT_GT (measured, 0);
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("group-title-contrast-" + test::ScopedTheme::getName (GetParam()) + ".txt")
+        .replaceWithText (report);
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, CaptionContrastTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),

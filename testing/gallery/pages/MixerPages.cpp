@@ -1,5 +1,6 @@
 // The mixer window's content with three mixes and six slots: the input controls hidden and
-// shown, one input group hidden, mix 2 expanded; and the monitoring section alone.
+// shown, one input group hidden, mix 2 expanded, a strip, a mix and the speakers muted; and the
+// monitoring section alone.
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
@@ -7,6 +8,7 @@
 #include "meters/MeterTimeLineComponent.h"
 #include "meters/MixerComponent.h"
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 #include "testing/gui/TestDevice.h"
 
 namespace corvane::gallery
@@ -30,6 +32,16 @@ public:
             for (int index = 11; index >= slots - 1; --index)
                 if (index != 9)
                     mix.removeChild (TestDevice::findIndexed (mix, IDs::Pair, index), nullptr);
+
+        // Lit mutes: the main mix's first strip, the CUE A mix and the speakers.
+        const auto mixer = device.getSection (IDs::Mixer);
+        auto cueA = TestDevice::findIndexed (mixer, IDs::Mix, 1);
+        auto speakers = device.getSection (IDs::Outputs).getChildWithName (IDs::Channel);
+        const auto firstPair = TestDevice::findIndexed (TestDevice::findIndexed (mixer, IDs::Mix, 0), IDs::Pair, 0);
+        for (auto mute : {TestDevice::findParam (firstPair, IDs::mute),
+                          shared::ValueTreeHelpers::getParameter (cueA, IDs::mute, false),
+                          shared::ValueTreeHelpers::getParameter (speakers, IDs::mute, false)})
+            mute.setProperty (IDs::value, true, nullptr);
 
         auto& hidden = grid.add (makeMixer(), "input controls hidden, mix 0");
 
