@@ -16,48 +16,79 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
+#include <algorithm>
 #include <csignal>
+#include <vector>
 
 namespace
 {
 using corvane::test::ChildProgram;
 using corvane::test::HostProcess;
 using corvane::test::ProgramSandbox;
+using corvane::test::ServiceLog;
 
-/** The whole screen of the display the test runs on, read with XGetImage. */
-juce::Image grabScreen()
+/** The whole screen of the display the test runs on, one 0xRRGGBB word per pixel, row by row. */
+struct ScreenPixels
 {
+    int width = 0;
+    int height = 0;
+    std::vector<juce::uint32> pixels;
+
+    bool operator== (const ScreenPixels& other) const
+    {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+
+    bool showsMoreThanOneColour() const
+    {
+        return std::any_of (pixels.begin(), pixels.end(), [&] (auto pixel) { return pixel != pixels.front(); });
+    }
+
+    juce::Image toImage() const
+    {
+        if (pixels.empty())
+            return {};
+
+        juce::Image image (juce::Image::RGB, width, height, false);
+        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                data.setPixelColour (x, y, juce::Colour (0xff000000 | pixels[(size_t) (y * width + x)]));
+
+        return image;
+    }
+};
+
+/** Reads the screen with XGetImage; empty when the display cannot be opened or read. */
+ScreenPixels grabScreen()
+{
+    ScreenPixels screen;
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
-        return {};
+        return screen;
 
     const auto root = DefaultRootWindow (display);
     XWindowAttributes attributes{};
     XGetWindowAttributes (display, root, &attributes);
-    juce::Image image;
 
     if (auto* grabbed = XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
                                    AllPlanes, ZPixmap))
     {
-        image = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
-        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        screen.width = attributes.width;
+        screen.height = attributes.height;
+        screen.pixels.reserve ((size_t) (screen.width * screen.height));
 
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
-            {
-                const auto pixel = XGetPixel (grabbed, x, y);
-                pixels.setPixelColour (x, y,
-                                       juce::Colour ((juce::uint8) ((pixel >> 16) & 0xff),
-                                                     (juce::uint8) ((pixel >> 8) & 0xff),
-                                                     (juce::uint8) (pixel & 0xff)));
-            }
+        for (int y = 0; y < screen.height; ++y)
+            for (int x = 0; x < screen.width; ++x)
+                screen.pixels.push_back ((juce::uint32) XGetPixel (grabbed, x, y) & 0xffffff);
 
         XDestroyImage (grabbed);
     }
 
     XCloseDisplay (display);
-    return image;
+    return screen;
 }
 
 class ClientEndToEnd : public ::testing::Test
@@ -133,25 +164,70 @@ protected:
         return launches.existsAsFile() ? juce::StringArray::fromLines (launches.loadFileAsString().trim()).size() : 0;
     }
 
-    /** Waits until the client shows a device and its window had time to paint, then keeps a
-        grab of the screen; false when the screen shows nothing but one colour. */
-    bool keepScreenGrab (const juce::String& name)
+    /** Waits until the running client (the newest log's) has handled what it had queued when this
+        was called: a second start hands its command line over, and the running client handles it
+        on its message thread after them, logging "Another instance started". The second start's
+        own log (the one that says it handed over) is removed, so the newest log stays the running
+        client's. */
+    bool waitForClientToCatchUp()
     {
-        corvane::test::pumpFor (1500);
-        const auto image = grabScreen();
+        const auto logs = clientLog().getFiles();
 
-        if (!image.isValid())
+        if (logs.isEmpty())
             return false;
 
-        corvane::test::TestArtefacts::writePng (image, name);
-        const auto first = image.getPixelAt (0, 0);
+        const auto runningLog = logs.getLast();
+        const auto before = countOf (runningLog, "Another instance started");
+        auto& second = startClient ({"catch-up"});
+        const auto exited = second.waitForExit();
 
-        for (int y = 0; y < image.getHeight(); y += 7)
-            for (int x = 0; x < image.getWidth(); x += 7)
-                if (image.getPixelAt (x, y) != first)
-                    return true;
+        for (const auto& file : clientLog().getFiles())
+            if (!logs.contains (file) &&
+                ServiceLog::linesOf (file).contains ("Another instance is running: command line handed over"))
+                file.deleteFile();
 
-        return false;
+        return exited &&
+               corvane::test::pumpUntil ([&] { return countOf (runningLog, "Another instance started") > before; },
+                                         corvane::test::generousWaitMs);
+    }
+
+    static int countOf (const juce::File& log, const juce::String& line)
+    {
+        const auto lines = ServiceLog::linesOf (log);
+        return (int) std::count (lines.begin(), lines.end(), line);
+    }
+
+    /** Keeps a grab of the screen once the client shows the device it logged; false when it does
+        not catch up or the screen still shows nothing but one colour after a generous wait. The
+        client logs a device before it builds the window's view of it, and a slow (sanitized) build
+        takes seconds for that while the window still shows what it showed before (or nothing), so
+        the grab first waits for the client to catch up, then until the screen shows more than one
+        colour and holds still between two grabs a second apart. */
+    bool keepScreenGrab (const juce::String& name)
+    {
+        if (!waitForClientToCatchUp())
+        {
+            ADD_FAILURE() << "the client never handled a second start's command line";
+            return false;
+        }
+
+        constexpr int settleMs = 1000;
+        const auto deadline = juce::Time::getMillisecondCounterHiRes() + corvane::test::generousWaitMs;
+        auto screen = grabScreen();
+
+        for (bool settled = false; !settled && juce::Time::getMillisecondCounterHiRes() < deadline;)
+        {
+            corvane::test::pumpFor (settleMs);
+            auto next = grabScreen();
+            settled = next.showsMoreThanOneColour() && next == screen;
+            screen = std::move (next);
+        }
+
+        if (screen.pixels.empty())
+            return false;
+
+        corvane::test::TestArtefacts::writePng (screen.toImage(), name);
+        return screen.showsMoreThanOneColour();
     }
 
     juce::ValueTree windowsState() const { return clientSandbox.readStateFile().getChildWithName ("Windows"); }
@@ -198,7 +274,11 @@ TEST_F (ClientEndToEnd, FindsTheHostConnectsAndShowsTheFlagshipInBothThemes)
     state.appendChild (windows.createCopy(), nullptr);
     ASSERT_TRUE (clientSandbox.writeStateFile (state));
 
+    // The dark start's log holds the line too: the wait is for the second start's own log.
+    const auto logsBefore = clientLog().getFiles().size();
     auto& light = startClient();
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return clientLog().getFiles().size() > logsBefore; },
+                                           corvane::test::generousWaitMs));
     ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5")) << "(the newest log is the second start's)";
     EXPECT_TRUE (keepScreenGrab ("client-flagship-light"));
 

@@ -127,7 +127,10 @@ TEST_F (Renderer, TheFlagshipPublishesTheRenderersInPlaceAndFollowsADiscoveredRe
     ASSERT_EQ (server.port(), rendererPort) << "the renderer port is taken";
     LoopbackAnnouncement announcement (rendererPort, "Corvane Renderer Host Test " + std::to_string (::getpid()));
     ASSERT_TRUE (announcement.waitForOutcome());
-    ASSERT_TRUE (waitFor ([&] { return entries (3).size() == 3; })) << entries (3).joinIntoString (", ");
+    // A new target list arrives as changes of their own: the old "Trgt" goes, then the list, then the
+    // new "Trgt". The choice is written once the new param is there, never into the gap.
+    ASSERT_TRUE (waitFor ([&] { return entries (3).size() == 3 && parameter ("Trgt").isValid(); }))
+        << entries (3).joinIntoString (", ");
     const auto discovered = entries (3)[1];
     EXPECT_TRUE (discovered.endsWith (".local")) << discovered;
 
