@@ -306,14 +306,15 @@ TEST_F (SoundIdImport, TheCompactDeviceGetsOnlyTheNinetySixKilohertzSections)
 
 TEST_F (SoundIdImport, AWaitWithoutAnswerOrAnUnpluggedDeviceEndsTheImport)
 {
-    timeoutMs = 300;
+    // The time-out must outlast the device's own report of the new profile on a busy machine
+    // (it arrives through the 5 ms poll); only the report of the save never comes.
+    timeoutMs = 3000;
     ProfileDocument document;
     document.channels.push_back ({"L", -1.0, 0.0, risingSections (2)});
     prepare (SoundIdService::flagship, document);
 
-    // The new profile is reported, the data written; no report follows. The wait for the save
-    // lasts only the short time-out, too short to be seen reliably from here on a busy machine:
-    // the log says it was reached.
+    // The new profile is reported, the data written; no report follows. The log says the save
+    // step was reached, which a look at the state could miss between two pumps.
     handler->createNewProfileAndImport ("NO ANSWER");
     ASSERT_TRUE (waitForState (Handler::IDLE));
     EXPECT_TRUE (service->log.contains ("Next action: SAVE_CURRENT_PROFILE")) << service->log.all();
