@@ -114,7 +114,7 @@ fi
 # goes (the message thread's share, the wake-ups, and what a thread that only wakes every 5 ms
 # costs on this machine in the same window), all from the benchmark's own counters.
 idle_row() { # benchmark name
-  local percent cpu wall main wakeups main_wakeups floor
+  local percent cpu wall main wakeups main_wakeups floor loop_floor
   percent=$(field $e2e "$1" percent_of_core)
   [ -n "$percent" ] || return 0
   cpu=$(field $e2e "$1" cpu_ms)
@@ -123,11 +123,13 @@ idle_row() { # benchmark name
   wakeups=$(field $e2e "$1" wake_ups_per_s)
   main_wakeups=$(field $e2e "$1" message_thread_wake_ups_per_s)
   floor=$(field $e2e "$1" floor_percent_of_core)
+  loop_floor=$(field $e2e "$1" message_loop_floor_percent_of_core)
   local text="$(fmt "$percent" 2) % ($(fmt "$cpu" 0) ms CPU over $(fmt "$(jq -n --argjson w "$wall" '$w / 1000')" 1) s, simulated devices included)"
   if [ -n "$main" ] && [ -n "$wakeups" ] && [ -n "$main_wakeups" ]; then
     text+=": the message thread $(fmt "$main" 2) %, woken $(fmt "$main_wakeups" 0) times a second; $(fmt "$wakeups" 0) wake-ups a second in all threads"
   fi
   [ -z "$floor" ] || text+="; a thread that only wakes every 5 ms costs $(fmt "$floor" 2) % here"
+  [ -z "$loop_floor" ] || text+=", $(fmt "$loop_floor" 2) % with the three polls of JUCE's message loop around each wake-up"
   echo "$text"
 }
 

@@ -12,6 +12,9 @@ namespace
 constexpr const char* notOpenForSet = "Device is not open, failed to send set request";
 constexpr const char* notOpenForGet = "Device is not open, failed to send get request";
 
+/** Meter blocks up to this many bytes are read into a buffer on the stack. */
+constexpr size_t meterBytesOnStack = 64;
+
 std::string errorName (int error)
 {
     return libusb_error_name (error);
@@ -274,14 +277,25 @@ void UsbDevice::getMeterLevels (unsigned short meterId, std::vector<unsigned sho
     }
 
     // The levels arrive little-endian; reading into bytes first keeps `levels` untouched when the
-    // transfer fails and the decoding independent of the host's byte order.
-    std::vector<unsigned char> bytes (std::min (count * 2, (size_t) 0xFFFE));
-    const auto result = transfer (requestTypeIn, meterRequest, meterId, claimedInterface, bytes.data(), bytes.size());
+    // transfer fails and the decoding independent of the host's byte order. A block of the size
+    // the meters poll every 10 ms is read on the stack; only a long one takes heap storage.
+    const auto length = std::min (count * 2, (size_t) 0xFFFE);
+    unsigned char shortBlock[meterBytesOnStack];
+    std::vector<unsigned char> longBlock;
+    auto* bytes = shortBlock;
+
+    if (length > sizeof (shortBlock))
+    {
+        longBlock.resize (length);
+        bytes = longBlock.data();
+    }
+
+    const auto result = transfer (requestTypeIn, meterRequest, meterId, claimedInterface, bytes, length);
 
     if (result < 0)
         throw DeviceException ("getMeterLevels() id=" + std::to_string (meterId) + " failed: " + errorName (result));
 
-    levels.resize ((size_t) result / 2);
+    levels.resize (std::min ((size_t) result, length) / 2);
 
     for (size_t i = 0; i < levels.size(); ++i)
         levels[i] = (unsigned short) (bytes[2 * i] | bytes[2 * i + 1] << 8);

@@ -199,6 +199,29 @@ TEST_F (UacUnitRequests, MemoryReadsReportAndCopyOnlyWhatArrived)
     EXPECT_EQ ((Bytes{1, 2, 3, 4}), device.getMemory (14, 0x0120));
 }
 
+TEST_F (UacUnitRequests, BlocksLongerThanARequestKeepsInsideItselfGoAndComeWhole)
+{
+    // Around the size up to which a request holds its data block itself.
+    for (const unsigned int length : {UsbRequest::inlineCapacity, UsbRequest::inlineCapacity + 1, 200u})
+    {
+        SCOPED_TRACE (length);
+        Bytes block (length);
+
+        for (unsigned int i = 0; i < length; ++i)
+            block[i] = (uint8_t) (255 - i);
+
+        ASSERT_EQ (ReturnStatus::success, unit (14).sendSetMemRequest (0x0200, block.data(), length));
+        EXPECT_EQ (block, lastRequest().data);
+        EXPECT_EQ (block, device.getMemory (14, 0x0200));
+
+        Bytes read (length, 0xEE);
+        unsigned int lenDone = 0;
+        ASSERT_EQ (ReturnStatus::success, unit (14).sendGetMemRequest (0x0200, read.data(), length, lenDone));
+        EXPECT_EQ (length, lenDone);
+        EXPECT_EQ (block, read);
+    }
+}
+
 TEST_F (UacUnitRequests, AUnitTooShortForAnIdAddressesWIndexZero)
 {
     const unsigned char threeBytes[] = {3, 0x24, 0x09};

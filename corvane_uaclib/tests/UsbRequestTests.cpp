@@ -41,3 +41,40 @@ TEST (UsbRequest, StringDescriptorRequestIsAStandardGetOf255Bytes)
     EXPECT_EQ (0x0409, request->getWIndex());
     EXPECT_EQ (255u, request->getDataLength());
 }
+
+TEST (UsbRequest, DataBlocksOnBothSidesOfTheInlineCapacityKeepTheirBytesAcrossCopies)
+{
+    for (const unsigned int length : {0u, 1u, UsbRequest::inlineCapacity - 1, UsbRequest::inlineCapacity,
+                                      UsbRequest::inlineCapacity + 1, 255u, 4096u})
+    {
+        SCOPED_TRACE (length);
+        std::vector<unsigned char> bytes (length);
+
+        for (unsigned int i = 0; i < length; ++i)
+            bytes[i] = (unsigned char) (i * 7 + 1);
+
+        const UsbRequest get (0xA1, 1, 0x0100, 0x0F00, length);
+        EXPECT_EQ (length, get.getDataLength());
+        EXPECT_EQ (std::vector<unsigned char> (length, 0), get.getData());
+
+        UsbRequest set (0x21, 1, 0x0100, 0x0F00, bytes.data(), length);
+        EXPECT_EQ (bytes, set.getData());
+
+        // A copy owns its block: a transfer that fills one leaves the other as it was.
+        auto copy = set;
+        auto filled = bytes;
+
+        if (length > 0)
+        {
+            copy.getDataPtr()[length - 1] ^= 0xFF;
+            filled[length - 1] ^= 0xFF;
+        }
+
+        EXPECT_EQ (bytes, set.getData());
+        EXPECT_EQ (filled, copy.getData());
+
+        const auto moved = std::move (copy);
+        EXPECT_EQ (length, moved.getDataLength());
+        EXPECT_EQ (filled, std::vector<unsigned char> (moved.getDataPtr(), moved.getDataPtr() + length));
+    }
+}

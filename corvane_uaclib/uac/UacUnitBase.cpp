@@ -93,19 +93,20 @@ ReturnStatus UacUnitBase::sendRequest (UsbRequest* request)
 ReturnStatus UacUnitBase::sendGet (RequestType requestType, uint16_t wValue, unsigned char* buffer, unsigned int length,
                                    unsigned int* lenDone)
 {
-    auto request = buildGetRequest (requestType, wValue, buffer, length);
-    const auto result = sendRequest (request.get());
+    // On the stack: a poll's request allocates nothing (its data block fits inside it).
+    UsbRequest request (classGetType, requestType, wValue, wIndex(), length);
+    const auto result = sendRequest (&request);
 
     if (lenDone != nullptr)
     {
-        *lenDone = result == ReturnStatus::success ? request->getLenDone() : 0;
+        *lenDone = result == ReturnStatus::success ? request.getLenDone() : 0;
 
         if (buffer != nullptr)
-            std::memcpy (buffer, request->getDataPtr(), juce::jmin (*lenDone, length));
+            std::memcpy (buffer, request.getDataPtr(), juce::jmin (*lenDone, length));
     }
     else if (buffer != nullptr && length > 0)
     {
-        std::memcpy (buffer, request->getDataPtr(), length);
+        std::memcpy (buffer, request.getDataPtr(), length);
     }
 
     return result;
@@ -114,8 +115,8 @@ ReturnStatus UacUnitBase::sendGet (RequestType requestType, uint16_t wValue, uns
 ReturnStatus UacUnitBase::sendSet (RequestType requestType, uint16_t wValue, const unsigned char* data,
                                    unsigned int length)
 {
-    auto request = buildSetRequest (requestType, wValue, data, length);
-    return sendRequest (request.get());
+    UsbRequest request (classSetType, requestType, wValue, wIndex(), data, length);
+    return sendRequest (&request);
 }
 
 ReturnStatus UacUnitBase::sendGetRequest (RequestType request, char controlSelector, char channel,

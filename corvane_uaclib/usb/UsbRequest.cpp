@@ -1,27 +1,26 @@
 #include "usb/UsbRequest.h"
 
+#include <algorithm>
+
 namespace UacLib
 {
 UsbRequest::UsbRequest (uint8_t requestType, uint8_t request, uint16_t value, uint16_t index,
-                        const unsigned char* bytes, unsigned int length)
-    : bmRequestType (requestType)
-    , bRequest (request)
-    , wValue (value)
-    , wIndex (index)
+                        const unsigned char* bytes, unsigned int dataLength)
+    : UsbRequest (requestType, request, value, index, dataLength)
 {
     if (bytes != nullptr && length > 0)
-        data.assign (bytes, bytes + length);
-    else
-        data.assign (length, 0);
+        std::copy (bytes, bytes + length, getDataPtr());
 }
 
-UsbRequest::UsbRequest (uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, unsigned int length)
+UsbRequest::UsbRequest (uint8_t requestType, uint8_t request, uint16_t value, uint16_t index, unsigned int dataLength)
     : bmRequestType (requestType)
     , bRequest (request)
     , wValue (value)
     , wIndex (index)
-    , data (length, 0)
+    , length (dataLength)
 {
+    if (length > inlineCapacity)
+        heapData.assign (length, 0);
 }
 
 uint8_t UsbRequest::buildRequestType (RequestTransferDirection direction, RequestType type, RequestRecipient recipient)

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -12,7 +13,9 @@ namespace UacLib
     the transfer has run, the number of bytes that moved.
 
     For a device-to-host request the data block starts zero-filled and receives the reply; for a
-    host-to-device request it holds the bytes to send. Its size is the transfer's wLength. */
+    host-to-device request it holds the bytes to send. Its size is the transfer's wLength. A block
+    of up to `inlineCapacity` bytes (every control value and meter block a poll reads) lives in the
+    request itself, so a request built on the stack allocates nothing. */
 class UsbRequest
 {
 public:
@@ -36,6 +39,9 @@ public:
         endpoint = 2,
         other = 3
     };
+
+    /** The largest data block kept inside the request; a longer one goes to the heap. */
+    static constexpr unsigned int inlineCapacity = 64;
 
     /** A request whose data block is a copy of `length` bytes of `data`. */
     UsbRequest (uint8_t bmRequestType, uint8_t bRequest, uint16_t wValue, uint16_t wIndex, const unsigned char* data,
@@ -79,12 +85,12 @@ public:
     uint16_t getWIndex() const { return wIndex; }
 
     /** The data block itself, for the transfer to fill or read. */
-    unsigned char* getDataPtr() { return data.data(); }
-    const unsigned char* getDataPtr() const { return data.data(); }
+    unsigned char* getDataPtr() { return length <= inlineCapacity ? inlineData.data() : heapData.data(); }
+    const unsigned char* getDataPtr() const { return length <= inlineCapacity ? inlineData.data() : heapData.data(); }
 
     /** A copy of the data block. */
-    std::vector<unsigned char> getData() const { return data; }
-    unsigned int getDataLength() const { return (unsigned int) data.size(); }
+    std::vector<unsigned char> getData() const { return {getDataPtr(), getDataPtr() + length}; }
+    unsigned int getDataLength() const { return length; }
 
     unsigned int getLenDone() const { return lenDone; }
     void setLenDone (unsigned int n) { lenDone = n; }
@@ -94,7 +100,9 @@ private:
     uint8_t bRequest;
     uint16_t wValue;
     uint16_t wIndex;
-    std::vector<unsigned char> data;
+    unsigned int length;
+    std::array<unsigned char, inlineCapacity> inlineData{}; ///< the block while it fits
+    std::vector<unsigned char> heapData;                    ///< the block when it does not
     unsigned int lenDone = 0;
 
     JUCE_LEAK_DETECTOR (UsbRequest)

@@ -215,6 +215,36 @@ TEST_F (CompactControlsTest, CountedReadsResizeTheirBufferAndKeepItOnFailure)
     EXPECT_EQ (levels, std::vector<uint16_t> ({1, 65535}));
 }
 
+TEST_F (CompactControlsTest, MeterBlocksOfDifferentSizesReadInTurnKeepTheirOwnLevels)
+{
+    // The two meter blocks of the compact device read one after the other every tick, with a
+    // failed read between them: each keeps its own size and levels, a failure changes neither.
+    simulated->setMeterLevels (1, {11, 12});
+    simulated->setMeterLevels (2, {21, 22, 23});
+    std::vector<uint16_t> pre (2, 0), post (3, 0);
+
+    for (int round = 0; round < 3; ++round)
+    {
+        controls->getMeterLevels (1, pre);
+        const auto before = post;
+        controls->getMeterLevels (7, post); // no such block: the device stalls
+        EXPECT_EQ (post, before);
+        controls->getMeterLevels (2, post);
+        EXPECT_EQ (pre, std::vector<uint16_t> ({(uint16_t) (11 + round), 12}));
+        EXPECT_EQ (post, std::vector<uint16_t> ({(uint16_t) (21 + round), 22, 23}));
+
+        simulated->setMeterLevels (1, {(uint16_t) (12 + round), 12});
+        simulated->setMeterLevels (2, {(uint16_t) (22 + round), 22, 23});
+    }
+
+    // A shorter reply shortens the block; the next block is not affected by it.
+    simulated->setMeterLevels (1, {5});
+    controls->getMeterLevels (1, pre);
+    controls->getMeterLevels (2, post);
+    EXPECT_EQ (pre, std::vector<uint16_t> ({5}));
+    EXPECT_EQ (post.size(), 3u);
+}
+
 TEST_F (CompactControlsTest, WritesSendTheValuesBytesInMemoryOrder)
 {
     controls->setParameterValue (2, 0, 1, 0x01020304);

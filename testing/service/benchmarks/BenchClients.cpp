@@ -2,6 +2,7 @@
 
 #include "model/IDs.h"
 #include "testing/ZeroconfEnvironment.h"
+#include "transport/InterprocessConnectionServer.h"
 
 namespace corvane::test
 {
@@ -30,13 +31,22 @@ BenchClients::BenchClients (int count, pid_t servicePid, int numDevices)
     if (problem.isNotEmpty())
         return;
 
-    for (int i = 0; i < count; ++i)
-        clients.push_back (std::make_unique<ServiceClient> ("Bench client " + juce::String (i + 1), servicePid));
-
+    // The service holds at most a few unanswered connections from one host and refuses the next,
+    // and a refused client does not come back: the clients start a few at a time, each group
+    // once the one before it has its trees.
+    constexpr auto atOnce = (int) corvane::network::InterprocessConnectionServer::maxPendingPerHost;
     ready = true;
 
-    for (auto& client : clients)
-        ready = ready && client->waitForDevices (numDevices);
+    for (int first = 0; ready && first < count; first += atOnce)
+    {
+        const auto group = clients.size();
+
+        for (int i = first; i < juce::jmin (count, first + atOnce); ++i)
+            clients.push_back (std::make_unique<ServiceClient> ("Bench client " + juce::String (i + 1), servicePid));
+
+        for (auto i = group; i < clients.size(); ++i)
+            ready = ready && clients[i]->waitForDevices (numDevices);
+    }
 
     if (!ready)
         problem = "a client did not get the tree";

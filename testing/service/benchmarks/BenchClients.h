@@ -12,8 +12,8 @@ namespace corvane::test
 class BenchClients
 {
 public:
-    /** Starts `count` clients of the service run by `servicePid` and waits until each mirror holds
-        `numDevices` devices; isReady() tells whether they all did. Without a zeroconf daemon on
+    /** Starts `count` clients of the service run by `servicePid`, a few at a time, and waits until
+        each mirror holds `numDevices` devices; isReady() tells whether they all did. Without a zeroconf daemon on
         loopback none is started. */
     BenchClients (int count, pid_t servicePid, int numDevices);
 

@@ -6,8 +6,11 @@
 // idle service's cost is mostly its wake-ups. What one wake-up costs depends on the machine and
 // its load (a virtual machine may charge far more than the few microseconds of a bare one), so
 // the same window also measures the floor: a thread of the benchmark's own that does nothing but
-// wake on a 5 ms kernel timer, as the service's message thread must for its polls. The busiest
-// threads go to the standard error.
+// wake on a 5 ms kernel timer, as the service's message thread must for its polls, and a second
+// one that makes, on each wake-up, the system calls JUCE's Linux message loop makes around one
+// ready descriptor (a poll that finds nothing, the poll that waits, the poll that finds the timer,
+// then the timer's read): the least a tick of the message thread costs before any work. The
+// busiest threads go to the standard error.
 
 #include "BenchHost.h"
 #include "testing/MessagePump.h"
@@ -76,12 +79,20 @@ std::map<juce::String, ThreadUse> threadUses (pid_t pid)
 }
 
 /** A thread that only wakes on a 5 ms kernel timer (the devices' polling period), reading the
-    timer as the service's message loop does: the least that polling every 5 ms can cost here. */
+    timer as the service's message loop does: the least that polling every 5 ms can cost here,
+    with one poll per wake-up or with the three of JUCE's message loop. */
 class WakeUpFloor
 {
 public:
-    WakeUpFloor()
-        : thread ([this] { run(); })
+    enum class Polls
+    {
+        wait,       ///< one poll that waits for the timer
+        messageLoop ///< and the two that find nothing and then the timer, as JUCE's loop
+    };
+
+    explicit WakeUpFloor (Polls pollsToMake)
+        : polls (pollsToMake)
+        , thread ([this] { run(); })
     {
     }
 
@@ -110,7 +121,16 @@ private:
             pollfd entry{timer, POLLIN, 0};
             uint64_t expiries = 0;
 
-            if (poll (&entry, 1, 100) > 0 && read (timer, &expiries, sizeof (expiries)) < 0)
+            if (polls == Polls::messageLoop)
+                poll (&entry, 1, 0);
+
+            if (poll (&entry, 1, 100) <= 0)
+                continue;
+
+            if (polls == Polls::messageLoop)
+                poll (&entry, 1, 0);
+
+            if (read (timer, &expiries, sizeof (expiries)) < 0)
                 break;
 
             timespec used{};
@@ -121,6 +141,7 @@ private:
         close (timer);
     }
 
+    const Polls polls;
     std::atomic<bool> stopping{false};
     std::atomic<int64_t> cpuNs{0};
     std::thread thread;
@@ -141,7 +162,8 @@ void BM_IdleHostCpu (benchmark::State& state)
         }
 
         // Past the devices' start-up work.
-        const WakeUpFloor wakeUpFloor;
+        const WakeUpFloor wakeUpFloor (WakeUpFloor::Polls::wait);
+        const WakeUpFloor messageLoopFloor (WakeUpFloor::Polls::messageLoop);
         pumpFor (2000);
 
         const auto pid = host.getPid();
@@ -149,10 +171,12 @@ void BM_IdleHostCpu (benchmark::State& state)
         const auto threadsBefore = threadUses (pid);
         const auto cpuBefore = threadUse (pid).cpuMs;
         const auto floorBefore = wakeUpFloor.getCpuMs();
+        const auto loopFloorBefore = messageLoopFloor.getCpuMs();
         const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
         pumpFor ((int) state.range (0) * 1000);
         const auto cpuMs = threadUse (pid).cpuMs - cpuBefore;
         const auto floorMs = wakeUpFloor.getCpuMs() - floorBefore;
+        const auto loopFloorMs = messageLoopFloor.getCpuMs() - loopFloorBefore;
         const auto wallMs = juce::Time::getMillisecondCounterHiRes() - wallBefore;
         double wakeUps = 0, messageThreadWakeUps = 0, messageThreadCpuMs = 0;
 
@@ -182,6 +206,7 @@ void BM_IdleHostCpu (benchmark::State& state)
         state.counters["wake_ups_per_s"] = wakeUps * 1000.0 / wallMs;
         state.counters["message_thread_wake_ups_per_s"] = messageThreadWakeUps * 1000.0 / wallMs;
         state.counters["floor_percent_of_core"] = 100.0 * floorMs / wallMs;
+        state.counters["message_loop_floor_percent_of_core"] = 100.0 * loopFloorMs / wallMs;
     }
 }
 } // namespace

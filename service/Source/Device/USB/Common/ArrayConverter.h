@@ -9,13 +9,16 @@ template <typename T> struct ArrayConverter;
 template <> struct ArrayConverter<unsigned short>
 {
     /** Each 16-bit level zero-extended to an int; an empty block gives an empty array. */
-    static juce::var toVar (const juce::Array<unsigned short>& levels)
+    static juce::var toVar (const juce::Array<unsigned short>& levels) { return toVar (levels.begin(), levels.size()); }
+
+    /** The same from `count` levels in memory, with no copy of them on the way. */
+    static juce::var toVar (const unsigned short* levels, int count)
     {
         juce::Array<juce::var> values;
-        values.ensureStorageAllocated (levels.size());
+        values.ensureStorageAllocated (count);
 
-        for (const auto level : levels)
-            values.add ((int) level);
+        for (int i = 0; i < count; ++i)
+            values.add ((int) levels[i]);
 
         return values;
     }

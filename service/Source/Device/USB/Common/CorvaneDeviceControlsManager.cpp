@@ -10,7 +10,7 @@ CorvaneDeviceControlsManager::CorvaneDeviceControlsManager (CorvaneDevices::Devi
 {
 }
 
-bool CorvaneDeviceControlsManager::call (const std::function<void (CorvaneDevices::Device&)>& deviceCall)
+template <typename DeviceCall> bool CorvaneDeviceControlsManager::call (DeviceCall&& deviceCall)
 {
     if (device == nullptr)
         return false;
@@ -40,9 +40,7 @@ void CorvaneDeviceControlsManager::sendCommandMessage (uint16_t command, const u
     call ([&] (CorvaneDevices::Device& d) { d.sendCommandMessage (command, data, length); });
 }
 
-template <typename Buffer>
-int CorvaneDeviceControlsManager::readResizing (
-    Buffer& buffer, const std::function<int (CorvaneDevices::Device&, uint8_t*, size_t)>& read)
+template <typename Buffer, typename Read> int CorvaneDeviceControlsManager::readResizing (Buffer& buffer, Read&& read)
 {
     if (device == nullptr)
         return -1;
@@ -95,11 +93,12 @@ int CorvaneDeviceControlsManager::getChanges (std::vector<uint8_t>& entries)
 void CorvaneDeviceControlsManager::getMeterLevels (uint16_t meterId, std::vector<uint16_t>& levels)
 {
     // The device call resizes the vector it is given; a failure must leave the caller's levels
-    // as they were, so it reads into a copy.
-    auto read = levels;
+    // as they were, so it reads into a copy. The copy and the levels keep their storage from one
+    // read to the next: a meter read every 10 ms allocates nothing once the sizes have settled.
+    meterScratch.assign (levels.begin(), levels.end());
 
-    if (call ([&] (CorvaneDevices::Device& d) { d.getMeterLevels (meterId, read); }))
-        levels = std::move (read);
+    if (call ([&] (CorvaneDevices::Device& d) { d.getMeterLevels (meterId, meterScratch); }))
+        levels.assign (meterScratch.begin(), meterScratch.end());
 }
 
 void CorvaneDeviceControlsManager::logShortReply (uint8_t type, uint8_t instance, uint8_t parameterId, int count,

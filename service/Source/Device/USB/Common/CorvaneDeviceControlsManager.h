@@ -111,17 +111,20 @@ private:
         return result;
     }
 
-    /** Runs one device call; a std::exception goes to the error function and gives false. */
-    bool call (const std::function<void (CorvaneDevices::Device&)>& deviceCall);
+    /** Runs one device call; a std::exception goes to the error function and gives false. The
+        call is taken as it is, not wrapped in a std::function, so the change and meter reads of
+        every poll allocate nothing on its way. */
+    template <typename DeviceCall> bool call (DeviceCall&& deviceCall);
 
-    /** Reads into a resizable buffer: 256 zero bytes when empty, resized to the count. */
-    template <typename Buffer>
-    int readResizing (Buffer& buffer, const std::function<int (CorvaneDevices::Device&, uint8_t*, size_t)>& read);
+    /** Reads into a resizable buffer: 256 zero bytes when empty, resized to the count. `read`
+        takes the device, the buffer's bytes and their count and returns the count received. */
+    template <typename Buffer, typename Read> int readResizing (Buffer& buffer, Read&& read);
 
     static void logShortReply (uint8_t type, uint8_t instance, uint8_t parameterId, int count, int expected);
 
     CorvaneDevices::Device* device;
     ErrorFunction onError;
+    std::vector<uint16_t> meterScratch; ///< a meter read's levels until it has succeeded
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CorvaneDeviceControlsManager)
 };

@@ -14,6 +14,6 @@ template <> struct VectorConverter<unsigned short>
     /** Each 16-bit level zero-extended to an int; an empty vector gives an empty array. */
     static juce::var toVar (const std::vector<uint16_t>& levels)
     {
-        return ArrayConverter<unsigned short>::toVar (juce::Array<unsigned short> (levels.data(), (int) levels.size()));
+        return ArrayConverter<unsigned short>::toVar (levels.data(), (int) levels.size());
     }
 };

@@ -173,6 +173,7 @@ juce::var DaxUsbDeviceInterface::readMeters (int count, uint16_t offset) const
 {
     std::vector<unsigned char> bytes ((size_t) count * 2, 0);
     juce::Array<unsigned short> levels;
+    levels.ensureStorageAllocated (count);
     auto* mixer = audioDevice.getMixerUnitAtIndex (0);
 
     if (count > 0 &&
