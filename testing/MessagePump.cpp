@@ -71,6 +71,13 @@ bool pumpPosted (int rounds)
     return true;
 }
 
+bool pumpPastDelay (int delayMs)
+{
+    auto fired = std::make_shared<bool> (false);
+    juce::Timer::callAfterDelay (delayMs, [fired] { *fired = true; });
+    return pumpUntil ([&] { return *fired; }, delayMs + defaultPumpTimeoutMs) && pumpPosted();
+}
+
 void restartMessageLoopAfterQuit()
 {
     auto* instance = juce::MessageManager::getInstanceWithoutCreating();

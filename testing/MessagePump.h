@@ -22,6 +22,13 @@ void pumpFor (int milliseconds);
     quit, or a handler blocks). */
 bool pumpPosted (int rounds = 1);
 
+/** Runs the loop until a timer started now for the given delay has fired, then delivers what was
+    posted before that (pumpPosted). Timers fire in the order they fall due, so every timer
+    started before the call with the same or a shorter delay (a deferred step of known delay) has
+    fired by then, however late the machine runs them. Returns false when that did not happen
+    within the generous bound. */
+bool pumpPastDelay (int delayMs);
+
 /** Lets the message loop deliver again after a quit (juce::MessageManager::stopDispatchLoop) as
     in a new process: delivers what was posted before the quit and the quit itself, then clears
     the stop. After a quit JUCE refuses every new message, so without this one test that quits

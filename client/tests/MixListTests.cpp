@@ -30,7 +30,7 @@ using Rect = juce::Rectangle<int>;
 void clickNow (juce::Button& button)
 {
     button.triggerClick();
-    corvane::test::pumpFor (30);
+    EXPECT_TRUE (corvane::test::pumpPosted());
 }
 
 struct MixListFixture : ::testing::Test
