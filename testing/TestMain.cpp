@@ -4,8 +4,11 @@
 // and pump it with corvane::test::pumpUntil(). JUCE is initialised in a test environment rather
 // than before InitGoogleTest so that listing tests (which CTest does) touches nothing of JUCE.
 // HOME points at a temporary folder for the whole run, so that nothing a test does (nor anything
-// JUCE or a system library caches there) reaches the real user's files.
+// JUCE or a system library caches there) reaches the real user's files. A test that makes the
+// application quit stops JUCE's message loop; it is started again after that test, so the tests
+// of one process stay independent of their order.
 
+#include "MessagePump.h"
 #include "TemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -37,11 +40,19 @@ private:
     std::unique_ptr<corvane::test::ScopedTemporaryHome> home;
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> initialiser;
 };
+
+class MessageLoopRestarter final : public ::testing::EmptyTestEventListener
+{
+public:
+    // Called once the test's fixture is gone, so nothing of it sees the loop running again.
+    void OnTestEnd (const ::testing::TestInfo&) override { corvane::test::restartMessageLoopAfterQuit(); }
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
+    ::testing::UnitTest::GetInstance()->listeners().Append (new MessageLoopRestarter());
     return RUN_ALL_TESTS();
 }

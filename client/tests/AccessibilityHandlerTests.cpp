@@ -147,7 +147,7 @@ TEST (ProfileAccessibility, PressAndToggleActLikeAPlainClickAndFocusTakesTheFocu
     EXPECT_EQ (corvane::test::MenuAutomation::getItemTexts(),
                (juce::StringArray{"Rename", "Delete", "Duplicate", "Export"}));
     corvane::test::MenuAutomation::dismiss();
-    corvane::test::pumpFor (100);
+    EXPECT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_EQ (current[IDs::value], juce::var (0));
 }
 } // namespace

@@ -40,7 +40,7 @@ TEST (AccessibleTextButton, ReturnAndSpaceClickWhileEnabled)
         if (c.used)
             EXPECT_TRUE (corvane::test::pumpUntil ([&] { return clicks == 1; }));
         else
-            corvane::test::pumpFor (50);
+            EXPECT_TRUE (corvane::test::pumpPosted (2)); // a click would be delivered by now
 
         EXPECT_EQ (clicks, c.used ? 1 : 0);
     }

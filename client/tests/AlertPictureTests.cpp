@@ -49,7 +49,7 @@ TEST (AlertPictureTest, TheOverwriteDialogueGatesTheFirstButton)
 
     // Enabled while the dialogue's details are filled (a name and a chosen profile), and only then.
     field->insertTextAtCaret ("ROOM C");
-    corvane::test::pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_FALSE (ok->isEnabled());
     list->selectRow (0);
     ASSERT_TRUE (pumpUntil ([&] { return ok->isEnabled(); }));
@@ -68,7 +68,7 @@ TEST (AlertPictureTest, TheOverwriteDialogueGatesTheFirstButton)
 
     // The owner deletes its dialogue after the answer; the hidden alert lets it go.
     dialogue.reset();
-    corvane::test::pumpFor (50);
+    EXPECT_TRUE (corvane::test::pumpPosted (3));
 }
 
 /** Every alert the client shows in a theme: its picture, and its captions against their fills. */
@@ -152,7 +152,7 @@ TEST_P (AlertPictures, OneAndThreeButtonsATextFieldAndTheOverwriteDialogue)
     }
 
     dialogue.reset();
-    corvane::test::pumpFor (50);
+    EXPECT_TRUE (corvane::test::pumpPosted (3));
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, AlertPictures, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),

@@ -14,7 +14,6 @@
 namespace
 {
 using corvane::test::AlertAutomation;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using Buttons = std::vector<VexaAlertWindow::ButtonDetails>;
 
@@ -50,7 +49,7 @@ struct AlertManagerTest : ::testing::Test
     {
         // An alert left open ends with the manager; nothing of it may outlive the test.
         manager.reset();
-        pumpFor (50);
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
     }
 
     int show (const Buttons& buttons, const juce::String& name = "A", const juce::String& editorText = {},
@@ -132,7 +131,7 @@ TEST_F (AlertManagerTest, ButtonsAndKeysAnswerTheirValues)
         }
 
         ASSERT_TRUE (pumpUntil ([&] { return !answers.received.empty(); }));
-        pumpFor (50);
+        ASSERT_TRUE (corvane::test::pumpPosted (3));
         ASSERT_EQ (answers.received.size(), 1u);
         EXPECT_EQ (answers.received[0].result, c.expected);
         EXPECT_EQ (answers.received[0].text, juce::String());
@@ -228,7 +227,7 @@ TEST_F (AlertManagerTest, TextFieldShowsTheGivenTextThroughTheFilter)
     ASSERT_NE (alert, nullptr);
     auto* field = alert->getTextEditor ("txtEditor");
     ASSERT_NE (field, nullptr);
-    pumpFor (300);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_EQ (field->getText(), "ROOMA");
     EXPECT_EQ (field->getInputFilter(), &filter);
 
@@ -293,7 +292,7 @@ TEST_F (AlertManagerTest, EveryRequestIsAnsweredOnceAndAReplacedAlertLeavesItsSu
     EXPECT_EQ (second, first + 1);
     EXPECT_EQ (manager->getCurrentAlert()->alertId, second);
     EXPECT_FALSE (manager->dismissWindow (first));
-    pumpFor (150);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_NE (AlertAutomation::getCurrentAlert(), nullptr);
 
     // Two requests together: the first is answered with 0 when the second replaces it, the
@@ -310,13 +309,13 @@ TEST_F (AlertManagerTest, EveryRequestIsAnsweredOnceAndAReplacedAlertLeavesItsSu
             return manager->getCurrentAlert() != nullptr && manager->getCurrentAlert()->alertId == third + 1 &&
                    AlertAutomation::getCurrentAlert() != nullptr;
         }));
-    pumpFor (300);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), manager->getCurrentAlert());
     EXPECT_EQ (answers.countFor ("C"), 1);
     EXPECT_EQ (answers.countFor ("D"), 0);
     ASSERT_TRUE (AlertAutomation::pressButton ("KEEP"));
     ASSERT_TRUE (pumpUntil ([&] { return answers.countFor ("D") == 1; }));
-    pumpFor (150);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
 
     const std::vector<std::pair<juce::String, int>> expected{{"A", 0}, {"B", 0}, {"C", 0}, {"D", 1}};
     ASSERT_EQ (answers.received.size(), expected.size());
@@ -343,7 +342,7 @@ TEST_F (AlertManagerTest, DismissalByIdOnly)
     ASSERT_TRUE (pumpUntil ([&] { return !answers.received.empty(); }));
     EXPECT_EQ (answers.received[0].result, 0);
     EXPECT_FALSE (manager->dismissWindow (id));
-    pumpFor (100);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_EQ (answers.received.size(), 1u);
 }
 

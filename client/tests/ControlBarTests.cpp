@@ -170,7 +170,7 @@ TEST (ControlBar, ReturnAndSpaceClickSystemWhileEnabledOnly)
         if (c.clicks > 0)
             EXPECT_TRUE (corvane::test::pumpUntil ([&] { return clicks == c.clicks; }));
         else
-            corvane::test::pumpFor (50);
+            EXPECT_TRUE (corvane::test::pumpPosted (2)); // a click would be delivered by now
 
         EXPECT_EQ (clicks, c.clicks);
     }

@@ -2,10 +2,10 @@
 // navigation list, rebuilds posted after the triggering call, the summed response, stepping,
 // adding and retiring bands, the disabled state and sizes too small for a plot.
 
-#include "testing/gui/EqTestChannel.h"
 #include "eq/CoefficientUtilities.h"
 #include "panels/EqCurve.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/EqTestChannel.h"
 #include "testing/gui/OffscreenRenderer.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::EqTestChannel;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 std::vector<juce::Point<float>> pointsOf (const juce::Path& path)
@@ -324,7 +323,7 @@ TEST_F (EqCurveTest, RebuildsRunOnceAfterTheTriggeringCallReturned)
         EXPECT_EQ (selections.size(), selectionsBefore);
 
         ASSERT_TRUE (pumpUntil ([&] { return selections.size() > selectionsBefore; }));
-        pumpFor (100);
+        ASSERT_TRUE (corvane::test::pumpPosted (2));
         EXPECT_EQ (selections.size(), selectionsBefore + 1);
         EXPECT_EQ (curve.isCoefficientMode(), trigger.coefficientModeAfter);
     }
@@ -335,7 +334,7 @@ TEST_F (EqCurveTest, RebuildsRunOnceAfterTheTriggeringCallReturned)
     const auto* before = curve.getFilterBand (2);
     const auto selectionsBefore = selections.size();
     fixture.set (2, IDs::filterType, 8);
-    pumpFor (100);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_EQ (curve.getFilterBand (2), before);
     EXPECT_EQ (selections.size(), selectionsBefore);
 }
@@ -348,7 +347,7 @@ TEST_F (EqCurveTest, APendingRebuildDiesWithTheCurve)
     doomed->setModel (fixture.channel, fixture.service(), &undo);
     fixture.set (0, IDs::filterType, 4);
     doomed.reset();
-    pumpFor (100);
+    EXPECT_TRUE (corvane::test::pumpPosted (2));
 }
 
 TEST_F (EqCurveTest, ColumnsFollowEachBandsRateAndMode)

@@ -37,7 +37,7 @@ TEST_F (EqPanelModes, CoefficientModeAndUnavailableEqSwapControlsForTheBanner)
     show (5);
     CommandStateCounter counter;
     application.addListener (&counter);
-    pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     counter.changes = 0;
 
     struct Step
@@ -369,10 +369,10 @@ TEST_F (EqPanelBadInput, TreesWithoutSectionsChannelsOrHistories)
     std::vector<int> shown;
     panel->outputSelectionCallback = [&] (int o, int) { shown.push_back (o); };
     show (17);
-    pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_EQ (shown, std::vector<int> ({17}));
     show (5);
-    pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_EQ (shown, std::vector<int> ({17, 5, 5})) << "the refilled chooser shows output 5 again";
     panel->outputSelectionCallback = nullptr;
 

@@ -61,7 +61,7 @@ struct MasterFixture
 void click (juce::Button& button)
 {
     button.triggerClick();
-    corvane::test::pumpFor (50);
+    EXPECT_TRUE (corvane::test::pumpPosted());
 }
 
 TEST (MasterPanel, LaysOutKnobButtonsAndHeadphoneRows)

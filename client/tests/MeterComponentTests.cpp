@@ -477,6 +477,20 @@ struct CountingMeter : MeterComponent
     int paints = 0;
 };
 
+/** Counts a component's repaint requests, its own and its children's, as JUCE hands them to the
+    component's cached image before it passes them on to the window. The window's own exposes
+    never come through here, so the count holds whatever else shares the display. A top-level
+    window paints itself, never its cached image. */
+struct RepaintCounter : juce::CachedComponentImage
+{
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return ++requests > 0; }
+    bool invalidate (const juce::Rectangle<int>&) override { return ++requests > 0; }
+    void releaseResources() override {}
+
+    int requests = 0;
+};
+
 TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
 {
     ScopedTheme theme (VEX::ThemeId::dark);
@@ -484,31 +498,26 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
     meter.setBounds (1700, 800, 50, 133); // away from the corner where other windows open
     meter.addToDesktop (0);
     meter.setVisible (true);
+    auto* counter = new RepaintCounter();
+    meter.setCachedComponentImage (counter); // owned by the meter
     meter.targetLevel = -20.0;
     meter.timerCallback();
+    EXPECT_GT (counter->requests, 0);
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return meter.paints > 0; }));
-    corvane::test::pumpFor (200);
 
-    // The same level, and a level within the same pixel, repaint nothing. The window can still be
-    // exposed by another test's window on the shared display, so a quiet phase may be tried again:
-    // a meter that repaints on every frame paints in each of them.
-    bool aQuietPhasePaintedNothing = false;
+    // The same level, and a level within the same pixel, ask for no repaint, neither of the meter
+    // nor of its value label.
+    counter->requests = 0;
+    meter.targetLevel = -20.0;
+    runFrames (meter, 20);
+    meter.targetLevel = -20.1;
+    meter.timerCallback();
+    EXPECT_EQ (counter->requests, 0);
 
-    for (int attempt = 0; attempt < 3 && !aQuietPhasePaintedNothing; ++attempt)
-    {
-        meter.paints = 0;
-        meter.targetLevel = -20.0;
-        runFrames (meter, 20);
-        meter.targetLevel = -20.1;
-        meter.timerCallback();
-        corvane::test::pumpFor (300);
-        aQuietPhasePaintedNothing = meter.paints == 0;
-    }
-
-    EXPECT_TRUE (aQuietPhasePaintedNothing);
-
+    meter.paints = 0;
     meter.targetLevel = -3.0;
     meter.timerCallback();
+    EXPECT_GT (counter->requests, 0);
     EXPECT_TRUE (corvane::test::pumpUntil ([&] { return meter.paints > 0; }));
     meter.removeFromDesktop();
 }

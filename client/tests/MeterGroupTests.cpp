@@ -292,7 +292,7 @@ TEST_F (MeterFixture, BridgeLeavesNoListenerBehind)
         bridge.setMeterDescriptions (meters);
         bridge.rebuildMeterComponents();
         bridge.getPostButton().triggerClick();
-        corvane::test::pumpFor (50);
+        ASSERT_TRUE (corvane::test::pumpPosted());
         EXPECT_EQ (meterClient.getNumListeners(), 2);
     }
 
@@ -312,7 +312,7 @@ TEST_F (MeterFixture, BridgeWithoutAGroup)
         if (selection == 1)
         {
             bridge.getPostButton().triggerClick();
-            corvane::test::pumpFor (50);
+            EXPECT_TRUE (corvane::test::pumpPosted());
         }
 
         StandardErrorCapture capture;

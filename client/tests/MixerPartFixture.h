@@ -16,7 +16,7 @@ namespace corvane::test
 inline void clickNow (juce::Button& button)
 {
     button.triggerClick();
-    pumpFor (30);
+    EXPECT_TRUE (pumpPosted());
 }
 
 /** A part of the mixer under test: the dark theme in force until a test puts another one in

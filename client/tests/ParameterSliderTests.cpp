@@ -169,7 +169,8 @@ TEST_F (SliderFixture, ANewDragCancelsThePendingResync)
     const auto held = slider.getValue();
     volume.setProperty (IDs::value, -90.0, nullptr);
 
-    corvane::test::pumpFor (ParameterSlider::resyncDelayMs * 3);
+    // Past the moment the release's resync would have fired.
+    ASSERT_TRUE (corvane::test::pumpPastDelay (ParameterSlider::resyncDelayMs));
     EXPECT_DOUBLE_EQ (slider.getValue(), held);
 
     release();

@@ -22,7 +22,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::FixtureValueModels;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using corvane::test::TestDevice;
 
@@ -280,7 +279,7 @@ TEST_F (WidgetFixture, ComboListsTheLookupAndWritesOnlyTheUsersChoice)
         SCOPED_TRACE (fromNode.toString().toStdString());
         clock.setProperty (IDs::value, fromNode, nullptr);
         WriteCounter counter (clock);
-        pumpFor (50);
+        ASSERT_TRUE (corvane::test::pumpPosted (2));
         EXPECT_EQ (counter.writes, 0);
         EXPECT_TRUE (clock.getProperty (IDs::value).equalsWithSameType (fromNode));
     }
@@ -294,7 +293,7 @@ TEST_F (WidgetFixture, ComboListsTheLookupAndWritesOnlyTheUsersChoice)
     combo.setParameter ({}, device.getService());
     EXPECT_EQ (combo.getNumItems(), 0);
     WriteCounter counter (clock);
-    pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_EQ (counter.writes, 0);
 }
 
@@ -404,7 +403,7 @@ TEST_F (WidgetFixture, TextEditorWritesEveryKeystrokeConstrained)
     auto unmodelled = withKey (target, {});
     ParameterTextEditor follower (unmodelled, device.getService());
     follower.setText ("abc", true);
-    pumpFor (30);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_EQ (unmodelled.getProperty (IDs::value).toString(), "127.0.0.1");
     unmodelled.setProperty (IDs::value, 5, nullptr);
     EXPECT_EQ (follower.getText(), "5");
@@ -436,7 +435,7 @@ TEST_F (WidgetFixture, WrongTypesNeverCrashAndNeverWrite)
         ParameterLabel label (node, device.getService(), true);
         ParameterLabel plain (node, device.getService(), false);
         ParameterTextEditor editor (node, device.getService());
-        pumpFor (30);
+        ASSERT_TRUE (corvane::test::pumpPosted (2));
 
         EXPECT_EQ (counter.writes, 0);
     }

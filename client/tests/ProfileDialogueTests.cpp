@@ -38,7 +38,7 @@ TEST (ProfileOverwriteDialogue, FilledOnceANameIsTypedAndAProfileChosen)
 
     // As in a shown alert, the field's own deferred updates of its initial text are done before
     // the user types.
-    corvane::test::pumpFor (100);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
 
     std::vector<bool> changes;
     dialogue.onDetailsFilledChanged = [&] (bool filled) { changes.push_back (filled); };
@@ -78,7 +78,7 @@ TEST (ProfileOverwriteDialogue, FilledOnceANameIsTypedAndAProfileChosen)
 
     list->deselectAllRows();
     EXPECT_FALSE (dialogue.areDetailsFilled());
-    corvane::test::pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (2));
     EXPECT_EQ (changes, (std::vector<bool>{true, false, true, false}));
 }
 

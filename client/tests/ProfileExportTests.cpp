@@ -20,7 +20,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::AlertAutomation;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 class ProfileExportTest : public ::testing::Test
@@ -70,7 +69,7 @@ protected:
     {
         const auto count = ++requestsSeen;
         EXPECT_TRUE (pumpUntil ([&] { return dialogs.requests.size() >= count; }));
-        pumpFor (50);
+        EXPECT_TRUE (corvane::test::pumpPosted (2));
         return dialogs.requests.getReference (juce::jmin (count, dialogs.requests.size()) - 1);
     }
 

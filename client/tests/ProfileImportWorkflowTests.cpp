@@ -28,7 +28,6 @@ namespace
 namespace IDs = shared::IDs;
 using corvane::test::AlertAutomation;
 using corvane::test::ProfileServicePair;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 /** Clears the field and types the text as a user does, through the field's input filter. */
@@ -206,7 +205,7 @@ TEST_F (ProfileImportWorkflowTest, FilesWithoutADeviceStateAreRefusedAndNothingI
         ASSERT_TRUE (AlertAutomation::waitUntilClosed());
     }
 
-    pumpFor (100);
+    ASSERT_TRUE (service.serviceReceivedEverything());
     EXPECT_TRUE (service.journal.isEmpty());
 }
 
@@ -250,7 +249,7 @@ TEST_F (ProfileImportWorkflowTest, TheNamingAlertOffersWhatTheDeviceAllowsAndCle
         ASSERT_TRUE (AlertAutomation::waitUntilClosed());
     }
 
-    pumpFor (100);
+    ASSERT_TRUE (service.serviceReceivedEverything());
     EXPECT_TRUE (service.journal.isEmpty());
 }
 
@@ -353,7 +352,7 @@ TEST_F (ProfileImportWorkflowTest, UnsavedChangesAreSavedFirstAndTheImportFollow
         // The watcher's 0 arrived before the save; nothing more until the device reports.
         ASSERT_TRUE (pumpUntil ([&] { return service.journal.size() == 1; }));
         EXPECT_EQ (service.journal[0], "4 [0] done=0");
-        pumpFor (200);
+        ASSERT_TRUE (service.serviceReceivedEverything());
         EXPECT_EQ (service.journal.size(), 1);
 
         for (auto value : c.report)
@@ -372,8 +371,8 @@ TEST_F (ProfileImportWorkflowTest, UnsavedChangesAreSavedFirstAndTheImportFollow
     ASSERT_TRUE (AlertAutomation::pressButton ("SAVE"));
     ASSERT_TRUE (pumpUntil ([&] { return log.contains ("Profile import ended: the save was not confirmed"); }));
     EXPECT_TRUE (log.hasLine ("Profile operation not confirmed"));
-    service.setServiceParam (IDs::ProfileManagerDone, 2);
-    pumpFor (300);
+    ASSERT_TRUE (service.reportAndWait (IDs::ProfileManagerDone, 2));
+    ASSERT_TRUE (service.serviceReceivedEverything());
     EXPECT_EQ (service.journal, juce::StringArray ({"4 [0] done=0"}));
 
     // "DISCARD" imports at once.
@@ -431,15 +430,16 @@ TEST_F (ProfileImportWorkflowTest, EveryCancelAndCloseSendsNothing)
             if (w > 0)
             {
                 ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
-                pumpFor (150);
+                ASSERT_TRUE (corvane::test::pumpPosted (3));
                 leaves[l]();
                 ASSERT_TRUE (AlertAutomation::waitUntilClosed());
             }
 
-            pumpFor (150);
+            ASSERT_TRUE (corvane::test::pumpPosted (3));
         }
     }
 
+    ASSERT_TRUE (service.serviceReceivedEverything());
     EXPECT_TRUE (service.journal.isEmpty());
     EXPECT_EQ (dialogs.requests.size(), 3);
     EXPECT_EQ (dialogs.requests[0].title, "PROFILE IMPORT");
@@ -472,12 +472,14 @@ TEST_F (ProfileImportWorkflowTest, NothingIsSentWithoutAKnownNodeOrARunningContr
     answerNaming ("CREATE NEW PROFILE");
     ASSERT_TRUE (pumpUntil ([&] { return log.contains ("Profile command 9 not sent: the device's node is unknown"); }));
 
-    // A stopped controller.
+    // A stopped controller, once whatever was sent before has arrived.
+    ASSERT_TRUE (service.serviceReceivedEverything());
     service.pair.getClient().stop();
     launch (profileFile);
     answerNaming ("CREATE NEW PROFILE");
     ASSERT_TRUE (AlertAutomation::waitUntilClosed());
-    pumpFor (300);
+    // A stopped controller refuses at once: once the answer has run, nothing can follow.
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_TRUE (service.journal.isEmpty());
 }
 } // namespace

@@ -12,7 +12,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::ProfileServicePair;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 class ProfileOperationWatcherTest : public ::testing::Test
@@ -87,8 +86,7 @@ TEST_F (ProfileOperationWatcherTest, TheZeroGoesOutAheadOfTheCommandAndTheReport
         EXPECT_EQ (results, std::vector<bool> ({true}));
 
         // One call only, whatever the device reports later.
-        service.setServiceParam (IDs::ProfileManagerDone, 2);
-        pumpFor (150);
+        ASSERT_TRUE (service.reportAndWait (IDs::ProfileManagerDone, 2));
         EXPECT_EQ (results.size(), 1u);
     }
 }
@@ -105,8 +103,7 @@ TEST_F (ProfileOperationWatcherTest, EndsAfterTheTimeOutOrWithItsOwner)
         EXPECT_TRUE (log.hasLine ("Profile operation not confirmed")) << log.all();
 
         // A report after the time-out changes nothing.
-        service.setServiceParam (IDs::ProfileManagerDone, 2);
-        pumpFor (150);
+        ASSERT_TRUE (service.reportAndWait (IDs::ProfileManagerDone, 2));
         EXPECT_EQ (results.size(), 1u);
     }
 
@@ -121,7 +118,8 @@ TEST_F (ProfileOperationWatcherTest, EndsAfterTheTimeOutOrWithItsOwner)
                                                             [&] (bool) { selfEnding.reset(); });
     sendSave();
     ASSERT_TRUE (pumpUntil ([&] { return selfEnding == nullptr; }));
-    pumpFor (400);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
+    ASSERT_TRUE (corvane::test::pumpPastDelay (300)); // the destroyed watcher's time-out
     EXPECT_TRUE (results.empty());
 }
 

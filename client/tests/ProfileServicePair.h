@@ -82,6 +82,23 @@ struct ProfileServicePair
         shared::ValueTreeHelpers::getParameter (profiles, name, false).setProperty (shared::IDs::value, value, nullptr);
     }
 
+    /** The device's report, once the client's mirror holds it and what the client posted on it
+        has run. */
+    bool reportAndWait (const juce::String& name, const juce::var& value)
+    {
+        setServiceParam (name, value);
+        return pumpUntil (
+                   [&] {
+                       return mirrorProfiles().getChildWithProperty (shared::IDs::name, name)[shared::IDs::value] ==
+                              value;
+                   }) &&
+               pumpPosted (3);
+    }
+
+    /** Whether everything the client sent so far has reached the service, as a marker sent after
+        it shows, once what the client posted has run. */
+    bool serviceReceivedEverything() { return pumpPosted (3) && publisher.receivedEverythingSentBy (pair.getClient()); }
+
     juce::ValueTree mirrorDevice()
     {
         auto node = client.getConnectedNodes().getChild (0);

@@ -24,7 +24,6 @@ using corvane::test::answerDialog;
 using corvane::test::MenuAutomation;
 using corvane::test::PixelProbe;
 using corvane::test::ProfilesPanelBench;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using corvane::test::ScopedTheme;
 
@@ -126,7 +125,7 @@ TEST_F (ProfileTile, MenuItemsAndTheirCommands)
         EXPECT_EQ (MenuAutomation::getItemTexts(), c.items);
         EXPECT_EQ (MenuAutomation::isItemEnabled ("Duplicate"), c.duplicateEnabled);
         MenuAutomation::dismiss();
-        pumpFor (50);
+        ASSERT_TRUE (corvane::test::pumpPosted (3));
     }
 
     bench.uiState.setProperty ("profListFull", false, nullptr);
@@ -182,7 +181,7 @@ TEST_F (ProfileTile, GuardsOfTheMenuAndTheDialogs)
 
         // An invalid tile cannot ask, so its click does nothing.
         bench.tile (4)->triggerClick ({});
-        pumpFor (200);
+        ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
         EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
     }
 
@@ -190,7 +189,7 @@ TEST_F (ProfileTile, GuardsOfTheMenuAndTheDialogs)
     bench.tile (1)->triggerRightClick (juce::ModifierKeys::rightButtonModifier);
     bench.bind();
     ASSERT_TRUE (MenuAutomation::chooseItem ("Duplicate"));
-    pumpFor (200);
+    ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
 
     // The same for a confirmation still open.
     bench.tile (1)->triggerRightClick (juce::ModifierKeys::rightButtonModifier);
@@ -227,7 +226,7 @@ TEST_F (ProfileTile, GuardsOfTheMenuAndTheDialogs)
         EXPECT_EQ (MenuAutomation::getItemTexts().contains ("Read data"),
                    modifiers.isCtrlDown() && modifiers.isRightButtonDown());
         MenuAutomation::dismiss();
-        pumpFor (50);
+        ASSERT_TRUE (corvane::test::pumpPosted (3));
         EXPECT_EQ (bench.current(), juce::var (0));
     }
 

@@ -188,12 +188,14 @@ struct ProfilesPanelBench : private juce::ValueTree::Listener
         device.param (shared::IDs::unsavedChanges).setProperty (shared::IDs::value, unsaved, nullptr);
     }
 
-    /** Pumps until the events reach that count, then a little longer for anything late; the
-        events joined by ", ". */
+    /** Pumps until the events reach that count, then past the panel's wait for a report and what
+        was posted meanwhile, for anything late; the events joined by ", ". */
     juce::String settledEvents (int count)
     {
         pumpUntil ([&] { return device.events.size() >= count; }, 5000);
-        pumpFor (timeoutMs + 200);
+        pumpPosted (3);
+        pumpPastDelay (timeoutMs);
+        pumpPosted (3);
         return device.events.joinIntoString (", ");
     }
 

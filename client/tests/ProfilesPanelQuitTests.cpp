@@ -75,7 +75,7 @@ TEST_P (ProfilesPanelQuit, QuitsOnlyWhenTheEditsAreDealtWith)
 
     if (c.reportByHand)
     {
-        corvane::test::pumpFor (100);
+        ASSERT_TRUE (corvane::test::pumpPosted (3));
         EXPECT_FALSE (hasQuit()) << "quit before the device confirmed the save";
         bench.device.report();
     }
@@ -83,7 +83,8 @@ TEST_P (ProfilesPanelQuit, QuitsOnlyWhenTheEditsAreDealtWith)
     if (c.quits)
         EXPECT_TRUE (corvane::test::pumpUntil (hasQuit, 5000));
     else
-        corvane::test::pumpFor (ProfilesPanelBench::timeoutMs + 200);
+        EXPECT_TRUE (corvane::test::pumpPosted (3) && corvane::test::pumpPastDelay (ProfilesPanelBench::timeoutMs) &&
+                     corvane::test::pumpPosted (3)); // past the panel's wait for the report
 
     EXPECT_EQ (bench.device.events.joinIntoString (", "), juce::String (c.expectedEvents));
     EXPECT_EQ (hasQuit(), c.quits);

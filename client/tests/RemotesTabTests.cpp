@@ -19,7 +19,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::AlertAutomation;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 /** One RemoteClient entry; void properties are left out. */
@@ -81,7 +80,7 @@ struct RemotesTab : ::testing::Test
     {
         // Nothing of an alert left open may outlive the test.
         alerts.reset();
-        pumpFor (50);
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
     }
 
     RemoteDeviceStateIndicator& rowOf (const RemoteDevicesList& list, int index) const
@@ -182,7 +181,7 @@ TEST_F (RemotesTab, TheAlertForgetsOrUnblocksOnlyWhenAsked)
 
         ASSERT_TRUE (c.answer());
         ASSERT_TRUE (AlertAutomation::waitUntilClosed());
-        pumpFor (100);
+        ASSERT_TRUE (corvane::test::pumpPosted (3)); // the answer's handling
         EXPECT_EQ (addressesInFile().contains (address), !c.removed);
         EXPECT_EQ (addressesInFile().size(), c.removed ? 1 : 2);
 
@@ -229,12 +228,12 @@ TEST_F (RemotesTab, AStateFileThatCannotBeLockedIsLeftAlone)
         corvane::test::LogCapture log;
         ASSERT_TRUE (AlertAutomation::pressButton ("UNBLOCK"));
         ASSERT_TRUE (AlertAutomation::waitUntilClosed());
-        pumpFor (700);
-        EXPECT_TRUE (log.contains ("Could not lock the state file")) << log.all();
+        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("Could not lock the state file"); })) << log.all();
     }
 
     EXPECT_EQ (stateFile.loadFileAsString(), before);
-    EXPECT_TRUE (page.blockedList.getRows().empty()) << "a file that cannot be read shows no entries";
+    EXPECT_TRUE (pumpUntil ([&] { return page.blockedList.getRows().empty(); }))
+        << "a file that cannot be read shows no entries";
 
     ASSERT_TRUE (lockFile.deleteRecursively());
     EXPECT_EQ (addressesInFile().size(), 2);
@@ -256,7 +255,7 @@ TEST_F (RemotesTab, AnUnreadableFileOrNoAlertServiceShowsAndWritesNothing)
     // Without an alert service the info button does nothing.
     AlertWindowSource::ScopedOverride noAlerts{[] { return nullptr; }};
     rowOf (page.approvedList, 0).infoButton.triggerClick();
-    pumpFor (300);
+    ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
     EXPECT_EQ (addressesInFile(), juce::StringArray (approved.ipAddress.toString()));
 }

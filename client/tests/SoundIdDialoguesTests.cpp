@@ -24,7 +24,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::AlertAutomation;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 
 constexpr int deviceKey = 1;
@@ -78,7 +77,7 @@ struct SoundIdDialoguesTest : ::testing::Test
         client->setSoundIdUiMessageHandler (nullptr);
         dialogues.reset();
         alerts.reset();
-        pumpFor (50);
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
         client.reset();
         publisher.reset();
     }
@@ -125,12 +124,29 @@ struct SoundIdDialoguesTest : ::testing::Test
         publisher->sendToClients (message);
     }
 
-    /** Waits until the publisher holds that many replies, then returns them. */
+    /** Waits until the publisher holds that many replies, then returns them with anything more
+        that was sent before the client had nothing left to post. */
     juce::StringArray repliesOnceThere (int count)
     {
         pumpUntil ([&] { return publisher->getSoundIdReplies().size() >= count; });
-        pumpFor (200); // anything more would arrive meanwhile
+        return everyReplySent();
+    }
+
+    /** The replies, once whatever the dialogues posted has run and everything the client sent
+        before a marker has reached the publisher. */
+    juce::StringArray everyReplySent()
+    {
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
+        EXPECT_TRUE (publisher->receivedEverythingSentBy (pair.getClient()));
         return publisher->getSoundIdReplies();
+    }
+
+    /** Once the client has handled what the publisher sent so far, and an alert it asked for
+        would stand. */
+    void settle()
+    {
+        EXPECT_TRUE (publisher->deliveredEverythingSentTo (pair.getClient()));
+        EXPECT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
     }
 
     /** Picks a row of the overwrite dialogue's list and types a new name into its field. */
@@ -436,7 +452,7 @@ TEST_F (SoundIdDialoguesTest, ANewerOfferDeclinesTheOpenOneFirst)
     offerProfile ("Third");
     offerProfile ("Fourth");
     EXPECT_EQ (repliesOnceThere (3)[2], "109 {0, 0, , 0}");
-    pumpFor (300); // both questions built, the second replacing the first
+    settle(); // both questions built, the second replacing the first
     ASSERT_NE (AlertAutomation::waitForAlertTitled ("IMPORT PROFILE"), nullptr);
     ASSERT_TRUE (AlertAutomation::pressButton ("CREATE A NEW PROFILE"));
     auto* naming = AlertAutomation::waitForAlertTitled ("SAVE NEW PROFILE");
@@ -487,15 +503,14 @@ TEST_F (SoundIdDialoguesTest, ImportErrorShowsItsTextAndSendsNothing)
     EXPECT_EQ (dynamic_cast<VexaAlertWindow*> (alert)->messageText.length(), SoundIdDialogues::maxShownTextLength + 3);
     ASSERT_TRUE (AlertAutomation::pressEscape());
 
-    pumpFor (300);
-    EXPECT_TRUE (publisher->getSoundIdReplies().isEmpty());
+    EXPECT_TRUE (everyReplySent().isEmpty());
 }
 
 TEST_F (SoundIdDialoguesTest, WaitingBoxIsReplacedAndClosedByTheEnd)
 {
     // An end without a waiting box does nothing.
     sendText<shared::messages::SoundIdExportAbortedMessage> ("aborted");
-    pumpFor (300);
+    settle();
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
 
     sendText<shared::messages::SoundIdConnectedDevicesMessage> ({});
@@ -517,11 +532,10 @@ TEST_F (SoundIdDialoguesTest, WaitingBoxIsReplacedAndClosedByTheEnd)
     // An end that arrives while its box is still being built closes the box once it stands.
     dialogues->connectedDevicesRequestReceived (nullptr);
     dialogues->exportAbortedStatusReceived (nullptr, {});
-    pumpFor (SoundIdDialogues::buildWaitMs + 200);
+    ASSERT_TRUE (corvane::test::pumpPastDelay (SoundIdDialogues::buildWaitMs)); // the box built, then the end
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
 
-    pumpFor (300);
-    EXPECT_TRUE (publisher->getSoundIdReplies().isEmpty());
+    EXPECT_TRUE (everyReplySent().isEmpty());
 }
 
 TEST_F (SoundIdDialoguesTest, NothingIsSentWhileTheControllerIsStopped)
@@ -532,7 +546,8 @@ TEST_F (SoundIdDialoguesTest, NothingIsSentWhileTheControllerIsStopped)
     ASSERT_TRUE (AlertAutomation::pressButton ("OKAY"));
     dialogues->importProfileRequestReceived (nullptr, "X");
     ASSERT_TRUE (AlertAutomation::pressButton ("CANCEL"));
-    pumpFor (300);
+    // A stopped controller refuses at once: once the answers have run, nothing can follow.
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_TRUE (publisher->getSoundIdReplies().isEmpty());
 }
 } // namespace

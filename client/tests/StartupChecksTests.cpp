@@ -22,7 +22,6 @@ namespace
 {
 using corvane::test::AlertAutomation;
 using corvane::test::LogCapture;
-using corvane::test::pumpFor;
 
 /** A temporary application folder, named by the setting while the fixture lives. */
 struct ApplicationFolder
@@ -190,7 +189,7 @@ struct InstallerPromptsTest : ::testing::Test
     ~InstallerPromptsTest() override
     {
         alerts.reset();
-        pumpFor (50);
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
     }
 
     juce::String shownTitle()
@@ -242,7 +241,7 @@ TEST_F (InstallerPromptsTest, WhichPromptTheResultsCallFor)
 
         if (c.title == nullptr)
         {
-            pumpFor (300);
+            ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
             EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr) << c.name;
             continue;
         }
@@ -272,7 +271,7 @@ TEST_F (InstallerPromptsTest, CancelOnTheInstallPromptIsRememberedInstallIsNot)
     // Suppressed: nothing is asked any more; the update prompt still comes, and Escape or CANCEL
     // there runs no installer.
     prompts.showPromptsFor (streamDeckWith (false));
-    pumpFor (300);
+    ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
 
     prompts.showPromptsFor (streamDeckWith (true, "1.0"));
@@ -317,7 +316,7 @@ TEST_F (InstallerPromptsTest, PromptsDueTogetherShowTheLaterOne)
             auto* alert = AlertAutomation::getCurrentAlert();
             return alert != nullptr && alert->getName() == "INSTALL VEXA STREAM DECK PLUGIN?";
         }));
-    pumpFor (300);
+    ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
     EXPECT_EQ (shownTitle(), "INSTALL VEXA STREAM DECK PLUGIN?");
 
     // The uninstall prompt was dropped with 0: nothing was deleted or suppressed by it.

@@ -14,7 +14,6 @@ namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::DeviceTreeBuilder;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using corvane::test::TestDevice;
 using Model = DeviceTreeBuilder::Model;
@@ -271,7 +270,7 @@ TEST (GeneralTab, RadioClicksWriteOnlyAChange)
     WriteCounter counter (current);
 
     general.page.clockSources[0]->radioButton.triggerClick();
-    pumpFor (100);
+    ASSERT_TRUE (corvane::test::pumpPosted (2)); // the click handled, and what it posted
     EXPECT_EQ (counter.writes, 0) << "the selected source again";
 
     general.page.clockSources[3]->radioButton.triggerClick();

@@ -391,7 +391,7 @@ TEST_F (WindowCommandTest, ProfileCommandsGoToTheApplication)
     ASSERT_TRUE (pumpUntil ([&] { return dialogs.requests.size() == 2; }));
     EXPECT_EQ (dialogs.requests[1].title, "PROFILE EXPORT");
     EXPECT_TRUE (dialogs.requests[1].save);
-    corvane::test::pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_TRUE (perform (3));
     EXPECT_TRUE (perform (11));
     EXPECT_FALSE (ApplicationFixture::hasQuit());
@@ -417,7 +417,7 @@ TEST_F (WindowCommandTest, SoundIdProfileFilesThatCannotBeSentAreRefusedWithOneL
     dialogs.answerWithCancel();
     EXPECT_TRUE (perform (8));
     ASSERT_TRUE (pumpUntil ([&] { return dialogs.requests.size() == 1; }));
-    corvane::test::pumpFor (50);
+    ASSERT_TRUE (corvane::test::pumpPosted (3)); // the cancelled answer handled
     EXPECT_EQ (dialogs.requests[0].title, "Please select the profile you want to load...");
     EXPECT_EQ (dialogs.requests[0].patterns, "*.bin");
     EXPECT_EQ (dialogs.requests[0].initialLocation, juce::File::getSpecialLocation (juce::File::userHomeDirectory));
@@ -450,7 +450,7 @@ TEST_F (WindowCommandTest, SoundIdProfileFilesThatCannotBeSentAreRefusedWithOneL
         dialogs.answerWith (file);
         EXPECT_TRUE (perform (8));
         EXPECT_TRUE (pumpUntil ([&] { return refusals() == before + 1; }));
-        corvane::test::pumpFor (50);
+        ASSERT_TRUE (corvane::test::pumpPosted (3));
         EXPECT_EQ (refusals(), before + 1);
     }
 

@@ -99,10 +99,20 @@ struct WindowManagerSoundId : ::testing::Test
 
     WindowManager* manager() { return fixture.getApplication().getWindowManager(); }
 
+    /** Waits until the publisher holds that many replies, then returns them with anything more
+        the client sent before a marker that follows them. */
     juce::StringArray repliesOnceThere (int count)
     {
         pumpUntil ([&] { return publisher.getSoundIdReplies().size() >= count; });
-        pumpFor (200);
+        return everyReplySent();
+    }
+
+    /** The replies, once what the client posted has run and everything it sent before a marker
+        has reached the publisher. */
+    juce::StringArray everyReplySent()
+    {
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
+        EXPECT_TRUE (publisher.receivedEverythingSentBy (fixture.getApplication().getNetworkController()));
         return publisher.getSoundIdReplies();
     }
 
@@ -173,8 +183,7 @@ TEST_F (WindowManagerSoundId, WaitingBoxReplacedThenClosed)
     shared::messages::SoundIdExportAbortedMessage aborted;
     publisher.sendToClients (aborted);
     EXPECT_TRUE (AlertAutomation::waitUntilClosed());
-    pumpFor (200);
-    EXPECT_TRUE (publisher.getSoundIdReplies().isEmpty());
+    EXPECT_TRUE (everyReplySent().isEmpty());
 }
 
 // Pictures of every dialog in both themes -----------------------------------------------------------
@@ -444,7 +453,7 @@ TEST (WindowManagerAboutBox, VersionsOneBoxAndItsKeys)
 
     // Return does nothing, Escape closes.
     static_cast<juce::Component*> (first)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    pumpFor (200);
+    ASSERT_TRUE (corvane::test::pumpPosted (3)); // a click it posted would have run
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), first);
     ASSERT_TRUE (AlertAutomation::pressEscape());
     ASSERT_TRUE (AlertAutomation::waitUntilClosed());
@@ -458,7 +467,7 @@ TEST (WindowManagerAboutBox, VersionsOneBoxAndItsKeys)
 
     manager->showAboutWindow();
     manager->showAboutWindow();
-    pumpFor (400);
+    ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild()); // both requests built
     EXPECT_EQ (infoText(),
                "Version: 1.3.5\nDevice Manager Version: 1.3.5\nFirmware Version: " + device[IDs::version].toString());
     EXPECT_EQ (firstAbout, nullptr);

@@ -5,7 +5,6 @@
 
 namespace
 {
-constexpr int buildDelayMs = 100;
 constexpr int alertWidth = 530;
 constexpr int buttonWidth = 300;
 constexpr int buttonGap = 20;

@@ -18,6 +18,9 @@ class AlertWindowManager
 public:
     using Callback = std::function<void (int, juce::String)>;
 
+    /** How long after its request an alert is built. */
+    static constexpr int buildDelayMs = 100;
+
     AlertWindowManager() = default;
     ~AlertWindowManager();
 

@@ -1,6 +1,7 @@
 #include "AlertAutomation.h"
 
 #include "testing/MessagePump.h"
+#include "windows/AlertWindowManager.h"
 
 namespace corvane::test
 {
@@ -57,7 +58,7 @@ bool AlertAutomation::press (juce::Button* button)
 
     // Clicks are delivered through the message loop, as a user's are.
     button->triggerClick();
-    pumpFor (50);
+    pumpPosted (3); // the click, the alert's completion and what its callback posts
     return true;
 }
 
@@ -91,7 +92,7 @@ bool AlertAutomation::pressEscape()
         return false;
 
     static_cast<juce::Component*> (alert)->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpFor (50);
+    pumpPosted (3);
     return true;
 }
 
@@ -103,8 +104,13 @@ bool AlertAutomation::close()
         return false;
 
     static_cast<juce::Component*> (alert)->userTriedToCloseWindow();
-    pumpFor (50);
+    pumpPosted (3);
     return true;
+}
+
+bool AlertAutomation::waitPastAnyAlertBuild()
+{
+    return pumpPosted (3) && pumpPastDelay (AlertWindowManager::buildDelayMs);
 }
 
 bool AlertAutomation::waitUntilClosed (int timeoutMs)

@@ -46,6 +46,11 @@ public:
     /** Waits until no alert is modal any more. */
     static bool waitUntilClosed (int timeoutMs = 20000);
 
+    /** Runs the loop until an alert asked for before the call would stand: what was posted
+        before has run (three rounds deep), then the alert manager's build delay has passed after
+        that. The known point for a check that no alert was asked for. */
+    static bool waitPastAnyAlertBuild();
+
 private:
     static bool press (juce::Button*);
 };

@@ -12,9 +12,10 @@ namespace corvane::test
     with initialise (command line given) and ended with shutdown. Later tests reach the window
     manager through it as production code does (VexClientApplication::getInstance()).
 
-    A quit shows as juce::MessageManager::hasStopMessageBeenSent(); after it the message loop of
-    the process delivers nothing more, so a test that quits checks that flag and ends (CTest runs
-    every case in a process of its own). Message thread only; one at a time. */
+    A quit shows as juce::MessageManager::hasStopMessageBeenSent(); after it the message loop
+    delivers nothing more until the test ends, so a test that quits checks that flag and ends (the
+    test main lets the loop run again for the next test of the process). Message thread only; one
+    at a time. */
 class ApplicationFixture
 {
 public:

@@ -5,8 +5,12 @@
 #include "messages/MeterDataMessage.h"
 #include "messages/SoundIdImportProfileMessage.h"
 #include "messages/SoundIdMeasureMessage.h"
+#include "messages/SoundIdTextMessage.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
+#include "testing/MessagePump.h"
+
+#include <functional>
 
 namespace corvane::test
 {
@@ -104,6 +108,72 @@ void TestDevicePublisher::recordSoundIdReplies()
             soundIdReplies.add ("106 {" + juce::String (message.commandId) + ", " + juce::String (message.deviceKey) +
                                 ", " + juce::JSON::toString (message.value, true) + "}");
         });
+}
+
+namespace
+{
+/** Sends a marker of a type that the receiving side has no handler for, handles it there for the
+    wait alone and runs the message loop until it arrived. */
+template <typename Marker>
+bool passMarker (corvane::network::NetworkController& from, corvane::network::MessageClientMap& handlers,
+                 std::function<void (Marker&, int)> label, std::function<bool (const Marker&, int)> isLabelled)
+{
+    static int markersSent = 0;
+    const auto number = ++markersSent;
+    auto arrived = std::make_shared<bool> (false);
+
+    if (handlers.hasHandler (Marker().getType()))
+        return false; // the marker would take the place of a real handler
+
+    handlers.registerMessageHandler<Marker> (
+        [arrived, number, isLabelled] (const Marker& message)
+        {
+            if (isLabelled (message, number))
+                *arrived = true;
+        });
+
+    Marker marker;
+    label (marker, number);
+    auto sent = true;
+
+    try
+    {
+        from.sendMessage (marker, toEveryAcceptedConnection, -1);
+    }
+    catch (const std::exception&)
+    {
+        sent = false;
+    }
+
+    const auto handled = sent && pumpUntil ([&] { return *arrived; });
+    handlers.registerMessageHandler<Marker> ({});
+    return handled;
+}
+} // namespace
+
+bool TestDevicePublisher::receivedEverythingSentBy (corvane::network::NetworkController& client)
+{
+    // A text that only travels from a service to its clients.
+    using Marker = shared::messages::SoundIdExportAbortedMessage;
+    return passMarker<Marker> (
+        client, controller.getMessageHandlers(), [] (Marker& m, int n) { m.text = "marker " + juce::String (n); },
+        [] (const Marker& m, int n) { return m.text == "marker " + juce::String (n); });
+}
+
+bool TestDevicePublisher::deliveredEverythingSentTo (corvane::network::NetworkController& client)
+{
+    // A device command, which only travels from a client to its service.
+    using Marker = shared::messages::CommandMessage<106>;
+    auto* self = client.getNodeManager().getNode (controller.getLocalNodeState().nodeId);
+
+    // What arrives over the client's link to this publisher goes to the handlers of the client's
+    // node for it.
+    if (self == nullptr)
+        return false;
+
+    return passMarker<Marker> (
+        controller, self->getMessageMap(), [] (Marker& m, int n) { m.commandId = -n; },
+        [] (const Marker& m, int n) { return m.commandId == -n; });
 }
 
 void TestDevicePublisher::nodeConnected (corvane::network::INode* node)

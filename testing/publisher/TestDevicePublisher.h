@@ -39,6 +39,19 @@ public:
     /** The replies recorded so far. */
     const juce::StringArray& getSoundIdReplies() const noexcept { return soundIdReplies; }
 
+    /** Sends a marker from the client over its link and runs the message loop until this
+        publisher has handled it. A link delivers in order, so whatever the client sent before is
+        here by then (recorded or applied): the known point for a check that nothing more came.
+        The marker is a message type that only travels from a service to its clients, handled
+        here for the wait alone and never recorded. False when it did not arrive within the
+        generous bound (or the client's link is down). */
+    bool receivedEverythingSentBy (corvane::network::NetworkController& client);
+
+    /** The other way: sends a marker to the client and runs the message loop until the client
+        has handled it, so the client has handled whatever this publisher sent before. The
+        marker is a device command, which only travels from a client to its service. */
+    bool deliveredEverythingSentTo (corvane::network::NetworkController& client);
+
     /** Sends a message (a SoundID relay, for instance) by TCP to every connected client. */
     template <typename MessageType> void sendToClients (MessageType& message)
     {
