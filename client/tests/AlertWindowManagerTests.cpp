@@ -274,7 +274,7 @@ TEST_F (AlertManagerTest, AProfileNameFilterSetOnAnOpenAlertKeepsTheWholeName)
         ASSERT_NE (field, nullptr);
         EXPECT_EQ (field->getText(), shown);
         manager.reset();
-        pumpFor (50);
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
     }
 }
 
