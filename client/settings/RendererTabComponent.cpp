@@ -9,6 +9,11 @@ namespace
 namespace IDs = shared::IDs;
 using shared::ValueTreeHelpers::findParam;
 
+bool isTargetParam (const juce::ValueTree& tree)
+{
+    return tree.hasType (IDs::param) && tree.getProperty (IDs::name).toString() == IDs::target;
+}
+
 int proportion (int length, float factor)
 {
     return (int) ((float) length * factor);
@@ -42,7 +47,10 @@ RendererTabComponent::RendererTabComponent()
     setupAccessibility();
 }
 
-RendererTabComponent::~RendererTabComponent() = default;
+RendererTabComponent::~RendererTabComponent()
+{
+    boundRenderers.removeListener (this);
+}
 
 void RendererTabComponent::setupAccessibility()
 {
@@ -79,6 +87,8 @@ void RendererTabComponent::bindControls()
 
 void RendererTabComponent::updateRendererControls (juce::ValueTree renderers)
 {
+    followRenderers (renderers);
+
     if (auto type = findParam (renderers, IDs::activeRenderer); type.isValid())
         typeCombo.setParameter (type, valueModelService);
 
@@ -96,6 +106,41 @@ void RendererTabComponent::updateRendererControls (juce::ValueTree renderers)
         createRendererCustomTargetTextEditor (address);
     else
         removeRendererCustomTargetAddressTextEditor();
+}
+
+void RendererTabComponent::followRenderers (const juce::ValueTree& renderers)
+{
+    if (renderers == boundRenderers)
+        return;
+
+    boundRenderers.removeListener (this);
+    boundRenderers = renderers;
+    boundRenderers.addListener (this);
+}
+
+void RendererTabComponent::rebindTargetCombo()
+{
+    // The set of rows changes only when the page is bound; an existing target row follows the
+    // parameter, which the service replaces (with its lookup model) whenever the renderer's
+    // target list changes. Without a parameter the combo is empty and takes no choice.
+    if (targetCombo == nullptr)
+        return;
+
+    const auto target = findParam (boundRenderers, IDs::target);
+    targetCombo->setParameter (target, valueModelService);
+    targetCombo->setEnabled (target.isValid());
+}
+
+void RendererTabComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    if (isTargetParam (child))
+        rebindTargetCombo();
+}
+
+void RendererTabComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    if (isTargetParam (child))
+        rebindTargetCombo();
 }
 
 void RendererTabComponent::setConnectionState (const juce::String& text, juce::uint32 colour)

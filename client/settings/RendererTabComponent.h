@@ -12,8 +12,9 @@
 /** The "RENDERER" page of the system settings: which renderer the device follows, the renderer's
     target and a typed target address while the service offers them, and whether a renderer
     connection is up. The rows follow the device's `Renderers` subtree as it is when the page is
-    bound. Message thread only. */
-class RendererTabComponent : public juce::Component
+    bound; a target row that exists follows its parameter when the service replaces it, and stays
+    empty and disabled while there is none. Message thread only. */
+class RendererTabComponent : public juce::Component, private juce::ValueTree::Listener
 {
 public:
     RendererTabComponent();
@@ -52,9 +53,14 @@ public:
 private:
     void setupAccessibility();
     void setConnectionState (const juce::String& text, juce::uint32 colour);
+    void followRenderers (const juce::ValueTree& renderers);
+    void rebindTargetCombo();
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 
     std::shared_ptr<shared::ValueModelService> valueModelService;
     juce::ValueTree stateTree;
+    juce::ValueTree boundRenderers; // the subtree the rows were built from, listened to
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (RendererTabComponent)
 };

@@ -1,5 +1,6 @@
-// The renderer page's rows and connection state, and the AES routing page: where its combos sit
-// beside the room view's speakers and how a choice turns into the AES channels' sources.
+// The renderer page's rows, connection state and replaced targets, and the AES routing page:
+// where its combos sit beside the room view's speakers and how a choice turns into the AES
+// channels' sources.
 
 #include "model/IDs.h"
 #include "settings/AesRoutingTabComponent.h"
@@ -8,8 +9,11 @@
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
+#include "values/ValueModelHelpers.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace
 {
@@ -105,6 +109,69 @@ TEST (RendererTab, ConnectionStripAndUpdates)
     RendererTabComponent unbound;
     unbound.setModel ({}, nullptr);
     EXPECT_EQ (unbound.connectionState.getText(), "CONNECTED");
+}
+
+TEST (RendererTab, TargetComboFollowsAReplacedTarget)
+{
+    corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
+    TestDevice flagship;
+    auto renderers = flagship.getSection (IDs::Renderers);
+    auto models = flagship.getDevice().getChildWithName (IDs::VMs);
+    RendererTabComponent page;
+    page.setModel (flagship.getState(), flagship.getService());
+    page.setSize (1000, 600);
+    ASSERT_NE (page.targetCombo, nullptr);
+    auto* const combo = page.targetCombo.get();
+    const auto oldTarget = TestDevice::findParam (renderers, "Trgt");
+    ASSERT_EQ ((int) oldTarget[IDs::value], 0);
+
+    // A discovered renderer reaches the client as four changes, after each of which the client
+    // rebuilds its value models from the device's VMs.
+    const auto step = [&] (const std::function<void()>& change)
+    {
+        change();
+        flagship.rebuildValueModels();
+    };
+
+    step ([&] { renderers.removeChild (oldTarget, nullptr); });
+    EXPECT_EQ (page.targetCombo.get(), combo) << "the row stays until the page is bound again";
+    EXPECT_FALSE (combo->isEnabled());
+    EXPECT_EQ (combo->getNumItems(), 0);
+    combo->setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ ((int) oldTarget[IDs::value], 0) << "a removed target is never written";
+
+    step ([&] { models.removeChild (models.getChildWithProperty (IDs::vmId, 3), nullptr); });
+    step (
+        [&]
+        {
+            models.appendChild (
+                shared::ValueModelHelpers::buildLookupVmDescription ({"NONE", "MANUAL ADDRESS", "STUDIO B"}, 3),
+                nullptr);
+        });
+    auto newTarget = makeParam ("Trgt", 0, 3);
+    step ([&] { renderers.appendChild (newTarget, nullptr); });
+
+    ASSERT_EQ (page.targetCombo.get(), combo);
+    EXPECT_TRUE (combo->isEnabled());
+    ASSERT_EQ (combo->getNumItems(), 3);
+    EXPECT_EQ (combo->getItemText (2), "STUDIO B");
+    combo->setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ ((int) newTarget[IDs::value], 2);
+    EXPECT_EQ ((int) oldTarget[IDs::value], 0);
+
+    newTarget.setProperty (IDs::value, 1, nullptr);
+    EXPECT_EQ (combo->getText(), "MANUAL ADDRESS");
+
+    // Other children leave the binding alone: a rebinding would find no models here and empty it.
+    flagship.getService()->clearAllValueModels();
+    renderers.appendChild (makeParam ("MonFrmt", 0, 4), nullptr);
+    EXPECT_EQ (combo->getNumItems(), 3);
+    flagship.rebuildValueModels();
+
+    // A renderer without targets leaves the row empty.
+    renderers.removeChild (newTarget, nullptr);
+    EXPECT_FALSE (combo->isEnabled());
+    EXPECT_EQ (combo->getNumItems(), 0);
 }
 
 /** A flagship AES routing page at 1200 × 1000, every AES channel fed by nothing at first. */
