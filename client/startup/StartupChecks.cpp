@@ -5,6 +5,8 @@
 #include "VexaUtilities.h"
 
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 // Owned jointly by the checks and their threads, so a thread that outlives the wait (or the
 // checks) still writes into memory that exists.
@@ -22,6 +24,23 @@ std::unique_ptr<StartupChecks::Searches>& replacedSearches()
 {
     static std::unique_ptr<StartupChecks::Searches> replaced;
     return replaced;
+}
+
+/** Runs a search on a thread of its own that nobody joins; it holds what it writes into.
+    juce::Thread::launch is not used: its thread can end and delete itself, start lock included,
+    while the launching call still holds that lock. A thread that cannot be made ends the search
+    at once with nothing found, so no wait lasts for it. */
+void launchSearch (std::function<void()> search, juce::WaitableEvent& done)
+{
+    try
+    {
+        std::thread (std::move (search)).detach();
+    }
+    catch (const std::system_error& error)
+    {
+        juce::Logger::writeToLog ("Start-up check not run: no thread (" + juce::String (error.what()) + ")");
+        done.signal();
+    }
 }
 } // namespace
 
@@ -56,7 +75,7 @@ StartupChecks::StartupChecks (Searches searches)
     shared->searches = std::move (searches);
     auto state = shared;
 
-    juce::Thread::launch (
+    launchSearch (
         [state]
         {
             const bool found = state->searches.oldApplication && state->searches.oldApplication();
@@ -65,9 +84,10 @@ StartupChecks::StartupChecks (Searches searches)
                 state->results.oldApplicationInstalled = found;
             }
             state->applicationDone.signal();
-        });
+        },
+        state->applicationDone);
 
-    juce::Thread::launch (
+    launchSearch (
         [state]
         {
             const auto& s = state->searches;
@@ -81,7 +101,8 @@ StartupChecks::StartupChecks (Searches searches)
                 state->results.installedPluginVersion = version;
             }
             state->streamDeckDone.signal();
-        });
+        },
+        state->streamDeckDone);
 }
 
 StartupChecks::~StartupChecks() = default;
