@@ -140,3 +140,16 @@ function(corvane_add_benchmarks library)
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
   set_property(GLOBAL APPEND PROPERTY CORVANE_BENCHMARKS ${target})
 endfunction()
+
+# JUCE's binary-data module for `target`, rebuilt whenever one of its files changes. JUCE's own
+# rule depends only on the list of files, which every configure writes again, so an edited file
+# kept its old embedded copy until the next configure.
+function(corvane_add_binary_data target)
+  cmake_parse_arguments(ARG "" "NAMESPACE;HEADER_NAME" "SOURCES" ${ARGN})
+  juce_add_binary_data(${target} NAMESPACE ${ARG_NAMESPACE} HEADER_NAME ${ARG_HEADER_NAME} SOURCES ${ARG_SOURCES})
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+  add_custom_command(
+    OUTPUT "${CMAKE_CURRENT_BINARY_DIR}/juce_binarydata_${target}/JuceLibraryCode/BinaryData1.cpp"
+    DEPENDS ${ARG_SOURCES}
+    APPEND)
+endfunction()
