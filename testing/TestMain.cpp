@@ -14,10 +14,24 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <csignal>
 #include <memory>
 
 namespace
 {
+/** A write to a pipe or socket whose reader has gone fails with EPIPE in the writer, where the
+    code under test handles it, instead of ending the whole test binary. A handler rather than
+    SIG_IGN: the programs that tests start get the default action back when they are executed. */
+void returnEpipeInsteadOfDying()
+{
+    struct sigaction action
+    {
+    };
+    action.sa_handler = [] (int) {};
+    sigemptyset (&action.sa_mask);
+    sigaction (SIGPIPE, &action, nullptr);
+}
+
 class JuceEnvironment final : public ::testing::Environment
 {
 public:
@@ -51,6 +65,7 @@ public:
 
 int main (int argc, char** argv)
 {
+    returnEpipeInsteadOfDying();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());
     ::testing::UnitTest::GetInstance()->listeners().Append (new MessageLoopRestarter());
