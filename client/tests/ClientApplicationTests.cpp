@@ -129,6 +129,9 @@ TEST (ClientApplication, CommandLineRulesOfALaterStart)
     EXPECT_TRUE (fixture.logLines().contains ("Another instance started"));
     EXPECT_EQ (linesContaining (fixture, importLine),
                juce::StringArray (importLine + profile.getFullPathName(), importLine + blanks.getFullPathName()));
+    // Both refusals ask for the alert and the second replaces the first once it is built, so
+    // the answer goes to the alert that stays.
+    ASSERT_TRUE (corvane::test::AlertAutomation::waitPastAnyAlertBuild());
     auto* alert = corvane::test::AlertAutomation::waitForAlert();
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getName(), "INVALID PROFILE DATA");
