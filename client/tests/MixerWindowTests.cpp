@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace
 {
 namespace IDs = shared::IDs;
@@ -206,7 +208,27 @@ struct MixerWindowTest : MixerFixture
         return window;
     }
 
-    static void click (ExtendedDrawableButton& eye) { clickNow (eye); }
+    /** What the window shows in the message right after a click's own: read there, the answer
+        does not depend on how far the resize animation got while the test waited. */
+    struct AfterClick
+    {
+        bool resizing = false;
+        int maximumWidth = 0, constrainerMaximumWidth = 0, width = 0;
+    };
+
+    static AfterClick click (MixerWindow& window, ExtendedDrawableButton& eye)
+    {
+        eye.triggerClick();
+        auto read = std::make_shared<std::optional<AfterClick>>();
+        juce::MessageManager::callAsync (
+            [&window, read]
+            {
+                *read = AfterClick{window.isResizing(), window.getMaximumWidth(), window.getConstrainerMaximumWidth(),
+                                   window.getWidth()};
+            });
+        EXPECT_TRUE (corvane::test::pumpUntil ([&] { return read->has_value(); }));
+        return read->value_or (AfterClick{});
+    }
 
     WindowDisplays::ScopedLayout layout{WindowDisplays::ScopedLayout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
     juce::ApplicationCommandManager applicationCommands;
@@ -220,24 +242,24 @@ TEST_F (MixerWindowTest, GrowsAndShrinksWithinItsDisplayAndItsMaximumFollows)
     EXPECT_EQ (window->getMaximumWidth(), -1);
 
     // OPT hidden: the strips still overflow, so only the maximum changes, at once.
-    click (monitoring.getOptEye());
-    EXPECT_FALSE (window->isResizing());
-    EXPECT_EQ (window->getMaximumWidth(), 4 * 338 + 770 + 8);
-    EXPECT_EQ (window->getConstrainerMaximumWidth(), 4 * 338 + 770 + 8);
-    EXPECT_EQ (window->getWidth(), 1600);
+    auto afterClick = click (*window, monitoring.getOptEye());
+    EXPECT_FALSE (afterClick.resizing);
+    EXPECT_EQ (afterClick.maximumWidth, 4 * 338 + 770 + 8);
+    EXPECT_EQ (afterClick.constrainerMaximumWidth, 4 * 338 + 770 + 8);
+    EXPECT_EQ (afterClick.width, 1600);
 
     // DAW hidden: the one slot fits, the window shrinks; the smaller maximum waits for the end.
-    click (monitoring.getDawEye());
-    EXPECT_TRUE (window->isResizing());
-    EXPECT_EQ (window->getMaximumWidth(), 338 + 770 + 8);
-    EXPECT_EQ (window->getConstrainerMaximumWidth(), 4 * 338 + 770 + 8);
+    afterClick = click (*window, monitoring.getDawEye());
+    EXPECT_TRUE (afterClick.resizing);
+    EXPECT_EQ (afterClick.maximumWidth, 338 + 770 + 8);
+    EXPECT_EQ (afterClick.constrainerMaximumWidth, 4 * 338 + 770 + 8);
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return window->getConstrainerMaximumWidth() == 338 + 770 + 8; }));
     EXPECT_FALSE (window->isResizing());
     EXPECT_EQ (window->getWidth(), 338 + 770);
 
     // OPT shown again: the maximum rises at once, the window grows only to the display's edge.
-    click (monitoring.getOptEye());
-    EXPECT_EQ (window->getConstrainerMaximumWidth(), 9 * 338 + 770 + 8);
+    afterClick = click (*window, monitoring.getOptEye());
+    EXPECT_EQ (afterClick.constrainerMaximumWidth, 9 * 338 + 770 + 8);
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return !window->isResizing(); }));
     EXPECT_EQ (window->getBounds(), Rect (100, 100, 1920 - 100, 800));
     EXPECT_EQ (window->getConstrainerMaximumWidth(), 9 * 338 + 770 + 8);
