@@ -1,5 +1,6 @@
 #include "testing/uac/SimulatedProfileUnits.h"
 
+#include "testing/SimulatedProfileOrder.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "usb/UsbRequest.h"
 
@@ -101,6 +102,17 @@ int SimulatedProfileUnits::freeSlot() const
     return -1;
 }
 
+SimulatedProfileOrder::Positions SimulatedProfileUnits::usedPositions() const
+{
+    SimulatedProfileOrder::Positions used;
+
+    for (int slot = 0; slot < slots; ++slot)
+        if (device.getCurInt (slotUnit, 9, (uint8_t) slot) != 0)
+            used[slot] = device.getCurInt (slotUnit, 7, (uint8_t) slot);
+
+    return used;
+}
+
 void SimulatedProfileUnits::queueSlot (int slot)
 {
     for (uint8_t selector : {6, 7, 8, 9})
@@ -152,7 +164,8 @@ void SimulatedProfileUnits::operate (uint8_t selector, const uint8_t* data, unsi
                 device.setCur (slotUnit, 6, (uint8_t) slot, nameBytes (name));
             }
 
-            device.setCurInt (slotUnit, 7, (uint8_t) slot, slot);
+            device.setCurInt (slotUnit, 7, (uint8_t) slot,
+                              SimulatedProfileOrder::positionForNewProfile (usedPositions()));
             device.setCurInt (slotUnit, 9, (uint8_t) slot, 1);
             queueSlot (slot);
             device.setCurInt (managerUnit, 6, 0, slot);
@@ -209,29 +222,12 @@ void SimulatedProfileUnits::move (int slot, int position)
     if (position < 0 || position >= slots)
         return;
 
-    // The profile leaves its place in the list and is inserted at the new one: the profiles
-    // between the two places close the gap, one step towards the old place. Unused slots are in
-    // no list and keep their positions.
     const auto from = device.getCurInt (slotUnit, 7, (uint8_t) slot);
 
-    for (int other = 0; other < slots; ++other)
+    for (const auto& [other, to] : SimulatedProfileOrder::othersAfterMove (usedPositions(), slot, from, position))
     {
-        if (other == slot || device.getCurInt (slotUnit, 9, (uint8_t) other) == 0)
-            continue;
-
-        const auto at = device.getCurInt (slotUnit, 7, (uint8_t) other);
-        auto to = at;
-
-        if (from < position && at > from && at <= position)
-            to = at - 1;
-        else if (position < from && at >= position && at < from)
-            to = at + 1;
-
-        if (to != at)
-        {
-            device.setCurInt (slotUnit, 7, (uint8_t) other, to);
-            device.queueChangeReport (slotUnit, 7, (uint16_t) other);
-        }
+        device.setCurInt (slotUnit, 7, (uint8_t) other, to);
+        device.queueChangeReport (slotUnit, 7, (uint16_t) other);
     }
 
     // The moved slot's own position is stored after this returns, as written.

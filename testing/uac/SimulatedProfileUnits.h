@@ -1,5 +1,6 @@
 #pragma once
 
+#include "testing/SimulatedProfileOrder.h"
 #include "usb/ReturnStatus.h"
 
 #include <juce_core/juce_core.h>
@@ -25,10 +26,10 @@ class SimulatedUacDevice;
     The operations (SET CUR on the manager unit: 6 switch to a slot, 7 new, 8 save, 9 delete, 11
     duplicate, 15 save to new; on the slot unit: 6 rename) change the slots and queue the reports
     a device sends: the changed slot's selectors, then selector 14 with a positive value, which
-    ends every one of them. A slot's new position (SET CUR selector 7 of the slot unit) moves it
-    within the list of used slots: those between its old and new place shift one step, and each
-    changed position is reported. Not locked: its device's custom handler runs it under the
-    device's lock. */
+    ends every one of them. A new profile takes the first free slot and the lowest position no
+    used slot holds; a slot's new position (SET CUR selector 7 of the slot unit) moves it within
+    the list of used slots (both by SimulatedProfileOrder), and each changed position is
+    reported. Not locked: its device's custom handler runs it under the device's lock. */
 class SimulatedProfileUnits
 {
 public:
@@ -51,6 +52,7 @@ private:
     void operateOnSlot (uint8_t selector, int slot, const uint8_t* data, unsigned int length);
     void move (int slot, int position);
     int freeSlot() const;
+    SimulatedProfileOrder::Positions usedPositions() const;
     void queueSlot (int slot);
     void finish();
 

@@ -62,11 +62,13 @@ size_t SimulatedCompactDevice::getPendingChangeCount() const
 
 void SimulatedCompactDevice::setBehaviour (
     std::function<void (SimulatedVendorModel&, const SimulatedVendorModel::Command&)> onCommand,
-    std::function<void (SimulatedVendorModel&)> onChangeRead)
+    std::function<void (SimulatedVendorModel&)> onChangeRead,
+    decltype (SimulatedVendorModel::onParameterWrite) onParameterWrite)
 {
     const std::lock_guard<std::mutex> guard (mutex);
     vendor.onCommand = std::move (onCommand);
     vendor.onChangeRead = std::move (onChangeRead);
+    vendor.onParameterWrite = std::move (onParameterWrite);
 }
 
 void SimulatedCompactDevice::setMeterLevels (uint16_t meterId, std::vector<uint16_t> levels)

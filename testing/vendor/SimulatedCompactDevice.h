@@ -63,10 +63,11 @@ public:
     /** The number of change entries not yet read by the host. */
     size_t getPendingChangeCount() const;
 
-    /** What the device does on each received command and before each read of its change queue
-        (both run under the device's lock). */
+    /** What the device does on each received command, before each read of its change queue and
+        after each parameter the host writes (all run under the device's lock). */
     void setBehaviour (std::function<void (SimulatedVendorModel&, const SimulatedVendorModel::Command&)> onCommand,
-                       std::function<void (SimulatedVendorModel&)> onChangeRead);
+                       std::function<void (SimulatedVendorModel&)> onChangeRead,
+                       decltype (SimulatedVendorModel::onParameterWrite) onParameterWrite = nullptr);
 
     /** The levels that meter block `meterId` answers with. */
     void setMeterLevels (uint16_t meterId, std::vector<uint16_t> levels);

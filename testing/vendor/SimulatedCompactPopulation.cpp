@@ -1,5 +1,6 @@
 #include "testing/vendor/SimulatedCompactPopulation.h"
 
+#include "testing/SimulatedProfileOrder.h"
 #include "testing/vendor/SimulatedCompactDevice.h"
 
 #include <algorithm>
@@ -26,6 +27,30 @@ std::vector<uint8_t> block (uint8_t type, uint16_t frequency, int16_t gain, int1
             (uint8_t) ((uint16_t) q >> 8)};
 }
 
+constexpr uint8_t positionId = 1;
+constexpr uint8_t validId = 3;
+
+int readWord (const std::vector<uint8_t>& bytes)
+{
+    uint32_t value = 0;
+
+    for (size_t i = 0; i < std::min<size_t> (bytes.size(), 4); ++i)
+        value |= (uint32_t) bytes[i] << (8 * i);
+
+    return (int) value;
+}
+
+SimulatedProfileOrder::Positions usedPositions (const SimulatedVendorModel& model)
+{
+    SimulatedProfileOrder::Positions used;
+
+    for (int slot = 0; slot < slots; ++slot)
+        if (readWord (model.getParameter ({slotType, (uint8_t) slot, validId})) != 0)
+            used[slot] = readWord (model.getParameter ({slotType, (uint8_t) slot, positionId}));
+
+    return used;
+}
+
 int firstFreeSlot (SimulatedVendorModel& model)
 {
     for (int slot = 0; slot < slots; ++slot)
@@ -41,10 +66,11 @@ int firstFreeSlot (SimulatedVendorModel& model)
 
 void fillSlot (SimulatedVendorModel& model, int slot, const std::vector<uint8_t>& name, int marker)
 {
+    const auto position = SimulatedProfileOrder::positionForNewProfile (usedPositions (model));
     model.changeOnDevice ({slotType, (uint8_t) slot, 0}, name);
-    model.changeOnDevice ({slotType, (uint8_t) slot, 1}, SimulatedCompactPopulation::word (slot));
+    model.changeOnDevice ({slotType, (uint8_t) slot, positionId}, SimulatedCompactPopulation::word (position));
     model.changeOnDevice ({slotType, (uint8_t) slot, 2}, SimulatedCompactPopulation::word (marker));
-    model.changeOnDevice ({slotType, (uint8_t) slot, 3}, SimulatedCompactPopulation::word (1));
+    model.changeOnDevice ({slotType, (uint8_t) slot, validId}, SimulatedCompactPopulation::word (1));
 }
 
 void runCommand (SimulatedVendorModel& model, const SimulatedVendorModel::Command& command)
@@ -86,6 +112,23 @@ void runCommand (SimulatedVendorModel& model, const SimulatedVendorModel::Comman
     }
 
     model.changeOnDevice ({managerType, 0, 4}, SimulatedCompactPopulation::word (1));
+}
+/** A slot's new position, written by the host, moves the profile within the list of used slots;
+    the device reports every position that changed, the moved slot's own too. */
+void moveSlot (SimulatedVendorModel& model, const SimulatedVendorModel::ParameterAddress& address,
+               const std::vector<uint8_t>& previous)
+{
+    const auto [type, slot, parameterId] = address;
+    const auto position = readWord (model.getParameter (address));
+
+    if (type != slotType || parameterId != positionId || slot >= slots || position < 0 || position >= slots)
+        return;
+
+    for (const auto& [other, to] :
+         SimulatedProfileOrder::othersAfterMove (usedPositions (model), slot, readWord (previous), position))
+        model.changeOnDevice ({slotType, (uint8_t) other, positionId}, SimulatedCompactPopulation::word (to));
+
+    model.changeOnDevice (address, model.getParameter (address));
 }
 } // namespace
 
@@ -144,7 +187,8 @@ void SimulatedCompactPopulation::populate (SimulatedCompactDevice& device, int u
 
     device.setParameter (managerType, 0, 4, word (1));
     // A command is carried out between the host's polls, as a device does: after the host has
-    // sent it (and reset its ready flag), before the next read of the change queue.
+    // sent it (and reset its ready flag), before the next read of the change queue. A move in the
+    // list takes effect as the host writes the position.
     auto pending = std::make_shared<std::vector<SimulatedVendorModel::Command>>();
     device.setBehaviour ([pending] (SimulatedVendorModel&, const SimulatedVendorModel::Command& command)
                          { pending->push_back (command); },
@@ -154,6 +198,7 @@ void SimulatedCompactPopulation::populate (SimulatedCompactDevice& device, int u
                                  runCommand (model, command);
 
                              pending->clear();
-                         });
+                         },
+                         moveSlot);
 }
 } // namespace corvane::test

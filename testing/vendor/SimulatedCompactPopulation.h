@@ -18,7 +18,10 @@ class SimulatedCompactDevice;
 
     Vendor commands 0 (new), 1 (save), 2 (delete), 3 (duplicate), 4 (new SoundID) and 5 (save to
     new) change the slots as a device does, queue the changed slot's parameters, then set
-    PM_READY to 1 and queue it; each is carried out before the next read of the change queue. */
+    PM_READY to 1 and queue it; each is carried out before the next read of the change queue. A
+    new profile takes the first free slot and the lowest position no used slot holds; a slot's
+    position written by the host moves it within the list of used slots, and every changed
+    position is queued (SimulatedProfileOrder). */
 class SimulatedCompactPopulation
 {
 public:

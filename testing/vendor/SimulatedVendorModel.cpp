@@ -95,7 +95,12 @@ int SimulatedVendorModel::answer (uint8_t requestType, uint8_t request, uint16_t
 
     if (requestType == requestTypeOut && request == 1)
     {
+        auto previous = getParameter (parameter);
         parameters[parameter].assign (data, data + length);
+
+        if (onParameterWrite != nullptr)
+            onParameterWrite (*this, parameter, previous);
+
         return length;
     }
 

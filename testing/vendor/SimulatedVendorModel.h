@@ -41,6 +41,11 @@ public:
         finishes between the host's polls. */
     std::function<void (SimulatedVendorModel&)> onChangeRead;
 
+    /** Runs, under the device's lock, after the host has written a parameter, with the bytes it
+        held before: what a write does besides storing the bytes. */
+    std::function<void (SimulatedVendorModel&, const ParameterAddress&, const std::vector<uint8_t>& previous)>
+        onParameterWrite;
+
     /** Answers one vendor request: the bytes transferred, or LIBUSB_ERROR_PIPE (a stall) for a
         request the device does not know. `onVendorInterface` tells whether wIndex names the
         claimed vendor interface. */

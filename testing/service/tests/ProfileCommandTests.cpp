@@ -47,9 +47,75 @@ const ProfileCommand profileCommands[] = {
     {7, 0, flagshipSet + "cs=11 data=00000000", compactCommand + "value=3 data=00"},
 };
 
+/** A device with profile slots, as the host plugs it. */
+struct ProfileDevice
+{
+    const char* family;
+    const char* productId;
+    const char* release;
+    juce::String location;
+};
+
+const ProfileDevice profileDevices[] = {
+    {"flagship", "e", "114", flagshipAt},
+    {"compact", "13", "100", compactAt},
+};
+
 class ProfileCommands : public HostScenario
 {
 protected:
+    /** Plugs the device with slots 0 to count - 1 in use ("ROOM n", at position n), connects the
+        client and waits until it sees the last of them; the uid, empty when it never did. */
+    juce::String plugWithUsedSlots (const ProfileDevice& each, int count)
+    {
+        const auto uid = plug (each.family, each.productId, each.release, each.location);
+
+        for (int slot = 0; slot < count; ++slot)
+        {
+            const auto name = "ROOM " + juce::String (slot);
+
+            if (each.location == flagshipAt)
+            {
+                storeSlot (slot, name, deviceCrc);
+                continue;
+            }
+
+            const auto at = "compact-change " + each.location + " 6 " + juce::String (slot) + " ";
+            command (at + "0 " + hexOfText (name));
+            command (at + "1 " + juce::String::formatted ("%02x000000", slot));
+            command (at + "3 01000000");
+        }
+
+        const auto last = "ROOM " + juce::String (count - 1);
+
+        if (!connectClient (++pluggedDevices) ||
+            !waitFor ([&] { return slotParam (uid, count - 1, IDs::ProfileName) == last; }))
+            return {};
+
+        return uid;
+    }
+
+    /** The used slots' positions as "slot:position ..." in slot order. */
+    juce::String usedPositions (const juce::String& uid) const
+    {
+        juce::StringArray used;
+
+        for (int slot = 0; slot < 32; ++slot)
+            if ((int) slotParam (uid, slot, IDs::ProfileValid) != 0)
+                used.add (juce::String (slot) + ":" + slotParam (uid, slot, IDs::ProfileIndex).toString());
+
+        return used.joinIntoString (" ");
+    }
+
+    /** Writes a slot's position as a client does when the user drags it in the list. */
+    void movePosition (const juce::String& uid, int slot, int position)
+    {
+        ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, slot), IDs::ProfileIndex)
+            .setProperty (IDs::value, position, nullptr);
+    }
+
+    int pluggedDevices = 0;
+
     juce::ValueTree profiles (const juce::String& uid) const
     {
         return device (uid).getChildWithName (IDs::State).getChildWithName (IDs::Profiles);
@@ -171,50 +237,63 @@ TEST_F (ProfileCommands, FlagshipSwitchAndRenameEachEndWithTheDoneReport)
     }
 }
 
-TEST_F (ProfileCommands, AFlagshipProfileMovedToAnotherPositionShiftsTheProfilesBetween)
+TEST_F (ProfileCommands, AProfileMovedToAnotherPositionShiftsTheProfilesBetween)
 {
-    const auto uid = plug ("flagship", "e", "114", flagshipAt);
-
-    for (int slot = 0; slot < 4; ++slot)
-        storeSlot (slot, "ROOM " + juce::String (slot), deviceCrc);
-
-    ASSERT_TRUE (connectClient (1));
-    ASSERT_TRUE (waitFor ([&] { return slotParam (uid, 3, IDs::ProfileName) == "ROOM 3"; }));
-    const auto unusedPosition = slotParam (uid, 5, IDs::ProfileIndex);
-
-    // A client writes the slot's new position, as a drag in the profile list does; the device
-    // reports every position that changed, so no two profiles share one.
-    struct Move
+    for (const auto& device : profileDevices)
     {
-        int slot, position;
-        std::array<int, 4> positions; // of slots 0 to 3 afterwards
-    };
+        SCOPED_TRACE (device.family);
+        const auto uid = plugWithUsedSlots (device, 4);
+        ASSERT_FALSE (uid.isEmpty());
+        const auto unusedPosition = slotParam (uid, 5, IDs::ProfileIndex);
 
-    const Move moves[] = {
-        {3, 0, {1, 2, 3, 0}}, // up: the profiles between move down one
-        {0, 3, {3, 1, 2, 0}}, // down: the profiles between move up one
-        {1, 1, {3, 1, 2, 0}}, // to its own position: nothing moves
-    };
+        // A client writes the slot's new position, as a drag in the profile list does; the device
+        // reports every position that changed, so no two profiles share one.
+        struct Move
+        {
+            int slot, position;
+            const char* positions; // of the used slots afterwards
+        };
 
-    for (const auto& each : moves)
-    {
-        SCOPED_TRACE ("slot " + juce::String (each.slot) + " to " + juce::String (each.position));
-        ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, each.slot), IDs::ProfileIndex)
-            .setProperty (IDs::value, each.position, nullptr);
-        EXPECT_TRUE (waitFor (
-            [&]
-            {
-                for (int slot = 0; slot < 4; ++slot)
-                    if ((int) slotParam (uid, slot, IDs::ProfileIndex) != each.positions[(size_t) slot])
-                        return false;
+        const Move moves[] = {
+            {3, 0, "0:1 1:2 2:3 3:0"}, // up: the profiles between move down one
+            {0, 3, "0:3 1:1 2:2 3:0"}, // down: the profiles between move up one
+            {1, 1, "0:3 1:1 2:2 3:0"}, // to its own position: nothing moves
+        };
 
-                return true;
-            }))
-            << slotParam (uid, 0, IDs::ProfileIndex).toString() << slotParam (uid, 1, IDs::ProfileIndex).toString()
-            << slotParam (uid, 2, IDs::ProfileIndex).toString() << slotParam (uid, 3, IDs::ProfileIndex).toString();
+        for (const auto& each : moves)
+        {
+            SCOPED_TRACE ("slot " + juce::String (each.slot) + " to " + juce::String (each.position));
+            movePosition (uid, each.slot, each.position);
+            EXPECT_TRUE (waitFor ([&] { return usedPositions (uid) == each.positions; })) << usedPositions (uid);
+        }
+
+        EXPECT_EQ (slotParam (uid, 5, IDs::ProfileIndex), unusedPosition) << "an unused slot is in no list";
     }
+}
 
-    EXPECT_EQ (slotParam (uid, 5, IDs::ProfileIndex), unusedPosition) << "an unused slot is in no list";
+TEST_F (ProfileCommands, ANewProfileAfterMovesTakesAPositionNoOtherProfileHolds)
+{
+    for (const auto& device : profileDevices)
+    {
+        SCOPED_TRACE (device.family);
+        const auto uid = plugWithUsedSlots (device, 3);
+        ASSERT_FALSE (uid.isEmpty());
+
+        // Slot 1 emptied and slot 2 moved to the top leave slot 1's number held as a position by
+        // slot 0; the profile the device then stores in slot 1 goes to the end of the list.
+        ASSERT_TRUE (sendWithArgument (uid, 6, 1));
+        ASSERT_TRUE (waitFor ([&] { return usedPositions (uid) == "0:0 2:2"; })) << usedPositions (uid);
+        movePosition (uid, 2, 0);
+        ASSERT_TRUE (waitFor ([&] { return usedPositions (uid) == "0:1 2:0"; })) << usedPositions (uid);
+
+        ASSERT_TRUE (sendWithArgument (uid, 2, "NEW ONE"));
+        EXPECT_TRUE (waitFor ([&] { return slotParam (uid, 1, IDs::ProfileName) == "NEW ONE"; }));
+        EXPECT_TRUE (waitFor ([&] { return usedPositions (uid) == "0:1 1:2 2:0"; })) << usedPositions (uid);
+
+        // A duplicate goes to the end as well.
+        ASSERT_TRUE (sendWithArgument (uid, 7, 2));
+        EXPECT_TRUE (waitFor ([&] { return usedPositions (uid) == "0:1 1:2 2:0 3:3"; })) << usedPositions (uid);
+    }
 }
 
 TEST_F (ProfileCommands, AnExportedSlotReadsBackAsOneTreeCheckedAgainstTheDevice)
