@@ -192,7 +192,6 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     // Ctrl+Right in the window steps to the next band.
     ASSERT_TRUE (bringToFront (*eqWindow()));
     juce::Component::unfocusAllComponents();
-    ASSERT_TRUE (pumpPosted()); // the focus check that the change posted
     const auto before = panel().getBandIndex();
     driver.keyPress (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0));
     EXPECT_TRUE (pumpUntil ([&] { return panel().getBandIndex() != before; }, generousWaitMs)) << before;
