@@ -57,6 +57,11 @@ void InputDriver::dragTo (juce::Component& target, juce::Point<float> point, int
               held.withFlags (button.getRawFlags()));
 }
 
+void InputDriver::hold (juce::RelativeTime duration)
+{
+    time += duration.inMilliseconds();
+}
+
 void InputDriver::release (juce::Component& target, juce::Point<float> point)
 {
     send (toPeer (target, point), held);

@@ -21,6 +21,11 @@ public:
     /** Moves the pressed mouse to a point of `target`, in `steps` even moves. */
     void dragTo (juce::Component& target, juce::Point<float> point, int steps = 8);
 
+    /** Keeps the pressed button still for that long, as the events show it: the next event is
+        stamped that much later, so a drag delay has passed for the component, and the test waits
+        for nothing. */
+    void hold (juce::RelativeTime duration);
+
     /** Releases the pressed button at a point of `target`. */
     void release (juce::Component& target, juce::Point<float> point);
 

@@ -8,8 +8,10 @@
 #include "testing/XErrorTolerance.h"
 #include "testing/gui/InputDriver.h"
 #include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/StablePicture.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/service/DeviceScenario.h"
+#include "testing/service/HostMarkerSender.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDisplays.h"
 #include "windows/WindowManager.h"
@@ -91,6 +93,24 @@ protected:
         return b->getDevice (juce::String (location.getHexValue32())).getChildWithName (shared::IDs::State);
     }
 
+    /** Passes a marker from the application through the host's service and back: once it is
+        through, the service has handled everything the application sent before, and the
+        application has applied every change the service made before (HostMarkerSender). */
+    bool passMarkerThroughService()
+    {
+        auto& application = fixture->getApplication();
+        return HostMarkerSender::passThroughService (application.getNetworkController(), application.getDeviceClient());
+    }
+
+    /** Brings a window of the application to the front with the keyboard focus, and pumps until
+        it is the active window, which the window system's focus event and the toolkit's focus
+        check make it a while later. */
+    static bool bringToFront (juce::TopLevelWindow& topLevel)
+    {
+        topLevel.toFront (true);
+        return pumpUntil ([&] { return topLevel.isActiveWindow(); });
+    }
+
     /** The device's State in the application's own mirror. */
     juce::ValueTree applicationState() const
     {
@@ -149,7 +169,8 @@ protected:
             return;
 
         window->setSize (1400, 900);
-        pumpFor (100);
+        ASSERT_TRUE (pumpUntil ([this] { return window->getWidth() == 1400 && !content().isAnimating(); }));
+        ASSERT_TRUE (pumpPosted()); // what the new size posted
     }
 
     void beforeStart() override { connectClientB(); }

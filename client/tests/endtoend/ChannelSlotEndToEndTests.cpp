@@ -112,7 +112,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
     window.addToDesktop (0);
     window.setVisible (true);
     ASSERT_NE (window.getPeer(), nullptr);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPosted()); // what showing the window and binding the slot posted
     InputDriver input (window);
     command ("journal-clear " + location);
 

@@ -114,7 +114,7 @@ TEST_F (EqCurveEndToEnd, DragUndoOutsideEditsAndCoefficientMode)
     curve.addToDesktop (0);
     curve.setVisible (true);
     ASSERT_NE (curve.getPeer(), nullptr);
-    pumpFor (50);
+    ASSERT_TRUE (pumpPosted()); // what showing the window and binding the curve posted
 
     FilterBand* band = nullptr;
 
@@ -126,11 +126,11 @@ TEST_F (EqCurveEndToEnd, DragUndoOutsideEditsAndCoefficientMode)
     auto& thumb = band->getThumb();
     ASSERT_TRUE (thumb.isShowing());
 
-    // The drag: one press, a move after the drag delay, one release.
+    // The drag: one press, a move once the drag delay has passed, one release.
     InputDriver input (curve);
     const juce::Point<float> target (curve.getXCoordinateForFrequency (4000), curve.getYCoordinateForDB (6.0f));
     input.press (thumb, InputDriver::centreOf (thumb));
-    pumpFor (150);
+    input.hold (juce::RelativeTime::milliseconds (150));
     input.dragTo (curve, target);
     input.release (curve, target);
 

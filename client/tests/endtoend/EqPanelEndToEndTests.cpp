@@ -112,10 +112,9 @@ protected:
 
     void keepPictures (const juce::String& name)
     {
-        TestArtefacts::writePng (OffscreenRenderer::render (*eqWindow()), name + "-dark");
+        TestArtefacts::writePng (StablePicture::render (*eqWindow()), name + "-dark");
         manager().switchTheme();
-        pumpFor (100);
-        TestArtefacts::writePng (OffscreenRenderer::render (*eqWindow()), name + "-light");
+        TestArtefacts::writePng (StablePicture::render (*eqWindow()), name + "-light");
         manager().switchTheme();
     }
 };
@@ -156,7 +155,13 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
 
     // Output 5 chosen in the window's chooser: the window remembers it.
     panel().getChooser().setSelectedId (5, juce::sendNotificationSync);
-    pumpFor (100);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            return (int) manager().getUiStateForWindow (Window::IDs::EqWindow)[UI::IDs::OutputSelected] == 5 &&
+                   panel().getGainKnob().isShowing();
+        },
+        generousWaitMs));
     const auto eqState = manager().getUiStateForWindow (Window::IDs::EqWindow);
     EXPECT_EQ ((int) eqState[UI::IDs::OutputSelected], 5);
     EXPECT_EQ ((int) eqState[UI::IDs::OutputGroupSelected], 1);
@@ -185,9 +190,8 @@ TEST_F (EqWindowEndToEnd, ChooseDragUndoStepAndCoefficientModeOnTheFlagship)
     EXPECT_TRUE (pumpUntil ([&] { return gainAtB() == 0.0; }, generousWaitMs)) << gainAtB();
 
     // Ctrl+Right in the window steps to the next band.
-    eqWindow()->toFront (true);
+    ASSERT_TRUE (bringToFront (*eqWindow()));
     juce::Component::unfocusAllComponents();
-    pumpFor (100);
     const auto before = panel().getBandIndex();
     driver.keyPress (juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::commandModifier, 0));
     EXPECT_TRUE (pumpUntil ([&] { return panel().getBandIndex() != before; }, generousWaitMs)) << before;

@@ -14,6 +14,7 @@
 #include "panels/MasterPanel.h"
 #include "panels/MonitorPanel.h"
 #include "testing/gui/TestDevice.h"
+#include "widgets/ParameterSlider.h"
 
 namespace corvane::test
 {
@@ -162,7 +163,7 @@ TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
     ASSERT_TRUE (pumpUntil ([&]
                             { return (double) outputParam (applicationState(), 0, IDs::volume)[IDs::value] == -50.0; },
                             generousWaitMs));
-    pumpFor (300);
+    ASSERT_TRUE (pumpPastDelay (ParameterSlider::resyncDelayMs)); // past any resync the knob had pending
     EXPECT_DOUBLE_EQ (knob.getValue(), dragged);
     input->release (knob, centre);
     EXPECT_TRUE (pumpUntil ([&] { return knob.getValue() == -50.0; }, generousWaitMs)) << knob.getValue();

@@ -57,6 +57,14 @@ protected:
 
     juce::ValueTree getMeters() const { return client->getDevice (flagshipUid).getChildWithName (IDs::Meters); }
 
+    /** Keeps the latest levels of the device's first meter group that reach the meter client. */
+    struct LevelProbe : shared::MeterClient::Listener
+    {
+        void meterGroupData (const juce::Array<juce::var>& values) override { latest = values; }
+
+        juce::Array<juce::var> latest;
+    };
+
     std::unique_ptr<ServiceClient> client;
     std::unique_ptr<shared::MeterClient> meterClient;
 };
@@ -118,10 +126,18 @@ TEST_F (MeterScenario, LevelsAtTheDeviceReachTheMeteringWindowAndFallBack)
         EXPECT_EQ (meterClient->getNumListeners(), 1);
     }
 
-    // The closed windows left nothing registered; the frames that keep coming reach nobody.
+    // The closed windows left nothing registered; the frames that keep coming reach nobody. A
+    // probe registered afterwards shows when the loud frames have been delivered.
     EXPECT_EQ (meterClient->getNumListeners(), 0);
+    LevelProbe probe;
+    probe.nodeUid = (juce::int64) client->getServiceTree()[IDs::uid];
+    probe.deviceKey = deviceKey (*client, flagshipUid);
+    probe.groupIndex = (int) getMeters().getChild (0)[IDs::key];
+    meterClient->addListener (&probe);
     command (preLevels (false));
-    pumpFor (500);
+    EXPECT_TRUE (
+        pumpUntil ([&] { return probe.latest.size() == 16 && probe.latest[4] != probe.latest[7]; }, generousWaitMs));
+    meterClient->removeListener (&probe);
 }
 } // namespace
 } // namespace corvane::test

@@ -14,6 +14,7 @@
 #include "meters/MixerWindow.h"
 #include "model/IDs.h"
 #include "testing/gui/ScopedTheme.h"
+#include "widgets/ParameterSlider.h"
 #include "windows/WindowIDs.h"
 
 namespace corvane::test
@@ -95,7 +96,9 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     ASSERT_TRUE (pumpUntil ([&] { return !writesTo (journal(), mixerUnit).isEmpty(); }, generousWaitMs))
         << juce::JSON::toString (journal(), true);
     const auto faderValue = fader->getValue();
-    pumpFor (500);
+    // Past the service's echo of the drag and the moment the release's resync fires.
+    ASSERT_TRUE (passMarkerThroughService());
+    ASSERT_TRUE (pumpPastDelay (ParameterSlider::resyncDelayMs));
     EXPECT_EQ (fader->getValue(), faderValue) << "the fader stays where it was put";
 
     // Mix 1's header shows mix 1's strips.
@@ -163,7 +166,18 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
         generousWaitMs));
     mixerInput.click (mute2);
     ASSERT_TRUE (pumpUntil ([&] { return !mute2.getToggleState(); }));
-    pumpFor (300);
+
+    // The mute taken back has reached the device before its front panel mutes the mix.
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto writes = journalEntries (location, "get=0 unit=" + muteWrite["unit"].toString() +
+                                                              " cs=" + muteWrite["cs"].toString() +
+                                                              " ch=" + muteWrite["ch"].toString());
+            return !writes.isEmpty() && writtenValue (writes.getLast()) == 0;
+        },
+        generousWaitMs))
+        << juce::JSON::toString (journal(), true);
 
     juce::MemoryBlock bytes;
     bytes.loadFromHexString (muteWrite["data"].toString());
@@ -175,9 +189,7 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
     for (int i = 0; i < 2; ++i)
     {
         const auto theme = manager().getLookAndFeel().getThemeId();
-        pumpFor (200);
-        TestArtefacts::writePng (OffscreenRenderer::render (*mixerWindow),
-                                 "mixer-window-" + ScopedTheme::getName (theme));
+        TestArtefacts::writePng (StablePicture::render (*mixerWindow), "mixer-window-" + ScopedTheme::getName (theme));
         manager().switchTheme();
     }
 }

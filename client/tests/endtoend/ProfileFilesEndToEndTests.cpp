@@ -13,7 +13,7 @@
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
-#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/StablePicture.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/gui/WidgetTestSupport.h"
 #include "windows/FileDialogs.h"
@@ -130,10 +130,9 @@ protected:
         if (name.isEmpty())
             return;
 
-        pumpFor (100);
         const auto theme =
             app().getWindowManager()->getLookAndFeel().getThemeId() == VEX::ThemeId::dark ? "dark" : "light";
-        TestArtefacts::writePng (OffscreenRenderer::render (alert), "profile-files-" + name + "-" + theme);
+        TestArtefacts::writePng (StablePicture::render (alert), "profile-files-" + name + "-" + theme);
     }
 
     /** The time stamps of the requests the device received that match the filter. */

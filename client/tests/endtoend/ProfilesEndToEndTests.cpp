@@ -13,7 +13,7 @@
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/InputDriver.h"
 #include "testing/gui/MenuAutomation.h"
-#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/StablePicture.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/service/HostTest.h"
 #include "windows/MainWindow.h"
@@ -144,7 +144,7 @@ protected:
 
     void grab (const juce::String& name)
     {
-        TestArtefacts::writePng (OffscreenRenderer::render (mainWindow()->getMainComponent()), name);
+        TestArtefacts::writePng (StablePicture::render (mainWindow()->getMainComponent()), name);
     }
 
     juce::String location, uid;
@@ -165,7 +165,6 @@ TEST_F (ProfilesEndToEnd, SelectRenameReorderDeleteAndAdd)
     grab ("profiles-end-to-end-dark");
     auto* windows = application->getApplication().getWindowManager();
     windows->switchTheme();
-    pumpFor (200);
     grab ("profiles-end-to-end-light");
     windows->switchTheme();
 
@@ -192,7 +191,7 @@ TEST_F (ProfilesEndToEnd, SelectRenameReorderDeleteAndAdd)
     auto* dragged = tile (2);
     auto* target = tile (1);
     input->press (*dragged, InputDriver::centreOf (*dragged));
-    pumpFor (200);
+    input->hold (juce::RelativeTime::milliseconds (200)); // past the tile's drag delay
     input->dragTo (*target, InputDriver::centreOf (*target));
     input->release (*target, InputDriver::centreOf (*target));
     EXPECT_TRUE (deviceReaches (IDs::ProfileIndex, 2, 1));

@@ -86,7 +86,7 @@ TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
     EXPECT_TRUE (button (1).getMutedState());
     EXPECT_TRUE (RoomOutputButton::isMutedState (button (1).getRoomButtonState()));
     ASSERT_TRUE (deviceHolds (outputUnit, muteSelector, 1, 1)) << juce::JSON::toString (writes (outputUnit, 1, 1));
-    pumpFor (300);
+    ASSERT_TRUE (passMarkerThroughService()); // the echo is in
     EXPECT_TRUE (RoomOutputButton::isMutedState (button (1).getRoomButtonState()));
     EXPECT_TRUE (room().getClearMuteButton().isVisible());
 
@@ -145,7 +145,8 @@ TEST_F (RoomViewEndToEnd, ClicksFrontPanelLevelsAndSetupModeAgainstTheDevice)
                ContentPanel::getGroupColour ((int) button (7).getGroupId()));
     EXPECT_TRUE (button (7).getSelectedState());
     EXPECT_TRUE (button (7).shouldPaintHalo());
-    pumpFor (300);
+    ASSERT_TRUE (pumpPosted());               // what the click posted has run
+    ASSERT_TRUE (passMarkerThroughService()); // and what it sent has been handled
     EXPECT_EQ (muteWriteCount(), mutesBefore);
     EXPECT_FALSE (button (7).getMutedState());
     keepPicture (*window, "room-view-end-to-end-setup-dark");

@@ -60,7 +60,7 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
     ASSERT_TRUE (
         pumpUntil ([&] { return content().getLayout().isSetupShown() && setup().isShowing(); }, generousWaitMs));
 
-    pumpFor (800); // the setup panel slides in
+    ASSERT_TRUE (pumpUntil ([&] { return !content().isAnimating(); }, generousWaitMs)); // the setup panel slid in
     auto* seven = outputButton (7);
     ASSERT_NE (seven, nullptr);
     input->click (*seven);
@@ -91,8 +91,7 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
     input->click (speaker().getEqWindowButton());
     EXPECT_TRUE (
         pumpUntil ([&] { return manager().getWindowWithID (Window::IDs::EqWindow) != nullptr; }, generousWaitMs));
-    window->toFront (true);
-    pumpFor (200);
+    ASSERT_TRUE (bringToFront (*window));
 
     // A group's M mutes every member at the device.
     auto& fronts = *groups().getRows()[2];
@@ -165,7 +164,7 @@ TEST_F (SetupPanelEndToEnd, TheCompactDevicesProfileTrimReachesTheDevice)
     input->click (room().setupButton);
     ASSERT_TRUE (
         pumpUntil ([&] { return content().getLayout().isSetupShown() && setup().isShowing(); }, generousWaitMs));
-    pumpFor (800); // the setup panel slides in
+    ASSERT_TRUE (pumpUntil ([&] { return !content().isAnimating(); }, generousWaitMs)); // the setup panel slid in
     input->click (setup().getProfileTab());
     ASSERT_TRUE (pumpUntil ([&] { return trim.isShowing(); }, generousWaitMs));
 

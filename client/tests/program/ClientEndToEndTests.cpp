@@ -6,6 +6,7 @@
 
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
+#include "testing/gui/StablePicture.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/service/HostProcess.h"
 #include "testing/service/ProgramPaths.h"
@@ -26,44 +27,13 @@ using corvane::test::ChildProgram;
 using corvane::test::HostProcess;
 using corvane::test::ProgramSandbox;
 using corvane::test::ServiceLog;
+using corvane::test::StablePicture;
 
-/** The whole screen of the display the test runs on, one 0xRRGGBB word per pixel, row by row. */
-struct ScreenPixels
+/** Reads the screen with XGetImage into an RGB image; invalid when the display cannot be opened
+    or read. */
+juce::Image grabScreen()
 {
-    int width = 0;
-    int height = 0;
-    std::vector<juce::uint32> pixels;
-
-    bool operator== (const ScreenPixels& other) const
-    {
-        return width == other.width && height == other.height && pixels == other.pixels;
-    }
-
-    bool showsMoreThanOneColour() const
-    {
-        return std::any_of (pixels.begin(), pixels.end(), [&] (auto pixel) { return pixel != pixels.front(); });
-    }
-
-    juce::Image toImage() const
-    {
-        if (pixels.empty())
-            return {};
-
-        juce::Image image (juce::Image::RGB, width, height, false);
-        const juce::Image::BitmapData data (image, juce::Image::BitmapData::writeOnly);
-
-        for (int y = 0; y < height; ++y)
-            for (int x = 0; x < width; ++x)
-                data.setPixelColour (x, y, juce::Colour (0xff000000 | pixels[(size_t) (y * width + x)]));
-
-        return image;
-    }
-};
-
-/** Reads the screen with XGetImage; empty when the display cannot be opened or read. */
-ScreenPixels grabScreen()
-{
-    ScreenPixels screen;
+    juce::Image screen;
     auto* display = XOpenDisplay (nullptr);
 
     if (display == nullptr)
@@ -76,13 +46,13 @@ ScreenPixels grabScreen()
     if (auto* grabbed = XGetImage (display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
                                    AllPlanes, ZPixmap))
     {
-        screen.width = attributes.width;
-        screen.height = attributes.height;
-        screen.pixels.reserve ((size_t) (screen.width * screen.height));
+        screen = juce::Image (juce::Image::RGB, attributes.width, attributes.height, false);
+        const juce::Image::BitmapData data (screen, juce::Image::BitmapData::writeOnly);
 
-        for (int y = 0; y < screen.height; ++y)
-            for (int x = 0; x < screen.width; ++x)
-                screen.pixels.push_back ((juce::uint32) XGetPixel (grabbed, x, y) & 0xffffff);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+                data.setPixelColour (x, y,
+                                     juce::Colour (0xff000000 | ((juce::uint32) XGetPixel (grabbed, x, y) & 0xffffff)));
 
         XDestroyImage (grabbed);
     }
@@ -212,22 +182,15 @@ protected:
         }
 
         constexpr int settleMs = 1000;
-        const auto deadline = juce::Time::getMillisecondCounterHiRes() + corvane::test::generousWaitMs;
-        auto screen = grabScreen();
+        juce::Image screen;
+        StablePicture::waitUntilStill (grabScreen, screen, settleMs, StablePicture::showsMoreThanOneColour,
+                                       corvane::test::generousWaitMs);
 
-        for (bool settled = false; !settled && juce::Time::getMillisecondCounterHiRes() < deadline;)
-        {
-            corvane::test::pumpFor (settleMs);
-            auto next = grabScreen();
-            settled = next.showsMoreThanOneColour() && next == screen;
-            screen = std::move (next);
-        }
-
-        if (screen.pixels.empty())
+        if (!screen.isValid())
             return false;
 
-        corvane::test::TestArtefacts::writePng (screen.toImage(), name);
-        return screen.showsMoreThanOneColour();
+        corvane::test::TestArtefacts::writePng (screen, name);
+        return StablePicture::showsMoreThanOneColour (screen);
     }
 
     juce::ValueTree windowsState() const { return clientSandbox.readStateFile().getChildWithName ("Windows"); }

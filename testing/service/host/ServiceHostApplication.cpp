@@ -2,6 +2,7 @@
 
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "HostCommandTable.h"
+#include "HostMarker.h"
 #include "Network/NetworkDeviceServer.h"
 #include "model/IDs.h"
 
@@ -49,6 +50,10 @@ void ServiceHostApplication::initialise (const juce::String& commandLine)
     // A second start hands its command line over and quits: it takes no orders.
     if (juce::MessageManager::getInstance()->hasStopMessageBeenSent())
         return;
+
+    // Before the control socket, which tells a test that the host is ready.
+    if (auto* server = getDeviceServer())
+        HostMarker::answerMarkers (*server);
 
     if (settings.controlSocket == juce::File())
     {
