@@ -1,8 +1,8 @@
 #include "MixHeaderComponent.h"
 
 #include "MixFace.h"
-#include "StripColourSchemes.h"
 #include "TabAccessibilityHandler.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 
@@ -30,8 +30,8 @@ void MixHeaderComponent::lookAndFeelChanged()
 {
     // Shaded where the theme's label colour would not read on the header.
     nameLabel.setColour (juce::Label::textColourId,
-                         StripColourSchemes::readableOn (findColour (VEX::mixerLabelTextColourId),
-                                                         findColour (VEX::mixHeaderBackgroundColourId)));
+                         ColourContrast::readableOn (findColour (VEX::mixerLabelTextColourId),
+                                                     findColour (VEX::mixHeaderBackgroundColourId)));
 }
 
 void MixHeaderComponent::paint (juce::Graphics& g)

@@ -4,11 +4,11 @@
 
 #include "MixerPartFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "meters/MasterComponent.h"
 #include "meters/MixContentComponent.h"
 #include "meters/MixHeaderComponent.h"
-#include "meters/StripColourSchemes.h"
 #include "meters/TabAccessibilityHandler.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -115,8 +115,8 @@ TEST_F (MixListFixture, FacesShowNameTypeColourAndOnlyTheControlsTheMixHas)
         EXPECT_EQ (face.getTypeLabel().getText(), i == 0 ? "MIX MASTER" : "CUE MASTER");
         // The strips' colour line of that mix, shaded where it would not read.
         EXPECT_EQ (face.getMixLabel().findColour (juce::Label::textColourId),
-                   StripColourSchemes::readableOn (face.findColour (nameColours[i]),
-                                                   face.findColour (VEX::meterTimeLineBackgroundColourId)));
+                   ColourContrast::readableOn (face.findColour (nameColours[i]),
+                                               face.findColour (VEX::meterTimeLineBackgroundColourId)));
         // Mix 0, the main mix, has neither volume nor mute of its own.
         EXPECT_EQ (face.getMuteButton().getParentComponent() != nullptr, i != 0);
         EXPECT_EQ (face.getVolumeKnob().isBound(), i != 0);

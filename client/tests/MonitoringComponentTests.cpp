@@ -4,8 +4,8 @@
 
 #include "MixerPartFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "meters/MonitoringComponent.h"
-#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/ScopedTheme.h"
@@ -171,8 +171,7 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     const auto lightEye = colourOf (section.getMicEye().getNormalImage());
     EXPECT_TRUE (lightEye.getRed() == lightEye.getGreen() && lightEye.getGreen() == lightEye.getBlue());
     EXPECT_LE (lightEye.getRed(), 0x75);
-    EXPECT_GE (StripColourSchemes::contrastRatio (lightEye, section.findColour (VEX::mixHeaderBackgroundColourId)),
-               4.5);
+    EXPECT_GE (ColourContrast::ratio (lightEye, section.findColour (VEX::mixHeaderBackgroundColourId)), 4.5);
 
     switchTheme (VEX::ThemeId::dark);
     EXPECT_EQ (section.getLogoColour(), juce::Colour (0xFFFFFFFF));
