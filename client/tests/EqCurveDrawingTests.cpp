@@ -141,5 +141,5 @@ TEST_P (EqCurveDrawing, CaptionsKeepAContrastOfFourAndAHalf)
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, EqCurveDrawing, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
-                          [] (const auto& info) { return ScopedTheme::getName (info.param).toStdString(); });
+                          [] (const auto& theme) { return ScopedTheme::getName (theme.param).toStdString(); });
 } // namespace
