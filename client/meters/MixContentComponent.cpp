@@ -88,6 +88,7 @@ void MixContentComponent::applyColours()
     const auto caption = ColourContrast::readableOn (captionGrey, background);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);
+    MixFace::outlineMuteButton (muteButton, background);
 }
 
 void MixContentComponent::lookAndFeelChanged()

@@ -153,7 +153,10 @@ void MonitoringComponent::setMasterInput (const juce::ValueTree& masterInput,
 void MonitoringComponent::lookAndFeelChanged()
 {
     const bool light = StripColourSchemes::isLightTheme();
-    const auto wanted = light ? captionGrey : darkLogo;
+    // The light theme's grey is too faint for the logo on the section's pale background: it is
+    // shaded as the captions are until it reads.
+    const auto wanted =
+        ColourContrast::readableOn (light ? captionGrey : darkLogo, findColour (VEX::mixHeaderBackgroundColourId));
 
     if (logo != nullptr && logo->replaceColour (logoColour, wanted))
         logoColour = wanted;
