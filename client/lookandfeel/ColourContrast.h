@@ -9,6 +9,9 @@ namespace ColourContrast
 /** The contrast that text needs to be legible. */
 constexpr double legible = 4.5;
 
+/** The contrast that the edge of a shape needs to be made out against what lies beneath it. */
+constexpr double visible = 3.0;
+
 /** The relative luminance of an opaque colour (0 black to 1 white). */
 double luminance (juce::Colour);
 

@@ -114,6 +114,16 @@ void VexLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
             break;
         case 2:
             g.fillPath (pill);
+
+            // A ring that the button asks for, where its fill would not stand out from what lies
+            // beneath: one pixel wide, just inside the edge, so the disc keeps its size.
+            if (button.isColourSpecified (VEX::outlineColourId))
+            {
+                juce::Path ring;
+                ring.addRoundedRectangle (1.5f, 1.5f, w - 1.0f, h - 1.0f, (h - 1.0f) / 2.0f);
+                g.setColour (button.findColour (VEX::outlineColourId));
+                g.strokePath (ring, juce::PathStrokeType (1.0f));
+            }
             break;
         case 3:
         case 5:

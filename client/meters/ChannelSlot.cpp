@@ -2,7 +2,7 @@
 
 #include "ChannelStripDirector.h"
 #include "MeterLevels.h"
-#include "StripColourSchemes.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -221,7 +221,7 @@ void ChannelSlot::lookAndFeelChanged()
     stereoLinkButton.setColour (juce::TextButton::buttonColourId, colour);
     stereoLinkButton.setColour (juce::TextButton::buttonOnColourId, colour);
     // Light text, shaded where the theme's button colour is too light for it.
-    const auto text = StripColourSchemes::readableOn (juce::Colour (0xFFF1F1F1u), colour);
+    const auto text = ColourContrast::readableOn (juce::Colour (0xFFF1F1F1u), colour);
     stereoLinkButton.setColour (juce::TextButton::textColourOffId, text);
     stereoLinkButton.setColour (juce::TextButton::textColourOnId, text);
 }

@@ -1,6 +1,7 @@
 #include "InputControlsComponent.h"
 
 #include "StripColourSchemes.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -84,7 +85,7 @@ void InputControlsComponent::lookAndFeelChanged()
 {
     // Grey, shaded where the strip's background leaves too little contrast for a caption.
     gainLabel.setColour (juce::Label::textColourId,
-                         StripColourSchemes::readableOn (
+                         ColourContrast::readableOn (
                              juce::Colour (0xFF757575u),
                              juce::LookAndFeel::getDefaultLookAndFeel().findColour (VEX::mixerBackgroundColourId)));
 

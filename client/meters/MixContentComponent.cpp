@@ -2,8 +2,8 @@
 
 #include "MeterLevels.h"
 #include "MixFace.h"
-#include "StripColourSchemes.h"
 #include "TabAccessibilityHandler.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -84,10 +84,11 @@ void MixContentComponent::applyColours()
     // shaded until it reads.
     const auto background = findColour (VEX::meterTimeLineBackgroundColourId);
     mixLabel.setColour (juce::Label::textColourId,
-                        StripColourSchemes::readableOn (findColour (nameColourId (index)), background));
-    const auto caption = StripColourSchemes::readableOn (captionGrey, background);
+                        ColourContrast::readableOn (findColour (nameColourId (index)), background));
+    const auto caption = ColourContrast::readableOn (captionGrey, background);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);
+    MixFace::outlineMuteButton (muteButton, background);
 }
 
 void MixContentComponent::lookAndFeelChanged()

@@ -1,8 +1,8 @@
 #include "MixHeaderComponent.h"
 
 #include "MixFace.h"
-#include "StripColourSchemes.h"
 #include "TabAccessibilityHandler.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 
@@ -28,10 +28,11 @@ MixHeaderComponent::~MixHeaderComponent() = default;
 
 void MixHeaderComponent::lookAndFeelChanged()
 {
+    const auto face = findColour (VEX::mixHeaderBackgroundColourId);
     // Shaded where the theme's label colour would not read on the header.
     nameLabel.setColour (juce::Label::textColourId,
-                         StripColourSchemes::readableOn (findColour (VEX::mixerLabelTextColourId),
-                                                         findColour (VEX::mixHeaderBackgroundColourId)));
+                         ColourContrast::readableOn (findColour (VEX::mixerLabelTextColourId), face));
+    MixFace::outlineMuteButton (muteButton, face);
 }
 
 void MixHeaderComponent::paint (juce::Graphics& g)

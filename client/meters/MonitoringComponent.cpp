@@ -2,6 +2,7 @@
 
 #include "StripColourSchemes.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/InputGroupId.h"
@@ -120,9 +121,9 @@ void MonitoringComponent::applyButtonColours (juce::TextButton& button)
     button.setColour (juce::TextButton::buttonColourId, off);
     button.setColour (juce::TextButton::buttonOnColourId, on);
     button.setColour (juce::TextButton::textColourOffId,
-                      StripColourSchemes::readableOn (juce::Colour (light ? 0xFF757575u : 0xFFF0F0F0u), off));
+                      ColourContrast::readableOn (juce::Colour (light ? 0xFF757575u : 0xFFF0F0F0u), off));
     button.setColour (juce::TextButton::textColourOnId,
-                      StripColourSchemes::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on));
+                      ColourContrast::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on));
 }
 
 void MonitoringComponent::setOutputs (const juce::ValueTree& outputs,
@@ -152,7 +153,10 @@ void MonitoringComponent::setMasterInput (const juce::ValueTree& masterInput,
 void MonitoringComponent::lookAndFeelChanged()
 {
     const bool light = StripColourSchemes::isLightTheme();
-    const auto wanted = light ? captionGrey : darkLogo;
+    // The light theme's grey is too faint for the logo on the section's pale background: it is
+    // shaded as the captions are until it reads.
+    const auto wanted =
+        ColourContrast::readableOn (light ? captionGrey : darkLogo, findColour (VEX::mixHeaderBackgroundColourId));
 
     if (logo != nullptr && logo->replaceColour (logoColour, wanted))
         logoColour = wanted;
@@ -167,7 +171,7 @@ void MonitoringComponent::lookAndFeelChanged()
             if (light)
                 eye->setIconColours (
                     juce::Colour (0xFFD9D9D9), juce::Colour (0xFFFFFFFF),
-                    StripColourSchemes::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId)),
+                    ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId)),
                     juce::Colour (0xFFFFFFFF));
             else
                 eye->setIconColours (juce::Colour (0xFF262626), juce::Colour (0xFF141414), juce::Colour (0xFFF7F7F7),
@@ -178,7 +182,7 @@ void MonitoringComponent::lookAndFeelChanged()
         applyButtonColours (*button);
 
     // The captions' grey is too faint on either background: it is shaded until it reads.
-    const auto caption = StripColourSchemes::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId));
+    const auto caption = ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId));
 
     for (auto* label : {&micLabel, &optLabel, &dawLabel, &volumeLabel})
         label->setColour (juce::Label::textColourId, caption);

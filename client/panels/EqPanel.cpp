@@ -5,6 +5,7 @@
 #include "DspParameterModel.h"
 #include "OutputParameterModel.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "widgets/SvgDrawable.h"
@@ -14,25 +15,6 @@ namespace
 juce::String resourceText (const char* data, int size)
 {
     return juce::String::fromUTF8 (data, size);
-}
-
-/** The relative luminance of a colour, as contrast ratios are measured. */
-double luminance (juce::Colour colour)
-{
-    const auto channel = [] (juce::uint8 value)
-    {
-        const auto c = value / 255.0;
-        return c <= 0.03928 ? c / 12.92 : std::pow ((c + 0.055) / 1.055, 2.4);
-    };
-
-    return 0.2126 * channel (colour.getRed()) + 0.7152 * channel (colour.getGreen()) +
-           0.0722 * channel (colour.getBlue());
-}
-
-double contrast (juce::Colour a, juce::Colour b)
-{
-    const auto la = luminance (a), lb = luminance (b);
-    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
 }
 
 juce::Path triangle (juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
@@ -274,8 +256,8 @@ juce::Colour EqPanel::getCaptionColour (juce::Colour fill, juce::Colour beneath)
 {
     const auto shown = beneath.withAlpha (1.0f).overlaidWith (fill);
     const auto dark = juce::Colour (0xff0c0c0c);
-    return contrast (VEX::white, shown) >= 4.5 || contrast (VEX::white, shown) >= contrast (dark, shown) ? VEX::white
-                                                                                                         : dark;
+    const auto onWhite = ColourContrast::ratio (VEX::white, shown);
+    return onWhite >= ColourContrast::legible || onWhite >= ColourContrast::ratio (dark, shown) ? VEX::white : dark;
 }
 
 void EqPanel::setupButtonStyle (juce::TextButton& button, VEX::ButtonStyle style, juce::Colour colour)

@@ -1,16 +1,9 @@
 #include "ProfilesListModel.h"
 
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 
 #include <algorithm>
-
-namespace
-{
-juce::ValueTree findParam (const juce::ValueTree& profile, const juce::String& name)
-{
-    return profile.getChildWithProperty (shared::IDs::name, name);
-}
-} // namespace
 
 ProfilesListModel::ProfilesListModel (const juce::ValueTree& profiles)
     : profilesTree (profiles)
@@ -26,13 +19,13 @@ void ProfilesListModel::addProfileDetails (const juce::ValueTree& child)
     if (!child.isValid() || !child.hasType (shared::IDs::Profile))
         return;
 
-    const auto nameParam = findParam (child, shared::IDs::ProfileName);
+    const auto nameParam = shared::ValueTreeHelpers::findParam (child, shared::IDs::ProfileName);
     const auto name = nameParam[shared::IDs::value].toString();
 
     if (!nameParam.isValid() || name.isEmpty())
         return;
 
-    const auto indexParam = findParam (child, shared::IDs::ProfileIndex);
+    const auto indexParam = shared::ValueTreeHelpers::findParam (child, shared::IDs::ProfileIndex);
 
     if (!indexParam.isValid())
         return;

@@ -356,14 +356,14 @@ juce::Rectangle<int> RoomPanel::getListenerSpotBounds() const
 
 void RoomPanel::paint (juce::Graphics& g)
 {
-    auto& lookAndFeel = getLookAndFeel();
-    g.fillAll (lookAndFeel.findColour (VEX::panelBackgroundColourId));
-    lookAndFeel.drawGroupComponentOutline (g, getWidth(), getHeight(), getText(), getTextLabelPosition(), *this);
+    auto& theme = getLookAndFeel();
+    g.fillAll (theme.findColour (VEX::panelBackgroundColourId));
+    theme.drawGroupComponentOutline (g, getWidth(), getHeight(), getText(), getTextLabelPosition(), *this);
 
     if (outputButtons.empty() || grid.items.isEmpty())
         return;
 
-    if (auto* vexLookAndFeel = dynamic_cast<VexLookAndFeel*> (&lookAndFeel))
+    if (auto* vexLookAndFeel = dynamic_cast<VexLookAndFeel*> (&theme))
     {
         const auto spot = grid.items.getLast().currentBounds;
         vexLookAndFeel->drawIcon (g, spot.withSizeKeepingCentre (0.7f * spot.getWidth(), 1.2f * spot.getHeight()),

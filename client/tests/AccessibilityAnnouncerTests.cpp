@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace
 {
 namespace IDs = shared::IDs;
@@ -111,10 +113,13 @@ TEST (AccessibilityAnnouncer, TheSameDeviceAgainIsRebuiltSilentlyAndANewOneIsSpo
     EXPECT_EQ (spoken.texts, juce::StringArray{"On, Dim, button"});
 
     // Another device key, another node, or the device back after it went: spoken again.
-    const DeviceTreeOptions others[] = {DeviceTreeOptions{7001, 2}, DeviceTreeOptions{7002, 1}};
+    const std::pair<juce::int64, int> others[] = {{7001, 2}, {7002, 1}}; // node uid, device key
 
-    for (const auto& options : others)
+    for (const auto& [uid, key] : others)
     {
+        DeviceTreeOptions options;
+        options.nodeUid = uid;
+        options.deviceKey = key;
         spoken.texts.clear();
         TestDevice other (corvane::test::DeviceTreeBuilder::Model::flagship, options);
         Announcer::deviceUpdate (other.getDevice(), other.getService());

@@ -1,6 +1,7 @@
 // The input and source controls of an analogue input in a mixer strip: which controls a channel's
 // parameters give, their layout, focus order and titles, and both colour tables in each theme.
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "meters/InputControlsComponent.h"
 #include "meters/StripColourSchemes.h"
@@ -158,7 +159,7 @@ struct ColourRow
 
 void expectColours (const juce::TextButton& button, const ColourRow& row)
 {
-    using StripColourSchemes::contrastRatio;
+    using ColourContrast::ratio;
     const auto fill = button.findColour (juce::TextButton::buttonColourId);
     const auto onFill = button.findColour (juce::TextButton::buttonOnColourId);
     const auto off = button.findColour (juce::TextButton::textColourOffId);
@@ -169,19 +170,19 @@ void expectColours (const juce::TextButton& button, const ColourRow& row)
         EXPECT_EQ (fill.getARGB(), row.button);
     }
     EXPECT_EQ (onFill.getARGB(), row.on);
-    EXPECT_GE (contrastRatio (off, fill), 4.5);
-    EXPECT_GE (contrastRatio (on, onFill), 4.5);
+    EXPECT_GE (ratio (off, fill), 4.5);
+    EXPECT_GE (ratio (on, onFill), 4.5);
 
     for (const auto& [shown, table, under] : {std::tuple (off, row.textOff, fill), std::tuple (on, row.textOn, onFill)})
     {
-        if (contrastRatio (juce::Colour (table), under) >= 4.5)
+        if (ratio (juce::Colour (table), under) >= 4.5)
         {
             EXPECT_EQ (shown.getARGB(), table);
         }
         else
         {
             // Shaded away from the fill, so the caption keeps its place in the theme.
-            EXPECT_GT (contrastRatio (shown, under), contrastRatio (juce::Colour (table), under));
+            EXPECT_GT (ratio (shown, under), ratio (juce::Colour (table), under));
         }
     }
 }
@@ -203,8 +204,8 @@ TEST (StripColourSchemes, BothTablesPerThemeAndAgainAfterASwitch)
         SCOPED_TRACE (theme);
         expectColours (*controls->getPhantomPowerButton(), buttons[theme]);
         expectColours (*controls->getInstrumentButton(), buttons[theme]);
-        EXPECT_GE (StripColourSchemes::contrastRatio (controls->getGainLabel().findColour (juce::Label::textColourId),
-                                                      lookAndFeel.findColour (VEX::mixerBackgroundColourId)),
+        EXPECT_GE (ColourContrast::ratio (controls->getGainLabel().findColour (juce::Label::textColourId),
+                                          lookAndFeel.findColour (VEX::mixerBackgroundColourId)),
                    4.5);
 
         for (auto& button : sourceControls->getButtons())
@@ -229,23 +230,6 @@ TEST (StripColourSchemes, BothTablesPerThemeAndAgainAfterASwitch)
     check (1, light.getLookAndFeel());
     controls.reset();
     sourceControls.reset();
-}
-
-TEST (StripColourSchemes, ReadableOnShadesOnlyWhatIsTooFaint)
-{
-    const std::tuple<juce::uint32, juce::uint32, bool> cases[] = {
-        {0xFFF1F1F1, 0xFF141414, false}, // readable as it is
-        {0xFF757575, 0xFFECECEC, true},  // darkened
-        {0xFFF1F1F1, 0xFFC5C5C5, true},  // light on light: turned dark
-        {0xFF808080, 0xFF808080, true},
-    };
-
-    for (const auto& [text, fill, shaded] : cases)
-    {
-        const auto result = StripColourSchemes::readableOn (juce::Colour (text), juce::Colour (fill));
-        EXPECT_GE (StripColourSchemes::contrastRatio (result, juce::Colour (fill)), 4.5);
-        EXPECT_EQ (result.getARGB() != text, shaded);
-    }
 }
 
 TEST (StripColourSchemes, WithoutAClientThemeColoursAsDark)

@@ -2,10 +2,10 @@
 // of the strips it replaces, input channels and meter values handed to the strips, the screen
 // reader's view of a scrolled-out slot, and that the slot itself writes nothing.
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "meters/ChannelSlot.h"
 #include "meters/MeterLevels.h"
-#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/ScopedTheme.h"
@@ -312,8 +312,8 @@ TEST (ChannelSlotColours, StereoLinkCaptionReadableInBothThemes)
         for (const auto id : {juce::TextButton::textColourOffId, juce::TextButton::textColourOnId})
         {
             const auto text = button.findColour (id);
-            EXPECT_GE (StripColourSchemes::contrastRatio (text, fill), 4.5);
-            if (StripColourSchemes::contrastRatio (juce::Colour (0xFFF1F1F1u), fill) >= 4.5)
+            EXPECT_GE (ColourContrast::ratio (text, fill), 4.5);
+            if (ColourContrast::ratio (juce::Colour (0xFFF1F1F1u), fill) >= 4.5)
             {
                 EXPECT_EQ (text.getARGB(), 0xFFF1F1F1u);
             }

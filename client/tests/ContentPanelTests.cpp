@@ -218,8 +218,10 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         // The room view selects the stored output (L, stereo group) as it binds, which highlights
         // the first meter in the group's colour.
         if (c.meters)
+        {
             EXPECT_EQ (bridge.getGroup()->getMeter (0)->findColour (VEX::meterLevelColourId),
                        juce::Colour (0xff572c7a));
+        }
 
         // The profiles panel gets one tile per slot of the device.
         EXPECT_EQ (f.panel.getProfilesPanel().getTiles().size(), c.profileTiles);

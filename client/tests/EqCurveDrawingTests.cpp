@@ -3,6 +3,7 @@
 // thumb.
 
 #include "eq/CoefficientUtilities.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "panels/EqCurve.h"
 #include "testing/gui/EqTestChannel.h"
@@ -125,21 +126,10 @@ TEST_P (EqCurveDrawing, TheCurveTakesItsColourFromItsParents)
 
 TEST_P (EqCurveDrawing, CaptionsKeepAContrastOfFourAndAHalf)
 {
-    const auto luminance = [] (juce::Colour c)
-    {
-        const auto linear = [] (juce::uint8 channel)
-        {
-            const auto v = channel / 255.0;
-            return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-    };
-
-    const auto text = luminance (colour (VEX::eqGridTextColourId));
-    const auto background = luminance (colour (VEX::eqBackgroundColourId));
-    EXPECT_GE ((juce::jmax (text, background) + 0.05) / (juce::jmin (text, background) + 0.05), 4.5);
+    EXPECT_GE (ColourContrast::ratio (colour (VEX::eqGridTextColourId), colour (VEX::eqBackgroundColourId)),
+               ColourContrast::legible);
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, EqCurveDrawing, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
-                          [] (const auto& info) { return ScopedTheme::getName (info.param).toStdString(); });
+                          [] (const auto& theme) { return ScopedTheme::getName (theme.param).toStdString(); });
 } // namespace

@@ -278,8 +278,10 @@ TEST (EqCurveBinding, WhichBandsAreBuiltAndNavigable)
         EXPECT_EQ (t.band (0)->getThumb().isVisible(), !t.curve.isCoefficientMode());
 
         if (t.curve.isCoefficientMode())
+        {
             for (int i = 0; i < t.curve.getNumFilterBands(); ++i)
                 EXPECT_FALSE (t.curve.getFilterBand (i)->getThumb().isVisible());
+        }
     }
 }
 

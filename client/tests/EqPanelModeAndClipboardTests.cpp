@@ -66,7 +66,9 @@ TEST_F (EqPanelModes, CoefficientModeAndUnavailableEqSwapControlsForTheBanner)
         EXPECT_EQ (panel->getBanner().isVisible(), step.banner != nullptr);
 
         if (step.banner != nullptr)
+        {
             EXPECT_EQ (panel->getBannerText(), step.banner);
+        }
 
         for (auto* control : std::initializer_list<juce::Component*>{
                  &panel->getFrequencyKnob(), &panel->getGainKnob(), &panel->getQualityKnob(), &panel->getUndoButton(),

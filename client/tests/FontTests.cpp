@@ -184,7 +184,9 @@ TEST (LookAndFeelFonts, TabCaptionsFitTheSettingsTabs)
                            (float) area.getWidth() - 2.0f * VexLookAndFeel::tabCaptionMargin + 0.5f);
 
             if (barDepth == 330)
+            {
                 EXPECT_EQ (layout.getNumLines(), 1) << "a wide bar keeps every caption on one line";
+            }
         }
     }
 

@@ -61,7 +61,7 @@ TEST (MeterLevels, RawValuesToDecibels)
     EXPECT_GT (MeterLevels::rawToDecibels (70000), 0.0);
 
     // Beyond an int and infinity: a finite, positive level.
-    for (const auto huge :
+    for (const auto& huge :
          {juce::var (1.0e300), juce::var ((juce::int64) 1 << 40), juce::var (std::numeric_limits<double>::infinity())})
     {
         const auto level = MeterLevels::rawToDecibels (huge);

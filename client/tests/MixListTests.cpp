@@ -4,26 +4,30 @@
 
 #include "MixerPartFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "meters/MasterComponent.h"
 #include "meters/MixContentComponent.h"
 #include "meters/MixHeaderComponent.h"
-#include "meters/StripColourSchemes.h"
 #include "meters/TabAccessibilityHandler.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <tuple>
 
 namespace
 {
 namespace IDs = shared::IDs;
 using corvane::test::clickNow;
+using corvane::test::ScopedTheme;
 using corvane::test::TestDevice;
 using Rect = juce::Rectangle<int>;
 
@@ -115,8 +119,8 @@ TEST_F (MixListFixture, FacesShowNameTypeColourAndOnlyTheControlsTheMixHas)
         EXPECT_EQ (face.getTypeLabel().getText(), i == 0 ? "MIX MASTER" : "CUE MASTER");
         // The strips' colour line of that mix, shaded where it would not read.
         EXPECT_EQ (face.getMixLabel().findColour (juce::Label::textColourId),
-                   StripColourSchemes::readableOn (face.findColour (nameColours[i]),
-                                                   face.findColour (VEX::meterTimeLineBackgroundColourId)));
+                   ColourContrast::readableOn (face.findColour (nameColours[i]),
+                                               face.findColour (VEX::meterTimeLineBackgroundColourId)));
         // Mix 0, the main mix, has neither volume nor mute of its own.
         EXPECT_EQ (face.getMuteButton().getParentComponent() != nullptr, i != 0);
         EXPECT_EQ (face.getVolumeKnob().isBound(), i != 0);
@@ -132,6 +136,51 @@ TEST_F (MixListFixture, FacesShowNameTypeColourAndOnlyTheControlsTheMixHas)
     clickNow (dynamic_cast<MixHeaderComponent*> (list.getHeader (1))->getMuteButton());
     EXPECT_EQ ((int) mute[IDs::value], 1);
     EXPECT_TRUE (content (1).getMuteButton().getToggleState());
+}
+
+TEST_F (MixListFixture, ALitMuteShowsItsDiscOnEitherFaceInBothThemes)
+{
+    // The light theme lights M in white on pale faces: the disc gets a ring that stands out from
+    // the face. The dark theme's lit disc stands out by itself and keeps its plain fill.
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        SCOPED_TRACE (ScopedTheme::getName (themeId));
+        useTheme (themeId);
+        auto mix = TestDevice::findIndexed (mixer, IDs::Mix, 1);
+        MixHeaderComponent header (mix, device.getService());
+        MixContentComponent content (mix, device.getService());
+        header.setSize (385, 90);
+        content.setSize (385, 540);
+
+        const std::tuple<juce::Component&, juce::Button&, int> faces[] = {
+            {header, header.getMuteButton(), VEX::mixHeaderBackgroundColourId},
+            {content, content.getMuteButton(), VEX::meterTimeLineBackgroundColourId}};
+
+        for (const auto& [face, button, faceColourId] : faces)
+        {
+            button.setToggleState (true, juce::dontSendNotification);
+            const auto background = face.findColour (faceColourId);
+            const auto lit = button.findColour (juce::TextButton::buttonOnColourId);
+            const bool ringed = ColourContrast::ratio (lit, background) < ColourContrast::visible;
+            EXPECT_EQ (ringed, themeId == VEX::ThemeId::light);
+            EXPECT_EQ (button.isColourSpecified (VEX::outlineColourId), ringed);
+
+            // Into the disc from the left along its middle row: of the first pixels off the face
+            // (the disc's edge, its smoothed fringe included) one must stand out from the face.
+            const corvane::test::PixelProbe probe (corvane::test::OffscreenRenderer::render (face));
+            const auto bounds = button.getBounds();
+            double edge = 1.0;
+
+            for (int x = bounds.getX(), seen = 0; x < bounds.getCentreX() && seen < 3; ++x)
+                if (const auto pixel = probe.at (x, bounds.getCentreY()); pixel != background)
+                {
+                    edge = juce::jmax (edge, ColourContrast::ratio (pixel, background));
+                    ++seen;
+                }
+
+            EXPECT_GE (edge, ColourContrast::visible);
+        }
+    }
 }
 
 TEST_F (MixListFixture, ContentLayoutAt385By540)

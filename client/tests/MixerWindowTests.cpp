@@ -5,11 +5,11 @@
 
 #include "MixerPartFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "meters/MixContentComponent.h"
 #include "meters/MixHeaderComponent.h"
 #include "meters/MixerWindow.h"
-#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
@@ -147,7 +147,7 @@ TEST_F (MixerFixture, EveryCaptionReadsOnItsBackgroundInBothThemes)
 
         auto expectReadable = [] (juce::Component& component, int textId, juce::Colour background)
         {
-            EXPECT_GE (StripColourSchemes::contrastRatio (component.findColour (textId), background), 4.5)
+            EXPECT_GE (ColourContrast::ratio (component.findColour (textId), background), 4.5)
                 << component.getName() << " " << component.getTitle();
         };
         auto expectButtonReadable = [&] (juce::TextButton& button)

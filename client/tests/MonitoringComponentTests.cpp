@@ -4,10 +4,12 @@
 
 #include "MixerPartFixture.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "meters/MonitoringComponent.h"
-#include "meters/StripColourSchemes.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
 
@@ -146,7 +148,20 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     const auto darkKnob = section.getSpeakerVolume().findColour (juce::Slider::backgroundColourId);
 
     switchTheme (VEX::ThemeId::light);
-    EXPECT_EQ (section.getLogoColour(), juce::Colour (0xFF757575));
+    // The light theme's grey logo, shaded until it reads on the section's background.
+    const auto lightLogo = section.getLogoColour();
+    EXPECT_TRUE (lightLogo.getRed() == lightLogo.getGreen() && lightLogo.getGreen() == lightLogo.getBlue());
+    EXPECT_LE (lightLogo.getRed(), 0x75);
+    EXPECT_GE (ColourContrast::ratio (lightLogo, section.findColour (VEX::mixHeaderBackgroundColourId)),
+               ColourContrast::legible);
+    {
+        // As painted, by a section of its own: a picture of this one would repaint its eyes.
+        MonitoringComponent painted;
+        painted.setSize (385, 800);
+        EXPECT_GT (corvane::test::PixelProbe (corvane::test::OffscreenRenderer::render (painted))
+                       .count (painted.getLogoArea().toNearestInt(), lightLogo, 8),
+                   50);
+    }
     EXPECT_EQ (section.getSpeakerVolume().findColour (juce::Slider::backgroundColourId), juce::Colour (0xFFFFFFFF));
     EXPECT_NE (darkKnob, juce::Colour (0xFFFFFFFF));
 
@@ -171,8 +186,7 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     const auto lightEye = colourOf (section.getMicEye().getNormalImage());
     EXPECT_TRUE (lightEye.getRed() == lightEye.getGreen() && lightEye.getGreen() == lightEye.getBlue());
     EXPECT_LE (lightEye.getRed(), 0x75);
-    EXPECT_GE (StripColourSchemes::contrastRatio (lightEye, section.findColour (VEX::mixHeaderBackgroundColourId)),
-               4.5);
+    EXPECT_GE (ColourContrast::ratio (lightEye, section.findColour (VEX::mixHeaderBackgroundColourId)), 4.5);
 
     switchTheme (VEX::ThemeId::dark);
     EXPECT_EQ (section.getLogoColour(), juce::Colour (0xFFFFFFFF));

@@ -282,8 +282,10 @@ TEST_F (ProfileImportWorkflowTest, CreateSendsTheNameThePathAndMinusOneStamped)
         EXPECT_TRUE (service.stamps[i].startsWith ("v1 #"));
 
         if (i > 0)
+        {
             EXPECT_EQ (service.stamps[i].fromFirstOccurrenceOf ("#", false, false).getLargeIntValue(),
                        service.stamps[i - 1].fromFirstOccurrenceOf ("#", false, false).getLargeIntValue() + 1);
+        }
     }
 }
 

@@ -317,7 +317,9 @@ TEST_P (ProfileTileLook, ColourTableAndBadges)
         EXPECT_GE (ColourContrast::ratio (hovered, background), ColourContrast::legible);
 
         if (ColourContrast::ratio (shifted, background) >= ColourContrast::legible)
+        {
             EXPECT_EQ (hovered, shifted);
+        }
 
         tile->mouseExit (corvane::test::makeMouseEvent (*tile, {5, 5}));
         EXPECT_EQ (tile->getNameColour(), normal);
@@ -341,7 +343,7 @@ TEST_P (ProfileTileLook, ColourTableAndBadges)
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, ProfileTileLook, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
-                          [] (const auto& info) { return ScopedTheme::getName (info.param).toStdString(); });
+                          [] (const auto& theme) { return ScopedTheme::getName (theme.param).toStdString(); });
 
 TEST (ProfileSaveButton, OneSavePerClickAndTheAnimation)
 {

@@ -77,11 +77,15 @@ TEST_P (ProfilesPanelFlow, AnswersAndTheDevicesReports)
             auto* disabled = AlertAutomation::findButton (c.disabledButton);
 
             if (disabled != nullptr)
+            {
                 EXPECT_FALSE (disabled->isEnabled()) << c.disabledButton;
+            }
         }
 
         if (!answer.typed.isVoid())
+        {
             ASSERT_TRUE (AlertAutomation::typeIntoField (answer.typed.toString()));
+        }
 
         ASSERT_TRUE (corvane::test::answerDialog (answer.button)) << answer.button;
     }
@@ -205,5 +209,5 @@ INSTANTIATE_TEST_SUITE_P (
         FlowCase{
             "AddWithEditsDontSave", true, "add", {named ("far"), dontSave}, {"cmd 2 FAR", "CurProfile=3"}, 3, "FAR"},
         FlowCase{"AddWithEditsCancelled", true, "add", {named ("far"), cancel}, {}, 0, ""}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace

@@ -65,10 +65,14 @@ TEST_P (ProfilesPanelQuit, QuitsOnlyWhenTheEditsAreDealtWith)
         EXPECT_FALSE (hasQuit());
 
         if (auto* saveToNew = AlertAutomation::findButton ("SAVE TO A NEW PROFILE"))
+        {
             EXPECT_EQ (saveToNew->isEnabled(), !c.full);
+        }
 
         if (!typed.isVoid())
+        {
             ASSERT_TRUE (AlertAutomation::typeIntoField (typed.toString()));
+        }
 
         ASSERT_TRUE (corvane::test::answerDialog (button)) << button;
     }
@@ -108,5 +112,5 @@ INSTANTIATE_TEST_SUITE_P (
         QuitCase{"CancelKeepsRunning", true, 0, Answers{cancel}, true, false, "", false},
         QuitCase{"NamingCancelledKeepsRunning", true, 0, Answers{saveToNew, cancel}, true, false, "", false},
         QuitCase{"SaveToANewProfileIsOffWhileTheListIsFull", true, 0, Answers{cancel}, true, false, "", false, true}),
-    [] (const auto& info) { return std::string (info.param.name); });
+    [] (const auto& testCase) { return std::string (testCase.param.name); });
 } // namespace

@@ -186,8 +186,10 @@ TEST_F (RemotesTab, TheAlertForgetsOrUnblocksOnlyWhenAsked)
         EXPECT_EQ (addressesInFile().size(), c.removed ? 1 : 2);
 
         if (c.removed)
+        {
             EXPECT_TRUE (pumpUntil (
                 [&] { return page.approvedList.getRows().size() + page.blockedList.getRows().size() == 1; }));
+        }
     }
 }
 

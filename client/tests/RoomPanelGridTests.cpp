@@ -195,10 +195,14 @@ TEST (RoomPanelGrid, ClearButtonsShowInOneCentredRowWhileTheyHaveWork)
         EXPECT_EQ (room.getClearSoloButton().isVisible(), c.solo);
 
         if (c.mute)
+        {
             EXPECT_EQ (room.getClearMuteButton().getBounds(), c.muteBounds);
+        }
 
         if (c.solo)
+        {
             EXPECT_EQ (room.getClearSoloButton().getBounds(), c.soloBounds);
+        }
     }
 }
 } // namespace

@@ -380,7 +380,9 @@ TEST (RoomPanel, BadOutputsNeverCrashOrWrite)
         EXPECT_TRUE (outputs.isEquivalentTo (before));
 
         if (size.x > 0)
+        {
             EXPECT_TRUE (corvane::test::OffscreenRenderer::render (room).isValid());
+        }
     }
 }
 

@@ -78,10 +78,14 @@ TEST (RendererTab, RowsAndConnectionStateFollowTheRenderersTree)
             EXPECT_EQ (page.typeCombo.getBounds(), juce::Rectangle<int> (193, 195, 229, 40));
 
             if (c.target)
+            {
                 EXPECT_EQ (page.targetLabel->getY(), 282);
+            }
 
             if (c.address)
+            {
                 EXPECT_EQ (page.customAddressLabel->getY(), c.target ? 367 : 282);
+            }
         }
     }
 }

@@ -108,7 +108,9 @@ TEST (SetupPanel, TabTextColoursFollowTheTheme)
                        ColourContrast::legible);
 
             if (group == 2)
+            {
                 EXPECT_EQ (caption, VEX::white);
+            }
         }
 
         const auto profileOn = f.panel->getProfileTab().findColour (juce::TextButton::textColourOnId);
@@ -211,7 +213,9 @@ TEST (SpeakerSetup, StripLayoutFollowsWidthAndCrossover)
                    juce::Rectangle<int> (c.delayX + c.knob - 25 + 15, 291 + 98 - 25 - 8, 25, 25));
 
         if (c.crossover)
+        {
             EXPECT_EQ (page.getCrossoverKnob().getX(), c.delayX + c.knob + c.gap);
+        }
 
         EXPECT_EQ (page.getEqWindowButton().getBounds(), juce::Rectangle<int> (c.width - 38, 78, 25, 25));
     }

@@ -148,9 +148,13 @@ TEST (ClientRoundTrip, EveryItemKindAndEveryRequestCrossesTheLink)
         const auto seenBefore = client.count (r.clientEvent);
         r.send();
         if (!r.clientEvent.empty())
+        {
             EXPECT_TRUE (client.waitFor (r.clientEvent, seenBefore + 1));
+        }
         if (!r.serverEvent.empty())
+        {
             EXPECT_TRUE (running.delegate->waitFor (r.serverEvent));
+        }
     }
     for (const auto& event : client.events())
         EXPECT_EQ (event.rfind ("access error", 0), std::string::npos) << event;

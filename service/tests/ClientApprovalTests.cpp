@@ -106,7 +106,9 @@ TEST_F (ClientApprovalTest, OnlyAnExplicitAcceptOrBlockIsRemembered)
         EXPECT_EQ (ConnectionRequestsManager::getClientAprovalState (remote), stored);
 
         if (!approved)
+        {
             EXPECT_TRUE (pumpUntil ([&] { return client->isClosedByServer(); }));
+        }
     }
 
     // Accepted once: later links come in without asking.

@@ -61,7 +61,9 @@ protected:
         pair->start();
 
         if (expectConnection)
+        {
             ASSERT_TRUE (pair->waitUntilConnected());
+        }
     }
 
     void TearDown() override

@@ -248,5 +248,7 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
 
     // Without a EuCon runtime the control-surface bridge stayed off over the flagship, silently.
     if (!juce::File ("/usr/local/lib/libEuCon2.so").exists())
+    {
         EXPECT_FALSE (newestLog().joinIntoString ("\n").containsIgnoreCase ("eucon"));
+    }
 }

@@ -155,7 +155,9 @@ TEST_F (SoundIdImport, OverwriteSelectsRenamesAndCompletesAlsoForTheActiveSlotUn
         // The first report lets the data in; the save waits for the next one, which comes from
         // the device when it had two operations to report, and from here otherwise.
         if (c.deviceReports > 0)
+        {
             EXPECT_EQ (handler->getImportState(), Handler::IMPORT_DATA);
+        }
 
         if (c.deviceReports < 2)
         {

@@ -85,7 +85,9 @@ TEST (VexLookAndFeel, LabelStylesScaleWithTheParentOrTheirOwnHeight)
         EXPECT_FLOAT_EQ (font.getHeight(), withParent);
 
         if (styleName != nullptr)
+        {
             EXPECT_EQ (font.getTypefaceStyle(), styleName);
+        }
 
         parent.removeChildComponent (&label);
     }

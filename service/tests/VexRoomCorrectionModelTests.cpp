@@ -479,7 +479,9 @@ TEST_F (VexRoomCorrectionTest, AttenuationAndFailedWritesAreLogged)
 
     for (const auto& line : log.lines())
         if (line.contains ("USB Error"))
+        {
             EXPECT_TRUE (line.contains ("VexRoomCorrectionModel.cpp:")) << line;
+        }
 }
 
 TEST_F (VexRoomCorrectionTest, BypassSwitchesBecomeCurWrites)

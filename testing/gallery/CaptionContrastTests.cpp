@@ -199,9 +199,11 @@ TEST_P (CaptionContrastTest, EveryProfileNameAndBadgeIsLegible)
             << tile->getProfileName();
 
         if (juce::isPositiveAndBelow (tile->getPositionIndex(), 4))
+        {
             EXPECT_GE (test::PixelProbe::contrastRatio (tile->findColour (juce::TextButton::textColourOffId),
                                                         tile->findColour (VEX::panelBackgroundColourId)),
                        legible);
+        }
     }
 }
 

@@ -1,8 +1,7 @@
 #include "UI/VexaAlertWindow.h"
 
-VexaAlertWindow::VexaAlertWindow (const juce::String& title, const juce::String& message,
-                                  juce::Component* associatedComponent)
-    : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, associatedComponent)
+VexaAlertWindow::VexaAlertWindow (const juce::String& title, const juce::String& message, juce::Component* owner)
+    : juce::AlertWindow (title, message, juce::MessageBoxIconType::NoIcon, owner)
     , messageText (message)
 {
     setMessage (message);
@@ -12,18 +11,18 @@ VexaAlertWindow::~VexaAlertWindow() = default;
 
 juce::TextLayout VexaAlertWindow::updateAndGetTextLayout()
 {
-    auto& lookAndFeel = getLookAndFeel();
-    juce::AttributedString text;
-    text.append (getName(), lookAndFeel.getAlertWindowTitleFont());
+    auto& theme = getLookAndFeel();
+    juce::AttributedString caption;
+    caption.append (getName(), theme.getAlertWindowTitleFont());
 
     if (messageText.isNotEmpty())
-        text.append ("\n\n" + messageText, lookAndFeel.getAlertWindowMessageFont());
+        caption.append ("\n\n" + messageText, theme.getAlertWindowMessageFont());
 
-    text.setColour (findColour (juce::AlertWindow::textColourId));
-    text.setJustification (juce::Justification::centredTop);
+    caption.setColour (findColour (juce::AlertWindow::textColourId));
+    caption.setJustification (juce::Justification::centredTop);
 
     juce::TextLayout layout;
-    layout.createLayout (text, (float) juce::jmax (0, getWidth() - 100));
+    layout.createLayout (caption, (float) juce::jmax (0, getWidth() - 100));
     textAreaHeight = layout.getHeight() + 70.0f;
     return layout;
 }

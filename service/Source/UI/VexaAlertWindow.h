@@ -14,7 +14,7 @@ public:
     /** The result of an alert closed without a button. */
     static constexpr int dismissedResult = -1;
 
-    VexaAlertWindow (const juce::String& title, const juce::String& message, juce::Component* associatedComponent);
+    VexaAlertWindow (const juce::String& title, const juce::String& message, juce::Component* owner);
     ~VexaAlertWindow() override;
 
     /** Lays out title and message for the current width and stores their height + 70. */

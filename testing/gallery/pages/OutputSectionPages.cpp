@@ -44,7 +44,7 @@ private:
     Section section;
 };
 
-void setParam (TestDevice& device, const juce::ValueTree& parent, const juce::String& name, const juce::var& value)
+void setParam (const juce::ValueTree& parent, const juce::String& name, const juce::var& value)
 {
     TestDevice::findParam (parent, name).setProperty (IDs::value, value, nullptr);
 }
@@ -63,16 +63,16 @@ public:
                       DeviceTreeBuilder::Model::flagship,
                       [] (TestDevice& d)
                       {
-                          setParam (d, output (d, 0), IDs::volume, -24.0);
-                          setParam (d, output (d, 0), IDs::dim, true);
-                          setParam (d, output (d, 17), IDs::volume, -30.0);
-                          setParam (d, output (d, 18), IDs::mute, true);
+                          setParam (output (d, 0), IDs::volume, -24.0);
+                          setParam (output (d, 0), IDs::dim, true);
+                          setParam (output (d, 17), IDs::volume, -30.0);
+                          setParam (output (d, 18), IDs::mute, true);
                           auto input = d.getSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput);
-                          setParam (d, input, IDs::mono, true);
+                          setParam (input, IDs::mono, true);
                       }),
                   "flagship: DIM, mono and HP2 mute on");
         grid.add (std::make_unique<SectionSample<MasterPanel>> (DeviceTreeBuilder::Model::compact, [] (TestDevice& d)
-                                                                { setParam (d, output (d, 0), IDs::mute, true); }),
+                                                                { setParam (output (d, 0), IDs::mute, true); }),
                   "compact: no headphone output, M on");
         grid.fitToContent();
         addAndMakeVisible (grid);

@@ -171,7 +171,9 @@ TEST (DeviceTrees, FlagshipHasEverySubtreeTheClientReads)
 
     for (const auto& source : sources)
         if (source.hasType (IDs::ClockSource))
+        {
             EXPECT_EQ (paramNames (source), juce::StringArray (IDs::clockStatus, IDs::clockAvailable));
+        }
 
     // Outputs: MASTER, 16 speakers and two headphones.
     auto outputs = device.getSection (IDs::Outputs);

@@ -198,7 +198,9 @@ TEST_F (KeyCommands, ActionKeysWriteTheirParams)
     for (auto output : outputs)
         for (const auto* name : {"Mute", "Solo"})
             if (auto p = param (output, name); p.isValid())
+            {
                 EXPECT_EQ ((int) p[IDs::value], output == master ? 1 : 0) << output[IDs::name].toString() << name;
+            }
 
     // A group's SOLO key solos the whole group: SUBS (member 3) is output 4 alone.
     ASSERT_TRUE (press (3, 3, [&] { return (int) param (outputs.getChild (4), IDs::solo)[IDs::value] == 1; }));
