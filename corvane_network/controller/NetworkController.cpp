@@ -388,10 +388,26 @@ void NetworkController::connectAgainLater (juce::int64 nodeId)
     if (!started.load() || node == nullptr || node->isConnected())
         return;
 
+    // Only a peer on this machine is tried again. A peer elsewhere may ask its user to approve
+    // each attempt, and an attempt the user denied must not come back as a new question.
+    if (!isOnThisMachine (node->getTcpAddress().address))
+        return;
+
     if (const auto delay = connectRetry.schedule (nodeId); delay > 0)
         juce::Logger::writeToLog ("Connection to " + node->getTcpAddress().toString() +
                                   " was closed before the handshake; connecting again in " + juce::String (delay) +
                                   " ms");
+}
+
+bool NetworkController::isOnThisMachine (const juce::IPAddress& address)
+{
+    if (address.isNull())
+        return false;
+
+    if (!address.isIPv6 && address.address[0] == 127)
+        return true;
+
+    return juce::IPAddress::getAllAddresses (false).contains (address);
 }
 
 void NetworkController::connectAgain (juce::int64 nodeId)

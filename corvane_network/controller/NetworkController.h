@@ -123,6 +123,10 @@ public:
     /** Forwards a decision about a pending incoming connection from that host. */
     void approveConnection (const juce::String& host, bool approved);
 
+    /** True for a loopback address and for an address of one of this machine's interfaces: the
+        peers whose refused links are tried again. */
+    static bool isOnThisMachine (const juce::IPAddress& address);
+
     NodeStateManager& getNodeManager() noexcept { return nodeManager; }
     MessageClientMap& getMessageHandlers() noexcept { return messageMap; }
     NodeState getLocalNodeState() const { return localState; }

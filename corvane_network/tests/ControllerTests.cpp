@@ -383,6 +383,20 @@ TEST (ControllerLoopback, AClientTheServerRefusesConnectsAgainOnceThereIsRoom)
     EXPECT_EQ (pair.getClient().getConnectionCount(), 1);
 }
 
+TEST (ConnectRetry, OnlyPeersOnThisMachineAreTriedAgain)
+{
+    // A peer elsewhere may ask its user about every attempt, so a denied one never comes back.
+    for (const auto& [text, expected] : {std::pair<const char*, bool>{"127.0.0.1", true},
+                                         {"127.8.9.10", true},
+                                         {"0.0.0.0", false},
+                                         {"192.0.2.1", false},
+                                         {"203.0.113.77", false}})
+        EXPECT_EQ (NetworkController::isOnThisMachine (juce::IPAddress (text)), expected) << text;
+
+    for (const auto& own : juce::IPAddress::getAllAddresses (false))
+        EXPECT_TRUE (NetworkController::isOnThisMachine (own)) << own.toString();
+}
+
 TEST (ConnectRetry, PausesGrowPerNodeAndAForgottenNodesAttemptNeverRuns)
 {
     std::vector<juce::int64> attempts;
