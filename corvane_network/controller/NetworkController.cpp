@@ -148,6 +148,7 @@ void NetworkController::stop()
     closingLinks.clear();
     linkOwners.clear();
     outgoingLinks.clear();
+    connectRetry.clear();
     connectionCount = 0;
 
     udpServer->stop();
@@ -259,6 +260,7 @@ Connection* NetworkController::connectNode (const SocketAddress& address, std::o
 
 void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)
 {
+    connectRetry.forget (nodeId);
     juce::Array<int> opened;
 
     for (const auto& [connectionId, owner] : linkOwners)
@@ -293,7 +295,7 @@ void NetworkController::disconnect (int connectionId)
     if (auto* connection = getConnection (connectionId))
     {
         connection->close();
-        handleConnectionClosed (connectionId);
+        handleConnectionClosed (connectionId, false);
     }
 }
 
@@ -305,6 +307,10 @@ void NetworkController::connectionAccepted (int connectionId)
                                   juce::String (connectionId) + " not found!");
         return;
     }
+
+    // A node that connected starts from the first pause again when it is next refused.
+    if (const auto owner = linkOwners.find (connectionId); owner != linkOwners.end())
+        connectRetry.forget (owner->second);
 
     if (newConnectionAcceptedCallback)
         newConnectionAcceptedCallback (connectionId);
@@ -349,7 +355,7 @@ int NetworkController::handleConnectionAccept (Connection& connection)
     return connectionId;
 }
 
-void NetworkController::handleConnectionClosed (int connectionId)
+void NetworkController::handleConnectionClosed (int connectionId, bool closedByPeer)
 {
     if (closingLinks.contains (connectionId))
         return;
@@ -357,11 +363,66 @@ void NetworkController::handleConnectionClosed (int connectionId)
     juce::Logger::writeToLog ("NetworkController::onConnectionLost " + juce::String (connectionId));
     --connectionCount;
 
+    // The peer closed a link this side opened for a node before the node's announce came over
+    // it: the peer refused or dropped the attempt (a server closes a connection it cannot hold
+    // at once), which says nothing about later attempts.
+    const auto owner = linkOwners.find (connectionId);
+    const auto refusedNode = closedByPeer && owner != linkOwners.end() && !isAccepted (connectionId)
+                                 ? std::optional<juce::int64> (owner->second)
+                                 : std::nullopt;
+
     if (connectionLostCallback)
         connectionLostCallback (connectionId);
 
     nodeManager.connectionLost (connectionId);
     removeLinkLater (connectionId);
+
+    if (refusedNode.has_value())
+        connectAgainLater (*refusedNode);
+}
+
+void NetworkController::connectAgainLater (juce::int64 nodeId)
+{
+    auto* node = nodeManager.getNode (nodeId);
+
+    if (!started.load() || node == nullptr || node->isConnected())
+        return;
+
+    // Only a peer on this machine is tried again. A peer elsewhere may ask its user to approve
+    // each attempt, and an attempt the user denied must not come back as a new question.
+    if (!isOnThisMachine (node->getTcpAddress().address))
+        return;
+
+    if (const auto delay = connectRetry.schedule (nodeId); delay > 0)
+        juce::Logger::writeToLog ("Connection to " + node->getTcpAddress().toString() +
+                                  " was closed before the handshake; connecting again in " + juce::String (delay) +
+                                  " ms");
+}
+
+bool NetworkController::isOnThisMachine (const juce::IPAddress& address)
+{
+    if (address.isNull())
+        return false;
+
+    if (!address.isIPv6 && address.address[0] == 127)
+        return true;
+
+    return juce::IPAddress::getAllAddresses (false).contains (address);
+}
+
+void NetworkController::connectAgain (juce::int64 nodeId)
+{
+    auto* node = nodeManager.getNode (nodeId);
+
+    if (!started.load() || node == nullptr || node->isConnected())
+        return;
+
+    // An attempt still under way (a link waiting for the peer's approval) is left to finish.
+    for (const auto& [connectionId, owner] : linkOwners)
+        if (owner == nodeId)
+            return;
+
+    node->connect();
 }
 
 void NetworkController::removeLinkLater (int connectionId)

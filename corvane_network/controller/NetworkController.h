@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/ConnectRetry.h"
 #include "controller/DatagramGate.h"
 #include "controller/LinkGate.h"
 #include "core/MessageClientMap.h"
@@ -34,7 +35,9 @@ namespace corvane::network
     pass MessageAdmission before any handler sees them. An incoming link whose peer has not
     announced itself within the configuration's announceTimeoutMs is closed; in the ControlClient
     role, where nothing of the system connects to the listener, at most maxClientIncomingLinks
-    incoming links are open at once. */
+    incoming links are open at once. A link opened for a node that the peer closes before the
+    handshake (a refused connection) is opened again after a pause that grows with each refusal
+    (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. */
 class NetworkController : public ConnectionManager
 {
 public:
@@ -120,6 +123,10 @@ public:
     /** Forwards a decision about a pending incoming connection from that host. */
     void approveConnection (const juce::String& host, bool approved);
 
+    /** True for a loopback address and for an address of one of this machine's interfaces: the
+        peers whose refused links are tried again. */
+    static bool isOnThisMachine (const juce::IPAddress& address);
+
     NodeStateManager& getNodeManager() noexcept { return nodeManager; }
     MessageClientMap& getMessageHandlers() noexcept { return messageMap; }
     NodeState getLocalNodeState() const { return localState; }
@@ -146,7 +153,9 @@ private:
     int bufferSizeFor (MessageSendScheme scheme) const noexcept;
     Connection* connectNode (const SocketAddress& address, std::optional<juce::int64> owner);
     int handleConnectionAccept (Connection& connection);
-    void handleConnectionClosed (int connectionId);
+    void handleConnectionClosed (int connectionId, bool closedByPeer = true);
+    void connectAgainLater (juce::int64 nodeId);
+    void connectAgain (juce::int64 nodeId);
     void removeLinkLater (int connectionId);
     void closeLinkUnlessAnnounced (int connectionId);
     void closeLinksOpenedFor (juce::int64 nodeId);
@@ -171,6 +180,7 @@ private:
     std::function<void (int)> newConnectionAcceptedCallback;
     NodeStateManager nodeManager;
     int connectionCount = 0;
+    ConnectRetry connectRetry{[this] (juce::int64 nodeId) { connectAgain (nodeId); }};
 
     std::map<int, juce::int64> linkOwners; ///< outgoing link id -> node whose map receives its messages
     juce::SortedSet<int> outgoingLinks;    ///< links this side opened (no announce deadline)

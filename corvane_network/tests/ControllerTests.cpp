@@ -342,6 +342,95 @@ TEST (ControllerLoopback, PendingApprovalHoldsTheClientUntilTheUserAccepts)
     EXPECT_EQ (pair.getServer().getNumConnections(), links);
 }
 
+TEST (ControllerLoopback, AClientTheServerRefusesConnectsAgainOnceThereIsRoom)
+{
+    // The first socket waits for a decision and the next ones from its host join it, filling
+    // the server's places for the host; the client's link is then closed at once. Sockets asked
+    // about later are accepted.
+    constexpr auto places = InterprocessConnectionServer::maxPendingPerHost;
+    int asked = 0;
+    ControllerPair::Options options;
+    options.autoConnect = false;
+    options.approval = [&asked] (juce::StreamingSocket*)
+    { return ++asked == 1 ? InterprocessConnectionServer::PENDING : InterprocessConnectionServer::ACCEPT; };
+    ControllerPair pair (options);
+    pair.start();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.serverNodeOnClient() != nullptr; }));
+
+    std::vector<std::unique_ptr<juce::StreamingSocket>> waiting;
+
+    for (int i = 0; i < places; ++i)
+    {
+        waiting.push_back (std::make_unique<juce::StreamingSocket>());
+        ASSERT_TRUE (waiting.back()->connect ("127.0.0.1", pair.getServer().getTcpPort(), 5000));
+    }
+
+    // The listener takes sockets in the order they connected, so these are held before the
+    // client's link arrives.
+    ASSERT_TRUE (pumpUntil ([&] { return asked == 1; }));
+
+    std::vector<int> lost;
+    pair.getClient().connectionLostCallback = [&lost] (int id) { lost.push_back (id); };
+    pair.serverNodeOnClient()->connect();
+    ASSERT_TRUE (pumpUntil ([&] { return !lost.empty(); })) << "the server refuses the client's link";
+    EXPECT_EQ (asked, 1);
+    EXPECT_FALSE (pair.serverNodeOnClient()->isConnected());
+
+    // Room again: the client comes back by itself, its first attempt refused for good.
+    pair.getServer().approveConnection ("127.0.0.1", false);
+    EXPECT_TRUE (pair.waitUntilConnected (30000));
+    EXPECT_EQ (asked, 2);
+    EXPECT_EQ (pair.getClient().getConnectionCount(), 1);
+}
+
+TEST (ConnectRetry, OnlyPeersOnThisMachineAreTriedAgain)
+{
+    // A peer elsewhere may ask its user about every attempt, so a denied one never comes back.
+    for (const auto& [text, expected] : {std::pair<const char*, bool>{"127.0.0.1", true},
+                                         {"127.8.9.10", true},
+                                         {"0.0.0.0", false},
+                                         {"192.0.2.1", false},
+                                         {"203.0.113.77", false}})
+        EXPECT_EQ (NetworkController::isOnThisMachine (juce::IPAddress (text)), expected) << text;
+
+    for (const auto& own : juce::IPAddress::getAllAddresses (false))
+        EXPECT_TRUE (NetworkController::isOnThisMachine (own)) << own.toString();
+}
+
+TEST (ConnectRetry, PausesGrowPerNodeAndAForgottenNodesAttemptNeverRuns)
+{
+    std::vector<juce::int64> attempts;
+    ConnectRetry retry ([&attempts] (juce::int64 id) { attempts.push_back (id); });
+
+    EXPECT_EQ (retry.schedule (7), ConnectRetry::firstDelayMs);
+    EXPECT_EQ (retry.schedule (7), 0) << "one attempt at a time per node";
+    ASSERT_TRUE (pumpUntil ([&] { return !attempts.empty(); }));
+    EXPECT_FALSE (retry.isScheduled (7));
+
+    // The next pause of node 7 is longer; forgetting the node drops its attempt and its pause.
+    EXPECT_EQ (retry.schedule (7), 2 * ConnectRetry::firstDelayMs);
+    EXPECT_EQ (retry.schedule (9), ConnectRetry::firstDelayMs);
+    retry.forget (7);
+    pumpFor (3 * ConnectRetry::firstDelayMs);
+    EXPECT_EQ (attempts, (std::vector<juce::int64>{7, 9}));
+    EXPECT_EQ (retry.schedule (7), ConnectRetry::firstDelayMs);
+}
+
+TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgain)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+
+    // The server drops the client's accepted link: the node stays known and unconnected.
+    pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
+    ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("lost " + juce::String (pair.getServerId())); }));
+
+    pumpFor (2 * ConnectRetry::firstDelayMs + 500);
+    EXPECT_FALSE (pair.serverNodeOnClient()->isConnected());
+    EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
+}
+
 TEST (ControllerZeroconf, PairFindsEachOtherThroughTheLoopbackDaemon)
 {
     const auto reason = corvane::test::zeroconfUnavailableReason();

@@ -31,9 +31,9 @@ BenchClients::BenchClients (int count, pid_t servicePid, int numDevices)
     if (problem.isNotEmpty())
         return;
 
-    // The service holds at most a few unanswered connections from one host and refuses the next,
-    // and a refused client does not come back: the clients start a few at a time, each group
-    // once the one before it has its trees.
+    // The service holds at most a few unanswered connections from one host and refuses the next;
+    // a refused client comes back only after a pause, which would end up in the figures: the
+    // clients start a few at a time, each group once the one before it has its trees.
     constexpr auto atOnce = (int) corvane::network::InterprocessConnectionServer::maxPendingPerHost;
     ready = true;
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+#include <functional>
+#include <map>
+
+namespace corvane::network
+{
+/** Schedules another connection attempt for nodes whose link the peer closed before the
+    handshake (a server that refuses a connection accepts the socket and closes it at once).
+    The pause starts at firstDelayMs and doubles with each attempt of the node up to maxDelayMs;
+    forgetting a node (it connected, or it went) drops its scheduled attempt and starts its next
+    pause from the beginning. Message thread only. */
+class ConnectRetry
+{
+public:
+    static constexpr int firstDelayMs = 1000;
+    static constexpr int maxDelayMs = 30000;
+
+    /** Makes one attempt to connect to the node with that id. */
+    using AttemptFunction = std::function<void (juce::int64 nodeId)>;
+
+    explicit ConnectRetry (AttemptFunction attempt);
+
+    /** Schedules an attempt for the node after its current pause; returns that pause, or 0 when
+        an attempt is already scheduled (nothing more is scheduled then). */
+    int schedule (juce::int64 nodeId);
+
+    /** Drops the node's scheduled attempt and resets its pause. */
+    void forget (juce::int64 nodeId);
+
+    /** Forgets every node. */
+    void clear();
+
+    /** Whether an attempt is scheduled for the node. */
+    bool isScheduled (juce::int64 nodeId) const;
+
+private:
+    struct Entry
+    {
+        int nextDelayMs = firstDelayMs;
+        juce::uint32 scheduledAttempt = 0; ///< 0: none scheduled
+    };
+
+    void fire (juce::int64 nodeId, juce::uint32 attempt);
+
+    AttemptFunction attemptFunction;
+    std::map<juce::int64, Entry> entries;
+    juce::uint32 lastAttempt = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ConnectRetry)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ConnectRetry)
+};
+} // namespace corvane::network
