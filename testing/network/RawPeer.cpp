@@ -4,7 +4,12 @@
 #include "nodes/AnnounceMessage.h"
 #include "transport/PeerFrame.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
+#include <fstream>
+#include <linux/sockios.h>
+#include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace corvane::test
@@ -43,6 +48,50 @@ juce::MemoryBlock RawPeer::announceFrame (juce::int64 nodeId, corvane::network::
     const auto payload = corvane::network::NetworkController::serialise (
         [&message] (corvane::network::NetworkStream& stream) { message.serialise (stream); }, 65000);
     return corvane::network::PeerFrame::encode (payload);
+}
+
+bool RawPeer::isAllReadByPeer() const
+{
+    const auto descriptor = socket.getRawSocketHandle();
+    int unacknowledged = 0;
+
+    if (::ioctl (descriptor, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged > 0)
+        return false;
+
+    sockaddr_in own{}, other{};
+    socklen_t ownLength = sizeof (own), otherLength = sizeof (other);
+
+    if (::getsockname (descriptor, reinterpret_cast<sockaddr*> (&own), &ownLength) != 0 ||
+        ::getpeername (descriptor, reinterpret_cast<sockaddr*> (&other), &otherLength) != 0)
+        return false;
+
+    // The other end's row: its local port is the one this socket connected to, its remote port
+    // this socket's own. Columns: "sl local_address rem_address st tx_queue:rx_queue ...",
+    // addresses as hexadecimal "address:port".
+    const auto portOf = [] (const juce::String& address)
+    { return address.fromLastOccurrenceOf (":", false, false).getHexValue32(); };
+
+    for (const auto* table : {"/proc/net/tcp", "/proc/net/tcp6"})
+    {
+        // Read as a stream: the kernel's tables have no size for a file-length read to go by.
+        std::ifstream rows (table);
+
+        for (std::string row; std::getline (rows, row);)
+        {
+            auto columns = juce::StringArray::fromTokens (juce::String (row), " ", {});
+            columns.removeEmptyStrings();
+
+            // Only an open row (established, or closing on its side): an old row of the same
+            // ports may linger in TIME_WAIT.
+            if (columns.size() < 5 || portOf (columns[1]) != ntohs (other.sin_port) ||
+                portOf (columns[2]) != ntohs (own.sin_port) || (columns[3] != "01" && columns[3] != "08"))
+                continue;
+
+            return columns[4].fromFirstOccurrenceOf (":", false, false).getHexValue32() == 0;
+        }
+    }
+
+    return true;
 }
 
 bool RawPeer::isClosedByPeer()

@@ -27,6 +27,11 @@ public:
     static juce::MemoryBlock announceFrame (juce::int64 nodeId, corvane::network::NodeType type,
                                             const juce::String& name = "raw peer", int discoveryPort = 0);
 
+    /** Whether the program at the other end has read every byte sent so far: none waits in
+        this socket's send queue nor in the other end's receive queue (the kernel's table of
+        TCP sockets, so Linux only). True when the other end's socket is gone. */
+    bool isAllReadByPeer() const;
+
     /** Whether the other side has closed the link (reads and drops what is waiting). */
     bool isClosedByPeer();
 

@@ -1,5 +1,7 @@
 #include "DeviceScenario.h"
 
+#include "controller/NetworkController.h"
+#include "messages/MeterDataMessage.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 
@@ -77,5 +79,50 @@ bool DeviceScenario::waitForMeterFrames (const ServiceClient& client, int key, s
 {
     const auto wanted = meterFrameCount (client, key) + count;
     return pumpUntil ([&] { return meterFrameCount (client, key) >= wanted; }, generousWaitMs);
+}
+
+bool DeviceScenario::waitForFreshLevels (const ServiceClient& client, const juce::String& uid,
+                                         const juce::String& memory)
+{
+    static int round = 0;
+    ++round;
+
+    const auto firstGroup =
+        client.getDevice (uid).getChildWithName (shared::IDs::Meters).getChildWithProperty (shared::IDs::key, 0);
+    juce::Array<juce::var> levels;
+
+    for (int i = 0; i < (int) firstGroup[shared::IDs::count]; ++i)
+        levels.add (1 + (round * 61 + i) % 60000);
+
+    if (levels.isEmpty() || !command ("meters " + memory + " " + juce::JSON::toString (juce::var (levels), true)).ok)
+        return false;
+
+    const auto key = deviceKey (client, uid);
+    const juce::var expected (levels);
+
+    return pumpUntil (
+        [&]
+        {
+            const auto frames = meterFrames (client, key);
+            return std::any_of (frames.rbegin(), frames.rend(),
+                                [&] (const ReceivedMessage& frame)
+                                { return !frame.meterGroups.empty() && frame.meterGroups[0] == expected; });
+        },
+        generousWaitMs);
+}
+
+bool DeviceScenario::passOwnFrame (ServiceClient& client)
+{
+    auto& controller = client.getController();
+    const auto before = meterFrameCount (client, ownFrameKey);
+
+    shared::messages::MeterDataMessage<107> frame;
+    frame.nodeUid = client.getServiceNodeId();
+    frame.deviceKey = ownFrameKey;
+    frame.peerAddress = "127.0.0.1";
+    controller.sendMessage (frame, corvane::network::NetworkController::DatagramToAddress,
+                            controller.getDiscoveryPort());
+
+    return pumpUntil ([&] { return meterFrameCount (client, ownFrameKey) > before; }, generousWaitMs);
 }
 } // namespace corvane::test

@@ -38,5 +38,22 @@ protected:
     /** Pumps until the client has received `count` more meter frames of the device with that key
         than now. */
     static bool waitForMeterFrames (const ServiceClient& client, int key, size_t count);
+
+    /** Sets levels that no frame carried before in the memory the first meter group of a USB
+        Audio Class device is read from (`memory`: "<locationHex> <unit> <memoryOffset>" as the
+        host's `meters` takes it), then pumps until a frame of that device at the client carries
+        them. That frame was read and sent after the call began, and the service sends every
+        frame from one datagram socket in order: every frame it sent before has arrived by then.
+        False when none came within the generous bound. */
+    bool waitForFreshLevels (const ServiceClient& client, const juce::String& uid, const juce::String& memory);
+
+    /** The device key of the frames a client sends itself (passOwnFrame); no device has it. */
+    static constexpr int ownFrameKey = -1000;
+
+    /** Sends the client a meter frame from its own datagram socket to its datagram port and
+        pumps until it has arrived: a known point for the frames the service sent the client
+        before the call, which loopback delivers in the order they were sent. False when it did
+        not arrive within the generous bound. */
+    static bool passOwnFrame (ServiceClient& client);
 };
 } // namespace corvane::test

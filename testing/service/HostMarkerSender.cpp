@@ -5,6 +5,7 @@
 #include "host/HostMarker.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
+#include "transport/PeerFrame.h"
 
 namespace corvane::test
 {
@@ -50,5 +51,16 @@ bool HostMarkerSender::passThroughService (corvane::network::NetworkController& 
         return false;
 
     return passThroughService (client, mirrors, (juce::int64) connected.getChild (0)[shared::IDs::uid]);
+}
+
+juce::MemoryBlock HostMarkerSender::frame (const juce::String& text)
+{
+    HostMarker::Message marker;
+    marker.version = 1;
+    marker.text = text;
+    const auto payload = corvane::network::NetworkController::serialise (
+        [&marker] (corvane::network::NetworkStream& stream) { marker.serialise (stream); },
+        corvane::network::NetworkController::initialSerialisationSize);
+    return corvane::network::PeerFrame::encode (payload);
 }
 } // namespace corvane::test

@@ -31,5 +31,10 @@ public:
     /** The same through the only service node the client is connected to; false when it is
         connected to none or to several. */
     static bool passThroughService (corvane::network::NetworkController& client, shared::NetworkDeviceClient& mirrors);
+
+    /** The whole link frame of a marker with that text, for a peer that writes its link itself:
+        once every client's mirror holds the text, the service has handled everything the peer
+        sent before it. */
+    static juce::MemoryBlock frame (const juce::String& text);
 };
 } // namespace corvane::test

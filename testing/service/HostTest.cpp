@@ -1,5 +1,6 @@
 #include "HostTest.h"
 
+#include "host/HostMarker.h"
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 
@@ -57,6 +58,29 @@ std::unique_ptr<ServiceClient> HostTest::connectClient (const juce::String& name
     auto client = std::make_unique<ServiceClient> (name, host->getProcess().getPid());
     EXPECT_TRUE (client->waitForTree()) << name << " got no tree";
     return client;
+}
+
+bool HostTest::passMarkers (std::initializer_list<ServiceClient*> clients)
+{
+    if (clients.size() == 0)
+        return true;
+
+    for (auto* client : clients)
+        if (!client->passMarkerThroughService())
+            return false;
+
+    const auto last = (*std::prev (clients.end()))->getServiceTree()[HostMarker::property];
+
+    return pumpUntil (
+        [&]
+        {
+            for (auto* client : clients)
+                if (client->getServiceTree()[HostMarker::property] != last)
+                    return false;
+
+            return true;
+        },
+        generousWaitMs);
 }
 
 bool HostTest::waitForDevices (std::initializer_list<ServiceClient*> clients, int count)

@@ -33,6 +33,12 @@ protected:
     /** A client of the host's service, connected and holding the whole tree. */
     std::unique_ptr<ServiceClient> connectClient (const juce::String& name = "Test client");
 
+    /** Passes a marker through the host's service from each client in turn, then pumps until
+        every client's mirror holds the last one (HostMarker): a known point after which nothing
+        that the clients sent before, nor anything the service did about it, is still on its way.
+        False when a marker did not come back within the generous bound. */
+    static bool passMarkers (std::initializer_list<ServiceClient*> clients);
+
     /** Pumps until every client's mirror holds `count` devices. */
     static bool waitForDevices (std::initializer_list<ServiceClient*> clients, int count);
 

@@ -1,15 +1,19 @@
 #include "ServiceClient.h"
 
+#include "HostMarkerSender.h"
 #include "MonotonicClock.h"
 #include "controller/NetworkController.h"
 #include "core/Node.h"
 #include "devices/NetworkDeviceClient.h"
+#include "host/HostMarker.h"
 #include "messages/CommandMessage.h"
 #include "messages/MeterDataMessage.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
 #include "sync/ServerNodeWithDevices.h"
 #include "testing/MessagePump.h"
+
+#include <algorithm>
 
 namespace corvane::test
 {
@@ -30,6 +34,12 @@ ReceivedMessage meterFrame (const Meters& message)
     frame.deviceKey = message.deviceKey;
     frame.meterGroups = message.values;
     return frame;
+}
+
+/** Whether a record sets the host's marker on the service's `Node` (the root of the mirror). */
+bool isHostMarker (const ChangeRecord& record)
+{
+    return record.path.isEmpty() && record.property == HostMarker::property;
 }
 } // namespace
 
@@ -173,7 +183,16 @@ void ServiceClient::recordAndConnect (juce::int64 nodeId)
             changes.stampUs = monotonicMicroseconds();
             changes.size = message.data.getSize();
             changes.records = ChangeRecord::readAll (message.data.getData(), message.data.getSize(), &changes.complete);
-            received.push_back (std::move (changes));
+
+            // The answers to the test's own markers are not the service's doing: a change blob
+            // that holds nothing else is left out of the record.
+            const auto hadRecords = !changes.records.empty();
+            const auto markers = std::remove_if (changes.records.begin(), changes.records.end(), isHostMarker);
+            const auto onlyMarkers = hadRecords && markers == changes.records.begin() && changes.complete;
+            changes.records.erase (markers, changes.records.end());
+
+            if (!onlyMarkers)
+                received.push_back (std::move (changes));
 
             if (auto* target = synchroniser())
                 target->applyChanges (message.data);
@@ -257,6 +276,11 @@ std::vector<ReceivedMessage> ServiceClient::receivedOfType (int type) const
             found.push_back (message);
 
     return found;
+}
+
+bool ServiceClient::passMarkerThroughService()
+{
+    return serviceChosen && HostMarkerSender::passThroughService (*controller, *deviceClient, serviceId);
 }
 
 bool ServiceClient::sendCommand (int commandId, int deviceKey, const juce::var& value)

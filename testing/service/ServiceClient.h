@@ -75,7 +75,14 @@ public:
     /** Sends a command (106) to the service over the link; false when there is no link. */
     bool sendCommand (int commandId, int deviceKey, const juce::var& value);
 
-    /** Everything received so far, in order of arrival. */
+    /** Passes a marker through the test host's service and back over the link
+        (HostMarkerSender): then the service has handled everything this client sent before, and
+        the mirror holds every change the service made before. False without a link, or when the
+        answer does not come within the generous bound. */
+    bool passMarkerThroughService();
+
+    /** Everything received so far, in order of arrival; change blobs without the records of
+        the host's markers (HostMarker), and none that held only those. */
     const std::vector<ReceivedMessage>& getReceived() const noexcept { return received; }
 
     /** What was received of one message type, in order. */

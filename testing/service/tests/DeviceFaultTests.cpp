@@ -56,10 +56,14 @@ TEST_F (DeviceFault, ACompactDeviceWhoseVendorRequestFailsIsStoppedAloneAndStays
     ASSERT_TRUE (log.waitForLineContaining ("Exception caught from Corvane VEXA Mini device: "));
     ASSERT_TRUE (log.waitForLine ("Vexa Mini Stopping"));
 
-    // No longer polled: neither its change queue (request 3) nor its meters (request 4).
-    pumpFor (300);
+    // No longer polled: neither its change queue (request 3) nor its meters (request 4). It was
+    // stopped in the tick whose failure the line reports, which ended before the host took the
+    // clear. All devices' pollers tick by one clock at one period: the flagship's frames with
+    // fresh levels, the second set once the first had come, are at least nine poller periods
+    // apart (it sends on every ninth), in which the compact poller would have read both.
     command ("journal-clear 205");
-    pumpFor (1000);
+    ASSERT_TRUE (waitForFreshLevels (*client, flagshipUid, "1100000 14 0"));
+    ASSERT_TRUE (waitForFreshLevels (*client, flagshipUid, "1100000 14 0"));
     EXPECT_EQ (journalCount ("205", "request=3"), 0);
     EXPECT_EQ (journalCount ("205", "request=4"), 0);
     EXPECT_EQ (publishedCount(), 2);

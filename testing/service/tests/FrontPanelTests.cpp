@@ -123,7 +123,9 @@ TEST_F (FrontPanel, AChangeAtTheDeviceReachesEveryClientAndIsNotWrittenBack)
                        generousWaitMs));
         EXPECT_EQ ((double) volumeAtA[IDs::value], -20.0);
         EXPECT_EQ ((double) volumeAtB[IDs::value], -20.0);
-        pumpFor (500); // room for a write-back, which must not come
+        // A write-back would come from the service's handling of the change or of a client's
+        // echo of it: both are done once a marker from each client has come back.
+        ASSERT_TRUE (passMarkers ({a.get(), b.get()}));
         EXPECT_EQ (writes (family).size(), 0) << juce::JSON::toString (writes (family), true);
     }
 }

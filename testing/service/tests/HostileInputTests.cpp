@@ -13,6 +13,8 @@
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/network/RawPeer.h"
+#include "testing/service/HostMarkerSender.h"
+#include "testing/service/host/HostMarker.h"
 #include "transport/PeerFrame.h"
 
 #include <iostream>
@@ -144,7 +146,10 @@ TEST_F (HostileInput, ChangesAndCommandsByDatagramChangeNothing)
     const auto log = sandbox.getLog();
     ASSERT_TRUE (log.waitForLineContaining ("Dropped datagram message of type 105"));
     ASSERT_TRUE (log.waitForLineContaining ("Dropped datagram message of type 106"));
-    pumpFor (300); // longer than a change batch
+
+    // Had either gone on from the gate, it would be handled before the marker that comes now,
+    // and its effect would be in the mirror when the marker is.
+    ASSERT_TRUE (client->passMarkerThroughService());
 
     EXPECT_TRUE (isRunning()) << "a datagram 11 \"Quit\" ended the service";
     EXPECT_EQ (journalCount ("1100000", "get=0"), 0) << "a datagram change reached the device";
@@ -267,7 +272,7 @@ TEST_F (HostileInput, BrokenOversizedAndTrickledFramesLeaveTheServiceRunningAndI
             for (size_t i = 0; i < each.bytes.getSize(); ++i)
             {
                 ASSERT_TRUE (peer.send (bytes + i, 1));
-                pumpFor (10);
+                ASSERT_TRUE (pumpUntil ([&] { return peer.isAllReadByPeer(); }, generousWaitMs)) << i;
             }
         }
         else
@@ -276,9 +281,19 @@ TEST_F (HostileInput, BrokenOversizedAndTrickledFramesLeaveTheServiceRunningAndI
         }
 
         if (each.closes)
+        {
             EXPECT_TRUE (pumpUntil ([&] { return peer.isClosedByPeer(); }, generousWaitMs));
+        }
         else
-            pumpFor (300);
+        {
+            // A marker behind the bytes on the same link: once the client has its answer, the
+            // service has handled them.
+            const auto marker = juce::String ("hostile peer ") + each.what;
+            const auto frame = HostMarkerSender::frame (marker);
+            ASSERT_TRUE (peer.send (frame.getData(), frame.getSize()));
+            EXPECT_TRUE (pumpUntil (
+                [&] { return client->getServiceTree()[HostMarker::property] == juce::var (marker); }, generousWaitMs));
+        }
 
         ASSERT_TRUE (isRunning());
     }
@@ -311,10 +326,11 @@ TEST_F (HostileInput, AClientThatStopsReadingIsClosedWhileTheOthersKeepReceiving
     const auto hasClosedIt = [&] { return !log.linesContaining ("the peer does not take what is sent").isEmpty(); };
     auto mute = muteIn (client->getServiceTree());
 
+    // Each edit is its own batch: the next goes once the service has sent on the last one.
     while (!hasClosedIt() && juce::Time::getMillisecondCounterHiRes() - stalledSince < generousWaitMs * 2)
     {
         mute.setProperty (IDs::value, 1 - (int) mute[IDs::value], nullptr);
-        pumpFor (60);
+        ASSERT_TRUE (client->passMarkerThroughService());
     }
 
     ASSERT_TRUE (hasClosedIt()) << "the service kept a client that reads nothing";

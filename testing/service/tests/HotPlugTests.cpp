@@ -98,7 +98,7 @@ TEST_F (HotPlug, EachArrivalAndRemovalReachesEveryClientAsOneRecord)
     clearReceived();
     ASSERT_TRUE (a->sendCommand (10, removedKey, juce::Array<juce::var>{1}));
     ASSERT_TRUE (a->sendCommand (0, removedKey, juce::Array<juce::var>{"x"}));
-    pumpFor (1000);
+    ASSERT_TRUE (passMarkers ({a.get(), b.get()})); // the commands handled, whatever they changed sent
     EXPECT_TRUE (a->receivedOfType (105).empty());
     EXPECT_TRUE (b->receivedOfType (105).empty());
     EXPECT_EQ (publishedCount(), 0);
@@ -125,7 +125,11 @@ TEST_F (HotPlug, ADeviceReplugedAtTheSamePortIsPublishedOnce)
     ASSERT_TRUE (waitForDevices ({a.get(), b.get()}, 0));
     ASSERT_TRUE (plugAndWaitForPublication ("plug flagship e 114 1100000"));
     ASSERT_TRUE (waitForDevices ({a.get(), b.get()}, 1));
-    pumpFor (500);
+
+    // A second publication would need an arrival still queued; with none, a marker from each
+    // client brings every change the service made before to both.
+    ASSERT_TRUE (pumpUntil ([&] { return host->send ("pending").payload == "0"; }, generousWaitMs));
+    ASSERT_TRUE (passMarkers ({a.get(), b.get()}));
 
     for (auto* client : {a.get(), b.get()})
     {

@@ -20,6 +20,9 @@ using namespace shared;
 const juce::String flagshipUid (0x1100000), daxUid (0x1200000), compactUid (0x205);
 const juce::StringArray allThree{"plug flagship e 114 1100000", "plug dax 6 100 1200000", "plug compact 13 100 205"};
 
+/** Where the Dax's first meter group is read from: its mixer unit's memory at offset 0. */
+const juce::String daxFirstGroupMemory ("1200000 50 0");
+
 /** Levels the tests set, recognisable in a frame. */
 juce::Array<juce::var> levels (int count, int first)
 {
@@ -54,11 +57,12 @@ protected:
         return groups;
     }
 
-    /** Pumps for a while after something that ends a device's meters, then counts its frames. */
+    /** After something that ended a device's meters, counts its frames once those sent before
+        have arrived: the Dax's frames with fresh levels, sent later from the same socket, come
+        behind them. */
     size_t settledFrameCount (const ServiceClient& client, int key)
     {
-        // Datagrams already sent may still be on their way.
-        pumpFor (500);
+        EXPECT_TRUE (waitForFreshLevels (client, daxUid, daxFirstGroupMemory));
         return meterFrameCount (client, key);
     }
 };
@@ -177,20 +181,28 @@ TEST_F (MeterDelivery, TheDevicesAreReadWithNoClientAndAClientThatLeftGetsNoMore
 
     // The client closes its link but keeps its datagram port open: the service, with no client
     // left, sends it nothing while it goes on reading the devices.
+    const auto log = sandbox.getLog();
+    const auto lossesBefore = log.linesContaining ("NetworkController::onConnectionLost").size();
     auto* service = client->getController().getNodeManager().getNode (client->getServiceNodeId());
     ASSERT_NE (service, nullptr);
     service->disconnect();
     ASSERT_TRUE (pumpUntil ([&] { return !client->isConnected(); }, generousWaitMs));
 
-    // Frames already on their way when the link closed may still arrive; then none.
-    pumpFor (300);
+    // Frames already on their way when the service let the link go may still arrive; then
+    // none. The service logs the loss before it forgets the client's datagram address.
+    ASSERT_TRUE (log.waitForLineContaining ("NetworkController::onConnectionLost", lossesBefore + 1));
+    ASSERT_TRUE (passOwnFrame (*client));
     const auto received = client->getReceived().size();
+
+    // The meters are read after the loss (each read is followed by its send), and what a send
+    // to the client would have brought has arrived once the client's own frame has.
     command ("journal-clear 1100000");
     command ("journal-clear 205");
-    pumpFor (1500);
-    EXPECT_GT (journalCount ("1100000", "request=3"), 0);
-    EXPECT_GT (journalCount ("205", "request=4"), 0);
-    EXPECT_EQ (client->getReceived().size(), received) << "meters kept coming without a connected client";
+    EXPECT_TRUE (pumpUntil ([&] { return journalCount ("1100000", "request=3") > 0; }, generousWaitMs));
+    EXPECT_TRUE (pumpUntil ([&] { return journalCount ("205", "request=4") > 0; }, generousWaitMs));
+    ASSERT_TRUE (passOwnFrame (*client));
+    EXPECT_EQ (client->getReceived().size(), received + 1) << "meters kept coming without a connected client";
+    EXPECT_EQ (client->getReceived().back().deviceKey, ownFrameKey);
 }
 
 TEST_F (MeterDelivery, NothingMoreComesForAnUnpluggedDeviceOrAStoppedCompactDevice)

@@ -99,9 +99,13 @@ TEST_F (RemoteClientApproval, AnAcceptedClientIsRememberedWithItsNameAndWhetherI
     client.reset();
     EXPECT_TRUE (pumpUntil ([&] { return !(bool) recordOf()[IDs::connected]; }, generousWaitMs));
 
-    // Known now: let in without asking.
+    // Known now: let in without asking. The service decides when the link comes: a link it
+    // asks the user about is not connected before the answer, so once this one is, no alert
+    // was queued for it.
     auto again = knock();
-    pumpFor (500);
+    announce (*again, "Studio laptop");
+    ASSERT_TRUE (pumpUntil ([&] { return (bool) recordOf()[IDs::connected]; }, generousWaitMs))
+        << sandbox.readStateFile().toXmlString();
     EXPECT_FALSE (alertShows());
     EXPECT_FALSE (again->isClosedByServer());
 }

@@ -16,7 +16,9 @@ TEST_F (TwoClients, AnEditReachesTheDeviceOnceAndComesBackToBothInOneBatch)
 
     ASSERT_TRUE (waitForVolumeAtBoth (-20.0));
     ASSERT_TRUE (pumpUntil ([&] { return setCurRequests().size() >= 1; }, generousWaitMs));
-    pumpFor (500); // room for a second request or record, which must not come
+    // A second request or record would come from a client's echo of the batch: none is on its
+    // way once a marker from each client has come back.
+    ASSERT_TRUE (passMarkers ({a.get(), b.get()}));
 
     const auto requests = setCurRequests();
     ASSERT_EQ (requests.size(), 1) << juce::JSON::toString (requests, true);
@@ -46,7 +48,7 @@ TEST_F (TwoClients, TwoEditsWithinOneBatchTravelAsOneRecordWithTheLaterValue)
     volumeAtA.setProperty (IDs::value, -12.0, nullptr);
 
     ASSERT_TRUE (waitForVolumeAtBoth (-12.0));
-    pumpFor (500);
+    ASSERT_TRUE (passMarkers ({a.get(), b.get()}));
 
     const auto requests = setCurRequests();
     ASSERT_EQ (requests.size(), 1) << juce::JSON::toString (requests, true);

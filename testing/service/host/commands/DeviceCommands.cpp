@@ -5,6 +5,8 @@
 //                          compact device is the same one enumerated again (journal and values kept)
 //   devices      -> [{"family", "location" (hex), "uid", "productId", "releaseNumber", "published",
 //                    and for UAC devices "opens": how often the service has opened it}]
+//   pending      -> the number of arrived devices the service has still to open (0 once every
+//                   arrival is published or given up)
 
 #include "Device/USB/Common/UsbDeviceManager.h"
 #include "HostCommandTable.h"
@@ -63,5 +65,13 @@ const HostCommandTable::Registration devices{
 
          return HostReply::json (list);
      }}};
+
+HostReply pendingOpens (HostContext& context, const HostArguments&)
+{
+    const auto count = context.deviceManager != nullptr ? context.deviceManager->getPendingCount() : 0;
+    return HostReply::ok (juce::String ((juce::int64) count));
+}
+
+const HostCommandTable::Registration pending{{"pending", "", 0, 0, pendingOpens}};
 } // namespace
 } // namespace corvane::test

@@ -180,6 +180,7 @@ TEST_F (HostProgram, EachFamilyIsPublishedAndTheDevicesChangesReachTheService)
         EXPECT_EQ (request (juce::String ("unplug ") + location), "ok");
 
     EXPECT_EQ (request ("devices"), "ok []");
+    EXPECT_EQ (request ("pending"), "ok 0");
     EXPECT_EQ (request ("quit"), "ok");
     EXPECT_TRUE (host.getProcess().waitForExit());
     EXPECT_TRUE (host.getProcess().exitedCleanly());
