@@ -72,7 +72,8 @@ struct WindowManagerSoundId : ::testing::Test
 
         fixture.initialise();
         // The service makes itself known by a datagram announce to the client's discovery port,
-        // without zeroconf; the client then connects to it as its automatic connection would.
+        // without zeroconf. The application's automatic connection connects to it (a loopback
+        // address is this computer's); connecting here as well goes on with that same link.
         auto& controller = fixture.getApplication().getNetworkController();
         const auto serverId = pair.getServerId();
         ASSERT_TRUE (pumpUntil (

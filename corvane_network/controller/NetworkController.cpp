@@ -241,6 +241,21 @@ Connection* NetworkController::connect (const SocketAddress& address)
 
 Connection* NetworkController::connectNode (const SocketAddress& address, std::optional<juce::int64> owner)
 {
+    // A node gets one link at a time. With two links waiting for announces, each side may accept
+    // a different one: the peer's messages then arrive over a link this side drops, and the link
+    // this side accepted is closed by the peer's announce deadline, so the node never gets its
+    // messages. A second connect while the first link waits (the automatic connection and
+    // another caller, or a node reported twice) therefore goes on with that link.
+    if (owner.has_value())
+    {
+        if (auto* waiting = findLinkWaitingFor (*owner))
+        {
+            juce::Logger::writeToLog ("Connecting to " + address.toString() + ": connection " +
+                                      juce::String (waiting->getId()) + " is still waiting for the announce");
+            return waiting;
+        }
+    }
+
     juce::Logger::writeToLog ("Connecting to " + address.toString());
 
     // The link's callbacks and messages reach the message thread only after this returns, so
@@ -256,6 +271,16 @@ Connection* NetworkController::connectNode (const SocketAddress& address, std::o
         linkOwners[connection->getId()] = *owner;
 
     return connection;
+}
+
+Connection* NetworkController::findLinkWaitingFor (juce::int64 nodeId) const
+{
+    for (const auto& [connectionId, owner] : linkOwners)
+        if (owner == nodeId && !closingLinks.contains (connectionId) && !isAccepted (connectionId))
+            if (auto* connection = getConnection (connectionId))
+                return connection;
+
+    return nullptr;
 }
 
 void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)

@@ -159,6 +159,9 @@ private:
     void removeLinkLater (int connectionId);
     void closeLinkUnlessAnnounced (int connectionId);
     void closeLinksOpenedFor (juce::int64 nodeId);
+
+    /** The open link opened for the node that its announce has not yet accepted, or null. */
+    Connection* findLinkWaitingFor (juce::int64 nodeId) const;
     MessageClientMap* routeLinkMessage (const NetworkMessage& message);
 
     NetworkConfiguration configuration;

@@ -431,6 +431,55 @@ TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgain)
     EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
 }
 
+// A node connected again while its first link still waits for the announce (the automatic
+// connection and another caller, or a node reported twice) keeps that one link: with two, each
+// side may accept a different one, and what the server sends over its accepted link is dropped
+// by the client. A link that ended unannounced leaves the node free to connect again.
+TEST (ControllerLoopback, ConnectingAgainBeforeTheAnnounceKeepsOneLink)
+{
+    std::vector<juce::String> asked;
+    ControllerPair::Options options;
+    options.autoConnect = false;
+    options.approval = [&asked] (juce::StreamingSocket* socket)
+    {
+        asked.push_back (socket->getHostName());
+        return asked.size() == 1 ? InterprocessConnectionServer::PENDING : InterprocessConnectionServer::ACCEPT;
+    };
+    ControllerPair pair (options);
+    pair.start();
+    auto& client = pair.getClient();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.serverNodeOnClient() != nullptr; }));
+    auto* serverNode = pair.serverNodeOnClient();
+
+    // The first link waits for the user's decision; connecting again opens nothing.
+    serverNode->connect();
+    serverNode->connect();
+    EXPECT_EQ (client.getNumConnections(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return !asked.empty(); }));
+    serverNode->connect();
+    pumpFor (300);
+    EXPECT_EQ (client.getNumConnections(), 1);
+    EXPECT_EQ (asked.size(), 1u);
+
+    // Refused: the link ends unannounced, and the next connect opens a new one.
+    pair.getServer().approveConnection ("127.0.0.1", false);
+    ASSERT_TRUE (pumpUntil ([&] { return client.getNumConnections() == 0; }));
+    serverNode->connect();
+    serverNode->connect();
+    EXPECT_EQ (client.getNumConnections(), 1);
+    ASSERT_TRUE (pair.waitUntilConnected());
+
+    // Both sides hold the same one link: the server's send to the link it accepted arrives.
+    Received onClientLink;
+    serverNode->getMessageMap().registerMessageHandler<TreeChangeProbe> (onClientLink.recorder<TreeChangeProbe>());
+    auto whole = textProbe<TreeChangeProbe> ("to the accepted link");
+    pair.getServer().sendMessage (whole, NetworkController::ToConnection, pair.clientNodeOnServer()->getConnectionId());
+    ASSERT_TRUE (pumpUntil ([&] { return !onClientLink.texts.empty(); }));
+    EXPECT_EQ (onClientLink.texts, std::vector<juce::String>{"to the accepted link"});
+    EXPECT_EQ (pair.getServer().getNumConnections(), 1);
+    EXPECT_EQ (client.getNumConnections(), 1);
+}
+
 TEST (ControllerZeroconf, PairFindsEachOtherThroughTheLoopbackDaemon)
 {
     const auto reason = corvane::test::zeroconfUnavailableReason();
