@@ -186,6 +186,9 @@ TEST_F (MasterSectionEndToEnd, ControlsReachTheDeviceAndFollowItsFrontPanel)
     input->drag (hp1.getVolumeKnob(), hpCentre, hpCentre.translated (0.0f, -30.0f));
     const auto hpValue = (double) outputParam (applicationState(), 17, IDs::volume)[IDs::value];
     EXPECT_GT (hpValue, -60.0);
+    // A slow drag can reach the device in several writes: the last one is there once B has it.
+    ASSERT_TRUE (pumpUntil ([&] { return (double) outputParam (stateAtB(), 17, IDs::volume)[IDs::value] == hpValue; },
+                            generousWaitMs));
     const auto hpWrite = waitForWrite (hpVolumeControl);
     ASSERT_TRUE (hpWrite.sameControl (hpVolumeControl));
     EXPECT_EQ (hpWrite.value(), shared::LUTs::outputVolumeValues[(size_t) ((int) hpValue + 100)]);
