@@ -132,9 +132,11 @@ TEST_F (ServiceProgram, WithoutADisplayItServesLocalClientsAndRefusesRemoteOnes)
     ASSERT_TRUE (pumpUntil ([&] { return remote.isClosedByServer(); }));
     EXPECT_TRUE (waitForLogLine ("No display to ask about the client 127.0.0.2: refused this time"));
 
+    // A refused link closes before the service counts it as a connection.
+    const auto connections = log.linesContaining ("New Connection ").size();
     RawClient local ("127.0.0.1", port);
     ASSERT_TRUE (local.isConnected());
-    pumpFor (500);
+    ASSERT_TRUE (pumpUntil ([&] { return log.linesContaining ("New Connection ").size() > connections; }));
     EXPECT_FALSE (local.isClosedByServer());
 
     ASSERT_TRUE (service->sendSignal (SIGTERM));
