@@ -240,8 +240,8 @@ TEST_F (UsbDeviceManagerTest, RemovalTellsListenersOnceAndNoCommandReachesTheGon
     usbDevices.removeDevice (listed ("A"));
     bus->unplug (compact);
     ASSERT_TRUE (pumpUntil ([this] { return recorder.removed.size() == 2; }));
-    ASSERT_TRUE (pumpUntil ([this]
-                            { return manager->getDevices().empty() && InterfaceJournal::events().contains ("destroy A"); }));
+    ASSERT_TRUE (pumpUntil (
+        [this] { return manager->getDevices().empty() && InterfaceJournal::events().contains ("destroy A"); }));
 
     EXPECT_EQ (recorder.removed, juce::StringArray ({"A", "Corvane VEXA Mini"}));
     EXPECT_TRUE (InterfaceJournal::events().contains ("destroy A"));
