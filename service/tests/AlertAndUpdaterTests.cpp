@@ -1,3 +1,5 @@
+#include "ServiceTestHelpers.h"
+
 #include "Device/USB/Common/FirmwareUpdateLauncher.h"
 #include "Device/USB/Common/MockFile.h"
 #include "Device/USB/Common/TreeFile.h"
@@ -53,7 +55,8 @@ TEST (ScopedMessageBox, CallsItsCallbackOnceWhenDismissedAndNeverAfterItsHolderW
     ASSERT_NE (ok, nullptr);
     ok->triggerClick();
     ASSERT_TRUE (pumpUntil ([&results] { return results.size() == 1; }));
-    pumpFor (100);
+    EXPECT_TRUE (pumpUntil ([&box] { return box.getWindow() == nullptr; }));
+    ASSERT_TRUE (waitForNoModal());
     EXPECT_EQ (results, juce::Array<int> ({0}));
     EXPECT_EQ (box.getWindow(), nullptr);
 
@@ -65,7 +68,7 @@ TEST (ScopedMessageBox, CallsItsCallbackOnceWhenDismissedAndNeverAfterItsHolderW
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), moved.getWindow());
     }
 
-    pumpFor (100);
+    EXPECT_TRUE (waitForNoModal());
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_EQ (results.size(), 1);
 }

@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 
 using corvane::test::buttonNamed;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using corvane::test::waitForAlert;
+using corvane::test::waitForNoModal;
 
 namespace
 {
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         manager.reset();
-        pumpFor (100);
+        EXPECT_TRUE (waitForNoModal());
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
@@ -91,7 +91,7 @@ TEST_F (AlertWindowTest, ButtonsAnswerByPositionAndClosingWithoutAButtonAnswersM
         EXPECT_EQ (results[i], "ALERT " + juce::String (i) + " " + expected[i]);
     }
 
-    pumpFor (150);
+    ASSERT_TRUE (waitForNoModal());
     EXPECT_EQ (results.size(), (int) std::size (dismissals));
 }
 
@@ -168,7 +168,7 @@ TEST_F (AlertWindowTest, EachThemeDrawsItsBoxAndTheButtonsKeepTheirColours)
         EXPECT_EQ (buttonNamed (*alert, "ACCEPT")->findColour (juce::TextButton::buttonColourId), textColour);
 
         buttonNamed (*alert, "DENY")->triggerClick();
-        pumpFor (150);
+        ASSERT_TRUE (waitForNoModal());
     }
 }
 

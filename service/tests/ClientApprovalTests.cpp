@@ -11,11 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using corvane::test::buttonNamed;
-using corvane::test::pumpFor;
+using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
 using corvane::test::RawClient;
 using corvane::test::waitForAlert;
+using corvane::test::waitForNoModal;
 using shared::ConnectionRequestsManager;
 
 namespace
@@ -38,7 +41,12 @@ protected:
 
         corvane::test::ControllerPair::Options options;
         options.autoConnect = false;
-        options.approval = [this] (juce::StreamingSocket* socket) { return approval->approve (socket); };
+        options.approval = [this] (juce::StreamingSocket* socket)
+        {
+            const auto outcome = approval->approve (socket);
+            ++approvalsAnswered;
+            return outcome;
+        };
         pair = std::make_unique<corvane::test::ControllerPair> (options);
         approval = std::make_unique<ClientApproval> (
             alerts,
@@ -55,7 +63,7 @@ protected:
     {
         pair.reset();
         approval.reset();
-        pumpFor (150);
+        pumpPosted (2);
         juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     }
 
@@ -71,6 +79,7 @@ protected:
     std::unique_ptr<corvane::test::ControllerPair> pair;
     std::unique_ptr<ClientApproval> approval;
     juce::StringArray decisions, opened;
+    std::atomic<int> approvalsAnswered{0}; ///< incoming links the approval has answered
 };
 
 TEST_F (ClientApprovalTest, OnlyAnExplicitAcceptOrBlockIsRemembered)
@@ -113,8 +122,10 @@ TEST_F (ClientApprovalTest, OnlyAnExplicitAcceptOrBlockIsRemembered)
 
     // Accepted once: later links come in without asking.
     decisions.clear();
+    const int answered = approvalsAnswered;
     auto again = connectFrom (remote);
-    pumpFor (300);
+    ASSERT_TRUE (pumpUntil ([&] { return approvalsAnswered > answered; }));
+    ASSERT_TRUE (pumpPosted (2));
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     EXPECT_TRUE (decisions.isEmpty());
     EXPECT_FALSE (again->isClosedByServer());
@@ -190,7 +201,11 @@ TEST_F (ClientApprovalTest, NoticesShowTheirTextAndHelpOpensTheirPage)
         ASSERT_NE (alert, nullptr);
         EXPECT_NE (buttonNamed (*alert, "CLOSE"), nullptr);
         buttonNamed (*alert, "HELP")->triggerClick();
-        pumpFor (150);
+
+        if (juce::String (page).isNotEmpty())
+            EXPECT_TRUE (pumpUntil ([this] { return !opened.isEmpty(); }));
+
+        ASSERT_TRUE (waitForNoModal());
         EXPECT_EQ (opened.joinIntoString (","),
                    juce::String (page).isEmpty() ? "" : "file:///opt/help/" + juce::String (page));
     }
@@ -201,12 +216,12 @@ TEST_F (ClientApprovalTest, NoticesShowTheirTextAndHelpOpensTheirPage)
     ASSERT_NE (alert, nullptr);
     opened.clear();
     buttonNamed (*alert, "OK")->triggerClick();
-    pumpFor (150);
+    ASSERT_TRUE (waitForNoModal());
     EXPECT_TRUE (opened.isEmpty());
 
     // No problem, no notice.
     approval->displayImportDialogueWindow (shared::importExport::NO_ISSUE);
-    pumpFor (200);
+    ASSERT_TRUE (pumpPosted (2));
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 } // namespace

@@ -5,6 +5,7 @@
 #include "model/IDs.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "testing/uac/PollingClockPump.h"
 #include "testing/vendor/DeviceReportRecorder.h"
 #include "testing/vendor/SimulatedUsbBus.h"
 
@@ -160,7 +161,7 @@ TEST_F (CompactControlsTest, AFailedChangeReadStopsThePollerForGoodAfterTheTicks
     EXPECT_FALSE (synchroniser->isTimerRunning());
     EXPECT_EQ (meterReads, 1);
 
-    pumpFor (100);
+    ASSERT_TRUE (pumpPastPollingPeriod (CorvaneDeviceSynchroniser::intervalMs));
     EXPECT_EQ (errors.size(), 1);
     EXPECT_EQ (meterReads, 1);
     EXPECT_TRUE (handled.empty());

@@ -15,9 +15,9 @@
 #include <csignal>
 
 using corvane::test::buttonNamed;
-using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using corvane::test::waitForAlert;
+using corvane::test::waitForNoModal;
 
 namespace
 {
@@ -102,7 +102,7 @@ TEST (DarkMode, TheDarkThemeComesFromTheSystemsThemeName)
     EXPECT_EQ (accept->findColour (juce::TextButton::buttonColourId), acceptColour);
 
     alert->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
-    pumpFor (150);
+    EXPECT_TRUE (waitForNoModal());
 }
 
 TEST (DarkMode, AShownApprovalAlertFollowsASwitchOfTheSystemsTheme)
@@ -173,5 +173,5 @@ TEST (DarkMode, AShownApprovalAlertFollowsASwitchOfTheSystemsTheme)
     EXPECT_EQ (decisions, juce::StringArray{remote + " refused"});
     EXPECT_EQ (shared::ConnectionRequestsManager::getClientAprovalState (remote),
                shared::ConnectionRequestsManager::unknown);
-    pumpFor (150);
+    EXPECT_TRUE (waitForNoModal());
 }

@@ -14,6 +14,7 @@
 #include "testing/TemporaryHome.h"
 #include "testing/network/ControllerPair.h"
 #include "testing/publisher/TestDevicePublisher.h"
+#include "testing/uac/PollingClockPump.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
 #include "uac/UacExtensionUnit.h"
@@ -349,8 +350,9 @@ TEST (DaxUsbDeviceInterface, WithoutTheChangeRegisterTheModelsWriteAndNeverRead)
         gain.setProperty (IDs::value, 20.0, nullptr);
         EXPECT_EQ (simulated->getCurInt (inputUnit, 1, 3), 5120);
 
-        // The poller runs but reads no register: no requests to unit 62.
-        pumpFor (50);
+        // The poller runs but reads no register: no requests to unit 62 after a round of both its
+        // every-tick read and its every-second-tick listeners.
+        ASSERT_TRUE (pumpPastPollingPeriod (2 * UacLib::PollingTimer::intervalMs));
         EXPECT_EQ (simulated->countRequests (SimulatedUacRequestMatch::unit (changeRegisterUnit)), 0u);
         EXPECT_EQ (simulated->countRequests (SimulatedUacRequestMatch::unit (inputUnit)), 1u);
     }

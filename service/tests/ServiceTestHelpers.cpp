@@ -30,6 +30,11 @@ VexaAlertWindow* waitForAlert (const juce::String& title, const juce::String& me
     return current();
 }
 
+bool waitForNoModal()
+{
+    return pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }) && pumpPosted (2);
+}
+
 UsbDeviceManager::Options simulatedDeviceOptions (UacLib::UsbDevices& usbDevices, std::shared_ptr<SimulatedUsbBus> bus)
 {
     UsbDeviceManager::Options options;

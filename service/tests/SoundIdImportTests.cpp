@@ -9,6 +9,8 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "parameters/PropertyListener.h"
+#include "polling/PollingTimer.h"
+#include "testing/uac/PollingClockPump.h"
 #include "testing/uac/SimulatedUacProfiles.h"
 
 using namespace corvane::test;
@@ -326,7 +328,7 @@ TEST_F (SoundIdImport, AWaitWithoutAnswerOrAnUnpluggedDeviceEndsTheImport)
 
     // A later report does nothing.
     service->reportFlagshipDone();
-    pumpFor (200);
+    ASSERT_TRUE (pumpPastPollingPeriod (2 * UacLib::PollingTimer::intervalMs));
     EXPECT_EQ (service->flagshipOperations().back(), newOperation);
 
     // Unplugged while waiting: the import ends at once.

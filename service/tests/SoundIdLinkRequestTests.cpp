@@ -361,6 +361,7 @@ TEST_F (SoundIdLinkRequests, ConnectedDevicesAndExportAbortedAreRelayed)
     ASSERT_TRUE (service.waitForRelays (2));
     EXPECT_EQ (service.clientRelays.relays, juce::StringArray ({"111", "112 "}));
     EXPECT_TRUE (service.log.contains ("SoundID ExportAbortedMessage msg: '50% done %d' from connection: "));
-    pumpFor (200);
+    // The link answers in order, so a reply to 115 would come before the next request's.
+    EXPECT_EQ (ask (*raw, 114).type, 114);
     EXPECT_FALSE (raw->nextFrame().has_value());
 }

@@ -129,6 +129,6 @@ TEST (TaskbarMenu, OpensThoughTheServiceNeverComesToTheFront)
     EXPECT_FALSE (juce::Process::isForegroundProcess());
 
     juce::PopupMenu::dismissAllActiveMenus();
-    corvane::test::pumpFor (100);
+    corvane::test::pumpPosted (2);
     TaskbarComponent::deleteInstance();
 }

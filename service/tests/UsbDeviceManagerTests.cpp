@@ -219,7 +219,8 @@ TEST_F (UsbDeviceManagerTest, ACompactDevicePresentAtStartDelaysTheUacQueue)
     // The compact device's report arrives after init() and restarts the wait with the running
     // delay, which also holds the device init() queued.
     ASSERT_TRUE (pumpUntil ([this] { return manager->getPendingCount() == 2; }));
-    pumpFor (300);
+    // Past every short delay (the retry's among them) that a wrongly restarted wait would use.
+    ASSERT_TRUE (pumpPastDelay (300));
     EXPECT_EQ (inits(), 0);
     EXPECT_EQ (manager->getPendingCount(), 2u);
 }
@@ -239,7 +240,8 @@ TEST_F (UsbDeviceManagerTest, RemovalTellsListenersOnceAndNoCommandReachesTheGon
     usbDevices.removeDevice (listed ("A"));
     bus->unplug (compact);
     ASSERT_TRUE (pumpUntil ([this] { return recorder.removed.size() == 2; }));
-    pumpFor (50);
+    ASSERT_TRUE (pumpUntil (
+        [this] { return manager->getDevices().empty() && InterfaceJournal::events().contains ("destroy A"); }));
 
     EXPECT_EQ (recorder.removed, juce::StringArray ({"A", "Corvane VEXA Mini"}));
     EXPECT_TRUE (InterfaceJournal::events().contains ("destroy A"));

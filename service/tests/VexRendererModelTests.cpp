@@ -122,8 +122,9 @@ public:
         return pumpUntil ([&] { return parameter (name).isValid() == present; });
     }
 
-    /** Lets the queued renderer work run. */
-    static void settle() { pumpFor (50); }
+    /** Runs the renderer work queued so far and, some rounds deep, what that work queues in turn
+        (a renderer's announcement on the message thread). */
+    static void settle() { EXPECT_TRUE (pumpPosted (4)); }
 
     ThreadCheck threadCheck;
     ThreadedTestRenderer renderer;

@@ -1,3 +1,5 @@
+#include "ServiceTestHelpers.h"
+
 #include "Device/USB/Common/FirmwareUpdateLauncher.h"
 #include "Device/USB/Common/UsbDeviceInterfaceFactory.h"
 #include "Device/USB/Vex/VexUsbDeviceInterface.h"
@@ -10,6 +12,7 @@
 #include "testing/MessagePump.h"
 #include "testing/TemporaryHome.h"
 #include "testing/XErrorTolerance.h"
+#include "testing/uac/PollingClockPump.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
 #include "usb/UsbDevices.h"
@@ -127,12 +130,12 @@ TEST_F (VexFirmwareAlert, OldFirmwareShowsTheAlertAndBuildsNothing)
         init (version);
         EXPECT_EQ (device.tree.getNumChildren(), 0) << version;
         EXPECT_EQ (simulated->countRequests (SimulatedUacRequestMatch::anyClassRequest()), 0u) << version;
-        pumpFor (50);
+        ASSERT_TRUE (pumpPastPollingPeriod (2 * UacLib::PollingTimer::intervalMs));
         EXPECT_EQ (simulated->countRequests (SimulatedUacRequestMatch::anyClassRequest()), 0u) << "no polling";
 
         // Destroyed while shown: the alert goes without starting the updater.
         interface.reset();
-        pumpFor (100);
+        EXPECT_TRUE (waitForNoModal());
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
         EXPECT_EQ (quits, 0);
     }

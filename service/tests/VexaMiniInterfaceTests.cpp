@@ -1,5 +1,7 @@
 #include "CompactTestDevice.h"
+#include "ServiceTestHelpers.h"
 
+#include "Device/USB/Common/CorvaneDeviceSynchroniser.h"
 #include "Device/USB/Common/FirmwareUpdateLauncher.h"
 #include "Device/USB/Common/UsbDeviceInterfaceFactory.h"
 #include "Device/USB/Common/UsbDeviceManager.h"
@@ -17,6 +19,7 @@
 #include "testing/XErrorTolerance.h"
 #include "testing/network/ControllerPair.h"
 #include "testing/publisher/TestDevicePublisher.h"
+#include "testing/uac/PollingClockPump.h"
 #include "testing/vendor/SimulatedCompactControls.h"
 #include "usb/UsbDevices.h"
 
@@ -296,12 +299,13 @@ TEST_F (VexaMiniInterfaceTest, FrontPanelChangesArriveWithoutWriteBackAndStopEnd
     pumpFor (100);
     const auto framesAfterStop = frames.size();
     pumpFor (100);
+    ASSERT_TRUE (pumpPastPollingPeriod (CorvaneDeviceSynchroniser::intervalMs));
     EXPECT_EQ (frames.size(), framesAfterStop);
     EXPECT_EQ (count (changeRequest, true), changeReads);
     EXPECT_EQ (count (meterRequest, true), meterReads);
 
     compact.simulated->changeOnDevice (5, 0, 3, {0x00, 0xEC, 0, 0});
-    pumpFor (50);
+    ASSERT_TRUE (pumpPastPollingPeriod (CorvaneDeviceSynchroniser::intervalMs));
     EXPECT_FLOAT_EQ ((float) masterVolume()[IDs::value], -10.0f);
 
     masterVolume().setProperty (IDs::value, -30.0, nullptr);
@@ -328,7 +332,7 @@ protected:
 TEST_F (VexaMiniFailingStartTest, FailingStartUpReadsStopTheDeviceOnce)
 {
     ASSERT_TRUE (pumpUntil ([this] { return log.hasLine ("Vexa Mini Stopping"); }));
-    pumpFor (200);
+    ASSERT_TRUE (pumpPastPollingPeriod (CorvaneDeviceSynchroniser::intervalMs));
 
     int stops = 0;
 
@@ -399,7 +403,7 @@ TEST (VexaMiniFirmwareAlert, OldFirmwareShowsTheAlertSetsTheSerialAndBuildsNothi
         EXPECT_FALSE (check.interface->getSynchroniser().isTimerRunning());
 
         const auto transfers = check.compact.simulated->getJournal().size();
-        pumpFor (50);
+        ASSERT_TRUE (pumpPastPollingPeriod (CorvaneDeviceSynchroniser::intervalMs));
         EXPECT_EQ (check.compact.simulated->getJournal().size(), transfers); // never polled
 
         if (DisplayAvailability::hasDisplay())
@@ -438,7 +442,7 @@ TEST (VexaMiniFirmwareAlert, DismissingStartsTheUpdaterAndDestroyingTheInterface
         auto* alert = check.interface->getFirmwareAlert();
         ASSERT_NE (alert, nullptr);
         check.interface.reset(); // the alert closes with it
-        pumpFor (100);
+        EXPECT_TRUE (waitForNoModal());
         EXPECT_EQ (check.updater.launches(), 0);
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     }
