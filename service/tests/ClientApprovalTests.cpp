@@ -203,7 +203,9 @@ TEST_F (ClientApprovalTest, NoticesShowTheirTextAndHelpOpensTheirPage)
         buttonNamed (*alert, "HELP")->triggerClick();
 
         if (juce::String (page).isNotEmpty())
+        {
             EXPECT_TRUE (pumpUntil ([this] { return !opened.isEmpty(); }));
+        }
 
         ASSERT_TRUE (waitForNoModal());
         EXPECT_EQ (opened.joinIntoString (","),
