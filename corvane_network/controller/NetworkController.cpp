@@ -439,15 +439,10 @@ void NetworkController::connectAgain (juce::int64 nodeId)
 {
     auto* node = nodeManager.getNode (nodeId);
 
-    if (!started.load() || node == nullptr || node->isConnected())
-        return;
-
-    // An attempt still under way (a link waiting for the peer's approval) is left to finish.
-    for (const auto& [connectionId, owner] : linkOwners)
-        if (owner == nodeId)
-            return;
-
-    node->connect();
+    // An attempt still under way (a link waiting for the peer's approval) is left to finish:
+    // connecting goes on with a link that still waits for the announce.
+    if (started.load() && node != nullptr && !node->isConnected())
+        node->connect();
 }
 
 void NetworkController::removeLinkLater (int connectionId)

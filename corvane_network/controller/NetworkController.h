@@ -127,6 +127,9 @@ public:
         peers whose refused links are tried again. */
     static bool isOnThisMachine (const juce::IPAddress& address);
 
+    /** Whether another attempt to connect to that node is scheduled. */
+    bool isConnectingAgain (juce::int64 nodeId) const { return connectRetry.isScheduled (nodeId); }
+
     NodeStateManager& getNodeManager() noexcept { return nodeManager; }
     MessageClientMap& getMessageHandlers() noexcept { return messageMap; }
     NodeState getLocalNodeState() const { return localState; }

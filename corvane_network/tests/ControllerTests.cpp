@@ -19,6 +19,8 @@ using corvane::network::test::countThreads;
 using corvane::network::test::Probe;
 using corvane::test::ControllerPair;
 using corvane::test::pumpFor;
+using corvane::test::pumpPastDelay;
+using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
 
 namespace
@@ -411,7 +413,8 @@ TEST (ConnectRetry, PausesGrowPerNodeAndAForgottenNodesAttemptNeverRuns)
     EXPECT_EQ (retry.schedule (7), 2 * ConnectRetry::firstDelayMs);
     EXPECT_EQ (retry.schedule (9), ConnectRetry::firstDelayMs);
     retry.forget (7);
-    pumpFor (3 * ConnectRetry::firstDelayMs);
+    ASSERT_TRUE (pumpUntil ([&] { return attempts.size() >= 2; }));
+    ASSERT_TRUE (pumpPastDelay (2 * ConnectRetry::firstDelayMs)); // past the forgotten attempt's time
     EXPECT_EQ (attempts, (std::vector<juce::int64>{7, 9}));
     EXPECT_EQ (retry.schedule (7), ConnectRetry::firstDelayMs);
 }
@@ -426,7 +429,9 @@ TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgain)
     pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
     ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("lost " + juce::String (pair.getServerId())); }));
 
-    pumpFor (2 * ConnectRetry::firstDelayMs + 500);
+    // The loss is handled in one go, so no attempt scheduled now means none will come.
+    EXPECT_FALSE (pair.getClient().isConnectingAgain (pair.getServerId()));
+    EXPECT_TRUE (pumpPosted());
     EXPECT_FALSE (pair.serverNodeOnClient()->isConnected());
     EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
 }
