@@ -170,6 +170,11 @@ void Client::WaitForDisconnected()
     impl->WaitWhileDisconnecting();
 }
 
+bool Client::WaitForDisconnected (unsigned ms)
+{
+    return impl->WaitWhileDisconnecting (ms);
+}
+
 void Client::Terminate()
 {
     impl->Terminate();

@@ -66,7 +66,9 @@ public:
     Client (const Client&) = delete;
     Client& operator= (const Client&) = delete;
 
-    /** Starts connecting; false, doing nothing, unless idle. Does not wait. */
+    /** Starts connecting; false, doing nothing, while a connection is up or opening. A connection
+        still ending after Disconnect is waited for, at most the handshake limit; false, after a
+        log line, when it has not ended by then. Does not wait for the new connection. */
     bool Connect (const Address& address);
 
     /** Blocks while connecting, then answers the last response. A handshake that has not ended by the
@@ -109,6 +111,9 @@ public:
     /** Says goodbye and closes; false, doing nothing, unless connected. May take up to 500 ms. */
     bool Disconnect();
     void WaitForDisconnected();
+
+    /** Waits at most ms for a disconnect under way to end; answers whether it has. */
+    bool WaitForDisconnected (unsigned ms);
 
     /** Stops both threads' loops and closes any connection. The client is not reused afterwards. */
     void Terminate();

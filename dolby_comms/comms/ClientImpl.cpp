@@ -42,9 +42,30 @@ Client::Impl::~Impl() = default;
 bool Client::Impl::Connect (const Address& address)
 {
     {
-        std::lock_guard<std::mutex> lock (mutex);
-        if (state != ConnectState::IDLE)
+        std::unique_lock<std::mutex> lock (mutex);
+        if (state == ConnectState::CONNECTING || state == ConnectState::CONNECTED)
             return false;
+        // A connection told goodbye ends once the peer closes it or the goodbye's time runs out: a
+        // switch to another renderer right after the goodbye waits for that end, within a bound.
+        if (state == ConnectState::DISCONNECTING)
+        {
+            const auto limit = handshakeLimitMs;
+            lock.unlock();
+            DOLBY_COMMS_LOG (logger, INFO)
+                << "waiting up to " << limit << " ms for the previous connection to end" << Logger::endl;
+            lock.lock();
+            const bool ended = changed.wait_for (lock, std::chrono::milliseconds (limit),
+                                                 [this] { return state != ConnectState::DISCONNECTING; });
+            const bool idle = state == ConnectState::IDLE;
+            lock.unlock();
+            if (!ended)
+            {
+                DOLBY_COMMS_LOG (logger, WARN) << "the previous connection has not ended within " << limit
+                                               << " ms; not connecting" << Logger::endl;
+            }
+            if (!idle)
+                return false;
+        }
     }
     // A connection closed after a failed handshake or a time-out may still be on its way down: its
     // end must be reported before the new attempt begins, and the connection layer ignores a

@@ -301,6 +301,12 @@ void Client::WaitWhileDisconnecting()
     impl->changed.wait (lock, [this] { return !impl->disconnecting; });
 }
 
+bool Client::WaitWhileDisconnecting (unsigned ms)
+{
+    std::unique_lock<std::mutex> lock (impl->mutex);
+    return impl->waitFor (lock, ms, [this] { return !impl->disconnecting; });
+}
+
 bool Client::WaitWhileConnected (unsigned ms)
 {
     std::unique_lock<std::mutex> lock (impl->mutex);

@@ -69,6 +69,8 @@ public:
 
     void WaitWhileConnecting();
     void WaitWhileDisconnecting();
+    /** Waits at most ms while a disconnect is under way; answers whether it has ended. */
+    bool WaitWhileDisconnecting (unsigned ms);
     bool WaitWhileConnected (unsigned ms);
     bool WaitUntilConnected (unsigned ms);
 
