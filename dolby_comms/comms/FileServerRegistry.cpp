@@ -46,6 +46,25 @@ bool ChangesTheStore (const std::string& folder, const inotify_event& event)
     return ::lstat (path.c_str(), &info) != 0 || !S_ISREG (info.st_mode);
 }
 
+/** Closes the inotify descriptor however the watch ends, a listener's exception included. */
+class EventDescriptor
+{
+public:
+    EventDescriptor()
+        : descriptor (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
+    {
+    }
+    ~EventDescriptor()
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+    }
+    EventDescriptor (const EventDescriptor&) = delete;
+    EventDescriptor& operator= (const EventDescriptor&) = delete;
+
+    const int descriptor;
+};
+
 constexpr std::uint32_t watchedEvents =
     IN_CLOSE_WRITE | IN_MOVED_TO | IN_MOVED_FROM | IN_CREATE | IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 } // namespace
@@ -109,11 +128,17 @@ void FileServerRegistry::Run()
         DOLBY_COMMS_LOG (logger, WARN) << "The renderer endpoint registry runs already" << Logger::endl;
         return;
     }
+    // However this run ends, a later one may start.
+    struct Ended
+    {
+        std::atomic<bool>& running;
+        ~Ended() { running = false; }
+    } ended{running};
+
     if (const auto folder = RegistryFile::Folder())
         Watch (*folder);
     else
         std::cout << noUserDefaults << std::endl;
-    running = false;
 }
 
 void FileServerRegistry::Stop()
@@ -143,13 +168,25 @@ void FileServerRegistry::Load (const std::string& folder)
                   << "Renderer endpoint registry" << std::endl;
         address = {};
     }
+    Address previous;
     {
         std::lock_guard<std::mutex> lock (mutex);
         if (address == current)
             return;
+        previous = current;
         current = address;
     }
-    ReceiveUpdatedAddress (address);
+    try
+    {
+        ReceiveUpdatedAddress (address);
+    }
+    catch (...)
+    {
+        // Not reported: the next run reports it again.
+        std::lock_guard<std::mutex> lock (mutex);
+        current = previous;
+        throw;
+    }
 }
 
 bool FileServerRegistry::ReadEvents (int events, int& watch, const std::string& folder)
@@ -180,7 +217,8 @@ bool FileServerRegistry::ReadEvents (int events, int& watch, const std::string& 
 
 void FileServerRegistry::Watch (const std::string& folder)
 {
-    const int events = ::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC);
+    const EventDescriptor eventDescriptor;
+    const int events = eventDescriptor.descriptor;
     if (events < 0)
     {
         DOLBY_COMMS_LOG (logger, ERROR) << "Changes of the renderer endpoint cannot be watched: "
@@ -225,8 +263,6 @@ void FileServerRegistry::Watch (const std::string& folder)
         if (changed)
             Load (folder);
     }
-    if (events >= 0)
-        ::close (events);
 }
 
 } // namespace Comms

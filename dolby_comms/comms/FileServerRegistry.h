@@ -36,7 +36,9 @@ public:
     void SetAddress (const Address& address);
 
     /** Loads the stored address, then watches for changes until Stop. Without a usable configuration
-        folder it writes "Unable to get user defaults" and returns. */
+        folder it writes "Unable to get user defaults" and returns. An exception from the report ends
+        the run and is passed on; the address it was about counts as not reported, and a later run
+        may start. */
     void Run();
 
     /** Ends the running Run, or the next one, within a moment; any thread. */

@@ -16,6 +16,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 using namespace Dolby::Comms;
@@ -296,4 +297,40 @@ TEST_F (Registry, StopBeforeRunEndsTheNextRun)
     registry.Run();
     registry.Start();
     EXPECT_TRUE (registry.Halt());
+}
+
+// A report that throws ends the run with its exception. The run's watch descriptor is closed, the
+// address counts as not reported, and a later run starts and reports it.
+TEST_F (Registry, ARunEndedByAThrowingReportLeavesNothingOpenAndALaterRunStarts)
+{
+    const auto inotifyDescriptors = []
+    {
+        int count = 0;
+        for (const auto& entry : std::filesystem::directory_iterator ("/proc/self/fd"))
+        {
+            std::error_code error;
+            count += std::filesystem::read_symlink (entry.path(), error).string() == "anon_inode:inotify" ? 1 : 0;
+        }
+        return count;
+    };
+    struct ThrowingOnce : RecordingRegistry
+    {
+        void ReceiveUpdatedAddress (const Address& address) override
+        {
+            if (std::exchange (throwNext, false))
+                throw std::runtime_error ("the listener failed");
+            RecordingRegistry::ReceiveUpdatedAddress (address);
+        }
+        bool throwNext = true;
+    };
+
+    RecordingRegistry setter;
+    setter.SetAddress ({"renderer.local", 4826});
+    const int before = inotifyDescriptors();
+    ThrowingOnce registry;
+    EXPECT_THROW (registry.Run(), std::runtime_error);
+    EXPECT_EQ (inotifyDescriptors(), before);
+
+    registry.Start();
+    EXPECT_EQ (registry.WaitForReports (1), (std::vector<Address>{{"renderer.local", 4826}}));
 }
