@@ -4,6 +4,7 @@
 #include "logging/RtLoggerParser.h"
 #include "logging/Time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -230,9 +231,34 @@ std::vector<std::string> Manager::getLoggerNames()
 std::unique_lock<std::mutex> Manager::lockForConfiguration()
 {
     std::unique_lock<std::mutex> lock (mutex);
-    rtRecordsReturned.wait (lock, [this] { return rtLog.inUse() == 0; });
+    // Without a flush thread (it could not start) nobody else hands the records back: this change
+    // flushes them itself, looking again as often as the flush thread would.
+    const bool flushedHere = flushStarted.load (std::memory_order_acquire) && !flushThread.joinable();
+    const auto deadline = std::chrono::steady_clock::now() + rtLineWaitLimit;
+    for (;;)
+    {
+        if (flushedHere)
+            flushRtLogUnlocked();
+        if (rtLog.inUse() == 0)
+            break;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
+        {
+            std::cerr << "Logging configuration changed while " << rtLog.inUse()
+                      << " real-time lines were still being written after "
+                      << std::chrono::milliseconds (rtLineWaitLimit).count() << " ms" << std::endl;
+            break;
+        }
+        rtRecordsReturned.wait_until (lock, std::min (deadline, now + std::chrono::milliseconds (10)));
+    }
     informAboutRtOverflowUnsafe();
     return lock;
+}
+
+void Manager::setThreadStarter (ThreadStarter starter)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    threadStarter = std::move (starter);
 }
 
 void Manager::startRtLogFlush()
@@ -244,7 +270,8 @@ void Manager::startRtLogFlush()
         return;
     try
     {
-        flushThread = std::thread ([this] { flushRtLogThreadFunc(); });
+        const std::function<void()> body = [this] { flushRtLogThreadFunc(); };
+        flushThread = threadStarter ? threadStarter (body) : std::thread (body);
     }
     catch (const std::exception& error)
     {

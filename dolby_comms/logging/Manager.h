@@ -10,6 +10,7 @@
 #include "logging/SyslogOutput.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <map>
@@ -62,8 +63,16 @@ public:
 
     RtLog& getRtLog() { return rtLog; }
 
-    /** Starts the flush thread unless it runs; without a lock once it does. */
+    /** Starts the flush thread unless it runs; without a lock once it does. A thread that cannot
+        start is reported on standard error; configuration changes then flush the records. */
     void startRtLogFlush();
+
+    /** Starts a thread running the function; replaceable so tests can make the start fail. */
+    using ThreadStarter = std::function<std::thread (std::function<void()>)>;
+    void setThreadStarter (ThreadStarter starter);
+
+    /** How long a configuration change waits for real-time lines still being written. */
+    static constexpr std::chrono::milliseconds rtLineWaitLimit{2000};
 
     /** The text collected by the "STRING" output, which is emptied. */
     std::string string();
@@ -111,6 +120,7 @@ private:
     std::condition_variable flushWake;
     std::atomic<bool> flushStarted{false};
     std::thread flushThread;
+    ThreadStarter threadStarter;
 };
 
 } // namespace Comms_Logging

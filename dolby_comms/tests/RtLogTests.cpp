@@ -2,14 +2,18 @@
 
 #include "logging/Configurator.h"
 #include "logging/Logger.h"
+#include "logging/Manager.h"
 #include "logging/RtLogger.h"
 
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <gtest/gtest.h>
+#include <memory>
 #include <regex>
 #include <sstream>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -253,4 +257,30 @@ TEST_F (Logging, FlushThreadStartsWithTheFirstRealTimeLine)
         EXPECT_TRUE (waitFor ([&] { return countThreads() == before; })) << "stops while a Logger still lives";
     }
     EXPECT_EQ (countThreads(), before);
+}
+
+// A flush thread that cannot start leaves the records with nobody to hand them back: a configuration
+// change flushes them itself instead of waiting for ever, and the line written before it is kept.
+TEST_F (RtLogging, ConfigurationChangeFlushesTheLinesWhenTheFlushThreadCannotStart)
+{
+    Manager::instance().setThreadStarter (
+        [] (std::function<void()>) -> std::thread
+        { throw std::system_error (std::make_error_code (std::errc::resource_unavailable_try_again)); });
+    StreamCapture errors (2);
+    Logger logger ("rt");
+    DOLBY_COMMS_RTLOG (logger, WARN) << "kept" << Logger::endl;
+
+    // On a thread of its own, so a change that never returns fails the test instead of hanging it.
+    auto changed = std::make_shared<std::promise<void>>();
+    auto done = changed->get_future();
+    std::thread (
+        [changed]
+        {
+            Configurator::setLevel ("rt", INFO);
+            changed->set_value();
+        })
+        .detach();
+    ASSERT_EQ (done.wait_for (std::chrono::seconds (20)), std::future_status::ready);
+    EXPECT_EQ (outputString(), "WARN  rt - kept\n");
+    EXPECT_NE (errors.text().find ("The real-time log cannot be flushed"), std::string::npos) << errors.text();
 }
