@@ -11,10 +11,9 @@
 namespace corvane::test
 {
 /** A renderer named like the Dolby one that a test scripts: it announces targets and formats from a
-    std::thread of its own, holding its listener lock across each change and its announcement as the
-    Dolby renderer does, and records what it is asked ("connect <target>", "disconnect",
-    "request <format>"). Registered first in the registry, then a null renderer, as the service does;
-    both leave the registry with it. */
+    std::thread of its own, calling its listeners outside any lock as the Dolby renderer does, and records what it is
+   asked ("connect <target>", "disconnect", "request <format>"). Registered first in the registry, then a null renderer,
+   as the service does; both leave the registry with it. */
 class ThreadedTestRenderer : public RendererBase
 {
 public:
@@ -45,13 +44,10 @@ public:
     void disconnectFromTarget() override
     {
         {
-            const juce::ScopedLock announcing (getListenerLock());
-            {
-                const std::lock_guard<std::mutex> lock (mutex);
-                formats.clear();
-            }
-            listeners.call ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); });
+            const std::lock_guard<std::mutex> lock (mutex);
+            formats.clear();
         }
+        callListeners ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); });
         record ("disconnect");
     }
 
@@ -131,12 +127,11 @@ private:
     {
         const auto changeAndCall = [&]
         {
-            const juce::ScopedLock announcing (getListenerLock());
             {
                 const std::lock_guard<std::mutex> lock (mutex);
                 change();
             }
-            listeners.call (call);
+            callListeners (call);
         };
 
         if (!ownThread)

@@ -62,6 +62,18 @@ std::string layoutBlob()
            + hex ("6B 0000000C") + "isSwitchable" + hex ("62 00000001");
 }
 
+std::string layoutBlob (const std::vector<std::string>& names, std::int32_t active, bool switchable)
+{
+    const auto key = [] (const std::string& name)
+    { return "k" + u32 (static_cast<std::uint32_t> (name.size())) + name; };
+    std::string blob = key ("MonitoringSpeakerLayout") + key ("availableLayouts") + key ("size") + "u" +
+                       u32 (static_cast<std::uint32_t> (names.size()));
+    for (const auto& name : names)
+        blob += key ("elem") + "s" + u32 (static_cast<std::uint32_t> (name.size())) + name;
+    return blob + key ("activeLayout") + "i" + u32 (static_cast<std::uint32_t> (active)) + key ("isSwitchable") + "b" +
+           u32 (switchable ? 1u : 0u);
+}
+
 std::string singleEntryList (std::uint32_t itemId, std::uint32_t channel, const std::string& blob)
 {
     return u32 (itemId) + u32 (1) + u32 (channel) + padded (blob);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace corvane::test::RendererBytes
 {
@@ -25,6 +26,9 @@ std::uint32_t wordAt (const std::string& bytes, std::size_t offset);
 
 /** The item 8 blob of two layouts "5.1" and "7.1.4", active layout 1, switchable: 143 bytes. */
 std::string layoutBlob();
+
+/** An item 8 blob built the same way from any names, active index and switch flag. */
+std::string layoutBlob (const std::vector<std::string>& names, std::int32_t active, bool switchable);
 
 /** An item list with one entry: item id, count 1, channel, the blob. */
 std::string singleEntryList (std::uint32_t itemId, std::uint32_t channel, const std::string& blob);

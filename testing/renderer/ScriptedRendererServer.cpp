@@ -19,6 +19,16 @@ ScriptedRendererServer::Script ScriptedRendererServer::handshake()
 
 ScriptedRendererServer::ScriptedRendererServer (int receiveBufferBytes)
 {
+    listen ("127.0.0.1", 0, receiveBufferBytes);
+}
+
+ScriptedRendererServer::ScriptedRendererServer (const std::string& host, int port)
+{
+    listen (host, port, 0);
+}
+
+void ScriptedRendererServer::listen (const std::string& host, int port, int receiveBufferBytes)
+{
     listeningDescriptor = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listeningDescriptor == -1)
         throw std::runtime_error ("scripted renderer: no socket");
@@ -26,15 +36,15 @@ ScriptedRendererServer::ScriptedRendererServer (int receiveBufferBytes)
         ::setsockopt (listeningDescriptor, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof (receiveBufferBytes));
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
-    address.sin_port = 0;
+    address.sin_port = htons (static_cast<std::uint16_t> (port));
     socklen_t length = sizeof (address);
-    if (::bind (listeningDescriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 ||
+    if (::inet_pton (AF_INET, host.c_str(), &address.sin_addr) != 1 || (ntohl (address.sin_addr.s_addr) >> 24) != 127 ||
+        ::bind (listeningDescriptor, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 ||
         ::listen (listeningDescriptor, 8) != 0 ||
         ::getsockname (listeningDescriptor, reinterpret_cast<sockaddr*> (&address), &length) != 0)
     {
         ::close (listeningDescriptor);
-        throw std::runtime_error ("scripted renderer: cannot listen on 127.0.0.1");
+        throw std::runtime_error ("scripted renderer: cannot listen on " + host);
     }
     listeningPort = ntohs (address.sin_port);
     acceptThread = std::thread ([this] { acceptLoop(); });

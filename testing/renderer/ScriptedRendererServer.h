@@ -46,6 +46,10 @@ public:
 
     /** A small receive buffer makes a client that writes to a connection that is not read stall soon. */
     explicit ScriptedRendererServer (int receiveBufferBytes = 0);
+
+    /** Listens on the loopback address and port given (0: the system's choice), so two renderers
+        can share a port on two addresses, as renderers on two hosts do. */
+    ScriptedRendererServer (const std::string& host, int port);
     ~ScriptedRendererServer();
 
     int port() const { return listeningPort; }
@@ -79,6 +83,7 @@ private:
         std::thread thread;
     };
 
+    void listen (const std::string& host, int port, int receiveBufferBytes);
     void acceptLoop();
     void runConnection (std::size_t index, Script script);
     bool readSome (std::size_t index);

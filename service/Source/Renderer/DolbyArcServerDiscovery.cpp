@@ -11,7 +11,10 @@ DolbyArcServerDiscovery::DolbyArcServerDiscovery (std::uint32_t interfaceIndex, 
 
 DolbyArcServerDiscovery::~DolbyArcServerDiscovery()
 {
-    stopDiscovery();
+    // The thread still uses this object: after the bounded stop has been reported, wait on.
+    if (!stopDiscovery())
+        while (!stopWithin (stopLimitMs))
+            continue;
 }
 
 void DolbyArcServerDiscovery::ReceiveDiscoveredAddress (const Dolby::Comms::Address& address)
@@ -38,14 +41,29 @@ void DolbyArcServerDiscovery::run()
     }
 }
 
-void DolbyArcServerDiscovery::stopDiscovery()
+bool DolbyArcServerDiscovery::stopDiscovery()
+{
+    if (stopWithin (stopLimitMs))
+        return true;
+
+    juce::Logger::writeToLog ("Dolby renderer: the discovery thread has not ended within " +
+                              juce::String (stopLimitMs) + " ms of its stop");
+    return false;
+}
+
+bool DolbyArcServerDiscovery::stopWithin (int milliseconds)
 {
     signalThreadShouldExit();
     // A stop that comes before the loop has started finds nothing to stop, so it is repeated until
     // the thread has ended; each one returns at once or once the loop has ended.
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     while (isThreadRunning())
     {
+        const auto now = juce::Time::getMillisecondCounter();
+        if (now >= deadline)
+            return false;
         Stop();
-        waitForThreadToExit (100);
+        waitForThreadToExit (juce::jmin (100, (int) (deadline - now)));
     }
+    return true;
 }

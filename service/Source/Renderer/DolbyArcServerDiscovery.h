@@ -17,7 +17,11 @@ public:
     /** Browses on the interface (0: all). */
     DolbyArcServerDiscovery (std::uint32_t interfaceIndex, AddressCallback discovered, AddressCallback disappeared);
 
-    /** Stops the thread (see stopDiscovery). */
+    /** How long stopDiscovery waits for the thread. */
+    static constexpr int stopLimitMs = 1000;
+
+    /** Stops the thread (see stopDiscovery); when that does not end it in time, goes on waiting,
+        since the thread still uses this object. */
     ~DolbyArcServerDiscovery() override;
 
     void ReceiveDiscoveredAddress (const Dolby::Comms::Address& address) override;
@@ -27,11 +31,15 @@ public:
         ends the thread. */
     void run() override;
 
-    /** Ends the discovery loop by its wake-up and waits for the thread to end, however long that
-        takes: the thread is never killed. Any thread but this one. */
-    void stopDiscovery();
+    /** Ends the discovery loop by its wake-up and waits at most stopLimitMs for the thread to end;
+        answers whether it has, with a log line when not. The thread is never killed. Any thread but
+        this one. */
+    bool stopDiscovery();
 
 private:
+    /** Repeats the stop until the thread has ended or the time is over; whether it has ended. */
+    bool stopWithin (int milliseconds);
+
     const AddressCallback discovered;
     const AddressCallback disappeared;
 

@@ -23,8 +23,11 @@ DolbyRenderer::DolbyRenderer (std::uint32_t discoveryInterfaceIndex, int rendere
 
 DolbyRenderer::~DolbyRenderer()
 {
-    if (client.Disconnect())
-        client.WaitForDisconnected();
+    // Terminate below ends whatever is left of the link, so the goodbye's end is waited for only
+    // so long.
+    if (client.Disconnect() && !client.WaitForDisconnected (disconnectLimitMs))
+        juce::Logger::writeToLog ("Dolby renderer: the renderer link did not end within " +
+                                  juce::String (disconnectLimitMs) + " ms of the goodbye; closing it");
     client.Terminate();
     receiveThread.join();
     sendThread.join();
@@ -41,21 +44,44 @@ void DolbyRenderer::connectToTarget (juce::String target)
                       << "Checking Connect response" << std::endl;
             throw std::runtime_error ("Dolby Renderer Failed to connect.");
         }
+        std::lock_guard<std::mutex> lock (mutex);
+        linked = true;
+    }
+    else if (!isLinked())
+    {
+        // Refused while no link is up or opening: the previous link did not end in time. Nothing
+        // connects, so the caller must not take the target for connected.
+        juce::Logger::writeToLog ("Dolby renderer: no connection to " + target +
+                                  " started, the previous connection has not ended");
+        throw std::runtime_error ("Dolby Renderer Failed to connect.");
     }
     client.Subscribe (Dolby::Comms::MonitoringSpeakerLayout::ID);
 }
 
 void DolbyRenderer::disconnectFromTarget()
 {
+    std::uint64_t serial = 0;
     {
-        const juce::ScopedLock announcing (getListenerLock());
-        {
-            std::lock_guard<std::mutex> lock (mutex);
-            formats.clear();
-        }
-        listeners.call ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); });
+        std::lock_guard<std::mutex> lock (mutex);
+        formats.clear();
+        serial = ++formatsSerial;
+        linked = false;
     }
+    callListeners ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); },
+                   [this, serial] { return isCurrentFormats (serial); });
     client.Disconnect();
+}
+
+bool DolbyRenderer::isLinked() const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return linked;
+}
+
+bool DolbyRenderer::isCurrentFormats (std::uint64_t serial) const
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return serial == formatsSerial;
 }
 
 void DolbyRenderer::getAvailableMonitoringFormats (juce::StringArray& list) const
@@ -101,64 +127,66 @@ void DolbyRenderer::layoutListChanged (const std::vector<std::string>& layoutNam
     for (const auto& layoutName : layoutNames)
         shortened.add (shortenLayoutName (layoutName));
 
-    const juce::ScopedLock announcing (getListenerLock());
+    std::uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock (mutex);
         if (shortened == formats)
             return;
         formats = shortened;
+        serial = ++formatsSerial;
     }
-    listeners.call ([&shortened] (Listener& listener) { listener.monitoringFormatsChanged (shortened); });
+    callListeners ([&shortened] (Listener& listener) { listener.monitoringFormatsChanged (shortened); },
+                   [this, serial] { return isCurrentFormats (serial); });
 }
 
 void DolbyRenderer::activeLayoutReceived (const std::string& layoutName)
 {
     const auto shortened = shortenLayoutName (layoutName);
 
-    const juce::ScopedLock announcing (getListenerLock());
     {
         std::lock_guard<std::mutex> lock (mutex);
         activeFormat = shortened;
     }
-    listeners.call ([&shortened] (Listener& listener) { listener.activeMonitoringFormatChanged (shortened); });
+    callListeners ([&shortened] (Listener& listener) { listener.activeMonitoringFormatChanged (shortened); });
 }
 
 void DolbyRenderer::clientDisconnected()
 {
     // Listeners that kept the old list would report a format while nothing is connected, so a list
     // that empties here is announced like any other change.
-    const juce::ScopedLock announcing (getListenerLock());
+    std::uint64_t serial = 0;
     {
         std::lock_guard<std::mutex> lock (mutex);
+        linked = false;
         if (formats.isEmpty())
             return;
         formats.clear();
+        serial = ++formatsSerial;
     }
-    listeners.call ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); });
+    callListeners ([] (Listener& listener) { listener.monitoringFormatsChanged ({}); },
+                   [this, serial] { return isCurrentFormats (serial); });
 }
 
 void DolbyRenderer::serverDiscovered (const Dolby::Comms::Address& address)
 {
     const auto host = juce::String::fromUTF8 (address.host.c_str());
 
-    const juce::ScopedLock announcing (getListenerLock());
     {
         std::lock_guard<std::mutex> lock (mutex);
         targets.push_back (address);
     }
-    listeners.call ([&host] (Listener& listener) { listener.targetAdded (host); });
+    callListeners ([&host] (Listener& listener) { listener.targetAdded (host); });
 }
 
 void DolbyRenderer::serverDisappeared (const Dolby::Comms::Address& address)
 {
     const auto host = juce::String::fromUTF8 (address.host.c_str());
 
-    const juce::ScopedLock announcing (getListenerLock());
     {
         std::lock_guard<std::mutex> lock (mutex);
         const auto found = std::find (targets.begin(), targets.end(), address);
         if (found != targets.end())
             targets.erase (found);
     }
-    listeners.call ([&host] (Listener& listener) { listener.targetRemoved (host); });
+    callListeners ([&host] (Listener& listener) { listener.targetRemoved (host); });
 }

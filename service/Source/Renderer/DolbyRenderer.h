@@ -25,15 +25,21 @@ public:
     /** The renderer link's TCP port. */
     static constexpr int defaultPort = 4826;
 
+    /** How long destruction waits for the renderer to close the link after the goodbye. */
+    static constexpr unsigned disconnectLimitMs = 2000;
+
     /** Browses on the interface (0: all) and connects to targets on the port. */
     explicit DolbyRenderer (std::uint32_t discoveryInterfaceIndex = 0, int port = defaultPort);
 
-    /** Says goodbye to a connected renderer, then ends the three threads and waits for them. */
+    /** Says goodbye to a connected renderer and waits a bounded time for the link to end, then ends
+        the three threads and waits for them. */
     ~DolbyRenderer() override;
 
     /** Connects to the host and subscribes to its speaker layouts. Blocks until the handshake ends;
         a handshake that does not complete prints a line to standard output and throws
-        std::runtime_error "Dolby Renderer Failed to connect.". */
+        std::runtime_error "Dolby Renderer Failed to connect.". While a link is up, only subscribes
+        again. When no link is up and none can start (the previous one has not ended within the
+        link's bound), writes a log line and throws the same error. */
     void connectToTarget (juce::String target) override;
 
     /** Announces an empty format list, then says goodbye to the renderer. */
@@ -63,14 +69,20 @@ private:
     void clientDisconnected();
     void serverDiscovered (const Dolby::Comms::Address& address);
     void serverDisappeared (const Dolby::Comms::Address& address);
+    bool isLinked() const;
+    bool isCurrentFormats (std::uint64_t serial) const;
 
     const int port;
 
-    // Guards targets, formats and activeFormat; never held while listeners are called.
+    // Guards the members below; never held while listeners are called.
     mutable std::mutex mutex;
     std::vector<Dolby::Comms::Address> targets;
     juce::StringArray formats;
     juce::String activeFormat;
+    // Counts the changes of formats, so an announcement that a newer one overtook is not finished.
+    std::uint64_t formatsSerial = 0;
+    // Whether a connect completed and neither a disconnect nor the link's end followed.
+    bool linked = false;
 
     DolbyArcServerDiscovery discovery;
     DolbyRendererClient client;

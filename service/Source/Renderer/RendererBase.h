@@ -2,12 +2,21 @@
 
 #include <juce_core/juce_core.h>
 
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
 /** A renderer whose monitoring format (its speaker layout) the device can follow: the targets it can
     connect to, the formats it offers and the one in use, with listeners for changes of each.
 
-    Listeners may be called on threads other than the message thread (each renderer says which). A
-    call holds the listener list's lock, so once removeListener has returned the listener is never
-    called again; a listener must therefore not wait for a thread that may be removing listeners. */
+    Listeners may be called on threads other than the message thread (each renderer says which). No
+    lock is held while a listener runs: a listener may wait for other threads, add or remove
+    listeners, itself included. Once removeListener has returned on another thread, the listener
+    is never called again; removeListener waits for a call of that listener still running on
+    another thread, so a listener must not wait for a thread that is removing that same listener. */
 class RendererBase
 {
 public:
@@ -63,20 +72,26 @@ public:
     /** Adds the listener unless it is already there. */
     void addListener (Listener* listener);
 
-    /** Removes the listener; waits for a call in progress on another thread to end. */
+    /** Removes the listener; waits for a call of it in progress on another thread to end (a call
+        on this thread, such as the listener removing itself, is not waited for). */
     void removeListener (Listener* listener);
 
 protected:
-    using ListenerArray = juce::Array<Listener*, juce::CriticalSection>;
-
-    juce::ListenerList<Listener, ListenerArray> listeners;
-
-    /** The lock that every call of the listeners holds; a renderer holds it across a change of its
-        state and the announcement of that change, so listeners hear changes in the order they were
-        made. */
-    const juce::CriticalSection& getListenerLock() const noexcept { return listeners.getListeners().getLock(); }
+    /** Calls `call` on each listener registered when the announcement begins, in the order they
+        were added, skipping those removed meanwhile. The list is copied under its lock and the
+        listeners are called outside it. `stillCurrent`, when given, is asked before each call: once
+        it answers false (a newer announcement of the same state has begun) the rest are skipped,
+        so a listener never hears an older state after a newer one it was told. */
+    void callListeners (const std::function<void (Listener&)>& call, const std::function<bool()>& stillCurrent = {});
 
 private:
+    bool isCalledOnAnotherThread (Listener* listener) const;
+
+    mutable std::mutex listenerMutex;
+    std::condition_variable callEnded;
+    std::vector<Listener*> listeners;
+    std::vector<std::pair<Listener*, std::thread::id>> callsInProgress;
+
     const juce::String name;
     const bool targetListProvided;
     const bool customTargetAddressAllowed;

@@ -1,3 +1,4 @@
+#include "HoldingRendererListener.h"
 #include "RecordingRendererListener.h"
 #include "TestDolbyRenderer.h"
 #include "testing/renderer/LayoutServer.h"
@@ -5,13 +6,16 @@
 
 #include "Renderer/RendererSet.h"
 
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <unistd.h>
 
 namespace
@@ -141,4 +145,73 @@ TEST (DolbyRendererShutdown, RemovedListenerIsNotCalledWhileOtherThreadsAnnounce
     discovering.join();
     renderer.removeListener (&witness);
     EXPECT_EQ (removed.callsAfterRemoval, 0);
+}
+
+// A discovery thread held inside a report: the stop gives up after its limit with a log line, and
+// the object still waits for its thread before it is gone.
+TEST (DolbyRendererShutdown, ADiscoveryStopThatOutlastsItsLimitIsLoggedAndTheObjectWaitsForItsThread)
+{
+    const auto reason = corvane::test::zeroconfUnavailableReason();
+    if (reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool holding = false;
+    bool released = false;
+    auto discovery = std::make_unique<DolbyArcServerDiscovery> (
+        corvane::test::loopbackInterfaceIndex(),
+        [&] (const Dolby::Comms::Address&)
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            if (released)
+                return;
+            holding = true;
+            changed.notify_all();
+            changed.wait_for (lock, std::chrono::seconds (20), [&] { return released; });
+            holding = false;
+        },
+        [] (const Dolby::Comms::Address&) {});
+    discovery->startThread();
+
+    LayoutServer server (LayoutServer::layout ({"[1] 5.1"}, 0, true));
+    LoopbackAnnouncement announcement (server.port(), "Corvane Discovery Stop " + std::to_string (::getpid()));
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        ASSERT_TRUE (changed.wait_for (lock, std::chrono::seconds (20), [&] { return holding; }));
+    }
+
+    corvane::test::LogCapture log;
+    EXPECT_FALSE (discovery->stopDiscovery());
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        EXPECT_TRUE (holding) << "the stop returned only once the report had ended";
+        released = true;
+    }
+    changed.notify_all();
+    EXPECT_TRUE (log.contains ("the discovery thread has not ended within 1000 ms")) << log.all();
+
+    EXPECT_TRUE (endsInTime ([&] { discovery.reset(); }));
+}
+
+// The renderer's receive thread is held inside a listener, so the link cannot end after the
+// goodbye: destruction stops waiting for it after its limit, says so, and ends once the thread is
+// free.
+TEST (DolbyRendererShutdown, DestructionWaitsForTheGoodbyeOnlySoLong)
+{
+    corvane::test::ScriptedRendererServer server;
+    server.addScript (corvane::test::slowClosingRenderer ("only"));
+    auto renderer = std::make_unique<TestDolbyRenderer> (server.port());
+    corvane::test::HoldingRendererListener listener;
+    renderer->addListener (&listener);
+    renderer->connectToTarget ("127.0.0.1");
+    ASSERT_TRUE (listener.waitUntilHeld());
+
+    corvane::test::LogCapture log;
+    auto destroyed = std::async (std::launch::async, [&] { renderer.reset(); });
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return log.contains ("did not end within 2000 ms"); })) << log.all();
+    EXPECT_EQ (destroyed.wait_for (std::chrono::seconds (0)), std::future_status::timeout)
+        << "the receive thread is still in use, so destruction goes on waiting for it";
+    listener.release();
+    EXPECT_EQ (destroyed.wait_for (std::chrono::seconds (60)), std::future_status::ready);
 }
