@@ -228,6 +228,71 @@ TEST_F (VexRendererModelTest, FormatsAreWrittenToTheDeviceAndTheNextResetClearsE
     EXPECT_TRUE (log.contains (" - 2 monitoring formats beyond channel 255 not sent")) << log.all();
 }
 
+// A renderer may offer any number of names of any length. The device gets each name cut, at a whole
+// UTF-8 character, to what its name channel holds with the terminator; the tree offers the same cut
+// names, a bounded list far below what a control client's link carries; choosing a shortened entry
+// asks the renderer for its own name.
+TEST_F (VexRendererModelTest, FormatNamesAndTheirNumberAreCutToWhatTheDeviceAndTheTreeHold)
+{
+    build();
+    const juce::String accent (juce::CharPointer_UTF8 ("\xc3\xa9"));
+    struct Case
+    {
+        const char* name;
+        int count;
+        int length; // characters after the index and "-"
+        const char* logLine;
+    };
+    const std::vector<Case> cases{
+        {"a thousand names of ten thousand characters", 1000, 10000,
+         " - monitoring formats cut: 0 beyond the first 1024 left out, 1000 names shortened to 31 bytes"},
+        {"more names than are offered", 1030, 1,
+         " - monitoring formats cut: 6 beyond the first 1024 left out, 0 names shortened to 31 bytes"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::StringArray offered;
+
+        for (int i = 0; i < c.count; ++i)
+            offered.add (juce::String (i) + "-" + juce::String::repeatedString (accent, c.length - 1) + "x");
+
+        simulated->clearJournal();
+        renderer.clearCalls();
+        renderer.setFormats (offered);
+        ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)).size() == juce::jmin (c.count, 1024); }));
+        EXPECT_TRUE (log.contains (c.logLine)) << log.all();
+
+        const auto written = sets (systemUnit, 12);
+        ASSERT_EQ (written.size(), (size_t) (8 + 256));
+
+        for (size_t n = 8; n < written.size(); ++n)
+        {
+            const auto& data = written[n].data;
+            ASSERT_FALSE (data.empty());
+            EXPECT_LE (data.size(), 32u);
+            EXPECT_EQ (data.back(), 0) << "terminated";
+            const auto name = juce::String::fromUTF8 (reinterpret_cast<const char*> (data.data()));
+            EXPECT_TRUE (offered[written[n].channel()].startsWith (name)) << "cut at a whole character: " << name;
+        }
+
+        const auto shown = names (vm (4));
+        EXPECT_EQ (shown[1], juce::String::fromUTF8 (reinterpret_cast<const char*> (written[9].data.data())));
+
+        for (const auto& name : shown)
+            EXPECT_LT (name.getNumBytesAsUTF8(), 32u);
+
+        juce::MemoryOutputStream published;
+        state.writeToStream (published);
+        service.getDescriptions().writeToStream (published);
+        EXPECT_LT (published.getDataSize(), 200000u) << "far below the 4,000,000 bytes a link carries";
+
+        clientWrites (parameter ("MonFrmt"), 5);
+        EXPECT_EQ (renderer.calls(), juce::StringArray ("request " + offered[5]));
+    }
+}
+
 TEST_F (VexRendererModelTest, ChoicesAndRendererReportsFollowTheirRules)
 {
     struct Case

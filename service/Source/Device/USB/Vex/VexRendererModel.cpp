@@ -30,6 +30,32 @@ constexpr uint8_t formatNameSelector = 12;
 /** The highest channel a request can name. */
 constexpr int lastChannel = 255;
 
+/** What a format name channel holds: UTF-8 bytes and the terminating zero, as the device's other
+    name fields. */
+constexpr int formatNameBytes = 32;
+
+/** The name cut after the last whole UTF-8 character that leaves room for the terminator. */
+juce::String fitFormatName (const juce::String& name)
+{
+    if ((int) name.getNumBytesAsUTF8() < formatNameBytes)
+        return name;
+
+    auto remaining = (size_t) formatNameBytes - 1;
+    int characters = 0;
+
+    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p, ++characters)
+    {
+        const auto bytes = juce::CharPointer_UTF8::getBytesRequiredFor (*p);
+
+        if (bytes > remaining)
+            break;
+
+        remaining -= bytes;
+    }
+
+    return name.substring (0, characters);
+}
+
 juce::String location (int line)
 {
     return juce::String (__FILE__) + ":" + juce::String (line);
@@ -84,7 +110,7 @@ VexRendererModel::~VexRendererModel()
 }
 
 //==============================================================================
-// Renderer callbacks: any thread, holding the renderer's listener lock, so they only queue.
+// Renderer callbacks: any thread, so they only queue.
 
 void VexRendererModel::targetAdded (const juce::String&)
 {
@@ -251,17 +277,47 @@ void VexRendererModel::refreshRendererFormatValueModelAndParam()
 
     juce::StringArray formats;
     activeRenderer->getAvailableMonitoringFormats (formats);
+    publishedFormats.clear();
 
     if (formats.isEmpty())
         return;
 
-    formatValueModel = createMonitoringFormatValueModel (formats);
-    writeFormatNames (formats);
+    const auto shown = fitFormats (formats);
+    formatValueModel = createMonitoringFormatValueModel (shown);
+    writeFormatNames (shown);
 
     formatParameter =
         std::make_unique<shared::ParameterModel<int>> (renderersTree, formatValueModel, IDs::monitoringFormat);
     showActiveFormat (formats, activeRenderer->getActiveMonitoringFormat());
     formatParameter->onChange = [this] (int index) { monitoringFormatChanged (index); };
+}
+
+juce::StringArray VexRendererModel::fitFormats (const juce::StringArray& formats)
+{
+    // A renderer may offer any number of names of any length: the tree shows a bounded list of
+    // names cut to what the device's name fields hold, so it stays far below what a control
+    // client's link carries, and tree and device show the same names.
+    publishedFormats = formats;
+    publishedFormats.removeRange (maximumPublishedFormats, publishedFormats.size());
+
+    juce::StringArray shown;
+    int shortened = 0;
+
+    for (const auto& format : publishedFormats)
+    {
+        shown.add (fitFormatName (format));
+        shortened += shown[shown.size() - 1] != format ? 1 : 0;
+    }
+
+    const auto leftOut = formats.size() - publishedFormats.size();
+
+    if (leftOut > 0 || shortened > 0)
+        juce::Logger::writeToLog (location (__LINE__) + " - monitoring formats cut: " + juce::String (leftOut) +
+                                  " beyond the first " + juce::String (maximumPublishedFormats) + " left out, " +
+                                  juce::String (shortened) + " names shortened to " +
+                                  juce::String (formatNameBytes - 1) + " bytes");
+
+    return shown;
 }
 
 void VexRendererModel::resetDeviceRendererState()
@@ -309,7 +365,8 @@ void VexRendererModel::showActiveFormat (const juce::StringArray& formats, const
 {
     const auto index = formats.indexOf (active);
 
-    if (index < 0)
+    // A format beyond those shown has no entry to choose.
+    if (index < 0 || index >= publishedFormats.size())
         return;
 
     if (formatParameter != nullptr)
@@ -410,11 +467,9 @@ void VexRendererModel::monitoringFormatChanged (int index)
     if (activeRenderer == nullptr)
         return;
 
-    auto descriptions = service.getDescriptions();
-    auto vm =
-        shared::ValueTreeHelpers::getChildOfTypeAndProperty (descriptions, IDs::vm, IDs::vmId, formatValueModelId);
-    auto entry = shared::ValueTreeHelpers::getChildOfTypeAndProperty (vm, IDs::key, IDs::value, index);
-    activeRenderer->requestMonitoringFormat (entry[IDs::name].toString());
+    // The renderer's own name behind the entry: a shown name may have been shortened. Outside the
+    // entries the name is "", which requests nothing.
+    activeRenderer->requestMonitoringFormat (publishedFormats[index]);
 }
 
 void VexRendererModel::deviceChanged (UacLib::UacUnitControlId id)

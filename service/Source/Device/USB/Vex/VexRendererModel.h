@@ -20,7 +20,9 @@ class UacStateSynchroniser;
     address is chosen, the typed address "CustTrgt". It listens to the chosen renderer and mirrors
     its formats and its active format into the device through the system extension unit (selector
     10 the names' update flag, 11 the active format, 12 one name per channel); a format chosen at
-    the device goes back to the renderer as a request.
+    the device goes back to the renderer as a request. At most maximumPublishedFormats formats are
+    offered and the device names the first 256 (channels 0 to 255); every name is cut to the 31
+    bytes a name channel holds before its terminator, in the tree and on the device alike.
 
     Message thread only. The renderer calls its listeners on threads of its own: each call only
     joins this model's queue, whose work then runs on the message thread in arrival order, so no
@@ -55,6 +57,9 @@ public:
     static constexpr int targetValueModelId = 3;
     static constexpr int formatValueModelId = 4;
 
+    /** The most monitoring formats "MonFrmt" offers. */
+    static constexpr int maximumPublishedFormats = 1024;
+
     /** The fewest format channels a reset clears. */
     static constexpr int minimumChannelsCleared = 8;
 
@@ -76,6 +81,7 @@ private:
     void refreshRendererTargetValueModelAndParam();
     void refreshRendererFormatValueModelAndParam();
     void resetDeviceRendererState();
+    juce::StringArray fitFormats (const juce::StringArray& formats);
     void writeFormatNames (const juce::StringArray& formats);
     void showActiveFormat (const juce::StringArray& formats, const juce::String& active);
 
@@ -108,6 +114,10 @@ private:
     std::unique_ptr<shared::ParameterModel<int>> targetParameter;
     std::unique_ptr<shared::ParameterModel<int>> formatParameter;
     std::unique_ptr<shared::ParameterModel<juce::String>> customTargetParameter;
+
+    /** The renderer's names behind the entries of "MonFrmt", as the last format refresh read them;
+        the entries show them cut to what the device holds. */
+    juce::StringArray publishedFormats;
 
     /** The target entry last chosen ("" for none), kept across refreshes while it is listed. */
     juce::String chosenTarget;
