@@ -43,27 +43,29 @@ juce::String systemError()
 }
 } // namespace
 
-std::optional<juce::MemoryBlock> ProfileFileReader::read (const juce::File& file)
+std::optional<juce::MemoryBlock> ProfileFileReader::read (const juce::File& file, const Kind& kind)
 {
     const auto path = file.getFullPathName();
+    const auto name = kind.noun + " file";
+    const auto capitalised = name.substring (0, 1).toUpperCase() + name.substring (1);
 
     try
     {
         const Descriptor descriptor (::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
 
         if (descriptor.fd < 0)
-            return refuse ("Cannot open profile file " + path + ": " + systemError());
+            return refuse ("Cannot open " + name + " " + path + ": " + systemError());
 
         struct stat info;
 
         if (::fstat (descriptor.fd, &info) != 0)
-            return refuse ("Cannot examine profile file " + path + ": " + systemError());
+            return refuse ("Cannot examine " + name + " " + path + ": " + systemError());
 
         if (!S_ISREG (info.st_mode))
-            return refuse ("Not a regular file, not read as a profile: " + path);
+            return refuse ("Not a regular file, not read as a " + kind.noun + ": " + path);
 
-        if ((juce::int64) info.st_size > maximumSize)
-            return refuse ("Profile file too large: " + juce::String ((juce::int64) info.st_size));
+        if ((juce::int64) info.st_size > kind.maximumSize)
+            return refuse (capitalised + " too large: " + juce::String ((juce::int64) info.st_size));
 
         // One byte more than the size checked shows a file that grew while it was read.
         juce::MemoryBlock content ((size_t) info.st_size + 1);
@@ -82,21 +84,21 @@ std::optional<juce::MemoryBlock> ProfileFileReader::read (const juce::File& file
                 if (errno == EINTR)
                     continue;
 
-                return refuse ("Cannot read profile file " + path + ": " + systemError());
+                return refuse ("Cannot read " + name + " " + path + ": " + systemError());
             }
 
             total += (size_t) n;
         }
 
         if (total > (size_t) info.st_size)
-            return refuse ("Profile file changed while it was read: " + path);
+            return refuse (capitalised + " changed while it was read: " + path);
 
         content.setSize (total);
         return content;
     }
     catch (const std::bad_alloc&)
     {
-        return refuse ("Not enough memory to read profile file " + path);
+        return refuse ("Not enough memory to read " + name + " " + path);
     }
 }
 } // namespace shared

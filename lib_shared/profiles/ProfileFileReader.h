@@ -6,18 +6,30 @@
 
 namespace shared
 {
-/** Reads a profile file that a user or a peer named, safely: the file is opened once without
+/** Reads a profile file (or another small file such as a key file) that a user or a peer named,
+    safely: the file is opened once without
     blocking (a FIFO or device never stalls the reader), checked through that descriptor to be a
-    regular file of at most 16 MiB, and read through the same descriptor, so what was checked is
+    regular file of a bounded size (profiles: 16 MiB), and read through the same descriptor, so what was checked is
     what is read. Every refusal is logged; nothing is thrown. */
 class ProfileFileReader
 {
 public:
     static constexpr juce::int64 maximumSize = 16 * 1024 * 1024;
 
+    /** What a file holds, as the log lines name it ("profile": "Profile file too large: "), and the
+        largest size accepted. */
+    struct Kind
+    {
+        juce::String noun;
+        juce::int64 maximumSize;
+    };
+
+    /** A profile file: at most maximumSize. */
+    static Kind profile() { return {"profile", maximumSize}; }
+
     /** The file's bytes; nothing (after a log line) when it cannot be opened, is not a regular
-        file, is larger than maximumSize ("Profile file too large: " and the size), cannot be read
-        or does not fit in memory. */
-    static std::optional<juce::MemoryBlock> read (const juce::File& file);
+        file, is larger than the kind's maximum ("Profile file too large: " and the size), cannot be
+        read or does not fit in memory. */
+    static std::optional<juce::MemoryBlock> read (const juce::File& file, const Kind& kind = profile());
 };
 } // namespace shared

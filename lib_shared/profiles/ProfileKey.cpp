@@ -1,5 +1,7 @@
 #include "profiles/ProfileKey.h"
 
+#include "profiles/ProfileFileReader.h"
+
 namespace shared
 {
 namespace
@@ -87,10 +89,10 @@ std::optional<std::vector<unsigned char>> ProfileKey::readSetting (const Setting
         return std::nullopt;
     }
 
-    juce::MemoryBlock content;
-
-    if (keyFile.loadFileAsData (content))
-        if (auto key = fromFileContent (content))
+    // Opened once, and read only when it is a small regular file: a FIFO or device named here
+    // must not block the program's start.
+    if (const auto content = ProfileFileReader::read (keyFile, {"key", maximumKeyFileSize}))
+        if (auto key = fromFileContent (*content))
             return key;
 
     juce::Logger::writeToLog ("Key file " + keyFile.getFullPathName() + " holds no valid 32-byte key" +

@@ -13,7 +13,7 @@ namespace shared
     - the environment variable CORVANE_PROFILE_KEY: 64 hexadecimal digits;
     - else the file named by CORVANE_PROFILE_KEY_FILE, else the file "Corvane/profile.key" in the
       user's application-data folder, when it exists: 64 hexadecimal digits (white space ignored)
-      or exactly 32 raw bytes.
+      or exactly 32 raw bytes. Only a regular file of at most maximumKeyFileSize bytes is read.
 
     A setting that holds no valid key is reported in the log and the default is used. The key is
     never written to the log.
@@ -24,6 +24,9 @@ class ProfileKey
 {
 public:
     static constexpr size_t size = 32;
+
+    /** The largest key file read: 64 hexadecimal digits with room for white space. */
+    static constexpr juce::int64 maximumKeyFileSize = 4096;
 
     /** Where one key setting is read from: an environment variable holding the hexadecimal
         digits, else the file named by a second variable, else a file of that name in the

@@ -3,10 +3,16 @@
 #include "SoundId/SoundIdLegacy.h"
 #include "SoundIdManager/SoundIdKey.h"
 #include "SoundIdManager/SoundIdSections.h"
+#include "profiles/ProfileKey.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryHome.h"
 
 #include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <future>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using corvane::test::LogCapture;
 
@@ -29,6 +35,7 @@ protected:
     {
         ::unsetenv ("CORVANE_SOUNDID_KEY");
         ::unsetenv ("CORVANE_SOUNDID_KEY_FILE");
+        ::unsetenv ("CORVANE_PROFILE_KEY_FILE");
     }
 };
 } // namespace
@@ -60,6 +67,56 @@ TEST_F (SoundIdKeySetting, EnvironmentThenKeyFileThenUserFileAndNoDefault)
         "CORVANE_SOUNDID_KEY does not hold 64 hexadecimal digits; encrypted SoundID profiles are refused"));
     EXPECT_FALSE (log.all().contains ("0011223344"));
     EXPECT_FALSE (log.all().contains (other));
+}
+
+// Key files are opened once and read only when they are small regular files: a FIFO in their place
+// must not block the service's start, and an oversized file is not read.
+TEST_F (SoundIdKeySetting, OnlySmallRegularKeyFilesAreRead)
+{
+    struct Setting
+    {
+        const char* fileVariable;
+        std::function<bool()> givesNoKeyOfTheFile;
+    };
+    const std::vector<Setting> settings{
+        {"CORVANE_SOUNDID_KEY_FILE", [] { return !Corvane::Secrets::readSoundIdKey().has_value(); }},
+        {"CORVANE_PROFILE_KEY_FILE",
+         [] { return shared::ProfileKey::loadFromSettings() == shared::ProfileKey::getDefault(); }},
+    };
+    const auto fifo = home().getChildFile ("fifo.key");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto oversized = home().getChildFile ("oversized.key");
+    // A valid key, but padded past what a key file may hold.
+    oversized.replaceWithText (juce::String (hex) + juce::String::repeatedString (" ", 5000));
+    struct Case
+    {
+        juce::File file;
+        const char* logLine;
+    };
+    const std::vector<Case> cases{
+        {fifo, "Not a regular file, not read as a key: "},
+        {oversized, "Key file too large: 5064"},
+    };
+
+    for (const auto& setting : settings)
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (setting.fileVariable) + " " + c.file.getFileName().toStdString());
+            LogCapture log;
+            ::setenv (setting.fileVariable, c.file.getFullPathName().toRawUTF8(), 1);
+            auto reading = std::async (std::launch::async, setting.givesNoKeyOfTheFile);
+            if (reading.wait_for (std::chrono::seconds (20)) != std::future_status::ready)
+            {
+                // A reader blocked in the FIFO's open: a writer that comes and goes sets it free.
+                const auto writer = ::open (c.file.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0)
+                    ::close (writer);
+                ADD_FAILURE() << "the key file was read although it blocks";
+            }
+            EXPECT_TRUE (reading.get());
+            EXPECT_TRUE (log.contains (c.logLine)) << log.all();
+            ::unsetenv (setting.fileVariable);
+        }
 }
 
 TEST (SoundIdSections, TablesAndTheUsableForms)
