@@ -6,6 +6,7 @@
 
 #include "SoundId/Status.h"
 #include "SoundIdManager/SoundIdTarget.h"
+#include "messages/SoundIdImportProfileMessage.h"
 #include "messages/SoundIdMeasureMessage.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -250,6 +251,65 @@ TEST_F (SoundIdLinkRequests, WithoutClientTheInstalledControlApplicationIsStarte
     }
 
     folder.deleteRecursively();
+}
+
+// Measurement requests that come while the control application is being started launch it once;
+// once the launch counts as over, the next request launches it again.
+TEST_F (SoundIdLinkRequests, RequestsWhileTheControlApplicationStartsLaunchItOnce)
+{
+    const auto folder = createTemporaryFolder ("soundid-launch-once");
+    const auto running = folder.getChildFile ("CorvaneDeviceManager.app").getChildFile ("CorvaneDeviceManager");
+    ASSERT_TRUE (running.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.getChildFile ("VEXA Control.app").createDirectory());
+
+    SoundIdService service;
+    int launches = 0;
+    service.soundId->setControlApplicationLauncher ([running] { return running; },
+                                                    [&] (const juce::File&) { ++launches; });
+    service.start (SoundIdService::flagship, false);
+    auto raw = service.connectLink();
+
+    for (int i = 0; i < 3; ++i)
+        raw->send (requestOf (110));
+    // Requests are handled in order: the speaker-gain reply comes after the three above.
+    EXPECT_EQ (ask (*raw, 111).type, 111);
+    EXPECT_EQ (launches, 1);
+    EXPECT_TRUE (service.log.contains ("Client NOT present, VEXA Control.app is being started already"))
+        << service.log.all();
+
+    service.soundId->setLaunchWaitMs (0);
+    raw->send (requestOf (110));
+    EXPECT_EQ (ask (*raw, 111).type, 111);
+    EXPECT_EQ (launches, 2);
+
+    folder.deleteRecursively();
+}
+
+// The manager's answer handlers on the main link go with it: an answer that arrives after the
+// manager is gone reaches nothing.
+TEST_F (SoundIdLinkRequests, AManagerThatIsGoneLeavesNoHandlerOnTheMainLink)
+{
+    SoundIdService service;
+    service.start (SoundIdService::flagship);
+    auto raw = service.connectLink();
+    ProfileDocument document;
+    document.channels.push_back ({"L", -1.0, 0.5});
+    EXPECT_EQ (ask (*raw, 110).status, 0u);
+    EXPECT_EQ (ask (*raw, 112, document.toJson().toStdString()).status, 0u);
+
+    auto& handlers = service.pair.getServer().getMessageHandlers();
+    const auto measure = shared::messages::SoundIdMeasureMessage().getType();
+    const auto import = shared::messages::SoundIdImportProfileMessage().getType();
+    ASSERT_TRUE (handlers.hasHandler (measure));
+    ASSERT_TRUE (handlers.hasHandler (import));
+
+    service.soundId.reset();
+    EXPECT_FALSE (handlers.hasHandler (measure));
+    EXPECT_FALSE (handlers.hasHandler (import));
+
+    answerMeasurement (service.pair.getClient(), service.pair.getServerId(), 1);
+    service.answer (service.pair.getClient(), 1, 0, "ROOM", 0);
+    EXPECT_TRUE (pumpPosted (4));
 }
 
 TEST_F (SoundIdLinkRequests, SpeakerGainDescribesTheTargetDevice)

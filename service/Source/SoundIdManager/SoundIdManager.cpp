@@ -12,6 +12,7 @@
 #include "SoundIdManager/SoundIdTarget.h"
 #include "controller/NetworkController.h"
 #include "core/CorvaneNetworkException.h"
+#include "messages/SoundIdImportProfileMessage.h"
 #include "messages/SoundIdMeasureMessage.h"
 #include "messages/SoundIdTextMessage.h"
 #include "model/IDs.h"
@@ -52,6 +53,7 @@ SoundIdManager::SoundIdManager (NetworkController& controller, std::function<voi
 
 SoundIdManager::~SoundIdManager()
 {
+    removeMainLinkHandlers();
     setDeviceServer (nullptr, nullptr);
     soundIdController.onConnectionAccepted = nullptr;
     soundIdController.onConnectionClosed = nullptr;
@@ -76,8 +78,22 @@ void SoundIdManager::registerLinkHandlers()
     registerProfileHandlers();
 }
 
+void SoundIdManager::removeMainLinkHandlers()
+{
+    // The handlers call this manager: none may stay on a link that outlives it or that it leaves.
+    if (auto* controller = mainController())
+    {
+        auto& handlers = controller->getMessageHandlers();
+        handlers.removeMessageHandler (shared::messages::SoundIdMeasureMessage().getType());
+        handlers.removeMessageHandler (shared::messages::SoundIdImportProfileMessage().getType());
+    }
+}
+
 void SoundIdManager::setDeviceServer (NetworkDeviceServer* publisher, shared::CommandManager* commands)
 {
+    if (publisher != deviceServer)
+        removeMainLinkHandlers();
+
     devicesTree.removeListener (this);
 
     if (commandManager != nullptr)
@@ -199,6 +215,7 @@ void SoundIdManager::handleMeasurementSetup (int connectionId)
 
     if (clientPresent())
     {
+        launchStarted.reset();
         registerMeasurementAnswerHandler();
         shared::messages::SoundIdMeasureMessage ask;
         ask.answer = 0;
@@ -208,8 +225,21 @@ void SoundIdManager::handleMeasurementSetup (int connectionId)
         return;
     }
 
+    if (launchUnderWay())
+    {
+        juce::Logger::writeToLog ("Client NOT present, " + juce::String (controlApplicationBundle) +
+                                  " is being started already");
+        return;
+    }
+
     juce::Logger::writeToLog ("Client NOT present, attempting to launch...");
     launchControlApplication();
+}
+
+bool SoundIdManager::launchUnderWay() const
+{
+    return launchStarted.has_value() &&
+           juce::Time::getMillisecondCounter() - *launchStarted < (juce::uint32) launchWaitMs;
 }
 
 void SoundIdManager::launchControlApplication()
@@ -238,6 +268,7 @@ void SoundIdManager::launchControlApplication()
         if (launcher)
             launcher (candidate);
 
+        launchStarted = juce::Time::getMillisecondCounter();
         return;
     }
 

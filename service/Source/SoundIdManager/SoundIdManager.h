@@ -94,6 +94,11 @@ public:
     /** Replaces how long an import waits for the device at each step. */
     void setImportTimeoutMs (int ms) noexcept { importTimeoutMs = ms; }
 
+    /** How long a launch of the control application counts as under way: measurement requests
+        meanwhile launch it no more (tests may shorten it). A control client that connects ends it. */
+    void setLaunchWaitMs (int ms) noexcept { launchWaitMs = ms; }
+    static constexpr int defaultLaunchWaitMs = 30000;
+
     /** Replaces where the control application is looked for (the service's own bundle) and how it
         is started. */
     void setControlApplicationLauncher (std::function<juce::File()> ownBundle, Launcher launcher);
@@ -118,6 +123,8 @@ private:
     void handleSpeakerGain (int connectionId);
     void handleConnectedDevices();
     void launchControlApplication();
+    bool launchUnderWay() const;
+    void removeMainLinkHandlers();
     void registerMeasurementAnswerHandler();
 
     std::optional<juce::String> decrypt (const juce::MemoryBlock& bytes);
@@ -145,6 +152,8 @@ private:
     int importTimeoutMs = SoundIdProfileImportHandler::defaultReplyTimeoutMs;
     std::function<juce::File()> ownBundle;
     Launcher launcher;
+    std::optional<juce::uint32> launchStarted; ///< millisecond counter at the last launch
+    int launchWaitMs = defaultLaunchWaitMs;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SoundIdManager)
 };

@@ -37,6 +37,11 @@ public:
         nothingOwed    ///< the connection owes no answer
     };
 
+    /** The most offers kept per connection. A connection that owes more is a client that does not
+        answer: its oldest offers are forgotten (one log line), and its answers to them still count,
+        in order, as answers to replaced offers. */
+    static constexpr int maximumKeptPerConnection = 16;
+
     /** Makes a new offer the current one, owed by each of the connections (the main link's
         accepted connections it is sent to). Connections that are not listed are forgotten. */
     const Offer& add (Source source, const juce::Array<int>& connections);
@@ -47,8 +52,17 @@ public:
     /** The newest offer, if there is one. */
     Offer* current() noexcept { return newest ? &*newest : nullptr; }
 
+    /** How many offers are kept for the connection. */
+    int keptFor (int connectionId) const;
+
 private:
+    struct Owed
+    {
+        std::deque<int> serials; ///< oldest first
+        int forgotten = 0;       ///< older offers owed, all replaced, no longer kept
+    };
+
     std::optional<Offer> newest;
-    std::map<int, std::deque<int>> owed; ///< connection id -> serials owed, oldest first
+    std::map<int, Owed> owed; ///< connection id -> offers owed
     int nextSerial = 1;
 };
