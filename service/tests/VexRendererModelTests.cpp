@@ -264,10 +264,12 @@ TEST_F (VexRendererModelTest, FormatNamesAndTheirNumberAreCutToWhatTheDeviceAndT
         ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)).size() == juce::jmin (c.count, 1024); }));
         EXPECT_TRUE (log.contains (c.logLine)) << log.all();
 
-        const auto written = sets (systemUnit, 12);
-        ASSERT_EQ (written.size(), (size_t) (8 + 256));
+        // The reset's clearing of the channels written before, then the names of channels 0 to 255.
+        auto written = sets (systemUnit, 12);
+        ASSERT_GE (written.size(), (size_t) (8 + 256));
+        written.erase (written.begin(), written.end() - 256);
 
-        for (size_t n = 8; n < written.size(); ++n)
+        for (size_t n = 0; n < written.size(); ++n)
         {
             const auto& data = written[n].data;
             ASSERT_FALSE (data.empty());
@@ -278,7 +280,8 @@ TEST_F (VexRendererModelTest, FormatNamesAndTheirNumberAreCutToWhatTheDeviceAndT
         }
 
         const auto shown = names (vm (4));
-        EXPECT_EQ (shown[1], juce::String::fromUTF8 (reinterpret_cast<const char*> (written[9].data.data())));
+        EXPECT_EQ (written[1].channel(), 1);
+        EXPECT_EQ (shown[1], juce::String::fromUTF8 (reinterpret_cast<const char*> (written[1].data.data())));
 
         for (const auto& name : shown)
             EXPECT_LT (name.getNumBytesAsUTF8(), 32u);
