@@ -29,7 +29,8 @@ public:
     /** Runs the discovery loop on the calling thread until Stop. */
     void Run();
 
-    /** Ends a running loop and waits for it, at most 500 ms; any thread. */
+    /** Ends a running loop and waits for it, at most 500 ms, also while a report is being
+        delivered; any thread. */
     void Stop();
 
     bool IsRunning() const;

@@ -31,6 +31,9 @@ struct ServiceSocketPool::Impl
     std::vector<ServiceSocket*> pendingRemovals;
     std::vector<std::unique_ptr<ServiceSocket>> retired;
     mutable std::mutex mutex;
+    // The run state has a lock of its own: the loop holds `mutex` while sockets call back into
+    // their owners, and Stop or IsRunning must not wait for a callback to end.
+    mutable std::mutex stateMutex;
     std::condition_variable changed;
     bool running = false;
     Comms_Connection::Pipe wakePipe;
@@ -53,7 +56,7 @@ void ServiceSocketPool::Impl::ApplyPendingRemovals()
 
 bool ServiceSocketPool::Impl::WaitFor (bool state)
 {
-    std::unique_lock<std::mutex> lock (mutex);
+    std::unique_lock<std::mutex> lock (stateMutex);
     return changed.wait_for (lock, std::chrono::milliseconds (500), [&] { return running == state; });
 }
 
@@ -67,7 +70,7 @@ ServiceSocketPool::~ServiceSocketPool() = default;
 void ServiceSocketPool::Run()
 {
     {
-        std::lock_guard<std::mutex> lock (impl->mutex);
+        std::lock_guard<std::mutex> lock (impl->stateMutex);
         impl->running = true;
     }
     impl->changed.notify_all();
@@ -78,8 +81,11 @@ void ServiceSocketPool::Run()
     {
         {
             std::lock_guard<std::mutex> lock (impl->mutex);
-            if (!impl->running)
-                break;
+            {
+                std::lock_guard<std::mutex> state (impl->stateMutex);
+                if (!impl->running)
+                    break;
+            }
             impl->ApplyPendingRemovals();
             impl->active.insert (impl->active.end(), impl->pendingAdditions.begin(), impl->pendingAdditions.end());
             impl->pendingAdditions.clear();
@@ -137,14 +143,14 @@ void ServiceSocketPool::Run()
             const ssize_t count = impl->wakePipe.Read (bytes, sizeof (bytes));
             if (count > 0 && std::find (bytes, bytes + count, 0) != bytes + count)
             {
-                std::lock_guard<std::mutex> lock (impl->mutex);
+                std::lock_guard<std::mutex> lock (impl->stateMutex);
                 impl->running = false;
             }
         }
     }
 
     {
-        std::lock_guard<std::mutex> lock (impl->mutex);
+        std::lock_guard<std::mutex> lock (impl->stateMutex);
         impl->running = false;
     }
     impl->changed.notify_all();
@@ -167,7 +173,7 @@ bool ServiceSocketPool::WaitUntilStopped()
 
 bool ServiceSocketPool::IsRunning() const
 {
-    std::lock_guard<std::mutex> lock (impl->mutex);
+    std::lock_guard<std::mutex> lock (impl->stateMutex);
     return impl->running;
 }
 

@@ -55,14 +55,14 @@ bool DolbyArcServerDiscovery::stopWithin (int milliseconds)
 {
     signalThreadShouldExit();
     // A stop that comes before the loop has started finds nothing to stop, so it is repeated until
-    // the thread has ended; each one returns at once or once the loop has ended.
+    // the thread has ended; each one returns once the loop has ended or after at most 500 ms.
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
     while (isThreadRunning())
     {
+        Stop();
         const auto now = juce::Time::getMillisecondCounter();
         if (now >= deadline)
-            return false;
-        Stop();
+            return !isThreadRunning();
         waitForThreadToExit (juce::jmin (100, (int) (deadline - now)));
     }
     return true;
