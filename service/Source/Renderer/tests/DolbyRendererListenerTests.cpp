@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <future>
+#include <memory>
+#include <thread>
 #include <utility>
 
 namespace
@@ -34,8 +36,25 @@ public:
             endedInTime = true;
             return;
         }
-        auto done = std::async (std::launch::async, [this] { action (*this); });
+        // Not std::async: its future would wait for the action inside this call, so a renderer
+        // that holds a lock across it would hang the test instead of failing it.
+        auto ended = std::make_shared<std::promise<void>>();
+        done = ended->get_future();
+        std::thread (
+            [this, ended]
+            {
+                action (*this);
+                ended->set_value();
+            })
+            .detach();
         endedInTime = done.wait_for (std::chrono::seconds (20)) == std::future_status::ready;
+    }
+
+    /** Waits for the action, which ends once the announcement has. */
+    void finish()
+    {
+        if (done.valid())
+            done.wait();
     }
 
     bool endedInTime = false;
@@ -44,6 +63,7 @@ private:
     const std::function<void (ActingListener&)> action;
     const bool elsewhere;
     bool acted = false;
+    std::future<void> done;
 };
 
 Dolby::Comms::Address host (const char* name)
@@ -85,6 +105,7 @@ TEST (DolbyRenderer, AListenerMayWaitForOtherThreadsThatUseTheRendererAndMayRemo
         renderer.addListener (&acting);
 
         renderer.getDiscovery().ReceiveDiscoveredAddress (host ("renderer-a.local"));
+        acting.finish();
         EXPECT_TRUE (acting.endedInTime);
         renderer.getDiscovery().ReceiveDiscoveredAddress (host ("renderer-c.local"));
         EXPECT_EQ (acting.count ("added renderer-c.local"), c.name == std::string ("removes itself") ? 0u : 1u);
