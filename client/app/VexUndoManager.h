@@ -1,13 +1,18 @@
 #pragma once
 
+#include "widgets/UndoManagerSource.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
 #include <vector>
 
 /** One undo history per output of the connected device, so that undo and redo act on one output
-    at a time. Rebuilt from scratch on every device update: a manager handed out is valid only
-    until the next update. The application object owns the one instance. Message thread only. */
+    at a time. Every device update empties all histories. The manager objects stay until this
+    object goes, also those of outputs a later tree no longer has, so that no editor can be left
+    on a deleted one; editors still ask for the current manager at each use (see
+    getOutputUndoManagerSource). The application object owns the one instance. Message thread
+    only. */
 class VexUndoManager
 {
 public:
@@ -17,12 +22,15 @@ public:
         last one first. */
     ~VexUndoManager();
 
-    /** Drops every history and creates one fresh manager per child of `State` > `Outputs`. */
+    /** Empties every history and hands out one manager per child of `State` > `Outputs`. */
     void deviceUpdate (const juce::ValueTree& deviceTree);
 
     /** The history of the output with that index, or null when there is none (creates the
         instance first when needed). */
     static juce::UndoManager* getOutputUndoManager (int outputIndex);
+
+    /** A source that fetches the history of that output at each use. */
+    static UndoManagerSource getOutputUndoManagerSource (int outputIndex);
 
     /** Units and transactions every output's history keeps at least. */
     static constexpr int maxUnits = 30000;
@@ -34,6 +42,7 @@ private:
     void clear();
 
     std::vector<std::unique_ptr<juce::UndoManager>> outputUndoManagers;
+    size_t numOutputs = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexUndoManager)
 };

@@ -6,8 +6,8 @@
 namespace IDs = shared::IDs;
 
 BandParameterModel::BandParameterModel (juce::ValueTree band, std::shared_ptr<shared::ValueModelService> service,
-                                        int bandIndex, juce::UndoManager* undo)
-    : BaseDspParameterModel (undo)
+                                        int bandIndex, UndoManagerSource undo)
+    : BaseDspParameterModel (std::move (undo))
     , index (bandIndex)
 {
     if (!band.isValid())

@@ -10,7 +10,7 @@ class BandParameterModel final : public BaseDspParameterModel
 public:
     /** `index` is the band's "index" as its owner read it; an invalid band registers nothing. */
     BandParameterModel (juce::ValueTree band, std::shared_ptr<shared::ValueModelService> service, int index,
-                        juce::UndoManager* undoManager);
+                        UndoManagerSource undoManager);
     ~BandParameterModel() override;
 
     int getIndex() const { return index; }

@@ -5,8 +5,8 @@
 
 namespace IDs = shared::IDs;
 
-BaseDspParameterModel::BaseDspParameterModel (juce::UndoManager* undoManagerToUse)
-    : undoManager (undoManagerToUse)
+BaseDspParameterModel::BaseDspParameterModel (UndoManagerSource undoManagerToUse)
+    : undoManager (std::move (undoManagerToUse))
 {
 }
 
@@ -79,7 +79,7 @@ void BaseDspParameterModel::setParameter (const juce::String& name, const juce::
     if (!getValueModel (name, model))
         return;
 
-    node.setProperty (IDs::value, model->constrain (value), undoManager);
+    node.setProperty (IDs::value, model->constrain (value), undoManager.get());
 }
 
 void BaseDspParameterModel::setDefaultParameter (const juce::String& name)

@@ -3,6 +3,7 @@
 #include "parameters/PropertyListener.h"
 #include "values/ValueModel.h"
 #include "values/ValueModelService.h"
+#include "widgets/UndoManagerSource.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -11,9 +12,9 @@
 
 /** Named, constrained access to some DSP parameters of one output. The model holds no values of
     its own: reads go to the `param` nodes of the device tree, writes go into a node's "value"
-    through the output's undo manager (null: without undo). It never opens a transaction; its
-    users begin one before a batch of writes (a reset, a paste) so that the batch undoes as one
-    step. Message thread only.
+    through the output's undo manager, asked for at each write (none: without undo). It never
+    opens a transaction; its users begin one before a batch of writes (a reset, a paste) so that
+    the batch undoes as one step. Message thread only.
 
     The models are owned and destroyed through their concrete types, never through this base. */
 class BaseDspParameterModel
@@ -40,7 +41,7 @@ public:
     bool isRegistered (const juce::String& name) const;
 
 protected:
-    explicit BaseDspParameterModel (juce::UndoManager* undoManager);
+    explicit BaseDspParameterModel (UndoManagerSource undoManager);
     virtual ~BaseDspParameterModel();
 
     /** The node that writes of a registered name go to, or an invalid tree. */
@@ -50,7 +51,7 @@ private:
     std::map<juce::String, std::unique_ptr<shared::PropertyListener>> listeners;
     std::map<juce::String, std::shared_ptr<shared::ValueModel>> valueModels;
     std::map<juce::String, juce::ValueTree> parameterNodes;
-    juce::UndoManager* undoManager = nullptr;
+    UndoManagerSource undoManager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseDspParameterModel)
 };

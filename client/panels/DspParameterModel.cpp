@@ -30,7 +30,7 @@ bool isHighShelf (int type)
 } // namespace
 
 DspParameterModel::DspParameterModel (juce::ValueTree channel, std::shared_ptr<shared::ValueModelService> service,
-                                      juce::UndoManager* undo)
+                                      UndoManagerSource undo)
     : BaseDspParameterModel (undo)
 {
     for (const auto& name :

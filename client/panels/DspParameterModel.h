@@ -15,7 +15,7 @@ class DspParameterModel final : public BaseDspParameterModel
 public:
     /** `channel` is a child of the device's RoomCorrection tree. */
     DspParameterModel (juce::ValueTree channel, std::shared_ptr<shared::ValueModelService> service,
-                       juce::UndoManager* undoManager);
+                       UndoManagerSource undoManager);
     ~DspParameterModel() override;
 
     size_t getNumBands() const { return bands.size(); }

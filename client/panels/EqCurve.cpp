@@ -65,11 +65,11 @@ EqCurve::~EqCurve()
 }
 
 void EqCurve::setModel (const juce::ValueTree& newChannel, std::shared_ptr<shared::ValueModelService> newService,
-                        juce::UndoManager* newUndoManager)
+                        UndoManagerSource newUndoManager)
 {
     channel = newChannel;
     service = std::move (newService);
-    undoManager = newUndoManager;
+    undoManager = std::move (newUndoManager);
     bindControls();
 }
 

@@ -22,7 +22,7 @@ public:
 
     /** Binds the curve to a `RoomCorrection` `Channel` and rebuilds every band. */
     void setModel (const juce::ValueTree& channel, std::shared_ptr<shared::ValueModelService> service,
-                   juce::UndoManager* undoManager);
+                   UndoManagerSource undoManager);
 
     /** Deletes and recreates every band from the channel. */
     void bindControls();
@@ -112,7 +112,7 @@ private:
     juce::PathStrokeType stroke{2.0f};
     std::shared_ptr<shared::ValueModelService> service;
     juce::ValueTree channel;
-    juce::UndoManager* undoManager = nullptr;
+    UndoManagerSource undoManager;
     juce::Path curvePath, fillPath;
     float plotWidth = 0.0f, plotHeight = 0.0f;
     const bool labelled;

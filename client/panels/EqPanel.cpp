@@ -114,15 +114,15 @@ EqPanel::EqPanel (bool labelledCurve, bool hasFullControls, ComponentCommandMana
 
     undoButton.clickCallback = [this] (const juce::ModifierKeys&)
     {
-        if (undoManager != nullptr)
-            undoManager->undo();
+        if (auto* history = undoManager.get())
+            history->undo();
 
         return true;
     };
     redoButton.clickCallback = [this] (const juce::ModifierKeys&)
     {
-        if (undoManager != nullptr)
-            undoManager->redo();
+        if (auto* history = undoManager.get())
+            history->redo();
 
         return true;
     };

@@ -147,7 +147,8 @@ public:
     bool isEqAvailable() const noexcept { return eqAvailable; }
     bool areControlsVisible() const noexcept { return !coefficientMode && eqAvailable; }
     int getBandIndex() const noexcept { return bandIndex; }
-    juce::UndoManager* getUndoManager() const noexcept { return undoManager; }
+    /** The shown output's undo history now (null when the device has none for it). */
+    juce::UndoManager* getUndoManager() const { return undoManager.get(); }
     DspParameterModel* getDspModel() const noexcept { return dspModel.get(); }
     OutputParameterModel* getOutputModel() const noexcept { return outputModel.get(); }
     bool isAnimating() const;
@@ -199,7 +200,9 @@ private:
     bool coefficientMode = false, eqAvailable = true;
     int bandIndex = 0;
     CopiedState* clipboard = nullptr;
-    juce::UndoManager* undoManager = nullptr;
+    // The shown output's history is fetched at each use: a device update renews the histories,
+    // also while the panel shows an older tree.
+    UndoManagerSource undoManager;
     juce::Colour buttonColour;
     bool hidden = false;
     juce::ShapeButton nextBandButton, previousBandButton, removeBandButton, addBandButton;

@@ -63,7 +63,7 @@ void EqPanel::setChannel (int output)
 {
     roomCorrectionChannel = getChildWithIndex (state.getChildWithName (IDs::RoomCorrection), output, IDs::Channel);
     outputChannel = getChildWithIndex (state.getChildWithName (IDs::Outputs), output, IDs::Channel);
-    undoManager = VexUndoManager::getOutputUndoManager (output);
+    undoManager = VexUndoManager::getOutputUndoManagerSource (output);
 
     bindControls();
 
@@ -244,8 +244,8 @@ void EqPanel::applyCopiedState (SETUP_SECTIONS section)
         outputModel == nullptr)
         return;
 
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    if (auto* history = undoManager.get())
+        history->beginNewTransaction();
 
     const auto paste = [] (auto& model, const juce::ValueTree& copied, const juce::String& name)
     {
@@ -283,8 +283,8 @@ void EqPanel::resetState()
     if (!roomCorrectionChannel.isValid() || dspModel == nullptr || outputModel == nullptr)
         return;
 
-    if (undoManager != nullptr)
-        undoManager->beginNewTransaction();
+    if (auto* history = undoManager.get())
+        history->beginNewTransaction();
 
     for (const auto& name : {IDs::trim, IDs::delay, IDs::delayEnabled})
         outputModel->setDefaultParameter (name);

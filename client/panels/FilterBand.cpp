@@ -80,11 +80,17 @@ template <typename T> T FilterBand::constrained (const shared::ParameterModel<T>
     return value;
 }
 
+template <typename T> void FilterBand::writeEdit (shared::ParameterModel<T>& model, T value)
+{
+    const juce::ScopedValueSetter<juce::UndoManager*> history (model.undoManager, undoManager.get());
+    model.setValue (value, shared::ParameterModelBase::notifyOnChange);
+}
+
 FilterBand::FilterBand (const juce::ValueTree& band, std::shared_ptr<shared::ValueModelService> service,
-                        std::function<void (FilterBand*)> changed, juce::UndoManager* undo, bool useCoefficients)
+                        std::function<void (FilterBand*)> changed, UndoManagerSource undo, bool useCoefficients)
     : changedCallback (std::move (changed))
     , coefficientMode (useCoefficients)
-    , undoManager (undo)
+    , undoManager (std::move (undo))
 {
     setBandModel (band, std::move (service));
 
@@ -94,8 +100,8 @@ FilterBand::FilterBand (const juce::ValueTree& band, std::shared_ptr<shared::Val
         if (selectedCallback != nullptr)
             selectedCallback (this);
 
-        if (undoManager != nullptr)
-            undoManager->beginNewTransaction();
+        if (auto* history = undoManager.get())
+            history->beginNewTransaction();
     };
 }
 
@@ -116,7 +122,6 @@ void FilterBand::setBandModel (juce::ValueTree band, std::shared_ptr<shared::Val
         using Model = typename std::decay_t<decltype (model)>::element_type;
         model = Model::createFromValueTree (band, name, service);
         model->onChange = onChange;
-        model->undoManager = undoManager;
         return true;
     };
 
@@ -145,7 +150,6 @@ void FilterBand::setBandModel (juce::ValueTree band, std::shared_ptr<shared::Val
 
         sampleRate = getSampleRateForCoefficientName (name);
         coefficientModel = std::make_unique<shared::ParameterModel<juce::String>> (child, service);
-        coefficientModel->undoManager = undoManager;
         coefficientModel->onChange = [this] (juce::String text) { coefficientsChanged (text); };
         coefficientsChanged (coefficientModel->currentValue);
         break;
@@ -233,7 +237,7 @@ void FilterBand::setFrequency (int frequency)
     shownFrequency = frequency;
 
     if (frequencyModel != nullptr)
-        frequencyModel->setValue (frequency, shared::ParameterModelBase::notifyOnChange);
+        writeEdit (*frequencyModel, frequency);
 
     notifyChanged();
 }
@@ -244,7 +248,7 @@ void FilterBand::setGain (float gain)
     shownGain = gain;
 
     if (gainModel != nullptr)
-        gainModel->setValue (gain, shared::ParameterModelBase::notifyOnChange);
+        writeEdit (*gainModel, gain);
 
     notifyChanged();
 }
@@ -255,7 +259,7 @@ void FilterBand::setQuality (double quality)
     shownQuality = quality;
 
     if (qualityModel != nullptr)
-        qualityModel->setValue ((float) quality, shared::ParameterModelBase::notifyOnChange);
+        writeEdit (*qualityModel, (float) quality);
 
     notifyChanged();
 }
@@ -263,7 +267,7 @@ void FilterBand::setQuality (double quality)
 void FilterBand::setType (int newType)
 {
     if (typeModel != nullptr)
-        typeModel->setValue (newType, shared::ParameterModelBase::notifyOnChange);
+        writeEdit (*typeModel, newType);
 }
 
 void FilterBand::setCoefficientMode (bool shouldUseCoefficients)

@@ -4,6 +4,7 @@
 #include "ui/PositionComponentDragger.h"
 #include "ui/PositionConstrainer.h"
 #include "values/ValueModelService.h"
+#include "widgets/UndoManagerSource.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -65,7 +66,7 @@ public:
 
     /** Binds the band; `changed` is called after every change of what the band draws. */
     FilterBand (const juce::ValueTree& band, std::shared_ptr<shared::ValueModelService> service,
-                std::function<void (FilterBand*)> changed, juce::UndoManager* undoManager, bool coefficientMode);
+                std::function<void (FilterBand*)> changed, UndoManagerSource undoManager, bool coefficientMode);
     ~FilterBand() override;
 
     /** Binds the models of the band's parameters and its coefficient text. */
@@ -137,6 +138,10 @@ private:
 
     template <typename T> static T constrained (const shared::ParameterModel<T>& model, T value);
 
+    /** A user's edit through the model, with the undo manager of this moment: the models never
+        keep one. */
+    template <typename T> void writeEdit (shared::ParameterModel<T>& model, T value);
+
     std::function<void (FilterBand*)> changedCallback;
     Thumb thumb;
 
@@ -156,7 +161,7 @@ private:
     std::unique_ptr<shared::ParameterModel<int>> typeModel;
     std::unique_ptr<shared::ParameterModel<juce::String>> coefficientModel;
 
-    juce::UndoManager* undoManager = nullptr;
+    UndoManagerSource undoManager;
     int index = -1;
     double sampleRate = 44100.0;
 

@@ -81,13 +81,13 @@ GroupControlComponent::GroupControlComponent (juce::String labelText, int group,
             soloButton.setVisible (false);
         }
 
-        auto* undoManager = VexUndoManager::getOutputUndoManager (member);
+        // The member's history is fetched at each write: a device update renews the histories.
+        const auto history = VexUndoManager::getOutputUndoManagerSource (member);
 
         if (auto channel = getChildWithIndex (roomCorrection, member); channel.isValid())
-            dspModels.push_back (std::make_unique<DspParameterModel> (channel, service, undoManager));
+            dspModels.push_back (std::make_unique<DspParameterModel> (channel, service, history));
 
-        outputModels.push_back (std::make_unique<OutputParameterModel> (output, service, undoManager));
-        outputUndoManagers.push_back (undoManager);
+        outputModels.push_back (std::make_unique<OutputParameterModel> (output, service, history));
     }
 
     updateMuteStatus();
@@ -162,8 +162,8 @@ void GroupControlComponent::applyCopiedState (const SpeakerSetup::SETUP_SECTIONS
 
     for (size_t i = 0; i < outputModels.size(); ++i)
     {
-        if (auto* undoManager = outputUndoManagers[i])
-            undoManager->beginNewTransaction();
+        if (auto* history = VexUndoManager::getOutputUndoManager (members[i]))
+            history->beginNewTransaction();
 
         auto& model = *outputModels[i];
 

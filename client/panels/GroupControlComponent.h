@@ -67,7 +67,6 @@ private:
     std::vector<juce::ValueTree> soloParams;
     std::vector<std::unique_ptr<DspParameterModel>> dspModels;
     std::vector<std::unique_ptr<OutputParameterModel>> outputModels;
-    std::vector<juce::UndoManager*> outputUndoManagers;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GroupControlComponent)
 };

@@ -74,9 +74,8 @@ juce::String GroupsPanel::getGroupLabel (int group)
 void GroupsPanel::setModel (const juce::ValueTree& newRoomCorrection, juce::ValueTree& newOutputs,
                             std::shared_ptr<shared::ValueModelService> newService, CopiedState* newClipboard)
 {
-    if (!newOutputs.isValid())
-        return;
-
+    // Without outputs there is no group, and the rows of the last device go with their models:
+    // the content panel has just replaced the clipboard they point at.
     roomCorrection = newRoomCorrection;
     outputs = newOutputs;
     service = std::move (newService);

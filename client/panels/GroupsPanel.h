@@ -21,8 +21,8 @@ public:
     ~GroupsPanel() override;
 
     /** Called on every device update with State > RoomCorrection, State > Outputs and the
-        content panel's clipboard (not owned, may be null); an invalid outputs tree changes
-        nothing. */
+        content panel's clipboard (not owned, may be null); an invalid outputs tree leaves no
+        rows. */
     void setModel (const juce::ValueTree& roomCorrection, juce::ValueTree& outputs,
                    std::shared_ptr<shared::ValueModelService> service, CopiedState* clipboard);
 

@@ -5,8 +5,8 @@
 namespace IDs = shared::IDs;
 
 OutputParameterModel::OutputParameterModel (juce::ValueTree channel, std::shared_ptr<shared::ValueModelService> service,
-                                            juce::UndoManager* undo)
-    : BaseDspParameterModel (undo)
+                                            UndoManagerSource undo)
+    : BaseDspParameterModel (std::move (undo))
 {
     for (const auto& name : {IDs::trim, IDs::delay, IDs::delayEnabled})
         registerParameter (name, channel, service);

@@ -8,7 +8,7 @@ class OutputParameterModel final : public BaseDspParameterModel
 public:
     /** `channel` is a child of the device's Outputs tree. */
     OutputParameterModel (juce::ValueTree channel, std::shared_ptr<shared::ValueModelService> service,
-                          juce::UndoManager* undoManager);
+                          UndoManagerSource undoManager);
     ~OutputParameterModel() override;
 
 private:

@@ -24,15 +24,15 @@ OutputWaveIndicator::~OutputWaveIndicator()
 
 void OutputWaveIndicator::paint (juce::Graphics& g)
 {
-    if (!isVisible() || targetAlpha <= 0.0f || currentFrame == nullptr || !currentFrame->isValid() ||
-        currentFrame->getWidth() < OutputWaveManager::minimumFramePixels ||
-        currentFrame->getHeight() < OutputWaveManager::minimumFramePixels)
+    if (!isVisible() || targetAlpha <= 0.0f || !currentFrame.isValid() ||
+        currentFrame.getWidth() < OutputWaveManager::minimumFramePixels ||
+        currentFrame.getHeight() < OutputWaveManager::minimumFramePixels)
         return;
 
-    g.drawImageTransformed (*currentFrame, juce::AffineTransform::scale (inverseScale), false);
+    g.drawImageTransformed (currentFrame, juce::AffineTransform::scale (inverseScale), false);
 }
 
-void OutputWaveIndicator::updateAnimationFrameAndRepaint (juce::Image* frame, const float& newScale)
+void OutputWaveIndicator::updateAnimationFrameAndRepaint (const juce::Image& frame, const float& newScale)
 {
     if (newScale != scale && newScale > 0.0f)
     {

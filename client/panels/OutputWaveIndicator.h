@@ -22,9 +22,11 @@ public:
     void removeManager() noexcept { manager = nullptr; }
     OutputWaveManager* getManager() const noexcept { return manager; }
 
-    /** Shows this frame of the manager's cache, rendered at the given display scale. */
-    void updateAnimationFrameAndRepaint (juce::Image* frame, const float& scale);
-    juce::Image* getCurrentFrame() const noexcept { return currentFrame; }
+    /** Shows this frame of the manager's cache, rendered at the given display scale. The
+        indicator shares the frame's pixels, so a rebuild of the cache never takes them away
+        from under a paint. */
+    void updateAnimationFrameAndRepaint (const juce::Image& frame, const float& scale);
+    const juce::Image& getCurrentFrame() const noexcept { return currentFrame; }
 
     /** Keeps the highest qualifying raw meter value until the next activity check. */
     void updateMaxMeterValue (const int& value);
@@ -39,7 +41,7 @@ public:
     shared::OutputIds::OUTPUT_GROUPS getGroupType() const noexcept { return groupType; }
 
 private:
-    juce::Image* currentFrame = nullptr;
+    juce::Image currentFrame;
     float scale = 1.0f;
     float inverseScale = 1.0f;
     int maxMeterValue = 0;

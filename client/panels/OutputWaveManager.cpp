@@ -196,7 +196,7 @@ void OutputWaveManager::updateChildIndicatorsFrames()
         const auto found = frameCache.find (indicator->getGroupType());
 
         if (found != frameCache.end() && currentFrame >= 0 && currentFrame < (int) found->second.size())
-            indicator->updateAnimationFrameAndRepaint (&found->second[(size_t) currentFrame], scale);
+            indicator->updateAnimationFrameAndRepaint (found->second[(size_t) currentFrame], scale);
     }
 }
 

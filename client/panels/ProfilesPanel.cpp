@@ -88,6 +88,8 @@ void ProfilesPanel::setModel (juce::ValueTree profiles, juce::ValueTree,
     activeProfile = nullptr;
     draggedProfile = nullptr;
     tiles.clear();
+    // A name meant for a slot of the last model is not given to one of this model's tiles.
+    forgetNewProfile();
     commandSender = std::move (sender);
     profilesTree = profiles;
 
@@ -315,7 +317,6 @@ void ProfilesPanel::showSwitchDialog (int clickedKey, const juce::String& clicke
                             if (panel == nullptr)
                                 return;
 
-                            panel->pendingProfileName = name;
                             panel->runProfileOperation (saveToNewProfileCommand, name,
                                                         [panel, clickedKey] (bool saved)
                                                         {
@@ -363,21 +364,18 @@ void ProfilesPanel::createProfile()
             if (panel == nullptr)
                 return;
 
-            panel->pendingProfileName = name;
-
             if (panel->activeProfile != nullptr && panel->activeProfile->getEditedState())
-                panel->showCreateDialog();
+                panel->showCreateDialog (name);
             else
-                panel->sendCommand (newProfileCommand, panel->pendingProfileName);
+                panel->sendCommand (newProfileCommand, name);
         });
 }
 
-void ProfilesPanel::showCreateDialog()
+void ProfilesPanel::showCreateDialog (const juce::String& name)
 {
     const auto activeName = activeProfile->getProfileName();
     juce::Component::SafePointer<ProfilesPanel> panel (this);
     juce::Component::SafePointer<ProfileComponent> previouslyActive (activeProfile);
-    const auto name = pendingProfileName;
 
     alertWindowManager->showAlertWindow (
         unsavedTitle (activeName),
@@ -458,7 +456,6 @@ void ProfilesPanel::showQuitDialog()
                             if (panel == nullptr)
                                 return;
 
-                            panel->pendingProfileName = name;
                             quitAfter (saveToNewProfileCommand, name);
                         });
                     break;
@@ -475,16 +472,39 @@ void ProfilesPanel::showQuitDialog()
 
 void ProfilesPanel::profileAdded (ProfileComponent* tile)
 {
-    if (tile != nullptr && pendingProfileName.isNotEmpty())
-        tile->setProfileName (pendingProfileName);
+    const auto name = pendingProfileName;
+    forgetNewProfile();
 
-    pendingProfileName.clear();
+    if (tile != nullptr && name.isNotEmpty())
+        tile->setProfileName (name);
 }
 
 void ProfilesPanel::sendCommand (int commandId, const juce::var& argument)
 {
+    if (commandId == newProfileCommand || commandId == saveToNewProfileCommand)
+        expectNewProfile (argument.toString());
+
     if (commandSender)
         commandSender (commandId, argument);
+}
+
+void ProfilesPanel::expectNewProfile (const juce::String& name)
+{
+    pendingProfileName = name;
+    const auto request = ++newProfileRequests;
+
+    juce::Timer::callAfterDelay (operationTimeoutMs,
+                                 [panel = juce::Component::SafePointer<ProfilesPanel> (this), request]
+                                 {
+                                     if (panel != nullptr && panel->newProfileRequests == request)
+                                         panel->forgetNewProfile();
+                                 });
+}
+
+void ProfilesPanel::forgetNewProfile()
+{
+    pendingProfileName.clear();
+    ++newProfileRequests;
 }
 
 void ProfilesPanel::update()

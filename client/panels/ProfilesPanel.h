@@ -110,7 +110,7 @@ private:
     void createProfile();
     void showSwitchDialog (int clickedKey, const juce::String& clickedName);
     void showNamingDialog (std::function<void (const juce::String&)> onSave, std::function<void()> onCancel = {});
-    void showCreateDialog();
+    void showCreateDialog (const juce::String& name);
     void showQuitDialog();
     bool isListFull() const;
 
@@ -118,6 +118,13 @@ private:
         has finished; `then` runs once with true on the report, or with false after the time-out.
         A later operation replaces the wait of an earlier one, whose `then` never runs. */
     void runProfileOperation (int commandId, const juce::var& argument, std::function<void (bool)> then);
+
+    /** The name a command 2 or 5 carries, given to the next slot that turns used while that
+        command can still be answered: until the wait for a profile operation has passed or the
+        panel is bound to a new model. A command that is dropped or refused leaves nothing behind
+        for a slot that someone else makes later. */
+    void expectNewProfile (const juce::String& name);
+    void forgetNewProfile();
 
     int maxNumProfiles = 32;
     juce::ValueTree profilesTree;
@@ -136,6 +143,7 @@ private:
     juce::Viewport viewport;
     ProfileComponentContainer fixedContainer;
     juce::String pendingProfileName;
+    int newProfileRequests = 0;
     std::unique_ptr<shared::PropertyListener> unsavedChangesListener;
     std::vector<std::unique_ptr<shared::PropertyListener>> validListeners;
     juce::ValueTree uiState;

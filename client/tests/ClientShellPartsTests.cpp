@@ -47,7 +47,7 @@ TEST (VexUndoManager, OneFreshHistoryPerOutputOnEveryUpdate)
     EXPECT_EQ (VexUndoManager::getOutputUndoManager (19), nullptr);
     EXPECT_EQ (VexUndoManager::getOutputUndoManager (-1), nullptr);
 
-    // An edit in one output's history, then an update: every manager is new and empty.
+    // An edit in one output's history, then an update: every history is empty.
     std::set<juce::UndoManager*> before;
 
     for (int i = 0; i < 19; ++i)
@@ -57,6 +57,7 @@ TEST (VexUndoManager, OneFreshHistoryPerOutputOnEveryUpdate)
     VexUndoManager::getOutputUndoManager (3)->beginNewTransaction();
     edited.setProperty ("x", 1, VexUndoManager::getOutputUndoManager (3));
     ASSERT_TRUE (VexUndoManager::getOutputUndoManager (3)->canUndo());
+    auto* held = VexUndoManager::getOutputUndoManager (18);
 
     // The managers of the published flagship tree: one per child of its `Outputs`.
     const auto flagship = deviceOf (DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship));
@@ -81,6 +82,14 @@ TEST (VexUndoManager, OneFreshHistoryPerOutputOnEveryUpdate)
         owner->deviceUpdate (tree);
         EXPECT_EQ (VexUndoManager::getOutputUndoManager (0), nullptr);
     }
+
+    // A manager handed out before those updates is still a whole, empty history: a window that an
+    // update does not reach may hold it until the user's next edit or UNDO.
+    EXPECT_FALSE (held->canUndo());
+    held->beginNewTransaction();
+    edited.setProperty ("x", 2, held);
+    EXPECT_TRUE (held->undo());
+    EXPECT_EQ ((int) edited["x"], 1);
 
     // Deleting the owned instance clears the singleton: the next request makes a fresh one.
     owner.reset();

@@ -96,10 +96,11 @@ TEST (GroupsPanel, MembershipRowOrderAndBadGroupValues)
         labels.add (r->getLabel().getText());
     EXPECT_EQ (labels.joinIntoString (","), "HEIGHTS,SIDES,FRONTS,STEREO,SUBS");
 
-    // An invalid Outputs tree changes nothing.
+    // An invalid Outputs tree (the device gone, or a tree without outputs) leaves no rows: theirs
+    // would paste from the clipboard that the content panel has just replaced.
     juce::ValueTree none;
     flagship.panel.setModel ({}, none, flagship.device.getService(), nullptr);
-    EXPECT_EQ (flagship.panel.getRows().size(), 5u);
+    EXPECT_TRUE (flagship.panel.getRows().empty());
 }
 
 TEST (GroupsPanel, RowNamesReadOnTheWindowInBothThemes)

@@ -70,12 +70,12 @@ TEST (OutputWaveManager, DrawsFortyFramesPerGroupOnceAndTicksOnlySwapThem)
     // Every indicator shows the current frame of its group's sequence.
     f.indicators[1]->setGroupType (shared::OutputIds::FRONTS);
     f.tick (1);
-    EXPECT_EQ (f.indicators[0]->getCurrentFrame(), &f.manager.getFrames (shared::OutputIds::noSpeakerGroup)[6]);
-    EXPECT_EQ (f.indicators[1]->getCurrentFrame(), &f.manager.getFrames (shared::OutputIds::FRONTS)[6]);
+    EXPECT_EQ (f.indicators[0]->getCurrentFrame(), f.manager.getFrames (shared::OutputIds::noSpeakerGroup)[6]);
+    EXPECT_EQ (f.indicators[1]->getCurrentFrame(), f.manager.getFrames (shared::OutputIds::FRONTS)[6]);
 
     // A group without a sequence keeps the frame it had.
     f.indicators[2]->setGroupType ((Groups) 9);
-    const auto* kept = f.indicators[2]->getCurrentFrame();
+    const auto kept = f.indicators[2]->getCurrentFrame();
     f.tick (1);
     EXPECT_EQ (f.indicators[2]->getCurrentFrame(), kept);
 }
@@ -108,15 +108,14 @@ TEST (OutputWaveManager, SmallIndicatorsGetNoFramesAndTheIndexStaysInRange)
     EXPECT_TRUE (f.manager.getFrames (shared::OutputIds::noSpeakerGroup).empty());
     f.tick (100);
     EXPECT_EQ (f.manager.getCurrentFrame(), 0);
-    EXPECT_EQ (f.indicators[0]->getCurrentFrame(), nullptr);
+    EXPECT_FALSE (f.indicators[0]->getCurrentFrame().isValid());
 
     // The next size that fits builds the frames and hands out a valid one.
     f.manager.updateIndicatorsSizeAndRecalculate ({0, 0, 18, 18}, false);
     ASSERT_EQ (f.manager.getFrameCount(), 40);
     f.tick (3);
-    ASSERT_NE (f.indicators[0]->getCurrentFrame(), nullptr);
-    EXPECT_TRUE (f.indicators[0]->getCurrentFrame()->isValid());
-    EXPECT_EQ (f.indicators[0]->getCurrentFrame(), &f.manager.getFrames (shared::OutputIds::noSpeakerGroup)[3]);
+    EXPECT_TRUE (f.indicators[0]->getCurrentFrame().isValid());
+    EXPECT_EQ (f.indicators[0]->getCurrentFrame(), f.manager.getFrames (shared::OutputIds::noSpeakerGroup)[3]);
 
     // Shrinking under 8 pixels keeps the old frames.
     f.manager.updateIndicatorsSizeAndRecalculate ({0, 0, 7, 7}, false);
@@ -268,5 +267,58 @@ TEST (OutputWaveManager, TeardownInEitherOrderLeavesNoDanglingLinks)
     EXPECT_EQ (manager->getScaledSize(), juce::Point<int> (36, 36));
     watcher.reset();
     manager.reset();
+}
+
+TEST (OutputWaveManager, AWaveOutsideTheGroupsKeepsPaintingItsFrameAfterARebuild)
+{
+    // A soloed output whose group has no sequence keeps the frame it had; rebuilding the cache
+    // must leave that frame whole for the indicator's next paint.
+    struct Case
+    {
+        const char* rebuild;
+        std::function<void (OutputWaveManager&)> run;
+    };
+
+    const Case cases[] = {
+        {"new size",
+         [] (OutputWaveManager& m) {
+             m.updateIndicatorsSizeAndRecalculate ({0, 0, 20, 20}, false);
+         }},
+        {"forced",
+         [] (OutputWaveManager& m) {
+             m.updateIndicatorsSizeAndRecalculate ({0, 0, 18, 18}, true);
+         }},
+        {"display scale", [] (OutputWaveManager& m) { m.scalingChanged (nullptr, 2.0f); }},
+    };
+
+    const auto paint = [] (OutputWaveIndicator& indicator)
+    {
+        juce::Image canvas (juce::Image::ARGB, 18, 18, true);
+        {
+            juce::Graphics g (canvas);
+            indicator.paint (g);
+        }
+        return canvas;
+    };
+
+    // The middle bar of a frame crosses the centre.
+    const auto middle = (int) OutputWaveManager::getBarPositions (18, 1.0f)[2];
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rebuild);
+        WaveFixture f;
+        auto& indicator = *f.indicators[0];
+        indicator.setTargetAlpha (1.0f);
+        indicator.setVisible (true);
+        f.tick (1);
+        const auto before = corvane::test::PixelProbe (paint (indicator)).at (middle, 9);
+        ASSERT_GT (before.getAlpha(), 0);
+
+        indicator.setGroupType ((Groups) 9);
+        c.run (f.manager);
+        f.tick (1);
+        EXPECT_EQ (corvane::test::PixelProbe (paint (indicator)).at (middle, 9), before);
+    }
 }
 } // namespace

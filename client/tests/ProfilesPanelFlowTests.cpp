@@ -210,4 +210,75 @@ INSTANTIATE_TEST_SUITE_P (
             "AddWithEditsDontSave", true, "add", {named ("far"), dontSave}, {"cmd 2 FAR", "CurProfile=3"}, 3, "FAR"},
         FlowCase{"AddWithEditsCancelled", true, "add", {named ("far"), cancel}, {}, 0, ""}),
     [] (const auto& testCase) { return std::string (testCase.param.name); });
+
+TEST (ProfilesPanel, ANewProfilesNameGoesOnlyToTheSlotItsCommandMade)
+{
+    // The user names a new profile, and the device never makes it; later another client fills
+    // slot 3 (its duplicate of "MIX"). That slot, and every other, keeps its own name.
+    struct Case
+    {
+        const char* name;
+        std::function<void (ProfilesPanelBench&)> leave;
+    };
+
+    const auto addNamed = [] (ProfilesPanelBench& bench, std::vector<Answer> answers)
+    {
+        bench.panel.getAddButton().triggerClick();
+
+        for (const auto& answer : answers)
+        {
+            if (!answer.typed.isVoid())
+            {
+                ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
+                ASSERT_TRUE (AlertAutomation::typeIntoField (answer.typed.toString()));
+            }
+
+            ASSERT_TRUE (corvane::test::answerDialog (answer.button)) << answer.button;
+        }
+    };
+
+    const Case cases[] = {
+        {"create cancelled after naming",
+         [&] (ProfilesPanelBench& bench)
+         {
+             bench.setUnsaved (true);
+             addNamed (bench, {named ("far"), cancel});
+         }},
+        {"command not answered before the wait ends",
+         [&] (ProfilesPanelBench& bench)
+         {
+             bench.device.answering = false;
+             addNamed (bench, {named ("far")});
+             EXPECT_TRUE (corvane::test::pumpUntil ([&] { return bench.panel.getPendingProfileName().isEmpty(); }));
+         }},
+        {"command not answered before a new model",
+         [&] (ProfilesPanelBench& bench)
+         {
+             bench.device.answering = false;
+             addNamed (bench, {named ("far")});
+             bench.bind();
+         }},
+    };
+
+    corvane::test::tolerateXErrors();
+    ScopedTheme theme (VEX::ThemeId::dark);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProfilesPanelBench bench;
+        c.leave (bench);
+        bench.device.setSlot (3, "MIX COPY", 1);
+        bench.settledEvents (0);
+
+        for (const auto& slot : ProfilesPanelBench::defaultSlots())
+        {
+            EXPECT_EQ (bench.device.slotParam (slot.key, IDs::ProfileName)[IDs::value].toString(),
+                       slot.key == 3 ? juce::String ("MIX COPY") : slot.name)
+                << slot.key;
+        }
+
+        EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
+    }
+}
 } // namespace

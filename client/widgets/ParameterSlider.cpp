@@ -111,13 +111,13 @@ void ParameterSlider::unbind()
     valueModel.reset();
     editableListener.reset();
     valueListener.reset();
-    undoManager = nullptr;
+    undoManager = {};
     onDragStart = nullptr;
     onValueChange = nullptr;
 }
 
 void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service,
-                                    juce::UndoManager* undoManagerToUse)
+                                    UndoManagerSource undoManagerToUse)
 {
     unbind();
 
@@ -138,7 +138,7 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
     }
 
     setEnabled (true);
-    undoManager = undoManagerToUse;
+    undoManager = std::move (undoManagerToUse);
 
     valueListener = std::make_unique<shared::PropertyListener> (
         param, shared::IDs::value,
@@ -190,8 +190,8 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
 
     onDragStart = [this]
     {
-        if (undoManager != nullptr)
-            undoManager->beginNewTransaction();
+        if (auto* history = undoManager.get())
+            history->beginNewTransaction();
 
         stopTimer();
     };
@@ -213,7 +213,7 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
     clickHandler->onMouseUp = [this, defaultValue] (const juce::MouseEvent& event)
     {
         if (event.mods.isAltDown() && !defaultValue.isVoid() && valueListener != nullptr)
-            valueListener->getTree().setProperty (shared::IDs::value, defaultValue, undoManager);
+            valueListener->getTree().setProperty (shared::IDs::value, defaultValue, undoManager.get());
     };
     addMouseListener (clickHandler.get(), true);
 
@@ -264,7 +264,7 @@ void ParameterSlider::requestValue (const juce::var& value)
 void ParameterSlider::writeValue (const juce::var& value)
 {
     if (valueListener != nullptr)
-        valueListener->getTree().setProperty (shared::IDs::value, value, undoManager);
+        valueListener->getTree().setProperty (shared::IDs::value, value, undoManager.get());
 }
 
 void ParameterSlider::valueChangeRequest (double value)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UndoManagerSource.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModel.h"
 #include "values/ValueModelService.h"
@@ -38,9 +39,10 @@ public:
     ~ParameterSlider() override;
 
     /** Binds the slider to the node, replacing any earlier binding. An invalid node, a null
-        service or a key without a model leaves the slider unbound, showing 0. */
+        service or a key without a model leaves the slider unbound, showing 0. The undo manager
+        is asked for at each write. */
     void setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>,
-                       juce::UndoManager* undoManager);
+                       UndoManagerSource undoManager);
 
     /** Writes the constrained value into the node, for owners that set a value by program. */
     void requestValue (const juce::var&);
@@ -88,7 +90,7 @@ private:
     bool displayFreqRange = false;
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::unique_ptr<shared::PropertyListener> editableListener;
-    juce::UndoManager* undoManager = nullptr;
+    UndoManagerSource undoManager;
     std::shared_ptr<shared::ValueModel> valueModel;
     std::unique_ptr<ClickHandler> clickHandler;
 

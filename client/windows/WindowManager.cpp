@@ -249,15 +249,14 @@ void WindowManager::deviceUpdate (const juce::ValueTree& device, std::shared_ptr
             return;
         }
 
-        // An open EQ window keeps its output and takes the new trees (and undo histories).
+        // An open EQ window keeps its output and takes the new trees; a tree without `State` is
+        // handed on as it is, so that the window lets go of the old device's.
         if (auto* eqWindow = getOpenWindow<::EqWindow> (Window::IDs::EqWindow))
         {
             const auto state = device.getChildWithName (DeviceIDs::State);
-
-            if (state.isValid())
-                eqWindow->setModel (
-                    state, state.getChildWithName (DeviceIDs::Outputs).getChildWithProperty (DeviceIDs::index, 0),
-                    getEqOutput (eqWindow->getState (UI::IDs::OutputSelected, defaultEqOutput)), valueModelService);
+            eqWindow->setModel (
+                state, state.getChildWithName (DeviceIDs::Outputs).getChildWithProperty (DeviceIDs::index, 0),
+                getEqOutput (eqWindow->getState (UI::IDs::OutputSelected, defaultEqOutput)), valueModelService);
         }
 
         juce::Array<juce::Identifier> reopen;
