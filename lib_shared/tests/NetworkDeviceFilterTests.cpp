@@ -86,7 +86,7 @@ TEST (NetworkDeviceFilter, TheShownDeviceStaysUntilItGoesAndOthersAreNotReported
             f.devices.appendChild (device (pid, name), nullptr);
 
         f.devices.removeChild (f.devices.getChildWithProperty (IDs::name, c.removed), nullptr);
-        EXPECT_EQ (f.reports, c.expected);
+        EXPECT_EQ (f.reports.joinIntoString (", "), c.expected.joinIntoString (", "));
         EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), c.expected[c.expected.size() - 1]);
     }
 }
