@@ -240,14 +240,20 @@ TEST_F (DiscoveryFixture, AServiceWithdrawnAndRegisteredAgainIsReportedAddedAgai
         auto marker = announceServer ("marker", "999", "Server", t1, 40000);
 
         if (busy)
+        {
             ASSERT_TRUE (waitWithoutPumping ([&] { return holdsPort (discovery, 40000); }));
+        }
         else
+        {
             ASSERT_TRUE (waitForReports (3));
+        }
 
         server = announceServer ("XSV (studio)", "12345", "Server", t2, 50001);
 
         if (busy)
+        {
             ASSERT_TRUE (waitWithoutPumping ([&] { return holdsPort (discovery, 50001); }));
+        }
 
         ASSERT_TRUE (pumpUntil (
             [&] {
