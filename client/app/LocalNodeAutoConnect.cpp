@@ -26,21 +26,16 @@ std::optional<juce::IPAddress> LocalNodeAutoConnect::parseIPv4 (const juce::Stri
     return juce::IPAddress (text);
 }
 
+bool LocalNodeAutoConnect::isOneOf (const juce::String& text, const juce::Array<juce::IPAddress>& addresses)
+{
+    const auto address = parseIPv4 (text);
+    return address.has_value() && addresses.contains (*address);
+}
+
 void LocalNodeAutoConnect::nodeAdded (corvane::network::INode* node)
 {
-    const auto address = parseIPv4 (node->getAddress());
-
-    if (!address.has_value())
-        return;
-
-    for (const auto& local : localAddresses())
-    {
-        if (local == *address)
-        {
-            node->connect();
-            return;
-        }
-    }
+    if (isOneOf (node->getAddress(), localAddresses()))
+        node->connect();
 }
 
 void LocalNodeAutoConnect::nodeRemoved (corvane::network::INode*) {}

@@ -30,6 +30,9 @@ public:
     /** The address when `text` is dotted-decimal IPv4 text (four numbers 0 to 255). */
     static std::optional<juce::IPAddress> parseIPv4 (const juce::String& text);
 
+    /** Whether `text` is dotted-decimal IPv4 text of one of the addresses given. */
+    static bool isOneOf (const juce::String& text, const juce::Array<juce::IPAddress>& addresses);
+
 private:
     corvane::network::INodeStateManager* manager;
 

@@ -1,6 +1,5 @@
 #include "VexClientApplication.h"
 
-#include "messages/CommandMessage.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "process/CrashLog.h"
@@ -48,6 +47,7 @@ VexClientApplication::VexClientApplication (std::unique_ptr<ProcessControl> proc
     , networkController (corvane::network::NetworkConfiguration ("_vexa_xsv._tcp"), localNode())
     , meterClient (networkController)
     , deviceClient (networkController, nullptr, nullptr)
+    , serviceReplacement (networkController, *processControl, [this] { launchDeviceManagerService (""); })
     , deviceFilter (deviceClient.getConnectedNodes(), wantedDevices,
                     [this] (juce::ValueTree& tree) { deviceUpdate (tree); })
     , exportFolder (juce::File::getCurrentWorkingDirectory())
@@ -169,7 +169,8 @@ void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
 
     if (tree.isValid() && !shared::version::isCompatible (running, requiredServiceVersion))
     {
-        replaceService (tree, running);
+        juce::Logger::writeToLog ("XSV required: " + requiredServiceVersion);
+        serviceReplacement.replace (tree, running);
     }
     else
     {
@@ -185,68 +186,6 @@ void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
     exportManager = std::make_unique<shared::ProfileExportManager> (deviceTree);
     installExportReports();
     previous.reset();
-}
-
-void VexClientApplication::replaceService (const juce::ValueTree& tree, const juce::String& runningVersion)
-{
-    juce::Logger::writeToLog ("XSV required: " + requiredServiceVersion);
-
-    if (shared::version::isCompatible (runningVersion, XSV_VERSION_WITH_QUIT_COMMAND))
-        sendQuitCommand (tree);
-    else
-        terminateService();
-
-    juce::Thread::sleep (serviceQuitWaitMs);
-
-    if (processControl->getProcessID (xsvName) != 0)
-        juce::Logger::writeToLog ("Failed to quit XSV");
-
-    launchDeviceManagerService ("");
-}
-
-void VexClientApplication::sendQuitCommand (const juce::ValueTree& tree)
-{
-    juce::Logger::writeToLog ("Quiting XSV via command message");
-
-    auto node = tree.getParent();
-
-    while (node.isValid() && !node.hasType (IDs::Node))
-        node = node.getParent();
-
-    // Node id 0 is a real id: "no node" is an absent `uid`, never a zero.
-    auto* serviceNode = node.hasProperty (IDs::uid)
-                            ? networkController.getNodeManager().getNode ((juce::int64) node.getProperty (IDs::uid))
-                            : nullptr;
-
-    if (serviceNode == nullptr)
-    {
-        juce::Logger::writeToLog ("Quit command not sent: service node unknown");
-        return;
-    }
-
-    shared::messages::CommandMessage<106> quitCommand;
-    quitCommand.commandId = quitCommandId;
-    quitCommand.deviceKey = -1;
-
-    try
-    {
-        networkController.sendMessage (quitCommand, corvane::network::NetworkController::ToConnection,
-                                       serviceNode->getConnectionId());
-    }
-    catch (const std::exception& error)
-    {
-        juce::Logger::writeToLog ("Quit command not sent: " + juce::String (error.what()));
-    }
-}
-
-void VexClientApplication::terminateService()
-{
-    const auto pid = processControl->getProcessID (xsvName);
-    juce::Logger::writeToLog ("Terminate XSV (PID: " + juce::String (pid) + ") using SIGTERM");
-
-    // Without a process found there is nothing to signal: pid 0 would signal the whole group.
-    if (pid > 0)
-        processControl->terminateProcess (pid);
 }
 
 void VexClientApplication::launchDeviceManagerService (juce::StringRef arguments)

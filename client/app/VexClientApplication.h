@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ServiceReplacement.h"
 #include "app/VexUndoManager.h"
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
@@ -41,17 +42,11 @@ public:
     static const juce::String requiredServiceVersion;
 
     /** The oldest service version that obeys the quit command. */
-    static constexpr const char* XSV_VERSION_WITH_QUIT_COMMAND = "1.0.5";
+    static constexpr const char* XSV_VERSION_WITH_QUIT_COMMAND = ServiceReplacement::versionWithQuitCommand;
 
     /** The service's process name and its bundle's name. */
-    static constexpr const char* xsvName = "CorvaneDeviceManager";
+    static constexpr const char* xsvName = ServiceReplacement::serviceProcessName;
     static constexpr const char* xsvFilenameWithExtension = "CorvaneDeviceManager.app";
-
-    /** The service's own command that makes it quit, sent with device key -1. */
-    static constexpr int quitCommandId = 11;
-
-    /** How long the message thread waits for a replaced service to end. */
-    static constexpr int serviceQuitWaitMs = 500;
 
     static const std::vector<shared::VidPid> wantedDevices;
 
@@ -72,6 +67,9 @@ public:
 
     /** The window manager ends the command chain, so its commands work without a focused window. */
     juce::ApplicationCommandTarget* getNextCommandTarget() override { return windowManager.get(); }
+
+    /** The service replacement (tests reach its local addresses through it). */
+    ServiceReplacement& getServiceReplacement() noexcept { return serviceReplacement; }
 
     /** The device filter's callback: the service version check, then the rebuilds. */
     void deviceUpdate (const juce::ValueTree& deviceTree);
@@ -112,9 +110,6 @@ public:
     static VexClientApplication* getInstance();
 
 private:
-    void replaceService (const juce::ValueTree& tree, const juce::String& runningVersion);
-    void sendQuitCommand (const juce::ValueTree& tree);
-    void terminateService();
     juce::String exportRefusal (int index) const;
     void installExportReports();
     void showExportError (const juce::String& message);
@@ -126,6 +121,7 @@ private:
     shared::MeterClient meterClient;
     shared::NetworkDeviceClient deviceClient;
     std::unique_ptr<WindowManager> windowManager;
+    ServiceReplacement serviceReplacement;
     shared::NetworkDeviceFilter deviceFilter;
     std::unique_ptr<juce::ApplicationCommandManager> commandManager;
     shared::ValueModelFactory valueModelFactory;

@@ -7,6 +7,8 @@
 
 #include "testing/publisher/TestDevicePublisher.h"
 
+#include "accessibility/AccessibilityModelAnnouncer.h"
+
 #include "commands/CommandManager.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -160,6 +162,18 @@ juce::ValueTree publishedTree (const juce::String& serviceVersion, bool withVers
     return node;
 }
 
+/** Makes the service node that a tree of publishedTree names known to the application, as
+    discovery does: at `address`, under `name` (this computer's service when empty). */
+void knowService (VexClientApplication& app, const juce::String& address = "127.0.0.1", juce::String name = {},
+                  juce::int64 uid = DeviceTreeOptions().nodeUid)
+{
+    if (name.isEmpty())
+        name = app.getServiceReplacement().localServiceName;
+
+    app.getNetworkController().getNodeManager().createAndAddNode (corvane::network::SocketAddress (address, 50000), uid,
+                                                                  corvane::network::NodeType::Server, name);
+}
+
 TEST (ClientApplication, CompatibleServicesRebuildModelsHistoriesAndTheExportManager)
 {
     using Model = DeviceTreeBuilder::Model;
@@ -240,7 +254,12 @@ TEST (ClientApplication, OldServicesWithoutTheQuitCommandAreTerminatedBySigterm)
         ApplicationFixture fixture;
         fixture.getProcesses().runningPid = c.pid;
         auto& app = fixture.getApplication();
+        knowService (app);
         app.deviceUpdate (deviceOf (publishedTree (c.version, c.withVersion)));
+
+        // The old service is waited for on a timer: the message thread goes on meanwhile.
+        EXPECT_TRUE (fixture.getProcesses().launches.isEmpty());
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return !fixture.getProcesses().launches.isEmpty(); }));
 
         const auto lines = fixture.logLines();
         EXPECT_TRUE (lines.contains ("XSV required: 1.3.5"));
@@ -269,11 +288,75 @@ TEST (ClientApplication, TreesWithoutANodeAncestorGetNoQuitCommand)
     devices.appendChild (device, nullptr);
     app.deviceUpdate (device);
 
+    // Without its node the service cannot be told to be this computer's: it is left alone.
+    ASSERT_TRUE (corvane::test::pumpPastDelay (ServiceReplacement::quitWaitMs));
     const auto lines = fixture.logLines();
-    EXPECT_TRUE (lines.contains ("Quiting XSV via command message"));
-    EXPECT_TRUE (lines.contains ("Quit command not sent: service node unknown"));
-    EXPECT_EQ (fixture.getProcesses().launches.size(), 1);
+    EXPECT_TRUE (lines.contains ("XSV not replaced: its node is unknown"));
+    EXPECT_FALSE (lines.contains ("Quiting XSV via command message"));
+    EXPECT_TRUE (fixture.getProcesses().launches.isEmpty());
     EXPECT_TRUE (fixture.getProcesses().terminated.isEmpty());
+}
+
+TEST (ClientApplication, OnlyThisComputersServiceIsReplacedAndEachStartOfItOnce)
+{
+    // One device update after another from a service too old ("abc" reads as no version): only
+    // a service on this computer, registered under its name, is stopped, once, and the client's
+    // own service launched once.
+    struct Case
+    {
+        const char* address;
+        const char* name; // empty: this computer's service
+        int terminations;
+    };
+
+    for (const auto& c : {Case{"127.0.0.1", "", 1}, Case{"192.0.2.7", "", 0}, Case{"127.0.0.1", "XSV (lan-peer)", 0}})
+    {
+        SCOPED_TRACE (juce::String (c.address) + " " + c.name);
+        ApplicationFixture fixture;
+        fixture.getProcesses().runningPid = 4242;
+        auto& app = fixture.getApplication();
+        knowService (app, c.address, c.name);
+        const auto node = publishedTree ("abc");
+        const auto device = deviceOf (node);
+
+        for (int update = 0; update < 5; ++update)
+        {
+            app.deviceUpdate (device);
+            ASSERT_TRUE (corvane::test::pumpPastDelay (ServiceReplacement::quitWaitMs));
+        }
+
+        EXPECT_EQ (fixture.getProcesses().terminated.size(), c.terminations);
+        EXPECT_EQ (fixture.getProcesses().launches.size(), c.terminations);
+        EXPECT_EQ (linesContaining (fixture, " is not this computer's service").size(), c.terminations == 0 ? 5 : 0);
+    }
+}
+
+TEST (ClientApplication, AServiceStartedAgainIsReplacedAgainButNotAReconnectionToTheSameOne)
+{
+    ApplicationFixture fixture;
+    auto& processes = fixture.getProcesses();
+    processes.runningPid = 4242;
+    auto& app = fixture.getApplication();
+    knowService (app);
+
+    const auto updateAndWait = [&] (const juce::ValueTree& device)
+    {
+        app.deviceUpdate (device);
+        return corvane::test::pumpPastDelay (ServiceReplacement::quitWaitMs);
+    };
+
+    ASSERT_TRUE (updateAndWait (deviceOf (publishedTree ("1.0.4"))));
+    EXPECT_EQ (processes.terminated, juce::Array<int> (4242));
+
+    // The link to the same process comes back with a fresh tree: that start was replaced already.
+    ASSERT_TRUE (updateAndWait (deviceOf (publishedTree ("1.0.4"))));
+    EXPECT_EQ (processes.terminated, juce::Array<int> (4242));
+
+    // Another process of an old service (the bundle's copy is old too): replaced once more.
+    processes.runningPid = 4243;
+    ASSERT_TRUE (updateAndWait (deviceOf (publishedTree ("1.0.4"))));
+    EXPECT_EQ (processes.terminated, juce::Array<int> (4242, 4243));
+    EXPECT_EQ (processes.launches.size(), 2);
 }
 
 /** Services that know the quit command get it over their link, then a new one is launched. */
@@ -291,10 +374,12 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
     corvane::network::NetworkConfiguration configuration ("_vexa_xsv._tcp");
     configuration.applyLoopbackSettings();
     configuration.localNodeIdProvider = [serverId] { return serverId; };
+    // Registered under this computer's name, which the client takes for its own service.
     corvane::network::NetworkController server (
-        configuration, corvane::network::NodeState{
-                           0, corvane::network::NodeType::Server,
-                           "XSV (test " + juce::String::toHexString (serverId).substring (0, 8) + ")", false, 0});
+        configuration, corvane::network::NodeState{0, corvane::network::NodeType::Server,
+                                                   app.getServiceReplacement().localServiceName + " test " +
+                                                       juce::String::toHexString (serverId).substring (0, 8),
+                                                   false, 0});
     corvane::test::TestDevicePublisher publisher (server);
     shared::CommandManager commands (server.getMessageHandlers());
 
@@ -320,10 +405,10 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
     node->connect();
 
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return !quitKeys.isEmpty(); }));
-    EXPECT_EQ (quitKeys.getFirst(), -1);
+    EXPECT_EQ (quitKeys, juce::Array<int> (-1));
     EXPECT_TRUE (fixture.logLines().contains ("Quiting XSV via command message"));
     EXPECT_TRUE (fixture.logLines().contains ("XSV running: " + juce::String (GetParam())));
-    EXPECT_GE (fixture.getProcesses().launches.size(), 2);
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return fixture.getProcesses().launches.size() == 2; }));
     EXPECT_TRUE (fixture.getProcesses().terminated.isEmpty());
 
     fixture.shutdown();
@@ -332,3 +417,82 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
 
 INSTANTIATE_TEST_SUITE_P (QuitCommand, ClientApplicationPeer, ::testing::Values ("1.2.0", "1.3"));
 } // namespace
+
+namespace
+{
+/** Counts the announcer's "… has been connected" while it lives, starting without a device. */
+struct ConnectedAnnouncements
+{
+    ConnectedAnnouncements()
+    {
+        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
+        AccessibilityModelAnnouncer::setSink (
+            [this] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority)
+            {
+                if (text.endsWith (" has been connected"))
+                    ++count;
+            });
+    }
+
+    ~ConnectedAnnouncements()
+    {
+        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
+        AccessibilityModelAnnouncer::setSink ({});
+    }
+
+    int count = 0;
+};
+
+/** A mirror of a service node holding one device, as the device client keeps it. */
+juce::ValueTree serviceMirror (DeviceTreeBuilder::Model model, juce::int64 uid, int key,
+                               const juce::String& serviceVersion, const juce::String& firmware = {})
+{
+    DeviceTreeOptions options;
+    options.nodeUid = uid;
+    options.deviceKey = key;
+    options.devicesVersion = serviceVersion;
+    options.version = firmware;
+    return DeviceTreeBuilder::build (model, options);
+}
+} // namespace
+
+TEST (ClientApplication, TheShownDeviceStaysWhileOtherDevicesAndServicesComeAndGo)
+{
+    using Model = DeviceTreeBuilder::Model;
+    ApplicationFixture fixture;
+    fixture.initialise();
+    auto& app = fixture.getApplication();
+    ConnectedAnnouncements announced;
+    auto nodes = app.getDeviceClient().getConnectedNodes();
+
+    auto own = serviceMirror (Model::flagship, 7001, 1, "1.3.5");
+    nodes.appendChild (own, nullptr);
+    const auto flagship = deviceOf (own);
+    ASSERT_EQ (app.getDeviceTree(), flagship);
+    ASSERT_TRUE (corvane::test::pumpPosted());
+    EXPECT_EQ (announced.count, 1);
+
+    // A compact below its firmware minimum on the same service, then another service (on this
+    // computer's address) announcing a version that is no version, with a device of its own.
+    auto belowMinimum = deviceOf (serviceMirror (Model::compact, 7001, 2, "1.3.5", "0.0.1")).createCopy();
+    own.getChildWithName (IDs::Devices).appendChild (belowMinimum, nullptr);
+    knowService (app, "127.0.0.1", "XSV (lan-peer)", 7002);
+    nodes.appendChild (serviceMirror (Model::compact, 7002, 1, "abc"), nullptr);
+    own.getChildWithName (IDs::Devices).removeChild (belowMinimum, nullptr);
+    ASSERT_TRUE (corvane::test::pumpPastDelay (ServiceReplacement::quitWaitMs));
+
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+    EXPECT_EQ (app.getDeviceTree(), flagship);
+    EXPECT_EQ (announced.count, 1);
+    EXPECT_TRUE (linesContaining (fixture, "Firmware ").isEmpty());
+    EXPECT_TRUE (linesContaining (fixture, "XSV required").isEmpty());
+    EXPECT_TRUE (fixture.getProcesses().terminated.isEmpty());
+    EXPECT_EQ (fixture.getProcesses().launches.size(), 1); // the start's own
+
+    // Once the flagship goes, the device still there is shown.
+    own.getChildWithName (IDs::Devices).removeChild (flagship, nullptr);
+    EXPECT_EQ (app.getDeviceTree(), deviceOf (nodes.getChild (1)));
+    ASSERT_TRUE (corvane::test::pumpPastDelay (ServiceReplacement::quitWaitMs));
+    EXPECT_EQ (linesContaining (fixture, "XSV not replaced: XSV (lan-peer)").size(), 1);
+    EXPECT_TRUE (fixture.getProcesses().terminated.isEmpty());
+}

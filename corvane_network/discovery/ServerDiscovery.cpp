@@ -120,10 +120,11 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
         return;
     }
 
-    const auto existing = std::find_if (services.begin(), services.end(),
-                                        [&name] (const ServiceDetails& d) { return d.instanceName == name; });
+    // A withdrawn entry is only waiting for its removal to be reported: a registration under its
+    // name is a new server, reported as added once that removal has gone out.
+    auto* existing = findLive (name);
 
-    if (existing == services.end())
+    if (existing == nullptr)
     {
         ServiceDetails details;
         details.host = fromUtf8 (servus->getHost (instance));
@@ -154,21 +155,26 @@ void ServerDiscovery::instanceRemoved (const std::string& instance)
     const juce::ScopedLock sl (lock);
     const auto name = fromUtf8 (instance);
 
-    for (const auto& details : services)
+    if (auto* details = findLive (name))
     {
-        if (details.instanceName == name)
-        {
-            removedQueue.push_back (name);
-            triggerAsyncUpdate();
-            return;
-        }
+        details->withdrawn = true;
+        removedQueue.push_back (name);
+        triggerAsyncUpdate();
     }
 }
 
 ServerDiscovery::ServiceDetails* ServerDiscovery::findById (juce::int64 nodeId)
 {
     for (auto& details : services)
-        if (details.nodeId == nodeId)
+        if (details.nodeId == nodeId && !details.withdrawn)
+            return &details;
+    return nullptr;
+}
+
+ServerDiscovery::ServiceDetails* ServerDiscovery::findLive (const juce::String& instanceName)
+{
+    for (auto& details : services)
+        if (details.instanceName == instanceName && !details.withdrawn)
             return &details;
     return nullptr;
 }
@@ -207,16 +213,23 @@ void ServerDiscovery::handleAsyncUpdate()
 {
     const juce::ScopedLock sl (lock);
 
+    // Removals go first: they happened before any registration of the same name still queued,
+    // which must reach the listeners as a server added after the removal, not before it.
+    reportRemovals();
     reportQueue (updatedQueue, true);
     reportQueue (addedQueue, false);
+}
 
+void ServerDiscovery::reportRemovals()
+{
     while (!removedQueue.empty())
     {
         const auto name = removedQueue.front();
         removedQueue.pop_front();
 
-        const auto it = std::find_if (services.begin(), services.end(),
-                                      [&name] (const ServiceDetails& d) { return d.instanceName == name; });
+        const auto it =
+            std::find_if (services.begin(), services.end(),
+                          [&name] (const ServiceDetails& d) { return d.instanceName == name && d.withdrawn; });
         if (it == services.end())
             continue;
 
@@ -225,8 +238,9 @@ void ServerDiscovery::handleAsyncUpdate()
         services.erase (it);
 
         // Another instance under the same id (a service started while an older one of the same
-        // machine was still withdrawing) keeps the node: it moves to that instance's address.
-        if (auto* remaining = findById (nodeId))
+        // machine was still withdrawing) keeps the node: it moves to that instance's address. A
+        // registration again under the same name is a restart: removed now, added afterwards.
+        if (auto* remaining = findById (nodeId); remaining != nullptr && remaining->instanceName != name)
         {
             remaining->reported = remaining->reported || wasReported;
             updatedQueue.push_back (nodeId);
@@ -236,8 +250,6 @@ void ServerDiscovery::handleAsyncUpdate()
         if (serverRemovedCallback)
             serverRemovedCallback (nodeId);
     }
-
-    reportQueue (updatedQueue, true);
 }
 
 std::vector<ServerDiscovery::ServiceDetails> ServerDiscovery::getServices() const

@@ -29,7 +29,8 @@ public:
         NodeType nodeType = NodeType::UnknownNode;
         juce::String instanceName;
         juce::Time creationDate;
-        bool reported = false; ///< reported as added (its address resolved once)
+        bool reported = false;  ///< reported as added (its address resolved once)
+        bool withdrawn = false; ///< its removal waits to be reported; a new registration is another entry
     };
 
     /** Reports a server: its first IPv4 address with its port, node id, type and instance name. */
@@ -69,7 +70,9 @@ private:
     void handleAsyncUpdate() override;
 
     void reportQueue (std::deque<juce::int64>& queue, bool updates);
+    void reportRemovals();
     ServiceDetails* findById (juce::int64 nodeId);
+    ServiceDetails* findLive (const juce::String& instanceName);
 
     const juce::String serviceType;
     const int interfaceIndex;

@@ -194,3 +194,81 @@ TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRe
     pumpFor (300);
     EXPECT_EQ (reports.size(), 2u);
 }
+
+namespace
+{
+/** Waits on the calling thread without running the message loop, as a busy message thread. */
+bool waitWithoutPumping (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}
+
+bool holdsPort (const NetworkDiscovery::ServerDiscovery& discovery, std::uint16_t port)
+{
+    const auto services = discovery.getServices();
+    return std::any_of (services.begin(), services.end(),
+                        [port] (const NetworkDiscovery::ServerDiscovery::ServiceDetails& d) { return d.port == port; });
+}
+} // namespace
+
+TEST_F (DiscoveryFixture, AServiceWithdrawnAndRegisteredAgainIsReportedAddedAgain)
+{
+    // A service restarts under its name and its machine's id. Its removal is reported either
+    // before it registers again, or, with the message thread busy, in the same update as that
+    // registration: the client must end up with the server added either way.
+    for (const bool busy : {false, true})
+    {
+        SCOPED_TRACE (busy ? "message thread busy" : "message thread idle");
+        reports.clear();
+        discovery.start();
+        auto server = announceServer ("XSV (studio)", "12345", "Server", t1);
+        ASSERT_TRUE (waitForReports (1));
+
+        // The marker registers in the browse round that sees the withdrawal; the registration
+        // again comes after it, so the discovery thread hears of the two in that order.
+        server.reset();
+        auto marker = announceServer ("marker", "999", "Server", t1, 40000);
+
+        if (busy)
+        {
+            ASSERT_TRUE (waitWithoutPumping ([&] { return holdsPort (discovery, 40000); }));
+        }
+        else
+        {
+            ASSERT_TRUE (waitForReports (3));
+        }
+
+        server = announceServer ("XSV (studio)", "12345", "Server", t2, 50001);
+
+        if (busy)
+        {
+            ASSERT_TRUE (waitWithoutPumping ([&] { return holdsPort (discovery, 50001); }));
+        }
+
+        ASSERT_TRUE (pumpUntil (
+            [&] {
+                return std::count (reports.begin(), reports.end(), "added 127.0.0.1:50001 12345 Server XSV (studio)") ==
+                       1;
+            }))
+            << juce::StringArray (reports.data(), (int) reports.size()).joinIntoString (" | ");
+        EXPECT_EQ (std::count (reports.begin(), reports.end(), "removed 12345"), 1);
+        EXPECT_LT (std::find (reports.begin(), reports.end(), "removed 12345") - reports.begin(),
+                   std::find (reports.begin(), reports.end(), "added 127.0.0.1:50001 12345 Server XSV (studio)") -
+                       reports.begin());
+
+        const auto services = discovery.getServices();
+        ASSERT_EQ (services.size(), 2u);
+        EXPECT_TRUE (holdsPort (discovery, 50001));
+        discovery.stop();
+    }
+}

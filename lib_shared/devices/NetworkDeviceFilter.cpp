@@ -22,6 +22,20 @@ NetworkDeviceFilter::~NetworkDeviceFilter()
 
 void NetworkDeviceFilter::update()
 {
+    // The device reported last stays the one reported until it goes: reports of other devices
+    // meanwhile (a compact beside a flagship) would rebind the whole client to each in turn.
+    if (currentDevice.isValid())
+    {
+        if (isBelowRoot (currentDevice))
+        {
+            auto device = currentDevice;
+            callback (device);
+            return;
+        }
+
+        reportRemoval();
+    }
+
     search (root);
 }
 
@@ -33,6 +47,9 @@ bool NetworkDeviceFilter::matches (const juce::ValueTree& device, const VidPid& 
 
 void NetworkDeviceFilter::search (juce::ValueTree tree)
 {
+    if (currentDevice.isValid())
+        return;
+
     if (!tree.hasType (IDs::Device))
     {
         for (auto child : tree)
@@ -46,9 +63,8 @@ void NetworkDeviceFilter::search (juce::ValueTree tree)
         if (matches (tree, entry))
         {
             currentDevice = tree;
-
-            if (callback != nullptr)
-                callback (tree);
+            callback (tree);
+            return;
         }
     }
 }
@@ -79,18 +95,19 @@ void NetworkDeviceFilter::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTr
 {
     if (child.hasType (IDs::Device))
     {
-        // Only the reported device itself counts: another device of the same product may go
-        // without taking the shown one with it.
+        // Only the reported device itself counts: another device may go without taking the
+        // shown one with it. Once the shown one has gone, another that is still there is shown.
         if (currentDevice.isValid() && child == currentDevice)
+        {
             reportRemoval();
+            update();
+        }
 
         return;
     }
 
-    // A removed subtree (a service's Devices, a whole mirror) may have held the reported device.
-    if (currentDevice.isValid() && !isBelowRoot (currentDevice))
-        reportRemoval();
-
+    // A removed subtree (a service's Devices, a whole mirror) may have held the reported device:
+    // update reports its removal then.
     update();
 }
 

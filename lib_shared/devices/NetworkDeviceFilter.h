@@ -10,19 +10,21 @@
 namespace shared
 {
 /** Watches a tree for `Device` trees of wanted product ids (vendor ids are not compared) and
-    reports each to a callback; an invalid tree reports that the device reported last is gone.
-    Message thread only.
+    reports one of them to a callback: the first found, and then that same device, at every
+    change, until it goes (an invalid tree reports that); only then is another one reported.
+    Devices found meanwhile are not reported. Message thread only.
 */
 class NetworkDeviceFilter : private juce::ValueTree::Listener
 {
 public:
-    /** Starts watching `root` and reports every match at once. */
+    /** Starts watching `root` and reports the first match at once. */
     NetworkDeviceFilter (const juce::ValueTree& root, std::vector<VidPid> wanted,
                          std::function<void (juce::ValueTree&)> callback);
 
     ~NetworkDeviceFilter() override;
 
-    /** Searches the root again and reports every match. */
+    /** Reports the current device again, or, without one, searches the root for the first match
+        and reports it. */
     void update();
 
     /** The device reported last; invalid at the start and after a removal was reported. */

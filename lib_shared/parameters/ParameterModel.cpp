@@ -3,6 +3,9 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
+#include <cmath>
+#include <limits>
+
 namespace shared
 {
 namespace
@@ -35,6 +38,28 @@ template <> float fromVar<float> (const juce::var& value)
 template <> juce::String fromVar<juce::String> (const juce::var& value)
 {
     return value.toString();
+}
+
+/** Whether a value cannot be held by a T model: a number that is not finite, or one beyond the
+    type's range, also as text that reads as one. Such a number is never converted to T (that
+    conversion is undefined). */
+template <typename T> bool cannotHold (const juce::var&)
+{
+    return false;
+}
+
+template <> bool cannotHold<float> (const juce::var& value)
+{
+    return !(std::abs ((double) value) <= (double) std::numeric_limits<float>::max());
+}
+
+template <> bool cannotHold<int> (const juce::var& value)
+{
+    if (!value.isDouble())
+        return false;
+
+    const auto number = (double) value;
+    return !(number >= (double) std::numeric_limits<int>::min() && number <= (double) std::numeric_limits<int>::max());
 }
 } // namespace
 
@@ -88,11 +113,19 @@ template <typename T> void ParameterModel<T>::setValue (const T& given, Notifica
 {
     const T value = transform != nullptr ? transform (given) : given;
 
+    // A non-finite number is never written: no peer could take it, and it never compares equal
+    // to itself, so each echo would count as a change again.
+    if (cannotHold<T> (toVar (value)))
+        return;
+
     // Without a model (a key that names none) the value cannot be constrained here; the device
     // service constrains it again when it arrives there.
     const auto constrained = valueModel != nullptr ? valueModel->constrain (toVar (value)) : toVar (value);
 
     if (!parameter.isValid())
+        return;
+
+    if (cannotHold<T> (constrained))
         return;
 
     // Compared in the form the node stores: a snapped double that a float cannot hold exactly
@@ -127,6 +160,17 @@ void ParameterModel<T>::valueTreePropertyChanged (juce::ValueTree& tree, const j
 
     if (property == IDs::value)
     {
+        // A number the model cannot hold (NaN, an infinity) keeps the last value. The service's
+        // form puts that back (it owns the value); the client's form writes nothing: it never
+        // sends such a number, nor answers one, so a peer that sends one starts no endless echo.
+        if (cannotHold<T> (parameter.getProperty (IDs::value)))
+        {
+            if (constrainsIncomingValues)
+                parameter.setPropertyExcludingListener (this, IDs::value, toVar (currentValue), nullptr);
+
+            return;
+        }
+
         if (parameter.hasProperty (IDs::value))
         {
             auto incoming = parameter.getProperty (IDs::value);

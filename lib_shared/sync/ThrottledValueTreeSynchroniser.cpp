@@ -87,7 +87,7 @@ juce::Identifier propertyName (const juce::ValueTree& tree, const char* text, si
     set when the record was read whole and left unapplied. */
 bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::ValueTree& target,
                          juce::ValueTree::Listener* excluded, ThrottledValueTreeSynchroniser::ApplyScope scope,
-                         bool& skipped)
+                         const ThrottledValueTreeSynchroniser::PropertyAdmission& admit, bool& skipped)
 {
     const auto all = scope == ThrottledValueTreeSynchroniser::ApplyScope::allRecords;
     skipped = !all;
@@ -107,7 +107,8 @@ bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::Value
 
             // A client may set only the value of a parameter: anything else (a device's key, the
             // published value models, command lists) is the service's own.
-            skipped = !all && !(name == IDs::value && target.hasType (IDs::param));
+            skipped = (!all && !(name == IDs::value && target.hasType (IDs::param))) ||
+                      (admit != nullptr && !admit (target, name, value));
 
             if (!skipped)
                 target.setPropertyExcludingListener (excluded, name, value, nullptr);
@@ -340,7 +341,7 @@ void ThrottledValueTreeSynchroniser::sendOrLog (const void* data, size_t size)
 
 bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const void* data, size_t size,
                                                   juce::ValueTree::Listener* excluded, ApplyScope scope,
-                                                  int* numSkipped)
+                                                  int* numSkipped, const PropertyAdmission& admit)
 {
     BinaryFormReader reader (data, size);
 
@@ -358,7 +359,7 @@ bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const v
 
         bool skipped = false;
 
-        if (!readAndApplyRecord (reader, type, target, excluded, scope, skipped))
+        if (!readAndApplyRecord (reader, type, target, excluded, scope, admit, skipped))
             return false;
 
         if (skipped && numSkipped != nullptr)

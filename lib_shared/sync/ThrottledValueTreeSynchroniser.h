@@ -43,6 +43,10 @@ public:
                             ///< edits); the others are read whole and skipped
     };
 
+    /** Whether a received property change may be applied: the tree it names, the property and
+        the value. */
+    using PropertyAdmission = std::function<bool (const juce::ValueTree&, const juce::Identifier&, const juce::var&)>;
+
     /** The coalescing period. */
     static constexpr int periodMs = 50;
 
@@ -69,9 +73,11 @@ public:
         `excluded` from the notifications. A record is applied only when it was read whole;
         returns false, leaving the rest unapplied, at the first record whose path does not
         resolve or that is truncated or malformed. When numSkipped is given it receives the
-        number of whole records that the scope left unapplied. */
+        number of whole records that the scope left unapplied. When `admit` is given, a property
+        change that it refuses (target, property, value) is left unapplied too, and counted. */
     static bool applyChange (juce::ValueTree& root, const void* data, size_t size, juce::ValueTree::Listener* excluded,
-                             ApplyScope scope = ApplyScope::allRecords, int* numSkipped = nullptr);
+                             ApplyScope scope = ApplyScope::allRecords, int* numSkipped = nullptr,
+                             const PropertyAdmission& admit = {});
 
     /** This synchroniser as the tree listener that applyChange can exclude, so that changes a
         peer sent are not sent back. */

@@ -31,24 +31,64 @@ struct FilterFixture
 };
 } // namespace
 
-TEST (NetworkDeviceFilter, ReportsWantedDevicesAgainOnEveryAddition)
+TEST (NetworkDeviceFilter, ReportsTheWantedDeviceAgainOnEveryAddition)
 {
     FilterFixture f;
-    f.devices.appendChild (device (14, "flagship"), nullptr);
     f.devices.appendChild (device (6, "other"), nullptr);
+    f.devices.appendChild (device (14, "flagship"), nullptr);
 
     NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
     EXPECT_EQ (f.reports, juce::StringArray ({"flagship"}));
 
-    f.devices.appendChild (device (19, "mini"), nullptr);
-    EXPECT_EQ (f.reports, juce::StringArray ({"flagship", "flagship", "mini"}));
-    EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), "mini");
-
     // Property changes are not watched; a device without pid, and children of a device, are
-    // never reported.
+    // never reported: each addition reports the shown device once.
+    f.devices.getChild (1).appendChild (juce::ValueTree (IDs::State), nullptr);
     f.devices.getChild (0).setProperty (IDs::pid, 19, nullptr);
     f.devices.appendChild (juce::ValueTree (IDs::Device), nullptr);
-    EXPECT_EQ (f.reports.size(), 5);
+    EXPECT_EQ (f.reports, juce::StringArray ({"flagship", "flagship", "flagship"}));
+    EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), "flagship");
+}
+
+TEST (NetworkDeviceFilter, TheShownDeviceStaysUntilItGoesAndOthersAreNotReportedMeanwhile)
+{
+    // A flagship and a compact on one service: every update reports the one shown, once; the
+    // other is reported only after the shown one has gone.
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int, const char*>> atStart, addedLater;
+        const char* removed;
+        juce::StringArray expected;
+    };
+
+    const std::vector<Case> cases{
+        {"flagship, then a compact",
+         {{14, "flagship"}},
+         {{19, "mini"}},
+         "flagship",
+         {"flagship", "flagship", "-", "mini"}},
+        {"compact, then a flagship", {{19, "mini"}}, {{14, "flagship"}}, "mini", {"mini", "mini", "-", "flagship"}},
+        {"both at the start", {{14, "flagship"}, {19, "mini"}}, {}, "flagship", {"flagship", "-", "mini"}},
+        {"the other one goes", {{14, "flagship"}, {19, "mini"}}, {{19, "mini 2"}}, "mini", {"flagship", "flagship"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FilterFixture f;
+
+        for (const auto& [pid, name] : c.atStart)
+            f.devices.appendChild (device (pid, name), nullptr);
+
+        NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+
+        for (const auto& [pid, name] : c.addedLater)
+            f.devices.appendChild (device (pid, name), nullptr);
+
+        f.devices.removeChild (f.devices.getChildWithProperty (IDs::name, c.removed), nullptr);
+        EXPECT_EQ (f.reports.joinIntoString (", "), c.expected.joinIntoString (", "));
+        EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), c.expected[c.expected.size() - 1]);
+    }
 }
 
 TEST (NetworkDeviceFilter, RemovalComparesTheDeviceItself)
@@ -60,15 +100,15 @@ TEST (NetworkDeviceFilter, RemovalComparesTheDeviceItself)
     f.devices.appendChild (second, nullptr);
 
     NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
-    EXPECT_EQ (filter.getCurrentDevice(), second);
+    EXPECT_EQ (filter.getCurrentDevice(), first);
 
     // Another device of the same product goes: the shown one stays.
-    f.devices.removeChild (first, nullptr);
-    EXPECT_EQ (f.reports, juce::StringArray ({"first", "second"}));
-    EXPECT_EQ (filter.getCurrentDevice(), second);
-
     f.devices.removeChild (second, nullptr);
-    EXPECT_EQ (f.reports, juce::StringArray ({"first", "second", "-"}));
+    EXPECT_EQ (f.reports, juce::StringArray ({"first"}));
+    EXPECT_EQ (filter.getCurrentDevice(), first);
+
+    f.devices.removeChild (first, nullptr);
+    EXPECT_EQ (f.reports, juce::StringArray ({"first", "-"}));
     EXPECT_FALSE (filter.getCurrentDevice().isValid());
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace shared;
 
 namespace
@@ -213,8 +216,14 @@ TEST_F (ParameterModelTest, ServiceFormConstrainsWhatPeersWrite)
     vol.onChange = [&] (float v) { hardware = v; };
     mute.onChange = [&] (int v) { hardwareMute = v; };
 
-    const std::pair<juce::var, float> cases[] = {
-        {40.0, 6.0f}, {-500, -127.0f}, {1.04, 1.0f}, {std::nan (""), -127.0f}, {"2.26", 2.3f}};
+    // A non-finite number leaves the value as it was (1.0), and the node is set back to it.
+    const std::pair<juce::var, float> cases[] = {{40.0, 6.0f},
+                                                 {-500, -127.0f},
+                                                 {1.04, 1.0f},
+                                                 {std::nan (""), 1.0f},
+                                                 {-std::numeric_limits<double>::infinity(), 1.0f},
+                                                 {"inf", 1.0f},
+                                                 {"2.26", 2.3f}};
 
     for (const auto& [written, expected] : cases)
     {
@@ -227,6 +236,68 @@ TEST_F (ParameterModelTest, ServiceFormConstrainsWhatPeersWrite)
     mute.parameter.setProperty (IDs::value, 7, nullptr);
     EXPECT_EQ (hardwareMute, 1);
     EXPECT_EQ ((int) mute.parameter[IDs::value], 1);
+
+    mute.parameter.setProperty (IDs::value, std::numeric_limits<double>::infinity(), nullptr);
+    EXPECT_EQ (hardwareMute, 1);
+    EXPECT_EQ (mute.parameter[IDs::value], juce::var (1));
+}
+
+TEST_F (ParameterModelTest, ClientFormNeverAnswersNorWritesANonFiniteNumber)
+{
+    // NaN and the infinities never compare equal to their own rewrite: a client that wrote one
+    // back would answer each echo of the service with another write, for ever. Numbers beyond
+    // the model's type count the same (a float or an int cannot hold them); text only where it
+    // reads as such a number.
+    const auto inf = std::numeric_limits<double>::infinity();
+    const juce::var received[] = {std::nan (""), inf, -inf, 1.0e300, 1.0e10, "inf", "-nan"};
+
+    for (const auto& value : received)
+    {
+        SCOPED_TRACE (value.toString());
+        juce::ValueTree local (IDs::State);
+
+        for (const auto& [name, key] : {std::pair<juce::Identifier, int>{IDs::volume, volume->vmId}, {IDs::mute, 0}})
+            local.appendChild (juce::ValueTree (IDs::param)
+                                   .setProperty (IDs::value, 1, nullptr)
+                                   .setProperty (IDs::key, key, nullptr)
+                                   .setProperty (IDs::name, name.toString(), nullptr),
+                               nullptr);
+
+        auto vol = ParameterModel<float>::createFromValueTree (local, IDs::volume, service);
+        auto mute = ParameterModel<int>::createFromValueTree (local, IDs::mute, service);
+        int calls = 0;
+        vol->onChange = mute->onChange = [&calls] (auto) { ++calls; };
+        ChangeRecorder others (local);
+        const bool floatCannotHold = value != juce::var (1.0e10);
+        const bool number = value.isDouble();
+
+        vol->parameter.setProperty (IDs::value, value, nullptr);
+
+        if (number)
+            mute->parameter.setProperty (IDs::value, value, nullptr);
+
+        // The peer's writes and nothing after them; what cannot be held keeps the last value.
+        EXPECT_EQ (others.seen.size(), number ? 2 : 1);
+        EXPECT_EQ (vol->currentValue == 1.0f, floatCannotHold);
+        EXPECT_EQ (mute->currentValue, 1);
+        EXPECT_EQ (calls, floatCannotHold ? 0 : 1);
+    }
+
+    // Nor does the client write one itself.
+    juce::ValueTree local (IDs::State);
+    local.appendChild (juce::ValueTree (IDs::param)
+                           .setProperty (IDs::value, 1.0, nullptr)
+                           .setProperty (IDs::key, volume->vmId, nullptr)
+                           .setProperty (IDs::name, IDs::volume, nullptr),
+                       nullptr);
+    auto vol = ParameterModel<float>::createFromValueTree (local, IDs::volume, service);
+    ChangeRecorder others (local);
+
+    for (const auto value : {std::nanf (""), (float) inf, (float) -inf})
+        vol->setValue (value, ParameterModelBase::forced);
+
+    EXPECT_TRUE (others.seen.isEmpty());
+    EXPECT_EQ ((double) local.getChild (0)[IDs::value], 1.0);
 }
 
 TEST_F (ParameterModelTest, EditableFlag)

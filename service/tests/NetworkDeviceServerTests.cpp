@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using corvane::network::NetworkController;
 using corvane::test::pumpUntil;
 
@@ -169,6 +172,43 @@ TEST_F (NetworkDeviceServerTest, AFullTreeRecordFromAClientIsReadPastAndLaterRec
 
     ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (0)[shared::IDs::value] == 7; }));
     EXPECT_EQ (server->getDevicesTree().getNumChildren(), 1);
+}
+
+TEST_F (NetworkDeviceServerTest, ANonFiniteNumberFromAClientIsRefusedForEveryParameter)
+{
+    // No model holds one, and one echoed to the clients would come back from each of them.
+    start (0, makeDevice());
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto root = server->getDevicesTree().getParent();
+    auto mirrored = mirrorDevices().getChild (0).getChildWithName (shared::IDs::State);
+    corvane::test::LogCapture log;
+    int marker = 0;
+
+    for (const auto value :
+         {std::nan (""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()})
+    {
+        SCOPED_TRACE (value);
+
+        // The refused value, then a finite one for the other parameter in the same message.
+        juce::MemoryOutputStream records;
+        shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged,
+                                           published.getChild (0));
+        records.writeString ("value");
+        juce::var (value).writeToStream (records);
+        shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged,
+                                           published.getChild (1));
+        records.writeString ("value");
+        juce::var (++marker).writeToStream (records);
+        sendFromClient (records.getMemoryBlock());
+
+        // Once the finite value is back at the client, the refused one would have come with it.
+        ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored.getChild (1)[shared::IDs::value] == marker; }));
+        EXPECT_EQ (published.getChild (0)[shared::IDs::value], juce::var (0));
+        EXPECT_EQ (mirrored.getChild (0)[shared::IDs::value], juce::var (0));
+    }
+
+    EXPECT_TRUE (log.contains ("Refused a non-finite value for pppppppp0 from ")) << log.all();
 }
 
 // The stored record of a client's address shows whether it is connected: true once its link is

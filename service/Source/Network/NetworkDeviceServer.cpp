@@ -8,9 +8,17 @@
 #include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
 
+#include <cmath>
+
 namespace
 {
 using Scheme = corvane::network::NetworkController::MessageSendScheme;
+
+/** Whether the value is a number that is not finite (NaN or an infinity). */
+bool isNonFiniteNumber (const juce::var& value)
+{
+    return value.isDouble() && !std::isfinite ((double) value);
+}
 
 /** The service's version text, published on `Devices`. */
 const juce::String serviceVersion{"1.3.5"};
@@ -58,13 +66,28 @@ NetworkDeviceServer::NetworkDeviceServer (corvane::network::NetworkController& c
     node.setProperty (shared::IDs::uid, controller.getLocalNodeState().nodeId, nullptr);
 
     // Clients change values only: their structural records are read and skipped, and of their
-    // property records only `value` of `param` nodes is applied.
+    // property records only `value` of `param` nodes is applied. A non-finite number is refused
+    // for every parameter: no model can hold it, and one echoed to the clients would come back
+    // from each of them for ever.
     controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
         [this] (const shared::messages::ValueTreeMessage<105>& message)
         {
+            const auto admit =
+                [this, &message] (const juce::ValueTree& target, const juce::Identifier&, const juce::var& value)
+            {
+                if (!isNonFiniteNumber (value))
+                    return true;
+
+                controller.getRefusalLog().refused (message.peerAddress, "non-finite value",
+                                                    "Refused a non-finite value for " +
+                                                        target[shared::IDs::name].toString() + " from " +
+                                                        message.peerAddress);
+                return false;
+            };
+
             shared::ThrottledValueTreeSynchroniser::applyChange (
                 node, message.data.getData(), message.data.getSize(), nullptr,
-                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly);
+                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly, nullptr, admit);
         });
 }
 
