@@ -87,17 +87,18 @@ function(corvane_add_precompiled_headers)
   endforeach()
 endfunction()
 
-# corvane_compile_fast(<target> LIBRARY|TESTS [GUI <bool>])
+# corvane_compile_fast(<target> LIBRARY|TESTS|WITHOUT_JUCE [GUI <bool>])
 # Compiles <target> in unity batches with the shared precompiled header of its kind: LIBRARY for
 # position-independent library code, TESTS for test programs and test-support libraries; GUI for
-# targets whose sources mostly draw (GUI ON). A source that defines a JUCE setting of its own before
+# targets whose sources mostly draw (GUI ON). WITHOUT_JUCE: batches only, for code built without
+# JUCE. A source that defines a JUCE setting of its own before
 # including JUCE (JUCE_GUI_BASICS_INCLUDE_XHEADERS, for example) is compiled alone and without the
 # header, which would already have been read without that setting; so is a source that includes
 # X11's headers, whose macros (None, Bool, Status) would reach the sources after it in a batch.
 function(corvane_compile_fast target kind)
   cmake_parse_arguments(ARG "" "GUI" "" ${ARGN})
-  if(NOT kind MATCHES "^(LIBRARY|TESTS)$")
-    message(FATAL_ERROR "corvane_compile_fast: kind is LIBRARY or TESTS, not ${kind}")
+  if(NOT kind MATCHES "^(LIBRARY|TESTS|WITHOUT_JUCE)$")
+    message(FATAL_ERROR "corvane_compile_fast: kind is LIBRARY, TESTS or WITHOUT_JUCE, not ${kind}")
   endif()
   if(CORVANE_UNITY_BUILD)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${CORVANE_UNITY_BATCH_SIZE})
@@ -106,7 +107,7 @@ function(corvane_compile_fast target kind)
   if(ARG_GUI)
     string(APPEND donor "_gui")
   endif()
-  if(TARGET ${donor})
+  if(TARGET ${donor} AND NOT kind STREQUAL "WITHOUT_JUCE")
     target_precompile_headers(${target} REUSE_FROM ${donor})
   endif()
   get_target_property(sources ${target} SOURCES)
