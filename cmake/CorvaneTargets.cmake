@@ -4,9 +4,10 @@
 
 set(CORVANE_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# corvane_add_library(<name> [DEPENDS <targets>...] [SYSTEM_LIBS <libs>...])
+# corvane_add_library(<name> [GUI] [DEPENDS <targets>...] [SYSTEM_LIBS <libs>...])
+# GUI: most of its sources draw (see corvane_compile_fast in BuildSpeed.cmake).
 function(corvane_add_library name)
-  cmake_parse_arguments(ARG "" "" "DEPENDS;SYSTEM_LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "DEPENDS;SYSTEM_LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS
     "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
   list(FILTER sources EXCLUDE REGEX "/tests/")
@@ -28,21 +29,22 @@ function(corvane_add_library name)
   target_link_libraries(${name} PUBLIC juce_shared ${ARG_DEPENDS} ${ARG_SYSTEM_LIBS})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE TRUE)
+  corvane_compile_fast(${name} LIBRARY GUI ${ARG_GUI})
 endfunction()
 
 # corvane_add_tests(<library> [DEPENDS <targets>...] [LABELS <labels>...]
-#                   [RESOURCE_LOCK <names>...] [RUN_SERIAL] [WHOLE_ARCHIVE])
+#                   [RESOURCE_LOCK <names>...] [RUN_SERIAL] [WHOLE_ARCHIVE] [GUI])
 # Builds <library>_tests from tests/*.cpp and registers each test case with CTest.
 # RESOURCE_LOCK names shared resources its cases must not use at the same time as other tests:
 # "x-display" for tests that show windows, "zeroconf-xsv" for tests that advertise or browse
 # "_vexa_xsv._tcp". RUN_SERIAL runs each case alone (tests that start a real program).
 # WHOLE_ARCHIVE links the library whole, as programs do whose library registers from static
-# initialisers.
+# initialisers. GUI: most of its sources draw (see corvane_compile_fast in BuildSpeed.cmake).
 function(corvane_add_tests library)
   if(NOT CORVANE_BUILD_TESTS OR NOT TARGET ${library})
     return()
   endif()
-  cmake_parse_arguments(ARG "RUN_SERIAL;WHOLE_ARCHIVE" "" "DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(ARG "RUN_SERIAL;WHOLE_ARCHIVE;GUI" "" "DEPENDS;LABELS;RESOURCE_LOCK" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
   if(NOT test_sources)
     return()
@@ -56,6 +58,7 @@ function(corvane_add_tests library)
   endif()
   target_link_libraries(${target} PRIVATE corvane_testing ${ARG_DEPENDS})
   target_compile_options(${target} PRIVATE ${CORVANE_WARNINGS})
+  corvane_compile_fast(${target} TESTS GUI ${ARG_GUI})
   set(extra)
   if(ARG_RESOURCE_LOCK)
     list(APPEND extra RESOURCE_LOCK ${ARG_RESOURCE_LOCK})
@@ -106,11 +109,11 @@ endforeach()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${script}")
 endfunction()
 
-# corvane_add_test_support(<name> [SOURCES <files>...] DEPENDS <targets>...)
+# corvane_add_test_support(<name> [GUI] [SOURCES <files>...] DEPENDS <targets>...)
 # A tests-only static library in a folder of testing/: its sources (every .cpp of the folder
 # unless given), linking the test main's library and what it simulates or serves.
 function(corvane_add_test_support name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;DEPENDS" ${ARGN})
   if(ARG_SOURCES)
     set(sources ${ARG_SOURCES})
   else()
@@ -119,6 +122,7 @@ function(corvane_add_test_support name)
   add_library(${name} STATIC ${sources})
   target_link_libraries(${name} PUBLIC corvane_testing ${ARG_DEPENDS})
   target_compile_options(${name} PRIVATE ${CORVANE_WARNINGS})
+  corvane_compile_fast(${name} TESTS GUI ${ARG_GUI})
 endfunction()
 
 # corvane_add_benchmarks(<library> [DEPENDS <targets>...])
