@@ -6,6 +6,7 @@
 #include <csignal>
 #include <cstring>
 #include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Corvane::AppLaunch
@@ -54,6 +55,19 @@ std::optional<int> parsePid (const char* name)
     return (int) value;
 }
 
+/** The identity of a process's pid namespace: the device and inode of its /proc/<pid>/ns/pid. */
+std::optional<std::pair<dev_t, ino_t>> pidNamespaceOf (const std::string& process)
+{
+    struct stat info
+    {
+    };
+
+    if (::stat (("/proc/" + process + "/ns/pid").c_str(), &info) != 0)
+        return std::nullopt;
+
+    return std::make_pair (info.st_dev, info.st_ino);
+}
+
 bool matches (const juce::String& executable, const juce::String& name, bool absolute)
 {
     if (absolute)
@@ -75,10 +89,16 @@ std::optional<std::vector<ProcessRecord>> allProcesses()
 
     std::vector<ProcessRecord> processes;
 
+    // A process in a pid namespace below ours (a container, another test run confined to its own
+    // namespaces) belongs to another world: its programs are not this session's to find, wait
+    // for or signal. Without namespace links (an old kernel) every process counts.
+    const auto ownNamespace = pidNamespaceOf ("self");
+
     while (auto* entry = ::readdir (proc))
         if (auto pid = parsePid (entry->d_name))
-            if (auto executable = readExecutable (*pid))
-                processes.push_back ({*pid, *executable});
+            if (!ownNamespace || pidNamespaceOf (entry->d_name) == ownNamespace)
+                if (auto executable = readExecutable (*pid))
+                    processes.push_back ({*pid, *executable});
 
     ::closedir (proc);
 

@@ -17,8 +17,9 @@ struct ProcessRecord
     juce::String executable;
 };
 
-/** Every process whose executable can be read (the caller's own processes; others are left out),
-    in ascending process id order. Read afresh on every call; empty when the process table cannot
+/** Every process whose executable can be read (the caller's own processes; others are left out)
+    in the caller's pid namespace (processes in namespaces below it are left out too), in
+    ascending process id order. Read afresh on every call; empty when the process table cannot
     be read at all. */
 std::optional<std::vector<ProcessRecord>> allProcesses();
 

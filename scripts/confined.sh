@@ -19,6 +19,8 @@ exec unshare --net --mount --pid --fork --mount-proc --propagation private bash 
   mkdir -p /run/dbus /run/avahi-daemon
   mount -t tmpfs tmpfs /run/dbus
   mount -t tmpfs tmpfs /run/avahi-daemon
+  # The test command then runs its tests here without taking namespaces again.
+  export CORVANE_CONFINED=1
   echo "Network interfaces in this namespace:"
   ip -brief address
   # Not exec: this shell is the first process of the namespace and reaps the detached programs

@@ -23,9 +23,13 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:suppres
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan-suppressions.txt}
 export CORVANE_NETWORK_LOOPBACK=1
 
+source "$root/scripts/run-folder.sh"
+trap run_folder_stop EXIT
+run_folder_start
+
 if [ -z "${CORVANE_TEST_ZEROCONF:-}" ]; then
   source "$root/scripts/zeroconf-env.sh"
-  trap zeroconf_stop EXIT
+  trap 'zeroconf_stop; run_folder_stop' EXIT
   zeroconf_start
 fi
 

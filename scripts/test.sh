@@ -1,40 +1,26 @@
 #!/usr/bin/env bash
 # Installs the project's packages, builds everything in parallel and runs every test through
-# CTest, under a virtual X display and with a loopback-only avahi-daemon for the zeroconf tests.
+# CTest (scripts/run-tests.sh), under a virtual X display and with a loopback-only avahi-daemon for
+# the zeroconf tests.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${CORVANE_BUILD_DIR:-$root/build}
-jobs=${CORVANE_JOBS:-$(nproc)}
+export CORVANE_BUILD_DIR=${CORVANE_BUILD_DIR:-$root/build}
+export CORVANE_JOBS=${CORVANE_JOBS:-$(nproc)}
 
 "$root/scripts/install-deps.sh"
 
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S "$root" -B "$build" -G Ninja "${launcher[@]}"
-cmake --build "$build" --parallel "$jobs"
+cmake -S "$root" -B "$CORVANE_BUILD_DIR" -G Ninja "${launcher[@]}"
+cmake --build "$CORVANE_BUILD_DIR" --parallel "$CORVANE_JOBS"
 
-source "$root/scripts/zeroconf-env.sh"
-trap zeroconf_stop EXIT
-zeroconf_start
-echo "zeroconf for tests: $CORVANE_TEST_ZEROCONF"
-
-# Every peer-layer run in the tests stays on the loopback interface.
-export CORVANE_NETWORK_LOOPBACK=1
-
-# Pictures that GUI tests render (screens, gallery pages) are kept here for a look afterwards.
-export CORVANE_TEST_ARTEFACTS="$build/test-artefacts"
-mkdir -p "$CORVANE_TEST_ARTEFACTS"
-
-cd "$build"
-log="$build/ctest-output.txt"
-set +e
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure --no-label-summary --parallel "$jobs" "$@" 2>&1 | tee "$log"
-status=${PIPESTATUS[0]}
-set -e
-
-# CTest lists skipped tests after its summary; repeat the summary so the run ends with it.
-summary=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1 || true)
-echo "Test artefacts (rendered pictures): $CORVANE_TEST_ARTEFACTS"
-[ -n "$summary" ] && { echo; echo "$summary"; }
-exit "$status"
+# Where it can (as root, with namespaces allowed), the run takes namespaces of its own
+# (scripts/confined.sh): its own loopback interface, ports, D-Bus bus, avahi-daemon and process
+# list. Another run of the tests on the machine, or a developer's own programs, then never finds
+# this run's services over zeroconf, takes its ports, or is seen in its process list.
+if [ -z "${CORVANE_CONFINED:-}" ] && [ "$(id -u)" -eq 0 ] &&
+  unshare --net --mount --pid --fork true 2>/dev/null; then
+  exec "$root/scripts/confined.sh" "$root/scripts/run-tests.sh" "$@"
+fi
+exec "$root/scripts/run-tests.sh" "$@"

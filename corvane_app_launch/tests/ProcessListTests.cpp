@@ -42,14 +42,24 @@ protected:
         return file;
     }
 
+    /** Spawns the command line (searched on PATH) and keeps its pid for the tear-down. */
+    pid_t spawn (std::vector<std::string> arguments)
+    {
+        std::vector<char*> argv;
+
+        for (auto& argument : arguments)
+            argv.push_back (argument.data());
+
+        argv.push_back (nullptr);
+        pid_t pid = 0;
+        EXPECT_EQ (::posix_spawnp (&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+        running.push_back (pid);
+        return pid;
+    }
+
     pid_t start (const juce::File& program)
     {
-        const auto path = program.getFullPathName().toStdString();
-        std::string seconds = "60";
-        char* argv[] = {const_cast<char*> (path.c_str()), seconds.data(), nullptr};
-        pid_t pid = 0;
-        EXPECT_EQ (::posix_spawn (&pid, path.c_str(), nullptr, nullptr, argv, environ), 0);
-        running.push_back (pid);
+        const auto pid = spawn ({program.getFullPathName().toStdString(), "60"});
 
         // The kernel shows the new executable only once exec has happened.
         EXPECT_TRUE (corvane::test::pumpUntil ([&] { return getProcessID (program.getFullPathName()) != 0; }));
@@ -127,6 +137,35 @@ TEST_F (SleeperProcesses, TerminateSendsSigtermAndRefusesGroupIds)
     // 0 would signal our own process group and -1 every process we may signal.
     EXPECT_EQ (terminateProcess (0), -1);
     EXPECT_EQ (terminateProcess (-1), -1);
+}
+
+TEST_F (SleeperProcesses, AProcessInAPidNamespaceOfItsOwnIsNotListed)
+{
+    const auto program = makeProgram ("Contained/CorvaneDFU");
+
+    // Whether any process runs the program, whatever its namespace: the kernel's whole view.
+    const auto anyProcessRuns = [&program]
+    {
+        for (const auto& entry : juce::File ("/proc").findChildFiles (juce::File::findDirectories, false))
+            if (entry.getChildFile ("exe").getLinkedTarget() == program)
+                return true;
+
+        return false;
+    };
+
+    // The first process of a new pid namespace, as in a container or a test run confined to
+    // namespaces of its own; a user namespace of its own needs no privilege. It ends with unshare.
+    spawn ({"unshare", "--user", "--map-root-user", "--pid", "--fork", "--kill-child",
+            program.getFullPathName().toStdString(), "60"});
+    ASSERT_TRUE (corvane::test::pumpUntil (anyProcessRuns)) << "unshare could not start the program";
+
+    EXPECT_EQ (getProcessID ("CorvaneDFU"), 0);
+    EXPECT_EQ (getProcessID (program.getFullPathName()), 0);
+    EXPECT_FALSE (isProcessRunning ("CorvaneDFU"));
+
+    // The same program in this namespace is found.
+    const auto pid = start (program);
+    EXPECT_EQ (getProcessID ("CorvaneDFU"), pid);
 }
 
 TEST (ProcessList, ListsThisProcessInIdOrder)
