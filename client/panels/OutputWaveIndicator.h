@@ -22,7 +22,8 @@ public:
     void removeManager() noexcept { manager = nullptr; }
     OutputWaveManager* getManager() const noexcept { return manager; }
 
-    /** Shows this frame of the manager's cache, rendered at the given display scale. */
+    /** Shows this frame of the manager's cache, rendered at the given display scale; repaints
+        only while the wave can be seen. */
     void updateAnimationFrameAndRepaint (juce::Image* frame, const float& scale);
     juce::Image* getCurrentFrame() const noexcept { return currentFrame; }
 
