@@ -566,9 +566,15 @@ TEST (MeterPaintTest, AFrameRepaintsTheBarAloneNotTheTextsBesideIt)
         ASSERT_EQ (counter->areas.size(), 1u);
 
         for (int y = 0; y < after.getHeight(); ++y)
+        {
             for (int x = 0; x < after.getWidth(); ++x)
+            {
                 if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
                     ASSERT_TRUE (counter->areas.front().contains (x, y)) << x << ", " << y;
+                }
+            }
+        }
     }
 }
 } // namespace
