@@ -195,7 +195,8 @@ if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
 fi
 
 # The client in real processes against the host's flagship: CPU time per wall second with its
-# meters silent, moving, and moving with the metering window open.
+# meters silent, moving, and moving with the metering window open, each with the machine's load
+# average at the row's end (the machine may be shared: the figure is the process's CPU time).
 client_cpu=BM_ClientMeterCpu/seconds:60/row:
 client_idle=$(field $e2e ${client_cpu}0 percent_of_core)
 client_moving=$(field $e2e ${client_cpu}1 percent_of_core)
@@ -203,13 +204,24 @@ client_metering=$(field $e2e ${client_cpu}2 percent_of_core)
 client_ratio=$(field $e2e ${client_cpu}2 ratio_to_idle)
 client_mixer=$(field $e2e ${client_cpu}3 percent_of_core)
 client_mixer_ratio=$(field $e2e ${client_cpu}3 ratio_to_idle)
+
+client_load() { # row number
+  local load
+  load=$(field $e2e "${client_cpu}$1" load_average)
+  [ -z "$load" ] || echo " (load average $(fmt "$load" 1))"
+}
+
 client_cpu_row=""
-if [ -n "$client_idle" ] && [ -n "$client_moving" ] && [ -n "$client_metering" ] && [ -n "$client_ratio" ]; then
-  client_cpu_row="(a) idle $(fmt "$client_idle" 2) %, (b) moving $(fmt "$client_moving" 2) %, (c) with the metering window $(fmt "$client_metering" 2) % of one core; (c) / (a) = $(fmt "$client_ratio" 2): $(verdict "$client_ratio" 2 "")"
+if [ -n "$client_idle" ] && [ -n "$client_moving" ]; then
+  client_cpu_row="(a) idle $(fmt "$client_idle" 2) %$(client_load 0), (b) moving $(fmt "$client_moving" 2) %$(client_load 1) of one core; (b): $(verdict "$client_moving" 5 "% of a core")"
+fi
+client_metering_row=""
+if [ -n "$client_metering" ] && [ -n "$client_ratio" ]; then
+  client_metering_row="(c) $(fmt "$client_metering" 2) % of one core$(client_load 2): $(verdict "$client_metering" 5 "% of a core"); (c) / (a) = $(fmt "$client_ratio" 2): $(verdict "$client_ratio" 2 "")"
 fi
 client_mixer_row=""
 if [ -n "$client_mixer" ] && [ -n "$client_mixer_ratio" ]; then
-  client_mixer_row="(d) $(fmt "$client_mixer" 2) % of one core; (d) / (a) = $(fmt "$client_mixer_ratio" 2): $(verdict "$client_mixer_ratio" 3 "")"
+  client_mixer_row="(d) $(fmt "$client_mixer" 2) % of one core$(client_load 3); (d) / (a) = $(fmt "$client_mixer_ratio" 2): $(verdict "$client_mixer_ratio" 3 "")"
 fi
 
 context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz, load average \(.load_avg[0] * 10 | floor / 10)"' \
@@ -230,7 +242,8 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "16 clients on the host with the 3 simulated devices, 60 s (meter messages received / expected)" "no meter message lost at the specified rate" "$meters_row"
   row "idle host, 3 simulated devices (flagship, compact, \`Dax\`), no client: CPU time / wall time" "≤ 1 % of one core" "$idle_e2e_row"
   row "idle host, 1 flagship only" "—" "$idle_flagship_row"
-  row "\`VEXA Control\` launching the host's flagship, 60 s per row: client CPU time / wall time, (a) main window silent, (b) every level moving, (c) (b) with the metering window open" "(c) ≤ 2 × (a)" "$client_cpu_row"
+  row "\`VEXA Control\` launching the host's flagship, main window shown, 60 s per row in one run: client CPU time / wall time, (a) every level silent, (b) every level moving at the service's rate (a meter message every 90 ms)" "(b) ≤ 5 % of one core" "$client_cpu_row"
+  row "(c) (b) with the metering window open" "(c) ≤ 5 % of one core and ≤ 2 × (a)" "$client_metering_row"
   row "(d) the same client with the mixer window open beside the main window (1600 × 800), the mixer's input and output levels moving" "(d) ≤ 3 × the idle client (a)" "$client_mixer_row"
   row "one property record encoded and applied vs the changed \`param\` node through \`toXmlString\` and \`ValueTree::fromXml\`" "≥ 10× faster" "$ratio_row"
   echo

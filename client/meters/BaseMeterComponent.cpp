@@ -65,7 +65,7 @@ void BaseMeterComponent::update()
     {
         litHeight = newLitHeight;
         litHeightChanged();
-        repaint();
+        repaint (getLevelBounds());
     }
 }
 

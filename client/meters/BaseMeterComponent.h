@@ -58,6 +58,11 @@ protected:
     /** Runs after the lit height changed, before the repaint. */
     virtual void litHeightChanged() {}
 
+    /** The rectangle the bar is drawn in, the only part of the meter a new lit height changes: a
+        frame repaints just that, not the labels and scale around it. The bar area unless a
+        variant draws a narrower bar. */
+    virtual juce::Rectangle<int> getLevelBounds() const { return barArea; }
+
     /** Writes the display level into the label on the first frame and on every 12th. */
     void refreshValueLabel (juce::Label& label) const;
 

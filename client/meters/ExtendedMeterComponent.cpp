@@ -134,17 +134,22 @@ void ExtendedMeterComponent::paint (juce::Graphics& g)
     for (const auto y : markPositions)
         g.fillRect (lineStart, y, juce::jmax (0, getWidth() - lineStart), 1);
 
-    const auto bar = getBarArea();
-    const auto barX = bar.getX() + (bar.getWidth() - 15) / 2;
+    const auto bar = getLevelBounds();
     g.setColour (background);
-    g.fillRect (barX - 10, bar.getY() - 1, 35, bar.getHeight() + 2);
+    g.fillRect (bar.getX() - 10, bar.getY() - 1, 35, bar.getHeight() + 2);
 
     if (showScale)
         paintMeterScale (g);
 
-    MeterLevels::paintSegmentedBar (g, {barX, bar.getY(), 15, bar.getHeight()}, getLitHeight(),
-                                    findColour (VEX::meterTrackColourId), findColour (VEX::meterLevelColourId),
-                                    findColour (VEX::meterPeakColourId));
+    MeterLevels::paintSegmentedBar (g, bar, getLitHeight(), findColour (VEX::meterTrackColourId),
+                                    findColour (VEX::meterLevelColourId), findColour (VEX::meterPeakColourId));
+}
+
+juce::Rectangle<int> ExtendedMeterComponent::getLevelBounds() const
+{
+    // 15 pixels wide, centred in the bar area.
+    const auto area = getBarArea();
+    return {area.getX() + (area.getWidth() - 15) / 2, area.getY(), 15, area.getHeight()};
 }
 
 juce::String ExtendedMeterComponent::markText (int mark)

@@ -35,6 +35,7 @@ public:
 
 private:
     void litHeightChanged() override;
+    juce::Rectangle<int> getLevelBounds() const override;
     void updateValueColour();
 
     std::vector<int> markPositions;

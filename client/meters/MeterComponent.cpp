@@ -20,13 +20,15 @@ MeterComponent::~MeterComponent() = default;
 void MeterComponent::paint (juce::Graphics& g)
 {
     g.fillAll (findColour (VEX::meterBackgroundColourId));
+    MeterLevels::paintSegmentedBar (g, getLevelBounds(), getLitHeight(), juce::Colour (0xff000000),
+                                    findColour (VEX::meterLevelColourId), findColour (VEX::meterPeakColourId));
+}
 
+juce::Rectangle<int> MeterComponent::getLevelBounds() const
+{
     const auto area = getBarArea();
     const auto barWidth = (int) ((float) area.getWidth() * 0.14f);
-    const juce::Rectangle<int> bar (area.getX() + (area.getWidth() - barWidth) / 2, area.getY(), barWidth,
-                                    area.getHeight());
-    MeterLevels::paintSegmentedBar (g, bar, getLitHeight(), juce::Colour (0xff000000),
-                                    findColour (VEX::meterLevelColourId), findColour (VEX::meterPeakColourId));
+    return {area.getX() + (area.getWidth() - barWidth) / 2, area.getY(), barWidth, area.getHeight()};
 }
 
 void MeterComponent::resized()

@@ -17,6 +17,8 @@ public:
     const juce::Label& getNameLabel() const noexcept { return nameLabel; }
 
 private:
+    juce::Rectangle<int> getLevelBounds() const override;
+
     juce::Label nameLabel{"MeterLabel"};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterComponent)

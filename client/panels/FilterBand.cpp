@@ -12,9 +12,6 @@ namespace IDs = shared::IDs;
 
 namespace
 {
-// The hold-off after a user's edit during which device values are recorded but not shown.
-constexpr int holdOffMs = 250;
-
 const std::map<juce::String, double>& getSampleRates()
 {
     static const std::map<juce::String, double> rates{

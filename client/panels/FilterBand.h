@@ -64,6 +64,9 @@ public:
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Thumb)
     };
 
+    /** The hold-off after a user's edit during which device values are recorded but not shown. */
+    static constexpr int holdOffMs = 250;
+
     /** Binds the band; `changed` is called after every change of what the band draws. */
     FilterBand (const juce::ValueTree& band, std::shared_ptr<shared::ValueModelService> service,
                 std::function<void (FilterBand*)> changed, UndoManagerSource undoManager, bool coefficientMode);

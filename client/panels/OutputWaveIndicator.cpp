@@ -41,7 +41,11 @@ void OutputWaveIndicator::updateAnimationFrameAndRepaint (const juce::Image& fra
     }
 
     currentFrame = frame;
-    repaint();
+
+    // A wave that is not shown (no signal, or fading out) draws nothing, whatever its frame: a
+    // repaint would only redraw the button and the room beneath it, 25 times a second each.
+    if (targetAlpha > 0.0f && getAlpha() > 0.0f)
+        repaint();
 }
 
 void OutputWaveIndicator::updateMaxMeterValue (const int& value)

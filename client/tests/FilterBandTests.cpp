@@ -210,6 +210,48 @@ TEST_F (FilterBandTest, DeviceValuesWaitForTheDragAndTheHoldOff)
     EXPECT_FLOAT_EQ ((float) band->getQuality(), 0.5f);
 }
 
+TEST_F (FilterBandTest, AKnobEditIsNotUndoneByALateEcho)
+{
+    auto band = makeBand();
+
+    // An edit without the thumb (a knob), then the device's late echoes of the values before it.
+    band->setFrequency (2000);
+    band->setGain (3.0f);
+    fixture.set (0, IDs::freq, 1000);
+    fixture.set (0, IDs::gain, 6.0);
+    EXPECT_EQ (band->getFrequency(), 2000.0f);
+    EXPECT_EQ (band->getGain(), 3.0f);
+
+    // Once the hold-off is over the band shows where the device is.
+    fixture.set (0, IDs::freq, 1500);
+    fixture.set (0, IDs::gain, -2.0);
+    EXPECT_TRUE (pumpUntil ([&] { return band->getFrequency() == 1500.0f; }));
+    EXPECT_FLOAT_EQ (band->getGain(), -2.0f);
+}
+
+TEST_F (FilterBandTest, AThumbHeldStillPastTheHoldOffStaysUnderTheHand)
+{
+    auto band = makeBand();
+    auto& thumb = band->getThumb();
+    const auto now = juce::Time::getCurrentTime();
+
+    thumb.mouseDown (thumbEvent (thumb, {18.0f, 18.0f}, now, now));
+    band->setFrequency (3000);
+    band->setGain (-4.0f);
+    fixture.set (0, IDs::freq, 1200);
+    fixture.set (0, IDs::gain, 2.0);
+
+    // The hand rests on the thumb longer than the hold-off: the thumb stays where it was put.
+    ASSERT_TRUE (corvane::test::pumpPastDelay (FilterBand::holdOffMs));
+    EXPECT_EQ (band->getFrequency(), 3000.0f);
+    EXPECT_EQ (band->getGain(), -4.0f);
+
+    // Let go, it takes the device's values.
+    thumb.mouseUp (thumbEvent (thumb, {18.0f, 18.0f}, now, now));
+    EXPECT_TRUE (pumpUntil ([&] { return band->getFrequency() == 1200.0f; }));
+    EXPECT_FLOAT_EQ (band->getGain(), 2.0f);
+}
+
 TEST_F (FilterBandTest, TypeDecidesTheThumbAndItsLabel)
 {
     struct Case

@@ -252,6 +252,57 @@ TEST (GroupsPanel, PasteWritesEachSectionOneUndoStepPerMember)
     EXPECT_DOUBLE_EQ ((double) valueOf (f.output (4), IDs::trim), 1.0);
 }
 
+TEST (GroupsPanel, PastingDelayOrCrossoverCarriesTheirSwitchesWithTheValues)
+{
+    // Which of the source's settings reach a member for each section pasted; a delay or crossover
+    // value without its switch would leave the member's delay or crossover off.
+    struct Case
+    {
+        SpeakerSetup::SETUP_SECTIONS section;
+        bool trim, delay, crossover;
+    };
+
+    const Case cases[] = {{SpeakerSetup::DELAY, false, true, false},
+                          {SpeakerSetup::CROSSOVER, false, false, true},
+                          {SpeakerSetup::ALL, true, true, true},
+                          {SpeakerSetup::TRIM, true, false, false}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ((int) c.section);
+        GroupsFixture f;
+        for (int i = 1; i <= 16; ++i)
+            f.output (i).removeProperty (IDs::groupIndex, nullptr);
+        f.setGroup (3, 2);
+
+        // The source output 7 has every switch on; the member 3 has them off.
+        setValue (f.output (7), IDs::trim, -4.0);
+        setValue (f.output (7), IDs::delay, 3.0);
+        setValue (f.output (7), IDs::delayEnabled, 1);
+        setValue (f.roomCorrection (7), IDs::crossover, 120.0);
+        setValue (f.roomCorrection (7), IDs::crossoverEnabled, 1);
+        setValue (f.output (3), IDs::trim, 0.0);
+        setValue (f.output (3), IDs::delay, 0.0);
+        setValue (f.output (3), IDs::delayEnabled, 0);
+        setValue (f.roomCorrection (3), IDs::crossover, 80.0);
+        setValue (f.roomCorrection (3), IDs::crossoverEnabled, 0);
+        auto out7 = f.output (7);
+        f.clipboard.setOutputValueTree (out7);
+        auto rc7 = f.roomCorrection (7);
+        f.clipboard.setRoomCorrectionValueTree (rc7);
+        f.undoManagers->deviceUpdate (f.device.getDevice());
+        f.bindGroups();
+
+        f.panel.applyCopiedState (&f.row ("FRONTS"), c.section);
+
+        EXPECT_DOUBLE_EQ ((double) valueOf (f.output (3), IDs::trim), c.trim ? -4.0 : 0.0);
+        EXPECT_DOUBLE_EQ ((double) valueOf (f.output (3), IDs::delay), c.delay ? 3.0 : 0.0);
+        EXPECT_EQ ((int) valueOf (f.output (3), IDs::delayEnabled), c.delay ? 1 : 0);
+        EXPECT_DOUBLE_EQ ((double) valueOf (f.roomCorrection (3), IDs::crossover), c.crossover ? 120.0 : 80.0);
+        EXPECT_EQ ((int) valueOf (f.roomCorrection (3), IDs::crossoverEnabled), c.crossover ? 1 : 0);
+    }
+}
+
 TEST (GroupsPanel, RightClickOnARowOpensItsMenuAndALateAnswerIsIgnored)
 {
     GroupsFixture f;

@@ -10,6 +10,7 @@
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
+#include "testing/gui/RepaintCounter.h"
 #include "testing/gui/ScopedTheme.h"
 
 #include <gtest/gtest.h>
@@ -21,6 +22,7 @@ namespace
 {
 using corvane::test::OffscreenRenderer;
 using corvane::test::PixelProbe;
+using corvane::test::RepaintCounter;
 using corvane::test::ScopedTheme;
 
 const juce::Colour lowerColour (0xfff2f2f2), upperColour (0xffc20000), emptyColour (0xff000000);
@@ -477,20 +479,6 @@ struct CountingMeter : MeterComponent
     int paints = 0;
 };
 
-/** Counts a component's repaint requests, its own and its children's, as JUCE hands them to the
-    component's cached image before it passes them on to the window. The window's own exposes
-    never come through here, so the count holds whatever else shares the display. A top-level
-    window paints itself, never its cached image. */
-struct RepaintCounter : juce::CachedComponentImage
-{
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return ++requests > 0; }
-    bool invalidate (const juce::Rectangle<int>&) override { return ++requests > 0; }
-    void releaseResources() override {}
-
-    int requests = 0;
-};
-
 TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
 {
     ScopedTheme theme (VEX::ThemeId::dark);
@@ -498,7 +486,7 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
     meter.setBounds (1700, 800, 50, 133); // away from the corner where other windows open
     meter.addToDesktop (0);
     meter.setVisible (true);
-    auto* counter = new RepaintCounter();
+    auto* counter = new RepaintCounter (meter);
     meter.setCachedComponentImage (counter); // owned by the meter
     meter.targetLevel = -20.0;
     meter.timerCallback();
@@ -520,5 +508,73 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
     EXPECT_GT (counter->requests, 0);
     EXPECT_TRUE (corvane::test::pumpUntil ([&] { return meter.paints > 0; }));
     meter.removeFromDesktop();
+}
+TEST (MeterPaintTest, AFrameRepaintsTheBarAloneNotTheTextsBesideIt)
+{
+    // A moving level changes the bar 25 times a second; the name, the value and the scale around it
+    // stay as they are and must not be drawn again with every frame.
+    ScopedTheme theme (VEX::ThemeId::dark);
+    MeterComponent plain (named ("L"), 0);
+    plain.setSize (50, 200);
+    ExtendedMeterComponent scaled (named ("Left"), 0, true);
+    scaled.setSize (100, 500);
+
+    struct Case
+    {
+        BaseMeterComponent& meter;
+        std::vector<juce::Rectangle<int>> untouched;
+    };
+
+    const Case cases[] = {
+        {plain, {plain.getNameLabel().getBounds()}},
+        {scaled,
+         {scaled.getNameLabel().getBounds(),
+          scaled.getValueLabel().getBounds(),
+          scaled.getUnitLabel().getBounds(),
+          {0, 0, scaled.proportionOfWidth (0.5f) + 15, 500}}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.meter.getDescription().name.toStdString());
+        c.meter.setVisible (true);
+        c.meter.timerCallback(); // the first frame writes the value text
+        auto* counter = new RepaintCounter (c.meter);
+        c.meter.setCachedComponentImage (counter); // owned by the meter; asks for a whole repaint
+        counter->clear();
+
+        // Within the lower segment, and not a frame that rewrites the value.
+        c.meter.targetLevel = -30.0;
+        c.meter.timerCallback();
+        ASSERT_GT (counter->requests, 0);
+        EXPECT_EQ (counter->wholeRequests, 0);
+
+        for (const auto& area : counter->areas)
+        {
+            EXPECT_TRUE (c.meter.getBarArea().contains (area)) << area.toString();
+
+            for (const auto& text : c.untouched)
+                EXPECT_FALSE (area.intersects (text)) << area.toString() << " on " << text.toString();
+        }
+
+        // What the bar shows stays the whole picture: the repaint covers every pixel it changed.
+        const auto before = OffscreenRenderer::render (c.meter);
+        c.meter.targetLevel = -10.0;
+        counter->clear();
+        c.meter.timerCallback();
+        const auto after = OffscreenRenderer::render (c.meter);
+        ASSERT_EQ (counter->areas.size(), 1u);
+
+        for (int y = 0; y < after.getHeight(); ++y)
+        {
+            for (int x = 0; x < after.getWidth(); ++x)
+            {
+                if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+                {
+                    ASSERT_TRUE (counter->areas.front().contains (x, y)) << x << ", " << y;
+                }
+            }
+        }
+    }
 }
 } // namespace

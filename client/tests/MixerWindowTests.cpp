@@ -12,6 +12,7 @@
 #include "meters/MixerWindow.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/MeterFeeder.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -306,6 +307,20 @@ TEST_F (MixerWindowTest, CommandKeyAndNavigationMenu)
     EXPECT_TRUE (applicationCommands.invokeDirectly (7, false));
     for (auto& slot : window->getMixerComponent()->getContainer().getSlots())
         EXPECT_TRUE (slot->getInputControlsVisibility());
+}
+
+TEST_F (MixerWindowTest, ClosingTheWindowLeavesNoMeterListenerBehind)
+{
+    auto window = makeWindow (100, 1600);
+    ASSERT_FALSE (window->getMixerComponent()->getContainer().getSlots().empty());
+    ASSERT_GT (meterClient.getNumListeners(), 0);
+
+    window.reset();
+    EXPECT_EQ (meterClient.getNumListeners(), 0);
+
+    // The device keeps sending the closed mixer's inputs and masters: nobody is there to take them.
+    corvane::test::MeterFeeder feeder (controller);
+    feeder.send (7001, 1, corvane::test::MeterFeeder::uniformFrame ({16, 16, 24, 6}, 65535));
 }
 
 TEST_F (MixerWindowTest, ADeviceWithoutAMixerEmptiesStripsAndList)

@@ -6,6 +6,7 @@
 #include "panels/OutputWaveManager.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/PixelProbe.h"
+#include "testing/gui/RepaintCounter.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 namespace
 {
+using corvane::test::RepaintCounter;
 using Groups = shared::OutputIds::OUTPUT_GROUPS;
 
 /** A manager with the room view's values for a square of the given size, and its indicators. */
@@ -176,6 +178,39 @@ TEST (OutputWaveManager, ABurstIsHeldUntilTheCheckAndSilenceFadesOut)
     f.tick (13); // a silent interval
     EXPECT_FALSE (f.indicators[0]->getTargetAlpha());
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return f.indicators[0]->getAlpha() == 0.0f; }));
+}
+
+TEST (OutputWaveManager, OnlyAWaveThatShowsAsksForARepaintEachTick)
+{
+    // A silent output's wave is fully transparent: repainting it 25 times a second would redraw
+    // only its button and the room beneath it.
+    WaveFixture f;
+    std::vector<RepaintCounter*> counters;
+
+    for (auto& indicator : f.indicators)
+    {
+        indicator->setVisible (true);
+        counters.push_back (new RepaintCounter (*indicator));
+        indicator->setCachedComponentImage (counters.back()); // owned by the indicator
+        counters.back()->clear();                             // the installation's own repaint
+    }
+
+    f.tick (13);
+    for (auto* counter : counters)
+        EXPECT_EQ (counter->requests, 0);
+
+    // Output 0 carries signal: its wave fades in and then repaints with every tick, alone.
+    f.manager.meterGroupData ({5000, 0, 0});
+    f.tick (13);
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return f.indicators[0]->getAlpha() == 1.0f; }));
+
+    for (auto* counter : counters)
+        counter->clear();
+
+    f.tick (3);
+    EXPECT_EQ (counters[0]->requests, 3);
+    EXPECT_EQ (counters[1]->requests, 0);
+    EXPECT_EQ (counters[2]->requests, 0);
 }
 
 TEST (OutputWaveManager, TheRealTimerStepsTheFrames)

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
 namespace IDs = shared::IDs;
@@ -175,6 +177,53 @@ TEST_F (SliderFixture, ANewDragCancelsThePendingResync)
 
     release();
     EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == -90.0; }));
+}
+
+TEST_F (SliderFixture, EchoesAfterTheReleaseDoNotFlickerThroughTheDrag)
+{
+    slider.setParameter (volume, device.getService(), nullptr);
+    press();
+    drag (40.0f);
+    drag (20.0f);
+    release();
+    const auto dragged = slider.getValue();
+
+    // The device echoes the drag's earlier writes after the release: the slider stays where the
+    // hand left it until the resync, then shows the device's last value.
+    for (const auto echo : {-60.0, -45.0, -20.0})
+    {
+        volume.setProperty (IDs::value, echo, nullptr);
+        EXPECT_DOUBLE_EQ (slider.getValue(), dragged) << echo;
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == -20.0; }));
+}
+
+TEST_F (SliderFixture, ARangeOfOneValueKeepsAUsableSlider)
+{
+    // A parameter that can only take one value (a fixed trim, say): the slider shows it, a drag
+    // writes nothing else, and every position along the track is a number.
+    device.getService()->createValueModel (
+        FixtureValueModels::createRangeDescription (1500, {"f", 5.0, 5.0, 5.0, 1.0, {}, "dB", {}}));
+    auto param = volume.createCopy();
+    param.setProperty (IDs::key, 1500, nullptr);
+    param.setProperty (IDs::value, 5.0, nullptr);
+    slider.setParameter (param, device.getService(), nullptr);
+
+    ASSERT_TRUE (slider.isBound());
+    EXPECT_TRUE (slider.isEnabled());
+    EXPECT_DOUBLE_EQ (slider.getValue(), 5.0);
+    EXPECT_GT (slider.getMaximum(), slider.getMinimum());
+
+    for (const auto proportion : {0.0, 0.5, 1.0})
+        EXPECT_TRUE (std::isfinite (slider.proportionOfLengthToValue (proportion))) << proportion;
+
+    EXPECT_TRUE (std::isfinite (slider.valueToProportionOfLength (slider.getValue())));
+
+    press (90.0f);
+    drag (10.0f);
+    release();
+    EXPECT_DOUBLE_EQ ((double) param.getProperty (IDs::value), 5.0);
 }
 
 TEST_F (SliderFixture, OptionReleaseWritesTheDefault)

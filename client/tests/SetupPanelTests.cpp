@@ -4,6 +4,10 @@
 #include "lookandfeel/VexPalette.h"
 #include "testing/gui/ScopedTheme.h"
 
+#include <cstring>
+#include <memory>
+#include <type_traits>
+
 using namespace corvane::test;
 namespace IDs = shared::IDs;
 
@@ -141,6 +145,28 @@ TEST (SetupPanel, KnobCaptionsReadOnThePagesInBothThemes)
                                           f.panel->findColour (juce::ResizableWindow::backgroundColourId)),
                    ColourContrast::legible);
     }
+}
+
+TEST (SetupPanel, AClosedPanelHearsNoMoreOfTheWindowState)
+{
+    // The panel lives in storage that is wiped once it is gone: a listener it left on the main
+    // window's state would then be called on nothing and crash here instead of quietly writing
+    // into freed memory.
+    SetupPanelFixture f;
+    f.panel.reset();
+    auto storage = std::make_unique<std::aligned_storage_t<sizeof (SetupPanel), alignof (SetupPanel)>>();
+    auto* panel = new (storage.get()) SetupPanel (f.ui, &f.commands);
+    panel->setModel (f.device.getState(), f.device.getService(), &f.clipboard);
+    f.select (5, 1);
+    EXPECT_EQ (panel->getSpeakerTab().findColour (juce::TextButton::buttonOnColourId), VEX::getSpeakerGroupColour (1));
+
+    panel->~SetupPanel();
+    std::memset ((void*) storage.get(), 0, sizeof (SetupPanel));
+
+    // The window state lives on and keeps changing: another selection, then none.
+    f.select (6, 3);
+    f.ui.removeAllProperties (nullptr);
+    EXPECT_FALSE (f.ui.hasProperty (UI::IDs::OutputSelected));
 }
 
 TEST (SetupPanel, HiddenReachesTheEqEditorOnlyOnAChangeAndSetModelBindsBothPages)

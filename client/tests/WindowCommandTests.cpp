@@ -335,6 +335,14 @@ TEST_F (WindowCommandTest, MenusHoldTheirCommandsAndTheFocusedWindowsNavigation)
     eq->closeButtonPressed();
     EXPECT_EQ (manager()->getFocusedWindow(), nullptr);
     EXPECT_TRUE (menu ("Navigation").isEmpty());
+
+    // So is a focused window closed because the device went: the next menu bar is built without it.
+    manager()->globalFocusChanged (mixer->getContentComponent());
+    ASSERT_EQ (menu ("Navigation"), juce::Array<int> ({7}));
+    fixture.getApplication().deviceUpdate ({});
+    ASSERT_EQ (manager()->getWindowWithID (Window::IDs::MixerWindow), nullptr);
+    EXPECT_EQ (manager()->getFocusedWindow(), nullptr);
+    EXPECT_TRUE (menu ("Navigation").isEmpty());
 }
 
 TEST_F (WindowCommandTest, WindowsWithCommandsShowTheMenuBarAndKeepTheirContentMinimum)

@@ -85,11 +85,10 @@ struct WindowManagerTest : ::testing::Test
     ApplicationFixture fixture;
 };
 
-TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
+/** The stored bounds of every window after a first start whose primary display's 1920 x 1080
+    start at `origin`: the default sizes centred on that display. */
+void expectFirstStartBounds (WindowManager& windows, juce::Point<int> origin)
 {
-    start();
-    auto* windows = manager();
-
     struct Case
     {
         juce::Identifier id;
@@ -102,12 +101,19 @@ TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
           Case{Window::IDs::MixerWindow, {640, 140, 640, 800}}})
     {
         SCOPED_TRACE (c.id.toString());
-        const auto state = windows->getUiStateForWindow (c.id);
+        const auto state = windows.getUiStateForWindow (c.id);
         ASSERT_TRUE (state.hasType (c.id));
         EXPECT_EQ (juce::Rectangle<int> ((int) state[Window::IDs::windowX], (int) state[Window::IDs::windowY],
                                          (int) state[Window::IDs::windowWidth], (int) state[Window::IDs::windowHeight]),
-                   c.bounds);
+                   c.bounds + origin);
     }
+}
+
+TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
+{
+    start();
+    auto* windows = manager();
+    expectFirstStartBounds (*windows, {});
 
     EXPECT_EQ (windows->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
     EXPECT_NE (windows->getWindowWithID (Window::IDs::MainWindow), nullptr);
@@ -123,6 +129,18 @@ TEST_F (WindowManagerTest, FirstStartCentresTheDefaultSizesOnThePrimaryDisplay)
     EXPECT_FALSE (windows->getUiStateForWindow ("Unknown").isValid());
     EXPECT_NE (windows->getScalingWatcherOfWindow (Window::IDs::MainWindow), nullptr);
     EXPECT_EQ (windows->getScalingWatcherOfWindow (Window::IDs::EqWindow), nullptr);
+}
+
+TEST_F (WindowManagerTest, FirstStartCentresOnAPrimaryDisplayThatDoesNotStartAtTheOrigin)
+{
+    // A smaller display at the origin and the primary one to its right and lower down: the
+    // windows open on the primary display, not across the two.
+    layout.setDisplays (
+        {Layout::makeDisplay ({0, 0, 1280, 1024}), Layout::makeDisplay ({1280, 200, 1920, 1080}, 1.0, true)});
+    start();
+    expectFirstStartBounds (*manager(), {1280, 200});
+    EXPECT_EQ (manager()->getWindowWithID (Window::IDs::MainWindow)->getBounds(),
+               juce::Rectangle<int> (1610, 320, 1260, 830 + UI::VexWindow::menuBarHeight));
 }
 
 TEST_F (WindowManagerTest, TheThemeIsReadIgnoringCaseAndWrittenInLowerCaseBesideOtherChildren)

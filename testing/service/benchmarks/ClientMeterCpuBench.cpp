@@ -1,15 +1,17 @@
 // What the client's meters cost in real processes: `VEXA Control` on the display, started from a
 // bundle whose service is the test host with a simulated flagship (the client launches it), its
 // windows opened at start through the state file. The client's CPU time (all threads, user and
-// system, from /proc) over the wall time of a 60-second window, for three rows:
+// system, from /proc) over the wall time of a 60-second window, for four rows:
 //   idle:     the main window, every level silent;
 //   moving:   the main window, a level moving on every meter of the PRE and POST groups (the
 //             bridge shows PRE, the room view's waves POST), set at the device every 90 ms;
 //   metering: the same with the metering window open;
 //   mixer: the mixer window open beside the main window, with the mixer's input and output
 //   levels moving.
-// The metering and mixer rows also report their ratio to the idle row. The host's journal, which grows with
-// every meter read, is cleared before each row and every ten seconds.
+// The metering and mixer rows also report their ratio to the idle row, and every row the
+// machine's load average at its end: the process's CPU time is what counts, not its speed. The
+// host's journal, which grows with every meter read, is cleared before each row and every ten
+// seconds.
 
 #include "testing/MessagePump.h"
 #include "testing/service/ChildProgram.h"
@@ -42,6 +44,13 @@ double processCpuMs (pid_t pid)
     const auto fields = juce::StringArray::fromTokens (text.substring (close + 2), " ", "");
     const auto ticks = fields[11].getLargeIntValue() + fields[12].getLargeIntValue(); // utime, stime
     return (double) ticks * 1000.0 / (double) sysconf (_SC_CLK_TCK);
+}
+
+/** The machine's load average over the last minute, from /proc/loadavg (0 when unreadable): the
+    CPU figures of a loaded machine are read beside it. */
+double loadAverage()
+{
+    return juce::File ("/proc/loadavg").loadFileAsString().upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
 }
 
 /** The client in a sandbox of its own with the test host as its bundle's service, connected to
@@ -232,6 +241,7 @@ void BM_ClientMeterCpu (benchmark::State& state)
         state.counters["cpu_ms"] = cpuMs;
         state.counters["wall_ms"] = wallMs;
         state.counters["percent_of_core"] = percent;
+        state.counters["load_average"] = loadAverage();
 
         if (row == idle)
             idlePercentOfCore = percent;
