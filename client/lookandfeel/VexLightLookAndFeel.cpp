@@ -1,8 +1,12 @@
 #include "VexLightLookAndFeel.h"
 
+#include "ColourContrast.h"
+
 VexLightLookAndFeel::VexLightLookAndFeel()
 {
     using namespace juce;
+    // Indicators take a little margin over the 3:1 they need, for the blending of their edges.
+    constexpr auto standsOut = ColourContrast::visible + 0.2;
     const Colour cdadada (0xffdadada), c757575 (0xff757575), c575756 (0xff575756), cbfbfbf (0xffbfbfbf),
         cc5c5c5 (0xffc5c5c5), ceaeaea (0xffeaeaea);
 
@@ -30,9 +34,11 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (ComboBox::backgroundColourId, cdadada);
     setColour (ComboBox::outlineColourId, cbfbfbf);
     setColour (Slider::backgroundColourId, ceaeaea);
-    setColour (Slider::thumbColourId, cc5c5c5);
+    // A knob's pointer and value arc stand on its light disc and ring: the table's 0xffc5c5c5 and
+    // white would read at 1.4:1 and 1.2:1, so they take the nearest shade that stands out at 3:1.
+    setColour (Slider::thumbColourId, ColourContrast::readableOn (cc5c5c5, ceaeaea, standsOut));
     setColour (Slider::trackColourId, Colours::darkgrey);
-    setColour (Slider::rotarySliderFillColourId, Colours::white);
+    setColour (Slider::rotarySliderFillColourId, ColourContrast::readableOn (Colours::white, ceaeaea, standsOut));
     setColour (Slider::textBoxTextColourId, Colour (0xff3c3c3b));
     setColour (AlertWindow::backgroundColourId, VEX::white);
     setColour (AlertWindow::textColourId, VEX::black);
@@ -53,7 +59,9 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::meterTrackColourId, c757575);
     setColour (VEX::meterLabelBackgroundColourId, Colour (0xffededed));
     setColour (VEX::meterLabelTextColourId, c757575);
-    setColour (VEX::profileActiveTextColourId, c575756);
+    // The active profile's name stands apart from the others' grey (the table's 0xff575756 is
+    // hardly darker than the others once they are shaded to read on the panel).
+    setColour (VEX::profileActiveTextColourId, VEX::black);
     setColour (VEX::profileTextColourId, c757575);
     setColour (VEX::groupButtonColourId, Colour (0xffededed));
     setColour (VEX::groupButtonOnColourId, Colour (0xff3c3c3b));
@@ -78,6 +86,17 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
     setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
     setColour (VEX::verticalSliderThumbColourId, cc5c5c5);
+
+    // The meters of the light panels: the base's white level did not stand out from the panel
+    // while the grey track did, so the empty part looked like the level; the level is dark.
+    setColour (VEX::meterLevelColourId, VEX::darkGrey);
+    // Meter captions: the names and level numbers read on the panel and on their light boxes,
+    // also in the peak colour (the table's grey box 0xff757575 left them at 1.4:1 and 4.1:1).
+    setColour (VEX::meterLabelTextColourId, ColourContrast::readableOn (c757575, cdadada));
+    setColour (VEX::mixerMeterLabelBackgroundColourId, Colour (0xffededed));
+    // Small captions stand on the window's background.
+    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, cdadada));
+    setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (cdadada, ceaeaea, standsOut));
 }
 
 VexLightLookAndFeel::~VexLightLookAndFeel() = default;

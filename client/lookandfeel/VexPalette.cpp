@@ -1,5 +1,7 @@
 #include "VexPalette.h"
 
+#include "ColourContrast.h"
+
 namespace VEX
 {
 juce::Colour getSpeakerGroupColour (int groupIndex)
@@ -18,5 +20,20 @@ juce::Colour getSpeakerGroupColour (int groupIndex)
         default:
             return juce::Colours::lightgrey.withAlpha (0.6f);
     }
+}
+
+juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour background)
+{
+    if (indicator.isTransparent())
+        return indicator;
+
+    const auto opaqueBackground = background.withAlpha (1.0f);
+    const auto shown = opaqueBackground.overlaidWith (indicator);
+
+    if (ColourContrast::luminance (opaqueBackground) >= 0.18 ||
+        ColourContrast::ratio (shown, opaqueBackground) >= ColourContrast::visible)
+        return indicator;
+
+    return ColourContrast::readableOn (shown, opaqueBackground, ColourContrast::visible);
 }
 } // namespace VEX

@@ -58,7 +58,8 @@ void FilterBand::Thumb::paint (juce::Graphics& g)
 
     if (selected)
     {
-        g.setColour (findColour (VEX::accentColourId, true));
+        g.setColour (VEX::getIndicatorColourOn (findColour (VEX::accentColourId, true),
+                                                findColour (VEX::eqBackgroundColourId, true)));
         g.fillEllipse (bounds);
     }
 
