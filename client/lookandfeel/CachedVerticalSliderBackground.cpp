@@ -2,6 +2,7 @@
 
 #include "CacheImages.h"
 #include "VexPalette.h"
+#include "VexReadableColours.h"
 
 #include <cmath>
 

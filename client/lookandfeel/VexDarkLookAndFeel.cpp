@@ -1,6 +1,7 @@
 #include "VexDarkLookAndFeel.h"
 
 #include "ColourContrast.h"
+#include "VexReadableColours.h"
 
 VexDarkLookAndFeel::VexDarkLookAndFeel()
 {
@@ -81,9 +82,9 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
     setColour (VEX::verticalSliderThumbColourId, Colour (0xffa5a5a5));
 
-    // The level numbers of a meter that reaches its upper segment are drawn in the peak colour on
+    // The level number of a meter that reaches its upper segment is drawn in the peak colour on
     // the meters' black captions, where the table's 0xffc20000 reads at only 3.1:1.
-    setColour (VEX::meterPeakColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black));
+    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black));
     // Small captions stand on the window's background, as the group titles do.
     setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey));
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (c3c3c3b, Colour (0xff1b1b19), standsOut));

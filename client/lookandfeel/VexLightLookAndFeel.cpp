@@ -1,6 +1,7 @@
 #include "VexLightLookAndFeel.h"
 
 #include "ColourContrast.h"
+#include "VexReadableColours.h"
 
 VexLightLookAndFeel::VexLightLookAndFeel()
 {
@@ -56,7 +57,10 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::panelBackgroundColourId, ceaeaea);
     setColour (VEX::popupMenuOutlineColourId, Colour (0xff6a6a6a));
     setColour (VEX::meterPanelBackgroundColourId, cdadada);
-    setColour (VEX::meterTrackColourId, c757575);
+    // The meters of the light panels: the base's white level did not stand out from the panel
+    // while the grey track did, so the empty part looked like the level. The track is light and
+    // the level dark (set below), the peak's red stands out on the track as well.
+    setColour (VEX::meterTrackColourId, cc5c5c5);
     setColour (VEX::meterLabelBackgroundColourId, Colour (0xffededed));
     setColour (VEX::meterLabelTextColourId, c757575);
     // The active profile's name stands apart from the others' grey (the table's 0xff575756 is
@@ -80,20 +84,20 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::mixerMeterLabelBackgroundColourId, c757575);
     setColour (VEX::verticalSliderTrackColourId, c757575);
     setColour (VEX::verticalSliderFillColourId, Colour (0xfff2f2f2));
-    setColour (VEX::mixerLabelTextColourId, c757575);
+    // The mixer's strip names stand on the strips' greys, down to the channel slots' 0xffc5c5c5.
+    setColour (VEX::mixerLabelTextColourId, ColourContrast::readableOn (c757575, cc5c5c5));
     setColour (VEX::meterTimeLineBackgroundColourId, Colour (0xffcbcbcb));
     setColour (VEX::mixHeaderBackgroundColourId, Colour (0xffececec));
     setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
     setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
     setColour (VEX::verticalSliderThumbColourId, cc5c5c5);
 
-    // The meters of the light panels: the base's white level did not stand out from the panel
-    // while the grey track did, so the empty part looked like the level; the level is dark.
     setColour (VEX::meterLevelColourId, VEX::darkGrey);
     // Meter captions: the names and level numbers read on the panel and on their light boxes,
     // also in the peak colour (the table's grey box 0xff757575 left them at 1.4:1 and 4.1:1).
     setColour (VEX::meterLabelTextColourId, ColourContrast::readableOn (c757575, cdadada));
     setColour (VEX::mixerMeterLabelBackgroundColourId, Colour (0xffededed));
+    setColour (VEX::meterPeakTextColourId, Colour (0xffc20000));
     // Small captions stand on the window's background.
     setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, cdadada));
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (cdadada, ceaeaea, standsOut));

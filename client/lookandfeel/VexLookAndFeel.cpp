@@ -1,4 +1,5 @@
 #include "VexLookAndFeel.h"
+#include "VexReadableColours.h"
 
 #include "panels/RoomOutputButton.h"
 #include "panels/RoomPanel.h"

@@ -4,6 +4,7 @@
 #include "ComponentProperties.h"
 #include "RotarySliderGeometry.h"
 #include "VexLookAndFeel.h"
+#include "VexReadableColours.h"
 
 #include <cmath>
 

@@ -1,4 +1,5 @@
 #include "VexPalette.h"
+#include "VexReadableColours.h"
 
 #include "ColourContrast.h"
 
@@ -34,6 +35,7 @@ juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour backgrou
         ColourContrast::ratio (shown, opaqueBackground) >= ColourContrast::visible)
         return indicator;
 
-    return ColourContrast::readableOn (shown, opaqueBackground, ColourContrast::visible);
+    // A little margin over 3:1, for the blending of thin strokes' edges.
+    return ColourContrast::readableOn (shown, opaqueBackground, ColourContrast::visible + 0.1);
 }
 } // namespace VEX

@@ -60,22 +60,10 @@ enum ColourIds
     mixHeaderBackgroundColourId = 0x200002c,
     meterTimeLineGradientEndColourId = 0x200002d,
     meterTimeLineGradientStartColourId = 0x200002e,
-    verticalSliderThumbColourId = 0x200002f,
-
-    // Shades the client adds to its table so that small captions and indicators read in both
-    // themes (the README's colour paragraph lists them).
-    /** Range and unit captions under rotary knobs, the faders' dB scales. */
-    captionColourId = 0x2000030,
-    /** A muted speaker's disc and the ring of a speaker dimmed by another's solo, in the room view. */
-    roomOutputOffColourId = 0x2000031
+    verticalSliderThumbColourId = 0x200002f
 };
 
 /** The colour of a speaker group, by the group index of an output: the room view, the
     selected-output panel, the output waves, the setup panel and the meter highlight share it. */
 juce::Colour getSpeakerGroupColour (int groupIndex);
-
-/** An indicator's colour where it is drawn on `background`: the colour itself, or on a dark
-    background where it would not stand out (the fronts' dark purple) its nearest lighter shade
-    that does, at 3:1. */
-juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour background);
 } // namespace VEX

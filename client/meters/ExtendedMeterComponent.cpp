@@ -2,6 +2,7 @@
 
 #include "MeterLevels.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 #include <cmath>
 
@@ -197,5 +198,5 @@ void ExtendedMeterComponent::litHeightChanged()
 void ExtendedMeterComponent::updateValueColour()
 {
     valueLabel.setColour (juce::Label::textColourId,
-                          reachesUpperSegment() ? findColour (VEX::meterPeakColourId) : valueText);
+                          reachesUpperSegment() ? findColour (VEX::meterPeakTextColourId) : valueText);
 }

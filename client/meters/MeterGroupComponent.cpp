@@ -4,6 +4,7 @@
 #include "MeterComponent.h"
 #include "MeterLevels.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 const juce::Colour MeterGroupComponent::normalLevelColour (0xfff2f2f2);
 

@@ -2,6 +2,7 @@
 
 #include "MeterLevels.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 MixerWindowMeterComponent::MixerWindowMeterComponent (shared::MeterDescription meterDescription, int meterIndex, bool)
     : BaseMeterComponent (std::move (meterDescription), meterIndex)
@@ -50,6 +51,6 @@ void MixerWindowMeterComponent::update()
 
 void MixerWindowMeterComponent::litHeightChanged()
 {
-    valueLabel.setColour (juce::Label::textColourId,
-                          findColour (reachesUpperSegment() ? VEX::meterPeakColourId : VEX::meterLabelTextColourId));
+    valueLabel.setColour (juce::Label::textColourId, findColour (reachesUpperSegment() ? VEX::meterPeakTextColourId
+                                                                                       : VEX::meterLabelTextColourId));
 }

@@ -3,6 +3,7 @@
 #include "EqCurve.h"
 
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 #include <cmath>
 

@@ -1,6 +1,7 @@
 #include "FilterBand.h"
 
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 FilterBand::Thumb::Thumb()
 {

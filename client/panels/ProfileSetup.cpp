@@ -1,6 +1,7 @@
 #include "ProfileSetup.h"
 
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 

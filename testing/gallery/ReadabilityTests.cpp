@@ -9,6 +9,7 @@
 #include "GalleryPage.h"
 #include "dialogs/LoadingWheel.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "meters/BaseMeterComponent.h"
 #include "meters/ExtendedMeterComponent.h"
 #include "meters/MeterBridge.h"
@@ -395,14 +396,12 @@ std::vector<Element> meterLevelsOf (juce::Component& page, const juce::String& p
         const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
                                ? juce::Colours::black
                                : meter->findColour (VEX::meterTrackColourId);
-        elements.push_back ({pageName + ": level of meter " + juce::String (meter->getIndex()) + " (" +
-                                 juce::String (meter->targetLevel, 0) + " dB)",
-                             indicator, meter, meter->getLocalBounds(),
-                             [meter, track]
-                             {
-                                 meter->setColour (VEX::meterLevelColourId, track);
-                                 meter->setColour (VEX::meterPeakColourId, track);
-                             }});
+        const auto name = pageName + ": level of meter " + juce::String (meter->getIndex()) + " (" +
+                          juce::String (meter->targetLevel, 0) + " dB), ";
+        elements.push_back ({name + "upper segment", indicator, meter, meter->getLocalBounds(),
+                             [meter, track] { meter->setColour (VEX::meterPeakColourId, track); }});
+        elements.push_back ({name + "lower segment", indicator, meter, meter->getLocalBounds(),
+                             [meter, track] { meter->setColour (VEX::meterLevelColourId, track); }});
     }
 
     return elements;
@@ -528,10 +527,10 @@ std::vector<Reading> measureTheme()
 
         return elements;
     };
-    measurePages (table, {"room-view"}, speakers);
+    measurePages (table, {"room-view"}, byTakingAway (speakers));
     {
         FrontsSample fronts;
-        addAll (table, speakers (fronts, "fronts"));
+        addAll (table, measureByTakingAway (fronts, speakers (fronts, "fronts")));
     }
 
     // The fronts' colour as the EQ curve and the selected output's meter.
