@@ -85,8 +85,10 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     // The level number of a meter that reaches its upper segment is drawn in the peak colour on
     // the meters' black captions, where the table's 0xffc20000 reads at only 3.1:1.
     setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black));
-    // Small captions stand on the window's background, as the group titles do.
-    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey));
+    // Small captions stand on the window's background, as the group titles do. Their thin glyphs
+    // and the faders' cached scales never show their full colour at their size, so they aim at 8:1
+    // to read at 4.5:1 as drawn.
+    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 8.0));
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (c3c3c3b, Colour (0xff1b1b19), standsOut));
 }
 
