@@ -322,7 +322,7 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
     const bool muted = RoomOutputButton::isMutedState (state);
     const bool dimmed = button.mutedBySolo && !muted && !RoomOutputButton::isSoloedState (state);
 
-    if (!button.getToggleState() && !muted && !button.mutedBySolo)
+    if (!button.getToggleState() && !muted && !dimmed)
         colour = shade (button.findColour (juce::TextButton::buttonOnColourId));
 
     // The group colour stands out from the room's background (the fronts' dark purple is
