@@ -29,6 +29,12 @@ void LoadingWheel::timerCallback()
     repaint();
 }
 
+void LoadingWheel::lookAndFeelChanged()
+{
+    label.setColour (juce::Label::textColourId, findColour (juce::Label::textColourId));
+    generateArcImage();
+}
+
 void LoadingWheel::resized()
 {
     auto area = getLocalBounds();
@@ -46,8 +52,10 @@ void LoadingWheel::generateArcImage()
     arc.addCentredArc (25.0f, 25.0f, 23.0f, 23.0f, 0.0f, -juce::MathConstants<float>::halfPi,
                        juce::MathConstants<float>::pi, true);
 
-    g.setGradientFill (
-        juce::ColourGradient (juce::Colours::transparentBlack, 2.0f, 25.0f, juce::Colours::white, 25.0f, 48.0f, false));
+    // The arc fades in towards the colour of the text below it, which reads on the box in both
+    // themes (white would vanish on the light theme's box).
+    const auto head = label.findColour (juce::Label::textColourId);
+    g.setGradientFill (juce::ColourGradient (head.withAlpha (0.0f), 2.0f, 25.0f, head, 25.0f, 48.0f, false));
     g.strokePath (arc, juce::PathStrokeType (4.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 

@@ -14,6 +14,7 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    void lookAndFeelChanged() override;
 
     /** Draws the arc into a fresh 50 x 50 image. */
     void generateArcImage();

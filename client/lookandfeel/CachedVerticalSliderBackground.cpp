@@ -1,6 +1,8 @@
 #include "CachedVerticalSliderBackground.h"
 
 #include "CacheImages.h"
+#include "VexPalette.h"
+#include "VexReadableColours.h"
 
 #include <cmath>
 
@@ -42,7 +44,7 @@ void CachedVerticalSliderBackground::drawScale (juce::Slider& slider)
     const bool allMarks = keyBounds.getHeight() > shortFaderHeight;
     const auto lastIndex = (int) std::size (marks) - 1;
 
-    g.setColour (juce::Colour (0xff757575));
+    g.setColour (juce::LookAndFeel::getDefaultLookAndFeel().findColour (VEX::captionColourId));
 
     for (int i = 0; i <= lastIndex; ++i)
     {

@@ -1,10 +1,13 @@
 #include "VexDarkLookAndFeel.h"
 
 #include "ColourContrast.h"
+#include "VexReadableColours.h"
 
 VexDarkLookAndFeel::VexDarkLookAndFeel()
 {
     using namespace juce;
+    // Indicators take a little margin over the 3:1 they need, for the blending of their edges.
+    constexpr auto standsOut = ColourContrast::visible + 0.2;
     const Colour c141414 (0xff141414), c757575 (0xff757575), c3c3c3b (0xff3c3c3b), c000000 (0xff000000);
 
     setColour (TextButton::buttonColourId, VEX::lightGrey);
@@ -18,8 +21,9 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (Label::textColourId, Colour (0xffdadada));
     setColour (ScrollBar::backgroundColourId, c141414);
     setColour (ScrollBar::thumbColourId, c3c3c3b);
-    setColour (PopupMenu::textColourId, Colours::darkgrey);
-    setColour (PopupMenu::headerTextColourId, Colours::darkgrey);
+    // Menu items and headers: the table's darkgrey reads at only 2.5:1 on the menu's fill.
+    setColour (PopupMenu::textColourId, ColourContrast::readableOn (Colours::darkgrey, c141414));
+    setColour (PopupMenu::headerTextColourId, ColourContrast::readableOn (Colours::darkgrey, c141414));
     setColour (PopupMenu::backgroundColourId, c141414);
     setColour (PopupMenu::highlightedTextColourId, Colours::black);
     setColour (PopupMenu::highlightedBackgroundColourId, Colour (0xffeaeaea));
@@ -77,6 +81,15 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
     setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
     setColour (VEX::verticalSliderThumbColourId, Colour (0xffa5a5a5));
+
+    // The level number of a meter that reaches its upper segment is drawn in the peak colour on
+    // the meters' black captions, where the table's 0xffc20000 reads at only 3.1:1.
+    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black));
+    // Small captions stand on the window's background, as the group titles do. Their thin glyphs
+    // and the faders' cached scales never show their full colour at their size, so they aim at 8:1
+    // to read at 4.5:1 as drawn.
+    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 8.0));
+    setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (c3c3c3b, Colour (0xff1b1b19), standsOut));
 }
 
 VexDarkLookAndFeel::~VexDarkLookAndFeel() = default;

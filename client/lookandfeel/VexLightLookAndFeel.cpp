@@ -1,8 +1,13 @@
 #include "VexLightLookAndFeel.h"
 
+#include "ColourContrast.h"
+#include "VexReadableColours.h"
+
 VexLightLookAndFeel::VexLightLookAndFeel()
 {
     using namespace juce;
+    // Indicators take a little margin over the 3:1 they need, for the blending of their edges.
+    constexpr auto standsOut = ColourContrast::visible + 0.2;
     const Colour cdadada (0xffdadada), c757575 (0xff757575), c575756 (0xff575756), cbfbfbf (0xffbfbfbf),
         cc5c5c5 (0xffc5c5c5), ceaeaea (0xffeaeaea);
 
@@ -30,9 +35,11 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (ComboBox::backgroundColourId, cdadada);
     setColour (ComboBox::outlineColourId, cbfbfbf);
     setColour (Slider::backgroundColourId, ceaeaea);
-    setColour (Slider::thumbColourId, cc5c5c5);
+    // A knob's pointer and value arc stand on its light disc and ring: the table's 0xffc5c5c5 and
+    // white would read at 1.4:1 and 1.2:1, so they take the nearest shade that stands out at 3:1.
+    setColour (Slider::thumbColourId, ColourContrast::readableOn (cc5c5c5, ceaeaea, standsOut));
     setColour (Slider::trackColourId, Colours::darkgrey);
-    setColour (Slider::rotarySliderFillColourId, Colours::white);
+    setColour (Slider::rotarySliderFillColourId, ColourContrast::readableOn (Colours::white, ceaeaea, standsOut));
     setColour (Slider::textBoxTextColourId, Colour (0xff3c3c3b));
     setColour (AlertWindow::backgroundColourId, VEX::white);
     setColour (AlertWindow::textColourId, VEX::black);
@@ -50,10 +57,15 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::panelBackgroundColourId, ceaeaea);
     setColour (VEX::popupMenuOutlineColourId, Colour (0xff6a6a6a));
     setColour (VEX::meterPanelBackgroundColourId, cdadada);
-    setColour (VEX::meterTrackColourId, c757575);
+    // The meters of the light panels: the base's white level did not stand out from the panel
+    // while the grey track did, so the empty part looked like the level. The track is light and
+    // the level dark (set below), the peak's red stands out on the track as well.
+    setColour (VEX::meterTrackColourId, cc5c5c5);
     setColour (VEX::meterLabelBackgroundColourId, Colour (0xffededed));
     setColour (VEX::meterLabelTextColourId, c757575);
-    setColour (VEX::profileActiveTextColourId, c575756);
+    // The active profile's name stands apart from the others' grey (the table's 0xff575756 is
+    // hardly darker than the others once they are shaded to read on the panel).
+    setColour (VEX::profileActiveTextColourId, VEX::black);
     setColour (VEX::profileTextColourId, c757575);
     setColour (VEX::groupButtonColourId, Colour (0xffededed));
     setColour (VEX::groupButtonOnColourId, Colour (0xff3c3c3b));
@@ -72,12 +84,24 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::mixerMeterLabelBackgroundColourId, c757575);
     setColour (VEX::verticalSliderTrackColourId, c757575);
     setColour (VEX::verticalSliderFillColourId, Colour (0xfff2f2f2));
-    setColour (VEX::mixerLabelTextColourId, c757575);
+    // The mixer's strip names stand on the strips' greys, down to the channel slots' 0xffc5c5c5.
+    setColour (VEX::mixerLabelTextColourId, ColourContrast::readableOn (c757575, cc5c5c5));
     setColour (VEX::meterTimeLineBackgroundColourId, Colour (0xffcbcbcb));
     setColour (VEX::mixHeaderBackgroundColourId, Colour (0xffececec));
     setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
     setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
     setColour (VEX::verticalSliderThumbColourId, cc5c5c5);
+
+    setColour (VEX::meterLevelColourId, VEX::darkGrey);
+    // Meter captions: the names and level numbers read on the panel and on their light boxes,
+    // also in the peak colour (the table's grey box 0xff757575 left them at 1.4:1 and 4.1:1).
+    setColour (VEX::meterLabelTextColourId, ColourContrast::readableOn (c757575, cdadada));
+    setColour (VEX::mixerMeterLabelBackgroundColourId, Colour (0xffededed));
+    setColour (VEX::meterPeakTextColourId, Colour (0xffc20000));
+    // Small captions stand on the window's background; they aim at 8:1 to read at 4.5:1 as drawn
+    // (see the dark theme).
+    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, cdadada, 8.0));
+    setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (cdadada, ceaeaea, standsOut));
 }
 
 VexLightLookAndFeel::~VexLightLookAndFeel() = default;

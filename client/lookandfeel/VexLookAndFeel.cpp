@@ -1,4 +1,5 @@
 #include "VexLookAndFeel.h"
+#include "VexReadableColours.h"
 
 #include "panels/RoomOutputButton.h"
 #include "panels/RoomPanel.h"
@@ -318,10 +319,15 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
 {
     const auto state = button.getRoomButtonState();
     const auto shade = [contrast] (juce::Colour c) { return contrast > 0.0f ? c.contrasting (contrast) : c; };
+    const bool muted = RoomOutputButton::isMutedState (state);
+    const bool dimmed = button.mutedBySolo && !muted && !RoomOutputButton::isSoloedState (state);
 
-    if (!button.getToggleState() && state != RoomOutputButton::muted && !button.mutedBySolo)
+    if (!button.getToggleState() && !muted && !dimmed)
         colour = shade (button.findColour (juce::TextButton::buttonOnColourId));
 
+    // The group colour stands out from the room's background (the fronts' dark purple is
+    // lightened on the dark one).
+    colour = VEX::getIndicatorColourOn (colour, button.findColour (VEX::panelBackgroundColourId));
     g.setColour (colour);
 
     // The bottom strip holds the caption; the disc and its halo sit centred above it.
@@ -343,9 +349,22 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
         g.setColour (colour);
     }
 
-    if (state == RoomOutputButton::selectedMuted || (state == RoomOutputButton::selected && button.mutedBySolo))
-        g.setColour (shade (button.findColour (juce::TextButton::buttonColourId)));
+    // A muted speaker is a grey disc; one dimmed by another's solo a grey ring, so the two read
+    // apart from each other and from the room's background.
+    const auto off = shade (button.findColour (VEX::roomOutputOffColourId));
 
-    if (!RoomOutputButton::isSoloedState (state))
+    if (muted)
+    {
+        g.setColour (off);
         g.fillEllipse (disc);
+    }
+    else if (dimmed)
+    {
+        g.setColour (off);
+        g.drawEllipse (disc.reduced (1.0f), 2.0f);
+    }
+    else if (!RoomOutputButton::isSoloedState (state))
+    {
+        g.fillEllipse (disc);
+    }
 }

@@ -168,9 +168,16 @@ void VexLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle
         g.fillRect (r);
         g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
     }
+    else if (isActive)
+    {
+        g.setColour (textColour);
+    }
     else
     {
-        g.setColour (textColour.withMultipliedAlpha (isActive ? 1.0f : 0.5f));
+        // An inactive item is dimmer than the others, yet still made out on the menu's fill; the
+        // margin above the rule covers the rounding of the 8-bit blend when it is drawn.
+        g.setColour (ColourContrast::withReadableAlpha (textColour, findColour (juce::PopupMenu::backgroundColourId),
+                                                        0.5f, ColourContrast::visible + 0.1));
     }
 
     r.reduce (juce::jmin (9, area.getWidth() / 20), 0);
@@ -277,7 +284,13 @@ void VexLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, boo
     juce::Path arrow;
     arrow.addTriangle (centreX - arrowWidth / 2.0f, centreY - arrowHeight / 2.0f, centreX + arrowWidth / 2.0f,
                        centreY - arrowHeight / 2.0f, centreX, centreY + arrowHeight / 2.0f);
-    g.setColour (box.findColour (isButtonDown ? juce::ComboBox::backgroundColourId : juce::ComboBox::buttonColourId));
+    // The arrow is the only sign that the box opens a list, so it takes the box's text colour,
+    // which reads on whatever the box stands on (JUCE's button colour did not), or the arrow
+    // colour the box was given.
+    const auto arrowColour = box.isColourSpecified (juce::ComboBox::arrowColourId)
+                                 ? box.findColour (juce::ComboBox::arrowColourId)
+                                 : box.findColour (juce::ComboBox::textColourId);
+    g.setColour (isButtonDown ? box.findColour (juce::ComboBox::backgroundColourId) : arrowColour);
     g.fillPath (arrow);
 }
 

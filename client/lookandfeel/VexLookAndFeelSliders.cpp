@@ -4,6 +4,7 @@
 #include "ComponentProperties.h"
 #include "RotarySliderGeometry.h"
 #include "VexLookAndFeel.h"
+#include "VexReadableColours.h"
 
 #include <cmath>
 
@@ -83,7 +84,7 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
         }
         else
         {
-            g.setColour (findColour (juce::Slider::rotarySliderFillColourId));
+            g.setColour (slider.findColour (juce::Slider::rotarySliderFillColourId));
         }
 
         g.strokePath (arc, juce::PathStrokeType (lineWidth, juce::PathStrokeType::beveled, juce::PathStrokeType::butt));
@@ -126,7 +127,12 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
     if (minLabel.isEmpty() && maxLabel.isEmpty() && unitsLabel.isEmpty())
         return;
 
-    g.setColour (style == 1 ? juce::Colours::white : slider.findColour (juce::Slider::trackColourId));
+    // The captions take the theme's caption colour, which reads on the panels, unless the knob
+    // stands on a fill of its own and has been given its captions' colour.
+    g.setColour (style == 1 ? juce::Colours::white
+                            : (slider.isColourSpecified (juce::Slider::trackColourId)
+                                   ? slider.findColour (juce::Slider::trackColourId)
+                                   : findColour (VEX::captionColourId)));
     g.setFont (juce::Font (geometry.minMaxCaptionHeight).withTypefaceStyle ("SemiBold"));
     g.drawText (minLabel, geometry.minCaption, juce::Justification::centredTop, false);
     g.drawText (maxLabel, geometry.maxCaption, juce::Justification::centredTop, false);

@@ -1,4 +1,7 @@
 #include "VexPalette.h"
+#include "VexReadableColours.h"
+
+#include "ColourContrast.h"
 
 namespace VEX
 {
@@ -18,5 +21,21 @@ juce::Colour getSpeakerGroupColour (int groupIndex)
         default:
             return juce::Colours::lightgrey.withAlpha (0.6f);
     }
+}
+
+juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour background)
+{
+    if (indicator.isTransparent())
+        return indicator;
+
+    const auto opaqueBackground = background.withAlpha (1.0f);
+    const auto shown = opaqueBackground.overlaidWith (indicator);
+
+    if (ColourContrast::luminance (opaqueBackground) >= 0.18 ||
+        ColourContrast::ratio (shown, opaqueBackground) >= ColourContrast::visible)
+        return indicator;
+
+    // A little margin over 3:1, for the blending of thin strokes' edges.
+    return ColourContrast::readableOn (shown, opaqueBackground, ColourContrast::visible + 0.1);
 }
 } // namespace VEX

@@ -1,13 +1,13 @@
 #include "ExtendedMeterComponent.h"
 
 #include "MeterLevels.h"
-#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
+
+#include <cmath>
 
 namespace
 {
-const juce::Colour greyText (0xff757575);
-
 juce::Font semiBold (float height)
 {
     return juce::Font (height).withTypefaceStyle ("SemiBold");
@@ -37,10 +37,10 @@ ExtendedMeterComponent::ExtendedMeterComponent (shared::MeterDescription meterDe
     , showScale (withScale)
 {
     setName ("MeterComponent");
-    setUpLabel (valueLabel, greyText);
+    setUpLabel (valueLabel, findColour (VEX::captionColourId));
     setUpLabel (nameLabel, findColour (VEX::meterLabelTextColourId));
     nameLabel.setText (description.name, juce::dontSendNotification);
-    setUpLabel (unitLabel, greyText);
+    setUpLabel (unitLabel, findColour (VEX::captionColourId));
     lookAndFeelChanged();
 
     addAndMakeVisible (nameLabel);
@@ -54,14 +54,10 @@ ExtendedMeterComponent::~ExtendedMeterComponent() = default;
 
 void ExtendedMeterComponent::lookAndFeelChanged()
 {
-    // The greys of the name, the scale and the value are shaded until they read on what lies
-    // beneath them.
-    const auto background = findColour (VEX::meterPanelBackgroundColourId);
     valueLabel.setColour (juce::Label::backgroundColourId, findColour (VEX::meterLabelBackgroundColourId));
-    nameLabel.setColour (juce::Label::textColourId,
-                         ColourContrast::readableOn (findColour (VEX::meterLabelTextColourId), background));
-    scaleText = ColourContrast::readableOn (greyText, background);
-    valueText = ColourContrast::readableOn (greyText, findColour (VEX::meterLabelBackgroundColourId));
+    nameLabel.setColour (juce::Label::textColourId, findColour (VEX::meterLabelTextColourId));
+    scaleText = findColour (VEX::captionColourId);
+    valueText = scaleText;
     unitLabel.setColour (juce::Label::textColourId, scaleText);
     updateValueColour();
 }
@@ -152,6 +148,28 @@ juce::Rectangle<int> ExtendedMeterComponent::getLevelBounds() const
     return {area.getX() + (area.getWidth() - 15) / 2, area.getY(), 15, area.getHeight()};
 }
 
+std::vector<size_t> ExtendedMeterComponent::getShownScaleMarks (const std::vector<int>& positions, int textHeight)
+{
+    // The top and bottom marks are always numbered; a mark between them only where its number
+    // keeps a gap to the numbers above and below it, so that numbers never touch on a short meter.
+    std::vector<size_t> shown;
+    const auto spacing = textHeight + 2;
+
+    for (size_t i = 0; i < positions.size(); ++i)
+    {
+        const bool last = i + 1 == positions.size();
+        const bool clearOfAbove = shown.empty() || positions[i] - positions[shown.back()] >= spacing;
+        const bool clearOfBottom = last || positions.back() - positions[i] >= spacing;
+
+        if (shown.empty() || (clearOfAbove && clearOfBottom))
+            shown.push_back (i);
+        else if (last)
+            shown.back() = i;
+    }
+
+    return shown;
+}
+
 juce::String ExtendedMeterComponent::markText (int mark)
 {
     return mark <= -128 ? juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")) : juce::String (mark);
@@ -159,12 +177,16 @@ juce::String ExtendedMeterComponent::markText (int mark)
 
 void ExtendedMeterComponent::paintMeterScale (juce::Graphics& g)
 {
+    const juce::Font font (fontHeight (proportionOfHeight (0.025f), 14, 28));
     g.setColour (scaleText);
-    g.setFont (juce::Font (fontHeight (proportionOfHeight (0.025f), 14, 28)));
+    g.setFont (font);
 
-    for (size_t i = 0; i < markPositions.size() && i < scaleMarks.size(); ++i)
-        g.drawFittedText (markText (scaleMarks[i]), proportionOfWidth (0.5f) - 45, markPositions[i] - 15, 60, 30,
-                          juce::Justification::centred, 1);
+    const auto count = juce::jmin (markPositions.size(), scaleMarks.size());
+
+    for (const auto i : getShownScaleMarks (markPositions, (int) std::ceil (font.getHeight())))
+        if (i < count)
+            g.drawFittedText (markText (scaleMarks[i]), proportionOfWidth (0.5f) - 45, markPositions[i] - 15, 60, 30,
+                              juce::Justification::centred, 1);
 }
 
 void ExtendedMeterComponent::update()
@@ -181,5 +203,5 @@ void ExtendedMeterComponent::litHeightChanged()
 void ExtendedMeterComponent::updateValueColour()
 {
     valueLabel.setColour (juce::Label::textColourId,
-                          reachesUpperSegment() ? findColour (VEX::meterPeakColourId) : valueText);
+                          reachesUpperSegment() ? findColour (VEX::meterPeakTextColourId) : valueText);
 }

@@ -33,6 +33,10 @@ public:
     /** The scale text of a mark: its number, or "-∞" at or below silence. */
     static juce::String markText (int mark);
 
+    /** The indices of the scale marks at `positions` (top to bottom) that get a number, for
+        numbers `textHeight` pixels high. */
+    static std::vector<size_t> getShownScaleMarks (const std::vector<int>& positions, int textHeight);
+
 private:
     void litHeightChanged() override;
     juce::Rectangle<int> getLevelBounds() const override;

@@ -216,7 +216,23 @@ juce::Colour MeterBridge::getGreyText() const
 
 void MeterBridge::lookAndFeelChanged()
 {
+    // The selected output's level colour is shaded against the new theme's track.
+    setSelectedOutput (selectedOutput, selectedColour);
     statusLabel.setColour (juce::Label::textColourId, getGreyText());
+
+    // The metering window's panel follows the theme, so its PRE and POST selectors take the
+    // theme's selector colours (those of the speaker group buttons): the main window's dark pills
+    // made the unselected one look selected on the light panel.
+    if (style == MeterGroupComponent::METERING_WINDOW)
+    {
+        for (auto* button : {&preButton, &postButton})
+        {
+            button->setColour (juce::TextButton::buttonColourId, findColour (VEX::groupButtonColourId));
+            button->setColour (juce::TextButton::buttonOnColourId, findColour (VEX::groupButtonOnColourId));
+            button->setColour (juce::TextButton::textColourOffId, findColour (juce::TextButton::textColourOffId));
+            button->setColour (juce::TextButton::textColourOnId, findColour (VEX::groupButtonTextOnColourId));
+        }
+    }
 
     if (formatLabel != nullptr)
         formatLabel->setColour (juce::Label::textColourId, getGreyText());

@@ -7,6 +7,9 @@ MeterComponent::MeterComponent (shared::MeterDescription meterDescription, int m
     : BaseMeterComponent (std::move (meterDescription), meterIndex)
 {
     setName ("MeterComponent");
+    // The main window's bridge is dark in both themes: its levels stay white, whatever level
+    // colour the light theme gives the meters of its light panels.
+    setColour (VEX::meterLevelColourId, VEX::white);
     nameLabel.setText (description.name, juce::dontSendNotification);
     nameLabel.setAccessible (false);
     nameLabel.setJustificationType (juce::Justification::centred);

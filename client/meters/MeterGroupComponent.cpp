@@ -4,6 +4,7 @@
 #include "MeterComponent.h"
 #include "MeterLevels.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 const juce::Colour MeterGroupComponent::normalLevelColour (0xfff2f2f2);
 
@@ -76,9 +77,20 @@ void MeterGroupComponent::meterGroupData (const juce::Array<juce::var>& values)
 
 void MeterGroupComponent::setSelectedOutput (int position, juce::Colour colour)
 {
+    // The main window's bridge is dark in both themes and keeps its white levels; the metering
+    // window's meters take the theme's. The selected output's colour is lightened where it would
+    // not stand out from the meter's track.
+    const auto track = style == METERING_WINDOW ? findColour (VEX::meterTrackColourId) : juce::Colours::black;
+
     for (auto& meter : meters)
     {
-        meter->setColour (VEX::meterLevelColourId, meter->getIndex() == position ? colour : normalLevelColour);
+        if (meter->getIndex() == position)
+            meter->setColour (VEX::meterLevelColourId, VEX::getIndicatorColourOn (colour, track));
+        else if (style == METERING_WINDOW)
+            meter->removeColour (VEX::meterLevelColourId);
+        else
+            meter->setColour (VEX::meterLevelColourId, normalLevelColour);
+
         meter->repaint();
     }
 }

@@ -2,18 +2,13 @@
 
 #include "MeterLevels.h"
 #include "lookandfeel/VexPalette.h"
-
-namespace
-{
-const juce::Colour valueText (0xfff2f2f2);
-}
+#include "lookandfeel/VexReadableColours.h"
 
 MixerWindowMeterComponent::MixerWindowMeterComponent (shared::MeterDescription meterDescription, int meterIndex, bool)
     : BaseMeterComponent (std::move (meterDescription), meterIndex)
 {
     valueLabel.setAccessible (false);
     valueLabel.setJustificationType (juce::Justification::centred);
-    valueLabel.setColour (juce::Label::textColourId, valueText);
     valueLabel.setFont (juce::Font (12.0f).withTypefaceStyle ("SemiBold"));
     valueLabel.setBorderSize (juce::BorderSize<int> (1));
     lookAndFeelChanged();
@@ -28,6 +23,7 @@ MixerWindowMeterComponent::~MixerWindowMeterComponent() = default;
 void MixerWindowMeterComponent::lookAndFeelChanged()
 {
     valueLabel.setColour (juce::Label::backgroundColourId, findColour (VEX::mixerMeterLabelBackgroundColourId));
+    litHeightChanged();
 }
 
 void MixerWindowMeterComponent::resized()
@@ -55,6 +51,6 @@ void MixerWindowMeterComponent::update()
 
 void MixerWindowMeterComponent::litHeightChanged()
 {
-    valueLabel.setColour (juce::Label::textColourId,
-                          reachesUpperSegment() ? findColour (VEX::meterPeakColourId) : valueText);
+    valueLabel.setColour (juce::Label::textColourId, findColour (reachesUpperSegment() ? VEX::meterPeakTextColourId
+                                                                                       : VEX::meterLabelTextColourId));
 }

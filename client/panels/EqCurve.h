@@ -71,6 +71,9 @@ public:
     std::function<void (int)> bandSelectedCallback;
 
     void enablementChanged() override;
+
+    /** Freezes the picture of a disabled curve again, in the new theme's colours. */
+    void lookAndFeelChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
 

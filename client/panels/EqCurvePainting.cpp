@@ -3,6 +3,7 @@
 #include "EqCurve.h"
 
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 #include <cmath>
 
@@ -97,7 +98,8 @@ void EqCurve::paint (juce::Graphics& g)
     g.drawRect (juce::Rectangle<float> (margin, margin, plotWidth, plotHeight), 1.0f);
     g.drawHorizontalLine (getHeight() - 1, margin, plotWidth);
 
-    const auto curveColour = findColour (VEX::accentColourId, true);
+    const auto curveColour = VEX::getIndicatorColourOn (findColour (VEX::accentColourId, true),
+                                                        findColour (VEX::eqBackgroundColourId, true));
 
     if (coefficientMode || !isEnabled())
     {
@@ -135,6 +137,12 @@ void EqCurve::paintLabels (juce::Graphics& g)
         g.drawText (juce::String (gridGains[i]),
                     juce::Rectangle<float> (0.0f, gainLines[i].getStartY() - margin / 2.0f, margin, margin),
                     juce::Justification::centred, true);
+}
+
+void EqCurve::lookAndFeelChanged()
+{
+    if (disabledOverlay != nullptr)
+        enablementChanged();
 }
 
 void EqCurve::enablementChanged()

@@ -304,6 +304,7 @@ void EqPanel::applyCaptionColour (juce::Colour caption)
     {
         knob->setColour (juce::Slider::trackColourId, caption);
         knob->setColour (juce::Slider::thumbColourId, caption);
+        knob->setColour (juce::Slider::rotarySliderFillColourId, caption);
         knob->setColour (juce::Slider::textBoxTextColourId, caption);
 
         // The white-on-dark knob writes its captions in white, which does not read on the light

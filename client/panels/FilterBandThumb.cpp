@@ -1,6 +1,7 @@
 #include "FilterBand.h"
 
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 
 FilterBand::Thumb::Thumb()
 {
@@ -58,7 +59,8 @@ void FilterBand::Thumb::paint (juce::Graphics& g)
 
     if (selected)
     {
-        g.setColour (findColour (VEX::accentColourId, true));
+        g.setColour (VEX::getIndicatorColourOn (findColour (VEX::accentColourId, true),
+                                                findColour (VEX::eqBackgroundColourId, true)));
         g.fillEllipse (bounds);
     }
 

@@ -1,9 +1,11 @@
 #include "ProfileSetup.h"
 
-#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+
+#include <cmath>
 
 namespace IDs = shared::IDs;
 using shared::ValueTreeHelpers::findParam;
@@ -82,10 +84,7 @@ void ProfileSetup::update (int profileIndex)
 
 void ProfileSetup::lookAndFeelChanged()
 {
-    // The caption's grey is shaded until it reads on the page's background.
-    trimLabel.setColour (
-        juce::Label::textColourId,
-        ColourContrast::readableOn (juce::Colour (0xff757575), findColour (juce::ResizableWindow::backgroundColourId)));
+    trimLabel.setColour (juce::Label::textColourId, findColour (VEX::captionColourId));
 }
 
 void ProfileSetup::paint (juce::Graphics& g)
@@ -99,7 +98,11 @@ void ProfileSetup::resized()
 {
     const int x = 0, y = 0, w = getWidth(), h = getHeight();
     const int band = juce::jmin (h, bandHeight);
-    nameLabel.setBounds (x + 24, y + 24, juce::jmax (w - 48, 0), juce::jmax (band - 48, 0));
+    // The name is centred in the white band, as tall as its font with the descenders and the
+    // label's border.
+    const auto nameHeight = juce::jmin (band, (int) std::ceil (nameLabel.getFont().getHeight()) +
+                                                  nameLabel.getBorderSize().getTopAndBottom());
+    nameLabel.setBounds (x + 24, y + (band - nameHeight) / 2, juce::jmax (w - 48, 0), nameHeight);
 
     const int top = y + band + (h - band - 220) / 2;
     const int cx = x + (w - 200) / 2;

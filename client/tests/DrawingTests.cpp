@@ -223,8 +223,9 @@ TEST (Drawing, DisabledKnobShowsDimmedTicksAndNoArc)
     };
 
     // At the top of the range the arc covers the whole tick ring; at the bottom there is no arc.
-    EXPECT_GT (render (true, 10.0).count (juce::Colours::white), 50) << "the value arc";
-    EXPECT_EQ (render (false, 10.0).count (juce::Colours::white), 0);
+    const auto arc = theme.getLookAndFeel().findColour (juce::Slider::rotarySliderFillColourId);
+    EXPECT_GT (render (true, 10.0).count (arc, 0), 50) << "the value arc";
+    EXPECT_EQ (render (false, 10.0).count (arc, 0), 0);
 
     const auto enabledTicks = tickAlpha (render (true, 0.0));
     const auto disabledTicks = tickAlpha (render (false, 0.0));

@@ -111,6 +111,26 @@ TEST_P (EqCurveDrawing, TheDisabledPictureIsDarker)
         << disabled.toDisplayString (true) << " against " << enabled.toDisplayString (true);
 }
 
+TEST_P (EqCurveDrawing, TheDisabledPictureIsFrozenAgainInANewTheme)
+{
+    curve.setEnabled (false);
+    const auto before = OffscreenRenderer::render (curve).getPixelAt (405, yOf (6.0f));
+    juce::Colour after;
+
+    {
+        ScopedTheme other (GetParam() == VEX::ThemeId::dark ? VEX::ThemeId::light : VEX::ThemeId::dark);
+        curve.sendLookAndFeelChange();
+        ASSERT_TRUE (curve.hasDisabledOverlay());
+        after = OffscreenRenderer::render (curve).getPixelAt (405, yOf (6.0f));
+        EXPECT_GT (std::abs (after.getPerceivedBrightness() - before.getPerceivedBrightness()), 0.3f)
+            << after.toDisplayString (true) << " after " << before.toDisplayString (true);
+    }
+
+    juce::LookAndFeel::setDefaultLookAndFeel (&theme.getLookAndFeel());
+    curve.sendLookAndFeelChange();
+    EXPECT_TRUE (PixelProbe::isClose (OffscreenRenderer::render (curve).getPixelAt (405, yOf (6.0f)), before, 3));
+}
+
 TEST_P (EqCurveDrawing, TheCurveTakesItsColourFromItsParents)
 {
     // The EQ panel gives the curve its output's colour.

@@ -2,6 +2,7 @@
 // texts, the variants' layouts and the history meter.
 
 #include "lookandfeel/ColourContrast.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "meters/ExtendedMeterComponent.h"
 #include "meters/MeterComponent.h"
 #include "meters/MeterLevels.h"
@@ -339,11 +340,13 @@ TEST (ExtendedMeterComponent, ValueTextRefreshAndColour)
         meter.timerCallback();
         EXPECT_EQ (meter.getValueLabel().getText(), "-23");
 
-        // Reaching the upper segment turns the value into its colour.
+        // Reaching the upper segment turns the value into its colour, in the shade that reads.
         meter.targetLevel = 3.0;
         runFrames (meter, 12);
         EXPECT_EQ (meter.getValueLabel().getText(), "3");
-        EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId), upperColour);
+        const auto peakText = meter.getValueLabel().findColour (juce::Label::textColourId);
+        EXPECT_EQ (peakText, meter.findColour (VEX::meterPeakTextColourId));
+        EXPECT_GE (ColourContrast::ratio (peakText, background), ColourContrast::legible);
 
         EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::backgroundColourId), background);
 
@@ -375,10 +378,12 @@ TEST (MixerWindowMeterComponent, BufferedValueOnTopOfTheBar)
     meter.targetLevel = -0.9;
     meter.timerCallback();
     EXPECT_EQ (meter.getValueLabel().getText(), "0");
-    EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId), upperColour);
+    EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId),
+               meter.findColour (VEX::meterPeakTextColourId));
     meter.targetLevel = -30.0;
     runFrames (meter, 40);
-    EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId), lowerColour);
+    EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId),
+               meter.findColour (VEX::meterLabelTextColourId));
 
     // No background: the corners stay transparent.
     PixelProbe probe (OffscreenRenderer::render (meter));

@@ -1,5 +1,6 @@
 // How the look-and-feel draws a room output button: disc, ring and halo by its state code.
 
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "panels/RoomPanel.h"
 #include "testing/gui/OffscreenRenderer.h"
@@ -19,16 +20,18 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
     {
         const char* name;
         bool selected, muted, soloed, mutedBySolo, setup;
-        bool ring, discInGroupColour, discInButtonColour, halo;
+        bool ring, discInGroupColour, discInOffColour, halo;
     };
 
+    // A muted speaker is a disc in the theme's "off" grey, one dimmed by another's solo a ring
+    // in it, so the two read apart.
     const Case cases[] = {
         {"0 normal", false, false, false, false, false, false, true, false, false},
-        {"0 muted by solo", false, false, false, true, false, false, false, true, false},
+        {"0 muted by solo", false, false, false, true, false, true, false, false, false},
         {"1 soloed", false, false, true, false, false, true, false, false, false},
         {"2 muted", false, true, false, false, false, false, false, true, false},
         {"3 selected", true, false, false, false, false, false, true, false, false},
-        {"3 selected, muted by solo", true, false, false, true, false, false, false, true, false},
+        {"3 selected, muted by solo", true, false, false, true, false, true, false, false, false},
         {"3 selected with halo", true, false, false, false, true, false, true, false, true},
         {"4 selected muted", true, true, false, false, false, false, false, true, false},
         {"5 selected soloed with halo", true, false, true, false, true, true, false, false, true},
@@ -54,21 +57,21 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
             PixelProbe probe (corvane::test::OffscreenRenderer::render (button));
 
             const auto group = VEX::getSpeakerGroupColour (1);
-            const auto buttonColour = juce::Colour (0xff343434);
+            const auto off = scopedTheme.getLookAndFeel().findColour (VEX::roomOutputOffColourId);
+            const auto ringColour = c.mutedBySolo ? off : group;
             const juce::Point<int> centre (31, 31);
             const auto discRadius = 18.0f, haloRadius = 30.0f;
 
             const auto centreColour = probe.at (centre.x, centre.y);
             EXPECT_EQ (PixelProbe::isClose (centreColour, group), c.discInGroupColour) << centreColour.toString();
-            EXPECT_EQ (PixelProbe::isClose (centreColour, buttonColour), c.discInButtonColour)
-                << centreColour.toString();
+            EXPECT_EQ (PixelProbe::isClose (centreColour, off), c.discInOffColour) << centreColour.toString();
 
             if (c.ring)
             {
                 // The disc's centre shows the background; its rim is drawn 2 pixels wide.
                 EXPECT_EQ (centreColour.getAlpha(), 0);
                 const auto rim = probe.at (centre.x + (int) discRadius - 1, centre.y);
-                EXPECT_TRUE (PixelProbe::isClose (rim, group, 60)) << rim.toString();
+                EXPECT_TRUE (PixelProbe::isClose (rim, ringColour, 60)) << rim.toString();
                 EXPECT_EQ (probe.at (centre.x + (int) discRadius - 4, centre.y).getAlpha(), 0);
             }
 
@@ -78,8 +81,7 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
             if (c.halo)
             {
                 EXPECT_NEAR (between.getAlpha(), 128, 3);
-                EXPECT_TRUE (PixelProbe::isClose (between.withAlpha ((juce::uint8) 255),
-                                                  (c.ring || c.discInGroupColour ? group : buttonColour), 6))
+                EXPECT_TRUE (PixelProbe::isClose (between.withAlpha ((juce::uint8) 255), group, 6))
                     << between.toString();
             }
             else

@@ -1,7 +1,10 @@
-// The colour tables of both themes, the colours they leave to JUCE and the speaker-group colours.
+// The colour tables of both themes (with the shades that make every text and indicator read, which
+// the README lists), the colours they leave to JUCE and the speaker-group colours.
 
 #include "SpeakerGroupColours.h"
+#include "lookandfeel/VexReadableColours.h"
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexDarkLookAndFeel.h"
 #include "lookandfeel/VexLightLookAndFeel.h"
 
@@ -30,8 +33,8 @@ const ColourRow colourTable[] = {
     {0x1000281, 0xffdadada, 0xff1d1d18},
     {0x1000300, 0xff141414, 0xffc5c5c5},
     {0x1000400, 0xff3c3c3b, 0xff757575},
-    {0x1000600, darkgrey, darkgrey},
-    {0x1000601, darkgrey, darkgrey},
+    {0x1000600, 0xff7f7f7f, darkgrey},
+    {0x1000601, 0xff7f7f7f, darkgrey},
     {0x1000700, 0xff141414, 0xffffffff},
     {0x1000800, 0xff000000, darkgrey},
     {0x1000900, 0xffeaeaea, 0xffd3d3d3},
@@ -39,9 +42,9 @@ const ColourRow colourTable[] = {
     {0x1000b00, 0xff141414, 0xffdadada},
     {0x1000c00, 0xff757575, 0xffbfbfbf},
     {0x1001200, 0xff0e0e0e, 0xffeaeaea},
-    {0x1001300, 0xffffffff, 0xffc5c5c5},
+    {0x1001300, 0xffffffff, 0xff818181},
     {0x1001310, darkgrey, darkgrey},
-    {0x1001311, 0xffffffff, 0xffffffff},
+    {0x1001311, 0xffffffff, 0xff808080},
     {0x1001400, 0xffffffff, 0xff3c3c3b},
     {0x1001700, 0x00000000, 0x00000000},
     {0x1001800, black, white},
@@ -54,7 +57,7 @@ const ColourRow colourTable[] = {
     {0x1005812, 0xff141414, 0xffbfbfbf},
     {0x2000000, 0xff141414, 0xffbfbfbf},
     {0x2000001, 0xff141414, 0xff1a1b1e},
-    {0x2000002, white, white},
+    {0x2000002, white, 0xff1d1d1b},
     {0x2000003, 0xffc20000, 0xffc20000},
     {0x2000004, 0xff757575, 0xff575756},
     {0x2000005, lightGrey, 0xfff6f6f6},
@@ -63,10 +66,10 @@ const ColourRow colourTable[] = {
     {0x2000009, 0xff1b1b19, 0xffeaeaea},
     {0x200000a, 0xffc7c7c7, 0xff6a6a6a},
     {0x200000b, 0xff141414, 0xffdadada},
-    {0x200000c, 0xff000000, 0xff757575},
+    {0x200000c, 0xff000000, 0xffc5c5c5},
     {0x200000d, black, 0xffededed},
-    {0x200000e, 0xffffffff, 0xff757575},
-    {0x2000012, 0xffffffff, 0xff575756},
+    {0x200000e, 0xffffffff, 0xff5e5e5e},
+    {0x2000012, 0xffffffff, black},
     {0x2000013, 0xff757575, 0xff757575},
     {0x2000015, 0xff3c3c3b, 0xffededed},
     {0x2000016, 0xffffffff, 0xff3c3c3b},
@@ -81,15 +84,18 @@ const ColourRow colourTable[] = {
     {0x200001f, white, white},
     {0x2000020, 0xff00a177, 0xff00a177},
     {0x2000021, 0xff7c63f7, 0xff7c63f7},
-    {0x2000024, 0xff000000, 0xff757575},
+    {0x2000024, 0xff000000, 0xffededed},
     {0x2000026, 0xff000000, 0xff757575},
     {0x2000027, white, 0xfff2f2f2},
-    {0x200002a, 0xfff1f1f1, 0xff757575},
+    {0x200002a, 0xfff1f1f1, 0xff525252},
     {0x200002b, 0xff141414, 0xffcbcbcb},
     {0x200002c, 0xff1d1d1b, 0xffececec},
     {0x200002d, 0xffff0000, 0xffff0000},
     {0x200002e, 0xfffafa00, 0xfffafa00},
     {0x200002f, 0xffa5a5a5, 0xffc5c5c5},
+    {0x2000030, 0xffbdbdbd, 0xff3a3a3a},
+    {0x2000031, 0xff6b6b6a, 0xff7f7f7f},
+    {0x2000032, 0xffcd5050, 0xffc20000},
 };
 
 TEST (ThemeColours, EveryRowOfTheTableHoldsInBothThemes)
@@ -137,5 +143,36 @@ TEST (ThemeColours, SpeakerGroupColours)
 {
     for (const auto& [group, colour] : corvane::test::speakerGroupColours)
         EXPECT_EQ (VEX::getSpeakerGroupColour (group), colour) << "group " << group;
+}
+TEST (ThemeColours, AnIndicatorIsLightenedOnlyWhereItWouldNotStandOutOnADarkBackground)
+{
+    const juce::Colour fronts = VEX::getSpeakerGroupColour (2), azure = VEX::getSpeakerGroupColour (1);
+    const struct
+    {
+        juce::Colour indicator, background;
+        bool kept;
+    } cases[] = {
+        {fronts, juce::Colour (0xff262626), false}, // the EQ curve's background
+        {fronts, juce::Colour (0xff1b1b19), false}, // the room view's
+        {fronts, juce::Colours::black, false},      // a meter's track
+        {fronts, juce::Colour (0xffeaeaea), true},  // the light room: dark enough already
+        {azure, juce::Colour (0xff262626), true},   {juce::Colours::transparentBlack, juce::Colour (0xff262626), true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.indicator.toDisplayString (true) + " on " + c.background.toDisplayString (true));
+        const auto shown = VEX::getIndicatorColourOn (c.indicator, c.background);
+
+        if (c.kept)
+        {
+            EXPECT_EQ (shown, c.indicator);
+            continue;
+        }
+
+        EXPECT_GE (ColourContrast::ratio (shown, c.background), ColourContrast::visible);
+        EXPECT_GT (shown.getPerceivedBrightness(), c.indicator.getPerceivedBrightness());
+        EXPECT_NEAR (shown.getHue(), c.indicator.getHue(), 0.05f) << "a lighter shade of the same colour";
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "HostDevices.h"
 
+#include "FlagshipFactoryState.h"
 #include "testing/uac/SimulatedUacProfiles.h"
 #include "testing/vendor/SimulatedCompactControls.h"
 #include "testing/vendor/SimulatedCompactPopulation.h"
@@ -76,6 +77,9 @@ juce::Result HostDevices::plugUac (Plugged& device)
     description.releaseNumber = device.releaseNumber;
     description.locationId = device.location;
     auto simulated = std::make_unique<SimulatedUacDevice> (description);
+
+    if (device.family == Family::flagship)
+        FlagshipFactoryState::apply (*simulated);
 
     if (const auto fault = pendingOpenFaults.find (device.location); fault != pendingOpenFaults.end())
     {

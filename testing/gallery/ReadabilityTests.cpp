@@ -1,0 +1,710 @@
+// The contrast of every text and indicator that the client draws besides the button captions and
+// group titles (CaptionContrastTests): menu items, labels, knob and fader captions, knob arcs and
+// pointers, drop-down arrows, meter levels and scales, the room view's speakers, the profiles
+// panel, the metering window's selectors and the waiting box's spinner. Measured in the rendered
+// pixels of the gallery's pages (and of a few small samples of states that no page holds), in
+// both themes: text at 4.5:1, indicators at 3:1. Each theme's table (element, colours, ratio,
+// threshold) is written to readability-<theme>.txt beside the pictures.
+
+#include "GalleryPage.h"
+#include "dialogs/LoadingWheel.h"
+#include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
+#include "meters/BaseMeterComponent.h"
+#include "meters/ExtendedMeterComponent.h"
+#include "meters/MeterBridge.h"
+#include "meters/MeterComponent.h"
+#include "meters/MeterGroupComponent.h"
+#include "meters/MixerWindowMeterComponent.h"
+#include "panels/EqCurve.h"
+#include "panels/ProfileComponent.h"
+#include "panels/RoomOutputButton.h"
+#include "panels/RoomPanel.h"
+#include "testing/gui/PixelProbe.h"
+#include "testing/gui/ScopedTheme.h"
+#include "testing/gui/TestArtefacts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+
+namespace corvane::gallery
+{
+namespace
+{
+constexpr double text = 4.5, indicator = 3.0;
+
+/** Pictures are rendered at twice the size, so that even thin strokes and glyphs have cores of
+    their own colour. */
+constexpr float scale = 2.0f;
+
+/** One row of a theme's table. */
+struct Reading
+{
+    juce::String element;
+    double threshold = text;
+    juce::Colour foreground, background;
+    double ratio = 0.0;
+    int pixels = 0;
+};
+
+/** Something drawn on a page and how to take it away again. */
+struct Element
+{
+    juce::String name;
+    double threshold;
+    juce::Component* component;
+    juce::Rectangle<int> area; // in the component's coordinates
+    std::function<void()> takeAway;
+};
+
+template <typename Type> std::vector<Type*> findAll (juce::Component& parent)
+{
+    std::vector<Type*> found;
+    const std::function<void (juce::Component&)> walk = [&] (juce::Component& component)
+    {
+        for (auto* child : component.getChildren())
+        {
+            // Hidden controls draw nothing.
+            if (!child->isVisible() || child->getBounds().isEmpty())
+                continue;
+
+            if (auto* match = dynamic_cast<Type*> (child))
+                found.push_back (match);
+
+            walk (*child);
+        }
+    };
+    walk (parent);
+    return found;
+}
+
+std::unique_ptr<juce::Component> createPage (const juce::String& name)
+{
+    for (const auto& page : getGalleryPages())
+        if (page.name == name)
+            return page.create();
+
+    ADD_FAILURE() << "no gallery page " << name;
+    return std::make_unique<juce::Component>();
+}
+
+/** The picture of `area` of `component` as it shows on the page, rendered on its own: much faster
+    than the whole page, which matters for pages of many elements. */
+juce::Image pictureOf (juce::Component& page, juce::Component& component, juce::Rectangle<int> area)
+{
+    return page.createComponentSnapshot (page.getLocalArea (&component, area), true, scale);
+}
+
+/** Renders each element's area, takes the element away and renders the area again: a pixel that
+    changed shows the element over what lies beneath it in the second picture. Edges blend into
+    what lies beneath; cores carry the element's own colour, so the reading is the changed pixel
+    of largest contrast. */
+std::vector<Reading> measureByTakingAway (juce::Component& page, const std::vector<Element>& elements)
+{
+    std::vector<Reading> readings;
+
+    for (const auto& element : elements)
+    {
+        const test::PixelProbe with (pictureOf (page, *element.component, element.area));
+        element.takeAway();
+        element.component->repaint();
+        const test::PixelProbe without (pictureOf (page, *element.component, element.area));
+        Reading reading{element.name, element.threshold};
+
+        for (int y = 0; y < with.getImage().getHeight(); ++y)
+        {
+            for (int x = 0; x < with.getImage().getWidth(); ++x)
+            {
+                if (test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
+                    continue;
+
+                ++reading.pixels;
+                const auto ratio = test::PixelProbe::contrastRatio (with.at (x, y), without.at (x, y));
+
+                if (ratio > reading.ratio)
+                    reading = {element.name, element.threshold, with.at (x, y), without.at (x, y),
+                               ratio,        reading.pixels};
+            }
+        }
+
+        readings.push_back (reading);
+    }
+
+    return readings;
+}
+
+/** For text drawn into a widget's own picture (a cached scale): the area's commonest colour is
+    what the text stands on, and the reading is the pixel of largest contrast to it. */
+Reading measureAgainstCommonest (juce::Component& page, juce::Component& component, juce::Rectangle<int> area,
+                                 const juce::String& name, double threshold)
+{
+    const test::PixelProbe picture (pictureOf (page, component, area));
+    const auto width = picture.getImage().getWidth(), height = picture.getImage().getHeight();
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            ++counts[picture.at (x, y).getARGB()];
+
+    Reading reading{name, threshold};
+
+    if (counts.empty())
+        return reading;
+
+    const auto commonest = std::max_element (counts.begin(), counts.end(),
+                                             [] (const auto& a, const auto& b) { return a.second < b.second; });
+    reading.background = juce::Colour (commonest->first);
+
+    for (int y = 0; y < height; ++y)
+    {
+        for (int x = 0; x < width; ++x)
+        {
+            const auto ratio = test::PixelProbe::contrastRatio (picture.at (x, y), reading.background);
+            reading.pixels += ratio > 1.0 ? 1 : 0;
+
+            if (ratio > reading.ratio)
+            {
+                reading.ratio = ratio;
+                reading.foreground = picture.at (x, y);
+            }
+        }
+    }
+
+    return reading;
+}
+
+juce::String describe (juce::Component& component)
+{
+    if (auto* label = dynamic_cast<juce::Label*> (&component))
+        return "\"" + label->getText() + "\"";
+
+    if (component.getTitle().isNotEmpty())
+        return "\"" + component.getTitle() + "\"";
+
+    return component.getName().isNotEmpty() ? "\"" + component.getName() + "\"" : juce::String ("(unnamed)");
+}
+
+// Samples of states that no page shows ---------------------------------------------------------
+
+/** One menu item (or section header) as a menu window paints it. */
+class MenuItemSample : public juce::Component
+{
+public:
+    enum class Kind
+    {
+        item,
+        inactive,
+        highlighted,
+        header
+    };
+
+    explicit MenuItemSample (Kind kindToShow)
+        : kind (kindToShow)
+    {
+        setSize (260, 30);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        auto& lf = getLookAndFeel();
+        lf.drawPopupMenuBackground (g, getWidth(), getHeight());
+        const auto area = getLocalBounds().reduced (2);
+
+        if (kind == Kind::header)
+            lf.drawPopupMenuSectionHeader (g, area, caption);
+        else
+            lf.drawPopupMenuItem (g, area, false, kind != Kind::inactive, kind == Kind::highlighted, false, false,
+                                  caption, {}, nullptr, nullptr);
+    }
+
+    juce::String caption{"48 KHZ"};
+
+private:
+    Kind kind;
+};
+
+/** Output buttons of the fronts' group (the darkest group colour) in the room's states. */
+class FrontsSample : public juce::Component
+{
+public:
+    FrontsSample()
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            auto button = std::make_unique<RoomOutputButton> (nullptr, shared::OutputIds::FRONTS, i + 1, "L");
+            RoomPanel::setUpButtonStyle (*button, VEX::ButtonStyle::roomOutput, VEX::getSpeakerGroupColour (2));
+            button->updateMutedState (i == 1);
+            button->updateSoloState (i == 2);
+            button->mutedBySolo = i == 3;
+            button->setBounds (i * 70, 0, 60, 72);
+            addAndMakeVisible (*button);
+            buttons.push_back (std::move (button));
+        }
+
+        setSize (280, 72);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (VEX::panelBackgroundColourId)); }
+
+    std::vector<std::unique_ptr<RoomOutputButton>> buttons;
+};
+
+/** Meter groups of both styles with the fronts' output selected, every meter at -5 dB. */
+class SelectedOutputSample : public juce::Component
+{
+public:
+    SelectedOutputSample()
+    {
+        const shared::MeterGroupDescription description (
+            "Post PPM", 3,
+            {shared::MeterDescription ("L"), shared::MeterDescription ("R"), shared::MeterDescription ("C")}, 0);
+
+        for (const auto style : {MeterGroupComponent::MAIN_WINDOW, MeterGroupComponent::METERING_WINDOW})
+        {
+            auto group = std::make_unique<MeterGroupComponent> (description, 1, 0, style);
+            group->setBounds ((int) groups.size() * 320, 0, 300, 300);
+            group->setSelectedOutput (0, VEX::getSpeakerGroupColour (2));
+            addAndMakeVisible (*group);
+
+            for (int i = 0; i < group->getNumMeters(); ++i)
+            {
+                group->getMeter (i)->targetLevel = -5.0;
+                group->getMeter (i)->timerCallback();
+            }
+
+            groups.push_back (std::move (group));
+        }
+
+        setSize (640, 300);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (VEX::meterPanelBackgroundColourId)); }
+
+    std::vector<std::unique_ptr<MeterGroupComponent>> groups;
+};
+
+/** The waiting box's content on the box's background. */
+class WaitingBoxSample : public juce::Component
+{
+public:
+    WaitingBoxSample()
+    {
+        wheel.setBounds (0, 0, 300, 120);
+        addAndMakeVisible (wheel);
+        setSize (300, 120);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (juce::AlertWindow::backgroundColourId)); }
+
+    LoadingWheel wheel{"connecting, please wait..."};
+};
+
+// The table's rows -------------------------------------------------------------------------------
+
+void takeAwayColour (juce::Component& component, int colourId)
+{
+    component.setColour (colourId, juce::Colours::transparentBlack);
+}
+
+/** Every label with a text, taken away by making its text transparent. */
+std::vector<Element> labelsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* label : findAll<juce::Label> (page))
+        if (label->getText().isNotEmpty() && !label->findColour (juce::Label::textColourId).isTransparent())
+            elements.push_back ({pageName + ": label " + describe (*label), text, label, label->getLocalBounds(),
+                                 [label] { takeAwayColour (*label, juce::Label::textColourId); }});
+
+    return elements;
+}
+
+/** The white-on-dark knob is made for its owner's dark fill (the master section's, which that
+    page measures); the sliders page shows it bare on the page's background. */
+bool isBareWhiteOnDarkKnob (juce::Slider& slider, const juce::String& pageName)
+{
+    return pageName == "rotary-sliders" && (int) slider.getProperties().getWithDefault ("style", 0) == 1;
+}
+
+/** The range and unit captions under knobs, taken away with their properties. */
+std::vector<Element> knobCaptionsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* slider : findAll<juce::Slider> (page))
+    {
+        if (isBareWhiteOnDarkKnob (*slider, pageName))
+            continue;
+
+        auto& properties = slider->getProperties();
+
+        if (properties["minLabel"].toString().isEmpty() && properties["maxLabel"].toString().isEmpty() &&
+            properties["unitsLabel"].toString().isEmpty())
+            continue;
+
+        elements.push_back ({pageName + ": captions of knob " + describe (*slider), text, slider,
+                             slider->getLocalBounds(),
+                             [slider]
+                             {
+                                 for (const auto* name : {"minLabel", "maxLabel", "unitsLabel"})
+                                     slider->getProperties().remove (name);
+                             }});
+    }
+
+    return elements;
+}
+
+/** The value arc and pointer of every enabled knob (the gradient knob's arc is a gradient of
+    its own colours and left out), each taken away by making its colour transparent. */
+std::vector<Element> knobIndicatorsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* slider : findAll<juce::Slider> (page))
+    {
+        if (!slider->isRotary() || !slider->isEnabled() || isBareWhiteOnDarkKnob (*slider, pageName))
+            continue;
+
+        if ((int) slider->getProperties().getWithDefault ("style", 0) != 2)
+            elements.push_back ({pageName + ": value arc of knob " + describe (*slider), indicator, slider,
+                                 slider->getLocalBounds(),
+                                 [slider] { takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId); }});
+
+        elements.push_back ({pageName + ": pointer of knob " + describe (*slider), indicator, slider,
+                             slider->getLocalBounds(),
+                             [slider] { takeAwayColour (*slider, juce::Slider::thumbColourId); }});
+    }
+
+    return elements;
+}
+
+/** The arrow of every enabled drop-down. */
+std::vector<Element> arrowsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* box : findAll<juce::ComboBox> (page))
+        if (box->isEnabled())
+            elements.push_back ({pageName + ": arrow of drop-down " + describe (*box), indicator, box,
+                                 box->getLocalBounds(),
+                                 [box] { takeAwayColour (*box, juce::ComboBox::arrowColourId); }});
+
+    return elements;
+}
+
+/** The lit part of every meter that shows a level, taken away by lighting it in its track's
+    colour. */
+std::vector<Element> meterLevelsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* meter : findAll<BaseMeterComponent> (page))
+    {
+        const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
+                               ? juce::Colours::black
+                               : meter->findColour (VEX::meterTrackColourId);
+        const auto name = pageName + ": level of meter " + juce::String (meter->getIndex()) + " (" +
+                          juce::String (meter->targetLevel, 0) + " dB), ";
+        elements.push_back ({name + "upper segment", indicator, meter, meter->getLocalBounds(),
+                             [meter, track] { meter->setColour (VEX::meterPeakColourId, track); }});
+        elements.push_back ({name + "lower segment", indicator, meter, meter->getLocalBounds(),
+                             [meter, track] { meter->setColour (VEX::meterLevelColourId, track); }});
+    }
+
+    return elements;
+}
+
+void addAll (std::vector<Reading>& table, const std::vector<Reading>& readings)
+{
+    // An element that drew nothing (a meter at silence, an arc at its zero point) has nothing
+    // to read.
+    for (const auto& reading : readings)
+        if (reading.pixels > 0)
+            table.push_back (reading);
+}
+
+using Measure = std::function<std::vector<Reading> (juce::Component& page, const juce::String& pageName)>;
+
+Measure byTakingAway (std::function<std::vector<Element> (juce::Component&, const juce::String&)> find)
+{
+    return [find] (juce::Component& page, const juce::String& pageName)
+    { return measureByTakingAway (page, find (page, pageName)); };
+}
+
+void measurePages (std::vector<Reading>& table, std::initializer_list<const char*> pages, const Measure& measure)
+{
+    for (const auto* name : pages)
+    {
+        auto page = createPage (name);
+        addAll (table, measure (*page, name));
+    }
+}
+
+std::vector<Reading> measureTheme()
+{
+    std::vector<Reading> table;
+
+    // Menus and the lists of drop-downs: every item legible, an inactive one dimmer but made out.
+    for (const auto kind : {MenuItemSample::Kind::item, MenuItemSample::Kind::highlighted, MenuItemSample::Kind::header,
+                            MenuItemSample::Kind::inactive})
+    {
+        MenuItemSample sample (kind);
+        const auto inactive = kind == MenuItemSample::Kind::inactive;
+        const juce::String names[] = {"menu item", "inactive menu item", "highlighted menu item", "menu header"};
+        addAll (table, measureByTakingAway (sample, {{names[(int) kind], inactive ? indicator : text, &sample,
+                                                      sample.getLocalBounds(), [&sample] { sample.caption = {}; }}}));
+    }
+
+    measurePages (table, {"meters", "mixer", "channel-strips", "setup panel", "master-section", "monitor-section"},
+                  byTakingAway (labelsOf));
+    measurePages (table, {"rotary-sliders", "setup panel", "master-section", "channel-strips"},
+                  byTakingAway (knobCaptionsOf));
+    measurePages (table, {"rotary-sliders", "setup panel", "master-section"}, byTakingAway (knobIndicatorsOf));
+    measurePages (table, {"combo-boxes", "EQ panel", "setup panel", "master-section"}, byTakingAway (arrowsOf));
+    measurePages (table, {"meters"}, byTakingAway (meterLevelsOf));
+
+    // The faders' dB scales and the metering window's scale numbers, drawn into the widgets'
+    // own pictures.
+    measurePages (table, {"faders", "mixer"},
+                  [] (juce::Component& page, const juce::String& pageName)
+                  {
+                      std::vector<Reading> readings;
+
+                      // A disabled fader's scale is dimmed on purpose.
+                      for (auto* fader : findAll<juce::Slider> (page))
+                          if (fader->getSliderStyle() == juce::Slider::LinearBarVertical && fader->isEnabled())
+                              readings.push_back (measureAgainstCommonest (
+                                  page, *fader, fader->getLocalBounds().withWidth (fader->getWidth() / 2 - 18),
+                                  pageName + ": dB scale of fader " + describe (*fader), text));
+
+                      return readings;
+                  });
+    measurePages (table, {"meters"},
+                  [] (juce::Component& page, const juce::String& pageName)
+                  {
+                      std::vector<Reading> readings;
+
+                      for (auto* meter : findAll<ExtendedMeterComponent> (page))
+                          if (meter->getUnitLabel().isVisible())
+                              readings.push_back (measureAgainstCommonest (
+                                  page, *meter, {meter->proportionOfWidth (0.5f) - 45, 0, 48, meter->getHeight()},
+                                  pageName + ": scale of meter " + juce::String (meter->getIndex()), text));
+
+                      return readings;
+                  });
+
+    // The metering window's selected PRE or POST against the panel.
+    measurePages (table, {"meters"},
+                  byTakingAway (
+                      [] (juce::Component& page, const juce::String& pageName)
+                      {
+                          std::vector<Element> elements;
+
+                          for (auto* bridge : findAll<MeterBridge> (page))
+                              for (auto* button : findAll<juce::TextButton> (*bridge))
+                                  if (button->getToggleState())
+                                      elements.push_back (
+                                          {pageName + ": selected " + button->getButtonText() + " of a bridge",
+                                           indicator, button, button->getLocalBounds(),
+                                           [button] { takeAwayColour (*button, juce::TextButton::buttonOnColourId); }});
+
+                          return elements;
+                      }));
+
+    // The room view's speakers: muted, dimmed by a solo, and the solo ring, also in the fronts'
+    // dark colour.
+    const auto speakers = [] (juce::Component& page, const juce::String& pageName)
+    {
+        std::vector<Element> elements;
+
+        for (auto* button : findAll<RoomOutputButton> (page))
+        {
+            const auto state = button->getRoomButtonState();
+            const auto where = pageName + ": speaker " + button->getButtonText() + " ";
+
+            if (RoomOutputButton::isMutedState (state) || button->mutedBySolo)
+                elements.push_back ({where + (RoomOutputButton::isMutedState (state) ? "muted" : "dimmed by a solo"),
+                                     indicator, button,
+                                     button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
+                                     [button] { takeAwayColour (*button, VEX::roomOutputOffColourId); }});
+            else if (RoomOutputButton::isSoloedState (state) && !button->getToggleState())
+                elements.push_back ({where + "soloed", indicator, button,
+                                     button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
+                                     [button] { takeAwayColour (*button, juce::TextButton::buttonOnColourId); }});
+        }
+
+        return elements;
+    };
+    measurePages (table, {"room-view"}, byTakingAway (speakers));
+    {
+        FrontsSample fronts;
+        addAll (table, measureByTakingAway (fronts, speakers (fronts, "fronts")));
+    }
+
+    // The fronts' colour as the EQ curve and the selected output's meter.
+    {
+        auto page = createPage ("EQ curve");
+        std::vector<Element> elements;
+
+        for (auto* curve : findAll<EqCurve> (*page))
+        {
+            if (!curve->isEnabled())
+                continue;
+
+            curve->setColour (VEX::accentColourId, VEX::getSpeakerGroupColour (2));
+            elements.push_back ({"EQ curve: curve in the fronts' colour", indicator, curve, curve->getLocalBounds(),
+                                 [curve] { takeAwayColour (*curve, VEX::accentColourId); }});
+        }
+
+        addAll (table, measureByTakingAway (*page, elements));
+    }
+    {
+        SelectedOutputSample sample;
+        std::vector<Element> elements;
+
+        // The sample holds the main window's group first, then the metering window's.
+        for (size_t i = 0; i < sample.groups.size(); ++i)
+            if (auto* meter = sample.groups[i]->getMeter (0))
+                elements.push_back ({juce::String (i == 0 ? "main window" : "metering window") +
+                                         ": selected output's meter in the fronts' colour",
+                                     indicator, meter, meter->getLocalBounds(),
+                                     [meter]
+                                     {
+                                         const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
+                                                                ? juce::Colours::black
+                                                                : meter->findColour (VEX::meterTrackColourId);
+                                         meter->setColour (VEX::meterLevelColourId, track);
+                                     }});
+
+        addAll (table, measureByTakingAway (sample, elements));
+    }
+
+    // The waiting box's spinner.
+    {
+        WaitingBoxSample box;
+        addAll (table, {measureAgainstCommonest (box, box.wheel, {0, 0, box.getWidth(), LoadingWheel::wheelSize},
+                                                 "waiting box: spinner", indicator)});
+    }
+
+    return table;
+}
+
+juce::String hex (juce::Colour colour)
+{
+    return "#" + colour.toDisplayString (false).toLowerCase();
+}
+
+class ReadabilityTest : public ::testing::TestWithParam<VEX::ThemeId>
+{
+};
+
+TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
+{
+    test::ScopedTheme theme (GetParam());
+    const auto table = measureTheme();
+    juce::String report ("element | foreground | background | ratio | threshold\n");
+    int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0;
+
+    for (const auto& reading : table)
+    {
+        EXPECT_GE (reading.ratio, reading.threshold) << reading.element;
+        report << reading.element << " | " << hex (reading.foreground) << " | " << hex (reading.background) << " | "
+               << juce::String (reading.ratio, 2) << " | " << juce::String (reading.threshold, 1) << "\n";
+        menuItems += reading.element.contains ("menu") ? 1 : 0;
+        labels += reading.element.contains (": label ") ? 1 : 0;
+        meters += reading.element.contains ("level of meter") ? 1 : 0;
+        arrows += reading.element.contains ("arrow of drop-down") ? 1 : 0;
+        speakers += reading.element.contains (": speaker ") ? 1 : 0;
+    }
+
+    // Every kind of element was found and measured.
+    EXPECT_EQ (menuItems, 4);
+    EXPECT_GT (labels, 20);
+    EXPECT_GT (meters, 10);
+    EXPECT_GT (arrows, 3);
+    EXPECT_GT (speakers, 4);
+
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("readability-" + test::ScopedTheme::getName (GetParam()) + ".txt").replaceWithText (report);
+}
+
+/** An inactive menu item is dimmer than an active one; a muted speaker (a disc) looks different
+    from one dimmed by another's solo (a ring); the active profile's name stands apart from the
+    others'. */
+TEST_P (ReadabilityTest, StatesReadApart)
+{
+    test::ScopedTheme theme (GetParam());
+
+    MenuItemSample active (MenuItemSample::Kind::item), inactive (MenuItemSample::Kind::inactive);
+    const auto activeReading = measureByTakingAway (
+        active, {{"item", text, &active, active.getLocalBounds(), [&active] { active.caption = {}; }}});
+    const auto inactiveReading = measureByTakingAway (
+        inactive, {{"inactive", text, &inactive, inactive.getLocalBounds(), [&inactive] { inactive.caption = {}; }}});
+    EXPECT_LT (inactiveReading[0].ratio, activeReading[0].ratio - 0.5);
+
+    FrontsSample fronts;
+    auto* muted = fronts.buttons[1].get();
+    auto* dimmed = fronts.buttons[3].get();
+    const auto area = [] (juce::Component& button)
+    { return button.getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight); };
+    const auto readings = measureByTakingAway (
+        fronts,
+        {{"muted", indicator, muted, area (*muted), [muted] { takeAwayColour (*muted, VEX::roomOutputOffColourId); }},
+         {"dimmed", indicator, dimmed, area (*dimmed),
+          [dimmed] { takeAwayColour (*dimmed, VEX::roomOutputOffColourId); }}});
+    ASSERT_EQ (readings.size(), 2u);
+    EXPECT_GT (readings[0].pixels, 2 * readings[1].pixels) << "a muted speaker is a disc, a dimmed one a ring";
+    EXPECT_GT (readings[1].pixels, 0);
+
+    auto profiles = createPage ("profiles");
+    std::map<juce::uint32, int> inactiveNames;
+    juce::Colour activeName;
+
+    for (auto* tile : findAll<ProfileComponent> (*profiles))
+    {
+        if (tile->getActiveStatus())
+            activeName = tile->getNameColour();
+        else if (tile->isValid())
+            ++inactiveNames[tile->getNameColour().getARGB()];
+    }
+
+    ASSERT_FALSE (inactiveNames.empty());
+    const auto usual = std::max_element (inactiveNames.begin(), inactiveNames.end(),
+                                         [] (const auto& a, const auto& b) { return a.second < b.second; });
+    EXPECT_GE (test::PixelProbe::contrastRatio (activeName, juce::Colour (usual->first)), indicator)
+        << "the active profile's name " << hex (activeName) << " against the others' "
+        << hex (juce::Colour (usual->first));
+}
+
+/** The metering window's scale numbers keep apart at every meter height down to the window's
+    opening size. */
+TEST (MeterScaleNumbers, NeverTouch)
+{
+    test::ScopedTheme theme (VEX::ThemeId::dark);
+
+    for (const auto height : {260, 400, 700})
+    {
+        SCOPED_TRACE (height);
+        ExtendedMeterComponent meter (shared::MeterDescription ("L"), 0, true);
+        meter.setSize (100, height);
+        const auto& positions = meter.getMarkPositions();
+        // The scale's font, as the meter sizes it: 2.5 % of its height, 14 to 28 pixels.
+        const auto textHeight = juce::jlimit (14, 28, (int) std::ceil (0.025f * (float) height));
+        const auto shown = ExtendedMeterComponent::getShownScaleMarks (positions, textHeight);
+        ASSERT_GE (shown.size(), 2u);
+        EXPECT_EQ (shown.front(), 0u) << "0 dB";
+        EXPECT_EQ (shown.back(), positions.size() - 1) << "silence";
+
+        for (size_t i = 1; i < shown.size(); ++i)
+            EXPECT_GE (positions[shown[i]] - positions[shown[i - 1]], textHeight + 2);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Themes, ReadabilityTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
+                          [] (const ::testing::TestParamInfo<VEX::ThemeId>& theme)
+                          { return test::ScopedTheme::getName (theme.param).toStdString(); });
+} // namespace
+} // namespace corvane::gallery
