@@ -168,6 +168,29 @@ bool AppLauncher::LaunchAppAtURL (juce::StringRef pathRef, bool activate, juce::
     return startDetached (executable, splitArguments (arguments));
 }
 
+bool AppLauncher::startProgram (const juce::String& program, const juce::StringArray& arguments)
+{
+    if (program.containsChar ('/'))
+        return startDetached (juce::File::isAbsolutePath (program) ? juce::File (program) : juce::File(), arguments);
+
+    juce::StringArray folders;
+    folders.addTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", {});
+
+    for (const auto& folder : folders)
+    {
+        if (!juce::File::isAbsolutePath (folder))
+            continue;
+
+        const auto candidate = juce::File (folder).getChildFile (program);
+
+        if (candidate.existsAsFile() && ::access (candidate.getFullPathName().toRawUTF8(), X_OK) == 0)
+            return startDetached (candidate, arguments);
+    }
+
+    juce::Logger::writeToLog ("Cannot launch " + program + ": not found in PATH");
+    return false;
+}
+
 juce::StringArray AppLauncher::splitArguments (juce::StringRef arguments)
 {
     juce::StringArray result;

@@ -20,6 +20,13 @@ public:
         a started program shows its own windows. */
     static bool LaunchAppAtURL (juce::StringRef path, bool activate, juce::StringRef arguments, bool newInstance);
 
+    /** Starts a program in a new session, detached from this process as LaunchAppAtURL starts a
+        bundle, with `arguments` passed as an argument vector (never through a shell, so no
+        character of an argument has a meaning). A `program` without a "/" is looked up in the
+        folders of PATH (empty entries skipped). Returns false, after a log line, when the program
+        is not found or cannot be started. */
+    static bool startProgram (const juce::String& program, const juce::StringArray& arguments);
+
     /** Splits an argument text as juce::StringArray::addTokens (text, true) does: each white-space
         character ends an argument, so neighbouring ones give empty arguments, which are kept; text
         in double quotes stays one argument and keeps its quote characters. An empty text gives no

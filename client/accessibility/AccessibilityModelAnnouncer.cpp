@@ -126,8 +126,10 @@ void AccessibilityModelAnnouncer::deviceUpdate (const juce::ValueTree& device,
         return;
     }
 
+    // Node uid 0 is a real id: a device without a node (or a node without a uid) has none.
     const auto node = shared::ValueTreeHelpers::getParentOfType (device, IDs::Node);
-    const auto uid = node.isValid() ? (juce::int64) node[IDs::uid] : (juce::int64) 0;
+    const auto uid =
+        node.hasProperty (IDs::uid) ? std::optional<juce::int64> ((juce::int64) node[IDs::uid]) : std::nullopt;
     const auto key = (int) device[IDs::key];
     const bool isNew = !instance.hasDevice || uid != instance.deviceUid || key != instance.deviceKey;
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 /** Makes screen readers speak what happens to the device while the user is not at the control
@@ -107,7 +108,7 @@ private:
     Sink sink;
     bool muted = false;
     bool hasDevice = false;
-    juce::int64 deviceUid = 0;
+    std::optional<juce::int64> deviceUid;
     int deviceKey = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AccessibilityModelAnnouncer)

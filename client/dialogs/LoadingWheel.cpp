@@ -11,12 +11,6 @@ LoadingWheel::LoadingWheel (const juce::String& text)
                        .withHeight (20.0f));
     addAndMakeVisible (label);
     setInterceptsMouseClicks (false, false);
-    startTimerHz (60);
-}
-
-LoadingWheel::~LoadingWheel()
-{
-    stopTimer();
 }
 
 void LoadingWheel::timerCallback()

@@ -64,8 +64,11 @@ void ContentPanel::deviceUpdate (const juce::ValueTree& deviceTree,
     groupsPanel.setModel (roomCorrection, outputs, service, clipboard.get());
     masterPanel.setModel (outputs, roomCorrection.getChildWithName (IDs::MasterInput), service);
 
+    // Node uid 0 is a real id (a machine without a MAC address announces it): only a device
+    // without a service node, or a node without a uid, has no node to send to.
     const auto node = shared::ValueTreeHelpers::getParentOfType (deviceTree, IDs::Node);
-    const auto nodeUid = node.isValid() ? (juce::int64) node[IDs::uid] : (juce::int64) 0;
+    const auto nodeUid =
+        node.hasProperty (IDs::uid) ? std::optional<juce::int64> ((juce::int64) node[IDs::uid]) : std::nullopt;
     const auto deviceKey = node.isValid() ? (int) deviceTree[IDs::key] : 0;
 
     profilesPanel.setModel (state.getChildWithName (IDs::Profiles), deviceTree.getChildWithName (IDs::CMDs), service,

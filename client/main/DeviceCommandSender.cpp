@@ -2,8 +2,8 @@
 
 #include "messages/CommandMessage.h"
 
-DeviceCommandSender::DeviceCommandSender (corvane::network::NetworkController& controllerToUse, juce::int64 uid,
-                                          int key)
+DeviceCommandSender::DeviceCommandSender (corvane::network::NetworkController& controllerToUse,
+                                          std::optional<juce::int64> uid, int key)
     : controller (controllerToUse)
     , nodeUid (uid)
     , deviceKey (key)
@@ -20,11 +20,17 @@ bool DeviceCommandSender::send (int commandId, const juce::var& argument) const
         return false;
     }
 
-    auto* node = controller.getNodeManager().getNode (nodeUid);
+    if (!nodeUid.has_value())
+    {
+        juce::Logger::writeToLog (describe() + "the device has no service node");
+        return false;
+    }
+
+    auto* node = controller.getNodeManager().getNode (*nodeUid);
 
     if (node == nullptr)
     {
-        juce::Logger::writeToLog (describe() + "service node " + juce::String (nodeUid) + " is unknown");
+        juce::Logger::writeToLog (describe() + "service node " + juce::String (*nodeUid) + " is unknown");
         return false;
     }
 

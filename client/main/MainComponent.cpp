@@ -27,10 +27,12 @@ MainComponent::MainComponent (shared::NetworkDeviceClient& deviceMirror,
 
     addAndMakeVisible (controlBar);
     addAndMakeVisible (contentPanel);
+    animator.addChangeListener (this);
 }
 
 MainComponent::~MainComponent()
 {
+    animator.removeChangeListener (this);
     animator.cancelAllAnimations (false);
     removeChildComponent (&AccessibilityModelAnnouncer::getInstance());
 }
@@ -72,6 +74,13 @@ void MainComponent::startAnimations()
         // A proxy image moves, so the panel may be deleted while it slides out.
         animator.animateComponent (systemPanel.get(), target, 1.0f, slideMs, true, 0.0, 0.0);
     }
+}
+
+void MainComponent::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    // The animator shows the panel again where its slide ends, also off the right edge.
+    if (systemPanel != nullptr && systemPanelState == hidden && !animator.isAnimating (systemPanel.get()))
+        systemPanel->setVisible (false);
 }
 
 void MainComponent::speakersClicked()

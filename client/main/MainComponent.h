@@ -15,8 +15,9 @@
     the content panel. It fans every device update out to the screen-reader announcer, the
     content panel, the control bar and the system panel, keeps SPEAKERS, SYSTEM and the room
     view's SETUP consistent, connects to a device service on this computer by itself, and takes
-    a dropped profile file (".kvt"). Message thread. */
-class MainComponent : public juce::Component, public juce::FileDragAndDropTarget
+    a dropped profile file (".kvt"). A system panel slid out is hidden, so that nothing on it
+    (the remotes page's poll) runs while it is out of sight. Message thread. */
+class MainComponent : public juce::Component, public juce::FileDragAndDropTarget, private juce::ChangeListener
 {
 public:
     MainComponent (shared::NetworkDeviceClient& deviceMirror, corvane::network::NetworkController& controller,
@@ -68,6 +69,7 @@ private:
     void setupClicked();
     void systemClicked();
     juce::Rectangle<int> systemPanelBounds() const;
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
 
     ControlBar controlBar;
     ContentPanel contentPanel;

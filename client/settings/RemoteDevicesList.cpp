@@ -2,7 +2,6 @@
 
 #include "SettingsPageStyle.h"
 #include "model/IDs.h"
-#include "state/ConnectionRequestsManager.h"
 
 RemoteDevicesList::RemoteDevicesList (const juce::String& title, bool accepted)
     : titleLabel ("List Title", title)
@@ -15,11 +14,6 @@ RemoteDevicesList::RemoteDevicesList (const juce::String& title, bool accepted)
 }
 
 RemoteDevicesList::~RemoteDevicesList() = default;
-
-void RemoteDevicesList::update()
-{
-    update (shared::ConnectionRequestsManager::fetchClientsState());
-}
 
 void RemoteDevicesList::update (const juce::ValueTree& clients)
 {

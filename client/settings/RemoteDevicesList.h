@@ -15,9 +15,6 @@ public:
     RemoteDevicesList (const juce::String& title, bool showAccepted);
     ~RemoteDevicesList() override;
 
-    /** Rebuilds the rows from the state file. */
-    void update();
-
     /** Rebuilds the rows from a RemoteClients tree already read. */
     void update (const juce::ValueTree& clients);
 

@@ -1,9 +1,11 @@
 #include "RemotesTabComponent.h"
 
 #include "SettingsPageStyle.h"
+#include "model/IDs.h"
 #include "state/ConnectionRequestsManager.h"
 
 RemotesTabComponent::RemotesTabComponent()
+    : lastClientsState (shared::IDs::RemoteClients)
 {
     setTitle ("Remotes");
     setFocusContainerType (FocusContainerType::focusContainer);
@@ -12,29 +14,22 @@ RemotesTabComponent::RemotesTabComponent()
 
     addAndMakeVisible (remotesTitle);
     addAndMakeVisible (approvedList);
-    approvedList.update();
     addAndMakeVisible (blockedList);
-    blockedList.update();
-
-    lastClientsState = shared::ConnectionRequestsManager::fetchClientsState().createCopy();
-    startTimer (pollIntervalMs);
+    poll();
 }
 
-RemotesTabComponent::~RemotesTabComponent()
-{
-    stopTimer();
-}
+RemotesTabComponent::~RemotesTabComponent() = default;
 
-void RemotesTabComponent::timerCallback()
+void RemotesTabComponent::poll()
 {
-    const auto clients = shared::ConnectionRequestsManager::fetchClientsState();
+    const auto clients = shared::ConnectionRequestsManager::fetchClientsState (lockWaitMs);
 
-    if (!clients.isValid() || clients.isEquivalentTo (lastClientsState))
+    if (!clients.has_value() || clients->isEquivalentTo (lastClientsState))
         return;
 
-    approvedList.update (clients);
-    blockedList.update (clients);
-    lastClientsState.copyPropertiesAndChildrenFrom (clients, nullptr);
+    approvedList.update (*clients);
+    blockedList.update (*clients);
+    lastClientsState.copyPropertiesAndChildrenFrom (*clients, nullptr);
 }
 
 void RemotesTabComponent::paint (juce::Graphics& g)

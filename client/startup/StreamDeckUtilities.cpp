@@ -1,13 +1,18 @@
 #include "StreamDeckUtilities.h"
 
+#include "AppLauncher.h"
 #include "ApplicationBundle.h"
 #include "platform/AppFinder.h"
+#include "profiles/BoundedJson.h"
 #include "profiles/VersionCompatibility.h"
+#include "state/BoundedFileReader.h"
 
 const juce::String StreamDeckUtilities::VEXA_CONTROL_LATEST_VERSION{"1.1.0.0"};
 
+// The desktop's opener gets the path as one argument: a shell would run a "$(...)" or a backtick
+// in the bundle's path.
 std::function<bool (const juce::File&)> StreamDeckUtilities::documentOpener = [] (const juce::File& file)
-{ return file.startAsProcess ({}); };
+{ return Corvane::AppLaunch::AppLauncher::startProgram ("xdg-open", {file.getFullPathName()}); };
 
 juce::String StreamDeckUtilities::pluginFolder()
 {
@@ -35,20 +40,27 @@ juce::String StreamDeckUtilities::getInstalledPluginVersion (const juce::String&
 
     const juce::File manifest (folder + pluginName + "/" + "manifest.json");
 
-    if (!manifest.existsAsFile())
+    if (!manifest.exists())
         return {};
 
-    if (manifest.getSize() > maxManifestBytes)
+    // Opened once and checked through that descriptor: a FIFO there never blocks the check
+    // thread, and a file swapped after the check is not what gets read.
+    const auto content = shared::BoundedFileReader::read (manifest, maxManifestBytes, "Stream Deck plug-in manifest");
+
+    if (!content.has_value())
+        return {};
+
+    // The plug-ins folder belongs to another application: its nesting is bounded before JUCE's
+    // recursive parser sees the text.
+    juce::var parsed;
+    const auto result = shared::parseBoundedJson (
+        juce::String::fromUTF8 (static_cast<const char*> (content->getData()), (int) content->getSize()), parsed);
+
+    if (result.failed() || parsed.isVoid())
     {
-        juce::Logger::outputDebugString ("Stream Deck plug-in manifest too large, not read: " +
-                                         manifest.getFullPathName());
+        juce::Logger::outputDebugString ("Stream Deck plug-in manifest not read: " + result.getErrorMessage());
         return {};
     }
-
-    const auto parsed = juce::JSON::parse (manifest.loadFileAsString());
-
-    if (parsed.isVoid())
-        return {};
 
     const auto version = parsed.getProperty ("Version", {});
     return version.isString() ? version.toString() : juce::String();

@@ -42,6 +42,7 @@ public:
     /** The same for the bundle given; a missing installer is reported and nothing is opened. */
     static void installPlugin (const juce::File& bundle, const juce::String& installerName);
 
-    /** Opens a document as a double click would; replaceable (tests record and open nothing). */
+    /** Opens a document as a double click would, through "xdg-open" started with the path as its
+        one argument (no shell); replaceable (tests record and open nothing). */
     static std::function<bool (const juce::File&)> documentOpener;
 };

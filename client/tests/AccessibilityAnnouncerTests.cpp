@@ -126,6 +126,20 @@ TEST (AccessibilityAnnouncer, TheSameDeviceAgainIsRebuiltSilentlyAndANewOneIsSpo
         EXPECT_EQ (spoken.texts[0], "VEXA has been connected");
     }
 
+    // A device without a service node, then the same device key on node 0 (a real id: a machine
+    // without a MAC address announces it): two devices, each spoken.
+    DeviceTreeOptions onNodeZero;
+    onNodeZero.nodeUid = 0;
+    onNodeZero.deviceKey = 1;
+    TestDevice zero (corvane::test::DeviceTreeBuilder::Model::flagship, onNodeZero);
+
+    for (const auto& tree : {zero.getDevice().createCopy(), zero.getDevice()})
+    {
+        spoken.texts.clear();
+        Announcer::deviceUpdate (tree, zero.getService());
+        EXPECT_EQ (spoken.texts[0], "VEXA has been connected");
+    }
+
     Announcer::deviceUpdate ({}, {});
     spoken.texts.clear();
     Announcer::deviceUpdate (device.getDevice(), device.getService());

@@ -7,12 +7,17 @@
 #include "startup/StreamDeckUtilities.h"
 
 #include "model/IDs.h"
+#include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/gui/DeviceTreeBuilder.h"
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <set>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace
 {
@@ -227,26 +232,63 @@ TEST_F (StreamDeckTest, PluginPresenceAndManifestVersion)
     EXPECT_FALSE (StreamDeckUtilities::isStreamDeckPluginInstalled ("com.corvane.vexa.sdPlugin"));
     EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("com.corvane.vexa.sdPlugin"), "");
 
-    const std::pair<const char*, const char*> cases[] = {{R"({"Version": "1.1.0.0", "Name": "VEXA"})", "1.1.0.0"},
-                                                         {R"({"Name": "VEXA"})", ""},
-                                                         {"not json {", ""},
-                                                         {R"(["1.1.0.0"])", ""},
-                                                         {R"("1.1.0.0")", ""},
-                                                         {R"({"Version": 2})", ""},
-                                                         {R"({"Version": {"major": 1}})", ""},
-                                                         {"", ""}};
+    const std::pair<juce::String, juce::String> cases[] = {
+        {R"({"Version": "1.1.0.0", "Name": "VEXA"})", "1.1.0.0"},
+        {R"({"Name": "VEXA"})", ""},
+        {"not json {", ""},
+        {R"(["1.1.0.0"])", ""},
+        {R"("1.1.0.0")", ""},
+        {R"({"Version": 2})", ""},
+        {R"({"Version": {"major": 1}})", ""},
+        {"", ""},
+        // Nested deeper than a recursive parser's stack allows, within the size bound.
+        {juce::String::repeatedString ("[", 500000), ""},
+        {R"({"Version": "1.2.0.0", "Deep": )" + juce::String::repeatedString ("{\"a\": ", 300) + "1" +
+             juce::String::repeatedString ("}", 301),
+         ""},
+    };
 
     for (const auto& [text, expected] : cases)
     {
         writeManifest ("plugin", text);
         EXPECT_TRUE (StreamDeckUtilities::isStreamDeckPluginInstalled ("plugin"));
-        EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("plugin"), expected) << text;
+        EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("plugin"), expected) << text.substring (0, 80);
     }
 
     // A manifest over 1 MiB is not read.
     writeManifest ("large",
                    R"({"Version": "1.2.0.0", "Padding": ")" + juce::String::repeatedString ("x", 1 << 20) + "\"}");
     EXPECT_EQ (StreamDeckUtilities::getInstalledPluginVersion ("large"), "");
+
+    // A FIFO or a folder in the manifest's place is not read, and never blocks the check thread.
+    const auto fifo = folder.getChildFile ("piped").getChildFile ("manifest.json");
+    ASSERT_TRUE (fifo.getParentDirectory().createDirectory());
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (folder.getChildFile ("folder").getChildFile ("manifest.json").createDirectory());
+
+    for (const auto* plugin : {"piped", "folder"})
+    {
+        SCOPED_TRACE (plugin);
+        juce::WaitableEvent done;
+        juce::String version = "unread";
+        std::thread check (
+            [&]
+            {
+                version = StreamDeckUtilities::getInstalledPluginVersion (plugin);
+                done.signal();
+            });
+
+        const bool finished = done.wait (10000);
+
+        // A reader stuck on the FIFO gets its end of file, so the test ends either way.
+        if (!finished)
+            if (const int writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                ::close (writer);
+
+        check.join();
+        EXPECT_TRUE (finished);
+        EXPECT_EQ (version, "");
+    }
 
     // A plug-in folder without a manifest, and no setting at all.
     ASSERT_TRUE (folder.getChildFile ("bare").createDirectory());
@@ -271,6 +313,40 @@ TEST_F (StreamDeckTest, TheInstallerOpensOnlyWhenItIsThere)
     ASSERT_TRUE (installer.create());
     StreamDeckUtilities::installPlugin (bundle, "VEXA.streamDeckPlugin");
     EXPECT_EQ (opened, juce::Array<juce::File> (installer));
+}
+
+// The installer's path goes to the desktop's opener as one argument, never through a shell: a
+// "$(...)" or a backtick in the bundle's path is only text. The opener here is a stand-in first
+// on PATH that writes down its arguments.
+TEST_F (StreamDeckTest, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
+{
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
+    const auto bin = folder.getChildFile ("bin");
+    const auto record = folder.getChildFile ("opened.txt");
+    ASSERT_TRUE (bin.createDirectory());
+    const auto opener = bin.getChildFile ("xdg-open");
+    ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.getFullPathName() +
+                                         ".part\" && mv \"" + record.getFullPathName() + ".part\" \"" +
+                                         record.getFullPathName() + "\"\n"));
+    ASSERT_TRUE (opener.setExecutePermission (true));
+
+    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
+    setenv ("PATH", (bin.getFullPathName() + ":" + path).toRawUTF8(), 1);
+
+    const auto bundle = folder.getChildFile ("VEXA $(cd;touch injected) `cd;touch injected2` \"q\" Control.app");
+    const auto installer = bundle.getChildFile ("Contents/Resources/VEXA.streamDeckPlugin");
+    ASSERT_TRUE (installer.create());
+
+    const bool started = savedOpener (installer);
+    setenv ("PATH", path.toRawUTF8(), 1);
+    ASSERT_TRUE (started);
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }));
+
+    juce::StringArray lines;
+    lines.addLines (record.loadFileAsString().trimEnd());
+    EXPECT_EQ (lines, juce::StringArray ("1", installer.getFullPathName()));
+    EXPECT_FALSE (home.getChildFile ("injected").exists());
+    EXPECT_FALSE (home.getChildFile ("injected2").exists());
 }
 
 TEST (AppFinder, FindsBundlesTwoLevelsDeepWithoutFollowingLinks)

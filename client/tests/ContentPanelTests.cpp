@@ -332,4 +332,77 @@ TEST (DeviceCommandSender, ReachesTheDevicesServiceAsOneCommandWithItsArgument)
     corvane::test::pumpFor (200);
     EXPECT_EQ (received.size(), 2u);
 }
+
+// Node uid 0 is a real id (a machine without a MAC address announces it): the profiles panel's
+// commands reach a device's service on node 0, and a device without a service node (or whose node
+// has no uid) sends nothing, also while node 0 is connected.
+TEST (ContentPanel, ProfileCommandsGoToTheDevicesOwnNodeAlsoWhenItsUidIs0)
+{
+    corvane::test::ControllerPair::Options options;
+    options.serverId = 0;
+    corvane::test::ControllerPair pair (options);
+    corvane::test::TestDevicePublisher publisher (pair.getServer());
+    shared::CommandManager commands (pair.getServer().getMessageHandlers());
+
+    TestDevice device; // device key 1
+    auto published = device.getDevice().createCopy();
+    publisher.getDevices().appendChild (published, nullptr);
+    juce::StringArray received;
+
+    for (const int id : {4, 12})
+        commands.registerHandler (published, id, "Test",
+                                  [&received] (shared::messages::CommandMessage<106>& message)
+                                  { received.add (message.value[0].toString()); });
+
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+
+    corvane::test::ScopedTheme theme{VEX::ThemeId::dark};
+    shared::MeterClient meterClient (pair.getClient());
+    shared::NetworkDeviceClient deviceClient (pair.getClient(), nullptr, nullptr);
+    juce::ValueTree uiState{"MainWindow"};
+    ComponentCommandManager commandManager;
+    ContentPanel panel{deviceClient, pair.getClient(), meterClient, uiState, &commandManager};
+
+    auto node = device.getDevice().getParent().getParent();
+    ASSERT_TRUE (node.hasType (IDs::Node));
+
+    const struct
+    {
+        const char* name;
+        std::function<juce::ValueTree()> tree;
+        bool sent;
+    } cases[] = {
+        {"on node 0",
+         [&]
+         {
+             node.setProperty (IDs::uid, 0, nullptr);
+             return device.getDevice();
+         },
+         true},
+        {"without a node", [&] { return device.getDevice().createCopy(); }, false},
+        {"on a node without a uid",
+         [&]
+         {
+             node.removeProperty (IDs::uid, nullptr);
+             return device.getDevice();
+         },
+         false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        received.clear();
+        panel.deviceUpdate (c.tree(), device.getService());
+        corvane::test::LogCapture log;
+        panel.getProfilesPanel().sendCommand (4, c.name);
+
+        // A command that surely arrives follows on the same link: what was sent arrived before it.
+        ASSERT_TRUE (DeviceCommandSender (pair.getClient(), 0, 1).send (12, "after"));
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return received.contains ("after"); }));
+        EXPECT_EQ (received.contains (c.name), c.sent) << received.joinIntoString (", ");
+        EXPECT_EQ (log.contains ("has no service node"), !c.sent) << log.all();
+    }
+}
 } // namespace

@@ -49,6 +49,7 @@ TEST (LoadingWheel, LabelBelowTheWheelAndNoClicks)
 {
     corvane::test::ScopedTheme theme (VEX::ThemeId::light);
     LoadingWheel wheel ("Connecting");
+    EXPECT_FALSE (wheel.isTurning()) << "not on the screen";
     auto* label = dynamic_cast<juce::Label*> (wheel.getChildComponent (0));
     ASSERT_NE (label, nullptr);
     EXPECT_EQ (label->getText(), "Connecting");

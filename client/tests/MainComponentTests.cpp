@@ -119,6 +119,8 @@ TEST (MainComponent, SystemSlidesInAndSpeakersSlidesItOutKeepingThePanel)
     f.settle();
     EXPECT_EQ (f.main->getSystemPanel(), panel) << "kept as an object";
     EXPECT_EQ (panel->getX(), 1260);
+    // Hidden where it waits, so its pages (the remotes page's poll) do nothing meanwhile.
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return !panel->isVisible(); }));
     EXPECT_TRUE (f.main->getContentPanel().isAccessible());
     EXPECT_TRUE (f.bar().getSpeakersButton().getToggleState());
 
@@ -127,6 +129,7 @@ TEST (MainComponent, SystemSlidesInAndSpeakersSlidesItOutKeepingThePanel)
     EXPECT_EQ (f.main->getSystemPanel(), panel);
     f.settle();
     EXPECT_EQ (panel->getX(), 0);
+    EXPECT_TRUE (panel->isVisible());
 
     f.click (f.bar().getSystemButton());
     EXPECT_EQ (f.main->getSystemPanel(), nullptr);

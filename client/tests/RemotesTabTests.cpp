@@ -1,12 +1,15 @@
 // The remotes page on a state file written by the test: its two lists, the alert that forgets or
-// unblocks a client, the half-second poll, and files and locks that go wrong.
+// unblocks a client, the half-second poll (only while the page shows, with a short wait for the
+// lock), and files and locks that go wrong.
 
 #include "model/IDs.h"
 #include "settings/AlertWindowSource.h"
 #include "settings/RemotesTabComponent.h"
+#include "settings/SystemPanel.h"
 #include "state/ConnectionRequestsManager.h"
 #include "state/FileManager.h"
 #include "state/StateFileLock.h"
+#include "testing/LockFileHolder.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
@@ -88,6 +91,15 @@ struct RemotesTab : ::testing::Test
         return *list.getRows()[(size_t) index];
     }
 
+    /** Puts the page on the screen, where it polls. */
+    static void show (juce::Component& page)
+    {
+        show (page);
+        page.addToDesktop (0);
+        page.setVisible (true);
+        ASSERT_TRUE (page.isShowing());
+    }
+
     corvane::test::ScopedTheme theme{VEX::ThemeId::dark};
     std::unique_ptr<AlertWindowManager> alerts = std::make_unique<AlertWindowManager>();
     AlertWindowSource::ScopedOverride alertSource{[this] { return alerts.get(); }};
@@ -105,7 +117,7 @@ TEST_F (RemotesTab, ListsShowApprovedAndBlockedEntries)
                    {longText, longText, false, "text"}}); // very long, `connected` as text
 
     RemotesTabComponent page;
-    page.setSize (900, 600);
+    show (page);
     EXPECT_EQ (names (page.approvedList), juce::StringArray ("Device (connected)"));
     EXPECT_EQ (names (page.blockedList), juce::StringArray ("Studio iPad", longText));
     EXPECT_EQ (rowOf (page.approvedList, 0).infoButton.getTitle(), "Device info");
@@ -133,7 +145,7 @@ TEST_F (RemotesTab, AChangeOfConnectedAloneRebuildsTheLists)
 {
     writeClients ({approved, blocked});
     RemotesTabComponent page;
-    page.setSize (900, 600);
+    show (page);
     ASSERT_EQ (names (page.approvedList), juce::StringArray ("Device (connected)"));
 
     writeClients ({{approved.ipAddress, approved.name, true, false}, blocked});
@@ -164,7 +176,7 @@ TEST_F (RemotesTab, TheAlertForgetsOrUnblocksOnlyWhenAsked)
         SCOPED_TRACE (c.name);
         writeClients ({approved, blocked});
         RemotesTabComponent page;
-        page.setSize (900, 600);
+        show (page);
         auto& row = rowOf (c.inApprovedList ? page.approvedList : page.blockedList, 0);
         const auto address = row.getIpAddress();
 
@@ -197,7 +209,7 @@ TEST_F (RemotesTab, AnAnswerAfterARebuildRemovesTheRowsAddress)
 {
     writeClients ({approved, blocked});
     RemotesTabComponent page;
-    page.setSize (900, 600);
+    show (page);
     juce::Component::SafePointer<RemoteDeviceStateIndicator> shown (&rowOf (page.approvedList, 0));
     rowOf (page.approvedList, 0).showMoveDialogue();
     ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
@@ -215,7 +227,7 @@ TEST_F (RemotesTab, AStateFileThatCannotBeLockedIsLeftAlone)
 {
     writeClients ({approved, blocked});
     RemotesTabComponent page;
-    page.setSize (900, 600);
+    show (page);
     rowOf (page.blockedList, 0).showMoveDialogue();
     ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
 
@@ -234,12 +246,86 @@ TEST_F (RemotesTab, AStateFileThatCannotBeLockedIsLeftAlone)
     }
 
     EXPECT_EQ (stateFile.loadFileAsString(), before);
-    EXPECT_TRUE (pumpUntil ([&] { return page.blockedList.getRows().empty(); }))
-        << "a file that cannot be read shows no entries";
+
+    // Meanwhile the service unblocks the client: while the lock cannot be taken the lists stay as
+    // they were, and the next read after that shows the change.
+    ASSERT_TRUE (stateFile.replaceWithText (
+        before.replace ("accepted=\"0\"", "accepted=\"1\"").replace ("connected=\"1\"", "connected=\"0\"")));
+    page.poll();
+    EXPECT_EQ (names (page.blockedList), juce::StringArray ("Studio iPad"));
+    EXPECT_EQ (names (page.approvedList), juce::StringArray ("Device (connected)"));
 
     ASSERT_TRUE (lockFile.deleteRecursively());
-    EXPECT_EQ (addressesInFile().size(), 2);
-    EXPECT_TRUE (pumpUntil ([&] { return page.blockedList.getRows().size() == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return page.blockedList.getRows().empty(); }));
+    EXPECT_EQ (names (page.approvedList), juce::StringArray ("Device", "Studio iPad"));
+}
+
+// The poll runs on the message thread: while the service holds the lock it waits only briefly and
+// leaves the lists as they are, long before the holder lets go (after seconds, which a long wait
+// would outlast and then read).
+TEST_F (RemotesTab, APollWaitsOnlyBrieflyForTheLock)
+{
+    writeClients ({approved});
+    RemotesTabComponent page;
+    show (page);
+    const auto stateFile = shared::FileManager::getLocalStateFile();
+    const auto before = stateFile.loadFileAsString();
+
+    {
+        corvane::test::LockFileHolder service (shared::StateFileLock::getLockFile (stateFile), 5000);
+        ASSERT_TRUE (service.isHeld());
+        ASSERT_TRUE (stateFile.replaceWithText (before.replace ("accepted=\"1\"", "accepted=\"0\"")));
+        page.poll();
+        EXPECT_FALSE (service.gaveUp());
+        EXPECT_EQ (names (page.approvedList), juce::StringArray ("Device (connected)"));
+        EXPECT_TRUE (page.blockedList.getRows().empty());
+    }
+
+    EXPECT_TRUE (pumpUntil ([&] { return page.approvedList.getRows().empty(); }));
+    EXPECT_EQ (names (page.blockedList), juce::StringArray ("Device (connected)"));
+}
+
+// The page polls only while it shows: as the current page of the system panel, on the screen.
+TEST_F (RemotesTab, PollsOnlyWhileItShows)
+{
+    writeClients ({approved});
+    SystemPanel panel;
+    panel.setModel ({}, {});
+    auto* page = panel.getRemotesTab();
+    ASSERT_NE (page, nullptr);
+    EXPECT_FALSE (page->isPolling()) << "not on the screen";
+
+    show (panel);
+    EXPECT_FALSE (page->isPolling()) << "another page is the current one";
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> hide, showAgain;
+    } cases[] = {
+        {"another page chosen", [&] { panel.setCurrentTabIndex (0); },
+         [&] { panel.setCurrentTabIndex (panel.getNumTabs() - 1); }},
+        {"panel hidden", [&] { panel.setVisible (false); }, [&] { panel.setVisible (true); }},
+        {"page hidden", [&] { page->setVisible (false); }, [&] { page->setVisible (true); }},
+        {"panel off the screen", [&] { panel.removeFromDesktop(); }, [&] { panel.addToDesktop (0); }},
+    };
+
+    panel.setCurrentTabIndex (panel.getNumTabs() - 1);
+    ASSERT_EQ (panel.getCurrentContentComponent(), page);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        EXPECT_TRUE (page->isPolling());
+        c.hide();
+        EXPECT_TRUE (pumpUntil ([&] { return !page->isPolling(); }));
+        c.showAgain();
+        EXPECT_TRUE (page->isPolling());
+    }
+
+    // Shown again, it follows the file.
+    writeClients ({{approved.ipAddress, "Renamed", true, true}});
+    EXPECT_TRUE (pumpUntil ([&] { return names (page->approvedList) == juce::StringArray ("Renamed (connected)"); }));
 }
 
 TEST_F (RemotesTab, AnUnreadableFileOrNoAlertServiceShowsAndWritesNothing)
@@ -247,7 +333,7 @@ TEST_F (RemotesTab, AnUnreadableFileOrNoAlertServiceShowsAndWritesNothing)
     const auto stateFile = shared::FileManager::getLocalStateFile();
     ASSERT_TRUE (stateFile.replaceWithText ("<Vexa><RemoteClients><RemoteClient ipAddress="));
     RemotesTabComponent page;
-    page.setSize (900, 600);
+    show (page);
     EXPECT_TRUE (page.approvedList.getRows().empty());
     EXPECT_TRUE (page.blockedList.getRows().empty());
 

@@ -525,9 +525,14 @@ TEST_F (SoundIdDialoguesTest, WaitingBoxIsReplacedAndClosedByTheEnd)
     ASSERT_TRUE (pumpUntil ([&] { return firstWheel == nullptr && AlertAutomation::getCurrentAlert() != nullptr; }));
     auto* secondAlert = AlertAutomation::getCurrentAlert();
     EXPECT_EQ (secondAlert->getCustomComponent (0), dialogues->getLoadingWheel());
+    EXPECT_TRUE (pumpUntil ([this] { return dialogues->getLoadingWheel()->isTurning(); }));
 
     sendText<shared::messages::SoundIdExportAbortedMessage> ("ignored text");
     EXPECT_TRUE (AlertAutomation::waitUntilClosed());
+
+    // The wheel outlives its box, standing still: no 60 Hz ticks for the rest of the run.
+    ASSERT_NE (dialogues->getLoadingWheel(), nullptr);
+    EXPECT_TRUE (pumpUntil ([this] { return !dialogues->getLoadingWheel()->isTurning(); }));
 
     // An end that arrives while its box is still being built closes the box once it stands.
     dialogues->connectedDevicesRequestReceived (nullptr);

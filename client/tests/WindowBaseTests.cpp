@@ -81,6 +81,13 @@ TEST_F (WindowBaseTest, PlacementFromStoredBounds)
          makeState (
              {{IDs::windowX, 20}, {IDs::windowY, 20}, {IDs::windowWidth, 1e9}, {IDs::windowHeight, "99999999999"}}),
          {20, 20, 1024, 720}},
+        {"100,000 pixels, accepted: cut to the display",
+         makeState ({{IDs::windowX, 20}, {IDs::windowY, 20}, {IDs::windowWidth, 100000}, {IDs::windowHeight, 100000}}),
+         {20, 20, 1920, 1080}},
+        {"100,000 pixels, centred: cut to the display",
+         makeState (
+             {{IDs::windowX, -5000}, {IDs::windowY, 20}, {IDs::windowWidth, 100000}, {IDs::windowHeight, "100000"}}),
+         screen},
     };
 
     for (const auto& c : cases)
@@ -92,6 +99,14 @@ TEST_F (WindowBaseTest, PlacementFromStoredBounds)
         EXPECT_EQ (window.getConstrainer()->getMinimumWidth(), 550 + frame.getLeftAndRight());
         EXPECT_TRUE ((bool) c.state[IDs::windowOpen]);
     }
+
+    // Bounds stored later are cut in the same way.
+    auto state =
+        makeState ({{IDs::windowX, 330}, {IDs::windowY, 120}, {IDs::windowWidth, 700}, {IDs::windowHeight, 600}});
+    UI::VexWindow window ("EQ", 550, 520, state, {}, nullptr);
+    state.setProperty (IDs::windowWidth, 100000, nullptr).setProperty (IDs::windowHeight, 100000, nullptr);
+    window.stateChanged();
+    EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (330, 120, 1920, 1080));
 }
 
 TEST_F (WindowBaseTest, LimitsFollowTheDisplays)

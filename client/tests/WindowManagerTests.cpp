@@ -10,6 +10,8 @@
 #include "meters/MixerWindow.h"
 #include "model/IDs.h"
 #include "state/FileManager.h"
+#include "state/StateFileLock.h"
+#include "testing/LockFileHolder.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
@@ -202,6 +204,89 @@ TEST (WindowManagerTheme, SwitchesBothWaysAndOtherStoredValuesMeanDark)
         windowManager->setTheme (VEX::ThemeId::dark);
         EXPECT_EQ (windowManager->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
         EXPECT_EQ (&juce::LookAndFeel::getDefaultLookAndFeel(), &windowManager->getLookAndFeel());
+    }
+}
+
+// A start-time read of "state.xml" that fails gives the windows their defaults, and the end then
+// leaves the user's stored windows and theme as they are. The read waits only briefly for a lock
+// that the service holds: long before the holder lets go (after seconds, which a long wait would
+// outlast and then read).
+TEST (WindowManagerStartUp, AFailedReadOfTheStateFileLeavesTheStoredWindowsAlone)
+{
+    Layout layout{Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+
+    /** Makes the read fail; the returned function makes the file usable again before the end. */
+    const struct
+    {
+        const char* name;
+        std::function<std::function<void()> (const juce::File& stateFile)> breakRead;
+    } cases[] = {
+        {"lock held by the service",
+         [] (const juce::File& stateFile)
+         {
+             auto service =
+                 std::make_shared<corvane::test::LockFileHolder> (shared::StateFileLock::getLockFile (stateFile), 5000);
+             EXPECT_TRUE (service->isHeld());
+             return std::function<void()> (
+                 [service]
+                 {
+                     EXPECT_FALSE (service->gaveUp());
+                     service->release();
+                 });
+         }},
+        {"lock file unusable",
+         [] (const juce::File& stateFile)
+         {
+             const auto lockFile = shared::StateFileLock::getLockFile (stateFile);
+             EXPECT_TRUE (lockFile.deleteFile() && lockFile.createDirectory());
+             return std::function<void()> ([lockFile] { EXPECT_TRUE (lockFile.deleteRecursively()); });
+         }},
+        {"state file unreadable",
+         [] (const juce::File& stateFile)
+         {
+             const auto text = stateFile.loadFileAsString();
+             EXPECT_TRUE (stateFile.deleteFile() && stateFile.createDirectory());
+             return std::function<void()> (
+                 [stateFile, text]
+                 { EXPECT_TRUE (stateFile.deleteRecursively() && stateFile.replaceWithText (text)); });
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ApplicationFixture application;
+
+        juce::ValueTree root (shared::FileManager::_appName);
+        juce::ValueTree windows (UI::IDs::Windows);
+        windows.setProperty (Window::IDs::theme, "light", nullptr);
+        juce::ValueTree main (Window::IDs::MainWindow);
+        main.setProperty (Window::IDs::windowX, 100, nullptr)
+            .setProperty (Window::IDs::windowY, 60, nullptr)
+            .setProperty (Window::IDs::windowWidth, 1300, nullptr)
+            .setProperty (Window::IDs::windowHeight, 900, nullptr)
+            .setProperty ("profListFull", true, nullptr);
+        windows.appendChild (main, nullptr);
+        windows.appendChild (
+            juce::ValueTree (Window::IDs::MixerWindow).setProperty (UI::IDs::windowOpen, true, nullptr), nullptr);
+        root.appendChild (windows, nullptr);
+        ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (root));
+        const auto stateFile = shared::FileManager::getLocalStateFile();
+
+        const auto repair = c.breakRead (stateFile);
+        application.initialise();
+        auto* manager = application.getApplication().getWindowManager();
+        ASSERT_NE (manager, nullptr);
+        EXPECT_FALSE (manager->wasStateFileRead());
+        EXPECT_EQ (manager->getLookAndFeel().getThemeId(), VEX::ThemeId::dark);
+        EXPECT_EQ ((int) manager->getUiStateForWindow (Window::IDs::MainWindow)[Window::IDs::windowWidth], 1260);
+
+        repair();
+        application.shutdown();
+        EXPECT_TRUE (shared::FileManager::getValueTreeFromStateFile()
+                         .getChildWithName (UI::IDs::Windows)
+                         .isEquivalentTo (windows))
+            << shared::FileManager::getValueTreeFromStateFile().toXmlString();
     }
 }
 

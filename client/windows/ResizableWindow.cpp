@@ -15,6 +15,13 @@ constexpr int displayMargin = 80;
 constexpr int cornerInset = 24;
 constexpr int maxCoordinate = 1000000;
 constexpr int maxSize = 100000;
+
+/** A stored size cut to a display's user area: no window opens larger than the display it is on,
+    whatever a hand-edited "state.xml" asks for. */
+juce::Rectangle<int> sizeWithin (int width, int height, juce::Rectangle<int> userArea)
+{
+    return {juce::jmin (width, userArea.getWidth()), juce::jmin (height, userArea.getHeight())};
+}
 } // namespace
 
 ResizableWindow::ResizableWindow (juce::StringRef title, juce::Colour backgroundColour, int buttonsWanted,
@@ -63,15 +70,21 @@ ResizableWindow::ResizableWindow (juce::StringRef title, juce::Colour background
             x < area.getX() + juce::jmax (area.getWidth(), cornerInset) - cornerInset &&
             y < area.getY() + juce::jmax (area.getHeight(), cornerInset) - cornerInset)
         {
-            setBoundsConstrained ({x, y, w, h});
+            setBoundsConstrained (sizeWithin (w, h, area).withPosition (x, y));
             return;
         }
     }
 
-    // Centred on the primary display with the stored size, unconstrained.
+    // Centred on the primary display with the stored size, unconstrained but for the display's size.
     const auto* primary = WindowDisplays::getPrimaryDisplay (displays);
-    const auto centre = primary != nullptr ? primary->userArea.getCentre() : juce::Point<int> (w / 2, h / 2);
-    setBounds (juce::Rectangle<int> (w, h).withCentre (centre));
+
+    if (primary == nullptr)
+    {
+        setBounds (0, 0, w, h);
+        return;
+    }
+
+    setBounds (sizeWithin (w, h, primary->userArea).withCentre (primary->userArea.getCentre()));
 }
 
 ResizableWindow::~ResizableWindow()
@@ -85,10 +98,16 @@ ResizableWindow::~ResizableWindow()
 
 void ResizableWindow::stateChanged()
 {
-    setBoundsConstrained ({getStoredInt (IDs::windowX, getX(), -maxCoordinate, maxCoordinate),
-                           getStoredInt (IDs::windowY, getY(), -maxCoordinate, maxCoordinate),
-                           getStoredInt (IDs::windowWidth, getWidth(), 1, maxSize),
-                           getStoredInt (IDs::windowHeight, getHeight(), 1, maxSize)});
+    const int x = getStoredInt (IDs::windowX, getX(), -maxCoordinate, maxCoordinate);
+    const int y = getStoredInt (IDs::windowY, getY(), -maxCoordinate, maxCoordinate);
+    juce::Rectangle<int> bounds (x, y, getStoredInt (IDs::windowWidth, getWidth(), 1, maxSize),
+                                 getStoredInt (IDs::windowHeight, getHeight(), 1, maxSize));
+    const auto displays = WindowDisplays::get().getDisplays();
+
+    if (const auto* display = WindowDisplays::getDisplayForPoint (displays, {x, y}))
+        bounds = sizeWithin (bounds.getWidth(), bounds.getHeight(), display->userArea).withPosition (x, y);
+
+    setBoundsConstrained (bounds);
 }
 
 void ResizableWindow::applyMinimumSize()

@@ -127,7 +127,7 @@ WindowManager::WindowManager (const juce::String& name, shared::NetworkDeviceCli
     lookAndFeel = std::make_unique<VexDarkLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
-    stateTree = shared::FileManager::getValueTreeFromStateFile();
+    readStateFile();
     initWindowStates (stateTree);
 
     alertWindowManager = std::make_unique<AlertWindowManager>();
@@ -162,7 +162,11 @@ WindowManager::~WindowManager()
     windows.setProperty (Window::IDs::theme, lookAndFeel->getThemeId() == VEX::ThemeId::light ? "light" : "dark",
                          nullptr);
 
-    if (!shared::FileManager::updateStateFileChildWithValueTree (windows))
+    // After a failed read the tree holds defaults, not the user's windows and theme.
+    if (!stateFileWasRead)
+        juce::Logger::writeToLog ("WindowManager: the state file was not read at start; the stored window state "
+                                  "is left as it is");
+    else if (!shared::FileManager::updateStateFileChildWithValueTree (windows))
         juce::Logger::writeToLog ("WindowManager: the window state could not be written to the state file");
 
     const auto suppression = stateTree.getChildWithName (UI::IDs::AlertSuppression);
@@ -181,6 +185,21 @@ WindowManager::~WindowManager()
     // JUCE's own default takes over before the theme object goes.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);
     lookAndFeel.reset();
+}
+
+void WindowManager::readStateFile()
+{
+    if (auto stored = shared::FileManager::readStateFile (stateFileLockWaitMs))
+    {
+        stateTree = *stored;
+        stateFileWasRead = true;
+        return;
+    }
+
+    juce::Logger::writeToLog ("WindowManager: the state file could not be read; the windows start with their "
+                              "defaults");
+    stateTree = juce::ValueTree (juce::Identifier (shared::FileManager::_appName));
+    stateFileWasRead = false;
 }
 
 void WindowManager::initWindowStates (juce::ValueTree& state)

@@ -184,7 +184,17 @@ public:
         centred on the primary display. Run once by the constructor. */
     void initWindowStates (juce::ValueTree& state);
 
+    /** Whether "state.xml" was read at start. When it was not (its lock not taken in time, the
+        file unreadable), the windows start from defaults and the stored windows and theme are
+        not written over at the end. */
+    bool wasStateFileRead() const noexcept { return stateFileWasRead; }
+
+    /** The longest wait of the start-time read for the state file's lock: the message thread
+        waits meanwhile. */
+    static constexpr int stateFileLockWaitMs = 300;
+
 private:
+    void readStateFile();
     void runStartUpChecks();
     void waitForStartUpChecks();
     std::unique_ptr<SoundIdDialogues> makeSoundIdDialogues();
@@ -223,6 +233,7 @@ private:
     std::unique_ptr<AboutComponent> aboutComponent;
     std::unique_ptr<VexLookAndFeel> lookAndFeel;
     juce::ValueTree stateTree;
+    bool stateFileWasRead = false;
     bool deviceHasMixer = false;
     VexaMenuBarModel menuBarModel;
     UI::VexWindow* focusedWindow = nullptr;

@@ -7,10 +7,8 @@
 namespace shared
 {
 /** Reads a profile file (or another small file such as a key file) that a user or a peer named,
-    safely: the file is opened once without
-    blocking (a FIFO or device never stalls the reader), checked through that descriptor to be a
-    regular file of a bounded size (profiles: 16 MiB), and read through the same descriptor, so what was checked is
-    what is read. Every refusal is logged; nothing is thrown. */
+    through `BoundedFileReader`: opened once without blocking, checked to be a regular file of a
+    bounded size (profiles: 16 MiB) and read through that descriptor. Every refusal is logged. */
 class ProfileFileReader
 {
 public:

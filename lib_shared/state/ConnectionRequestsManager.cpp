@@ -2,6 +2,7 @@
 
 #include "model/IDs.h"
 #include "state/FileManager.h"
+#include "state/StateFileLock.h"
 
 namespace shared
 {
@@ -34,7 +35,17 @@ bool ConnectionRequestsManager::modifyClients (const std::function<void (juce::V
 
 juce::ValueTree ConnectionRequestsManager::fetchClientsState()
 {
-    auto clients = FileManager::getValueTreeFromStateFile().getChildWithName (IDs::RemoteClients);
+    return fetchClientsState (StateFileLock::defaultTimeoutMs).value_or (juce::ValueTree (IDs::RemoteClients));
+}
+
+std::optional<juce::ValueTree> ConnectionRequestsManager::fetchClientsState (int lockTimeoutMs)
+{
+    const auto root = FileManager::readStateFile (lockTimeoutMs);
+
+    if (!root.has_value())
+        return std::nullopt;
+
+    auto clients = root->getChildWithName (IDs::RemoteClients);
     return clients.isValid() ? clients : juce::ValueTree (IDs::RemoteClients);
 }
 

@@ -3,6 +3,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <optional>
 
 namespace shared
 {
@@ -24,6 +25,10 @@ public:
 
     /** The RemoteClients child of the state file's tree (an empty one when there is none). */
     static juce::ValueTree fetchClientsState();
+
+    /** The same, waiting at most `lockTimeoutMs` for the state file's lock; nothing when the lock
+        is not taken in that time or the file cannot be read. */
+    static std::optional<juce::ValueTree> fetchClientsState (int lockTimeoutMs);
 
     /** accepted (0) or refused (1) from the first record with exactly this address; unknown (2)
         without one. */

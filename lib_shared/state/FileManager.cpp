@@ -105,14 +105,18 @@ bool FileManager::writeStateTree (const juce::File& file, const juce::ValueTree&
 
 juce::ValueTree FileManager::getValueTreeFromStateFile()
 {
+    return readStateFile (StateFileLock::defaultTimeoutMs).value_or (juce::ValueTree{juce::Identifier (_appName)});
+}
+
+std::optional<juce::ValueTree> FileManager::readStateFile (int lockTimeoutMs)
+{
     const auto file = getStateFilePath();
-    const StateFileLock lock (file);
+    const StateFileLock lock (file, lockTimeoutMs);
 
-    if (lock.isLocked())
-        if (auto tree = readStateTree (file))
-            return *tree;
+    if (!lock.isLocked())
+        return std::nullopt;
 
-    return juce::ValueTree{juce::Identifier (_appName)};
+    return readStateTree (file);
 }
 
 bool FileManager::replaceStateFileWithValueTree (juce::ValueTree tree)

@@ -37,6 +37,11 @@ public:
     /** The whole tree of the state file; an empty root when it cannot be read. */
     static juce::ValueTree getValueTreeFromStateFile();
 
+    /** The whole tree of the state file, waiting at most `lockTimeoutMs` for its lock; nothing
+        when the lock is not taken in that time or the file cannot be read. For readers on the
+        message thread, which must not wait long and must tell a failed read from an empty file. */
+    static std::optional<juce::ValueTree> readStateFile (int lockTimeoutMs);
+
     /** Writes `tree` as the whole state file. Returns false (and leaves the file as it was) when
         the tree is invalid or the file cannot be locked or written. */
     static bool replaceStateFileWithValueTree (juce::ValueTree tree);

@@ -14,9 +14,9 @@ namespace
 {
 // The threads of this process share one descriptor of the lock file: nested holders count their
 // depth, and the recursive mutex keeps other threads out for as long as the depth is above zero.
-std::recursive_mutex& processMutex()
+std::recursive_timed_mutex& processMutex()
 {
-    static std::recursive_mutex mutex;
+    static std::recursive_timed_mutex mutex;
     return mutex;
 }
 
@@ -31,9 +31,18 @@ juce::File StateFileLock::getLockFile (const juce::File& stateFile)
 }
 
 StateFileLock::StateFileLock (const juce::File& stateFile, int timeoutMs)
-    : threadLock (processMutex())
+    : threadLock (processMutex(), std::defer_lock)
 {
     const auto lockFile = getLockFile (stateFile);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
+
+    // Another thread of this process may hold the lock: it is waited for within the same time.
+    if (!threadLock.try_lock_until (deadline))
+    {
+        juce::Logger::writeToLog ("Could not lock the state file (" + lockFile.getFullPathName() +
+                                  ": held by another thread for too long); the state file is left unchanged");
+        return;
+    }
 
     if (depth > 0)
     {
@@ -44,7 +53,7 @@ StateFileLock::StateFileLock (const juce::File& stateFile, int timeoutMs)
         return;
     }
 
-    if (!lock (lockFile, timeoutMs))
+    if (!lock (lockFile, deadline))
     {
         threadLock.unlock();
         return;
@@ -55,7 +64,7 @@ StateFileLock::StateFileLock (const juce::File& stateFile, int timeoutMs)
     locked = true;
 }
 
-bool StateFileLock::lock (const juce::File& lockFile, int timeoutMs)
+bool StateFileLock::lock (const juce::File& lockFile, std::chrono::steady_clock::time_point deadline)
 {
     const auto path = lockFile.getFullPathName();
     auto refuse = [&path] (const juce::String& reason)
@@ -80,8 +89,6 @@ bool StateFileLock::lock (const juce::File& lockFile, int timeoutMs)
         ::close (fd);
         return refuse ("not a regular file");
     }
-
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
 
     while (::flock (fd, LOCK_EX | LOCK_NB) != 0)
     {

@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <chrono>
 #include <mutex>
 
 namespace shared
@@ -17,8 +18,12 @@ namespace shared
 class StateFileLock
 {
 public:
-    /** Waits up to `timeoutMs` for the lock; check isLocked() afterwards. */
-    explicit StateFileLock (const juce::File& stateFile, int timeoutMs = 10000);
+    /** How long a holder waits for the lock unless it says otherwise. */
+    static constexpr int defaultTimeoutMs = 10000;
+
+    /** Waits up to `timeoutMs` for the lock, both for another thread of this process and for
+        another process that holds it; check isLocked() afterwards. */
+    explicit StateFileLock (const juce::File& stateFile, int timeoutMs = defaultTimeoutMs);
     ~StateFileLock();
 
     /** True when the lock is held and the file may be read and written. */
@@ -28,9 +33,9 @@ public:
     static juce::File getLockFile (const juce::File& stateFile);
 
 private:
-    bool lock (const juce::File& lockFile, int timeoutMs);
+    bool lock (const juce::File& lockFile, std::chrono::steady_clock::time_point deadline);
 
-    std::unique_lock<std::recursive_mutex> threadLock;
+    std::unique_lock<std::recursive_timed_mutex> threadLock;
     bool locked = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StateFileLock)

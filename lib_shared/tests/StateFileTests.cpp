@@ -5,6 +5,7 @@
 
 #include <juce_cryptography/juce_cryptography.h>
 
+#include "testing/LockFileHolder.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 
@@ -14,7 +15,9 @@
 #include "testing/statefile/ScopedFileSizeLimit.h"
 #include "testing/statefile/StateFileWriterProcess.h"
 
+#include <atomic>
 #include <fcntl.h>
+#include <functional>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -265,6 +268,87 @@ TEST_F (StateFile, AnUnopenableLockFileRefusesEveryUpdateWithALogLine)
     ASSERT_TRUE (folder().getChildFile ("elsewhere").createSymbolicLink (lockFile, true));
     CRM::updateClientState ("10.0.0.9", true);
     EXPECT_EQ (stateFile().loadFileAsString(), before);
+}
+
+// A reader on the message thread waits only briefly: while another process or another thread of
+// this one holds the lock, it gets nothing (and can tell that from an empty file) long before the
+// holder lets go; each holder gives up after seconds, which a reader with the long default wait
+// would outlast and then read.
+TEST_F (StateFile, AShortReadGetsNothingWhileTheLockIsHeldElsewhere)
+{
+    using CRM = ConnectionRequestsManager;
+    CRM::updateClientState ("10.0.0.8", true);
+    static constexpr int shortWaitMs = 30, holderGivesUpMs = 5000;
+
+    /** Holds the lock in some way until the returned function is called (or its time is up). */
+    struct Holder
+    {
+        const char* name;
+        std::function<std::function<void()> (const juce::File& stateFile)> hold;
+    };
+
+    const Holder holders[] = {
+        {"another process",
+         [] (const juce::File& stateFile)
+         {
+             auto holder = std::make_shared<corvane::test::LockFileHolder> (StateFileLock::getLockFile (stateFile),
+                                                                            holderGivesUpMs);
+             EXPECT_TRUE (holder->isHeld());
+             return std::function<void()> (
+                 [holder]
+                 {
+                     EXPECT_FALSE (holder->gaveUp());
+                     holder->release();
+                 });
+         }},
+        {"another thread",
+         [] (const juce::File& stateFile)
+         {
+             auto taken = std::make_shared<juce::WaitableEvent>();
+             auto done = std::make_shared<juce::WaitableEvent>();
+             auto gaveUp = std::make_shared<std::atomic<bool>> (false);
+             auto thread = std::make_shared<std::thread> (
+                 [=]
+                 {
+                     const StateFileLock lock (stateFile);
+                     taken->signal();
+                     *gaveUp = !done->wait (holderGivesUpMs);
+                 });
+             EXPECT_TRUE (taken->wait (holderGivesUpMs));
+             return std::function<void()> (
+                 [=]
+                 {
+                     done->signal();
+                     thread->join();
+                     EXPECT_FALSE (gaveUp->load());
+                 });
+         }},
+    };
+
+    for (const auto& holder : holders)
+    {
+        SCOPED_TRACE (holder.name);
+        const auto letGo = holder.hold (stateFile());
+        corvane::test::LogCapture log;
+        EXPECT_FALSE (FileManager::readStateFile (shortWaitMs).has_value());
+        EXPECT_FALSE (CRM::fetchClientsState (shortWaitMs).has_value());
+        EXPECT_TRUE (log.contains ("Could not lock the state file")) << log.all();
+        letGo();
+
+        const auto clients = CRM::fetchClientsState (shortWaitMs);
+        ASSERT_TRUE (clients.has_value());
+        EXPECT_EQ (clients->getNumChildren(), 1);
+    }
+
+    // A file that cannot be read gives nothing too, and an empty one an empty tree.
+    ASSERT_TRUE (stateFile().deleteFile());
+    ASSERT_TRUE (stateFile().createDirectory());
+    EXPECT_FALSE (CRM::fetchClientsState (shortWaitMs).has_value());
+    ASSERT_TRUE (stateFile().deleteRecursively());
+    const auto empty = CRM::fetchClientsState (shortWaitMs);
+    ASSERT_TRUE (empty.has_value());
+    EXPECT_TRUE (empty->hasType (IDs::RemoteClients));
+    EXPECT_EQ (empty->getNumChildren(), 0);
 }
 
 TEST_F (StateFile, RemoteClientRecordsFollowTheUsersDecisions)

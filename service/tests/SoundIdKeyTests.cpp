@@ -94,7 +94,7 @@ TEST_F (SoundIdKeySetting, OnlySmallRegularKeyFilesAreRead)
         const char* logLine;
     };
     const std::vector<Case> cases{
-        {fifo, "Not a regular file, not read as a key: "},
+        {fifo, "Not a regular file, not read as a key file: "},
         {oversized, "Key file too large: 5064"},
     };
 

@@ -37,8 +37,8 @@ ControllerPair::ControllerPair()
 }
 
 ControllerPair::ControllerPair (Options options)
-    : serverId (options.serverId != 0 ? options.serverId : randomNodeId())
-    , clientId (options.clientId != 0 ? options.clientId : randomNodeId())
+    : serverId (options.serverId.has_value() ? *options.serverId : randomNodeId())
+    , clientId (options.clientId.has_value() ? *options.clientId : randomNodeId())
 {
     const auto tag = juce::String::toHexString (serverId).substring (0, 8);
     server = makeController (options.serviceType, serverId, corvane::network::NodeType::Server,

@@ -4,6 +4,7 @@
 #include "controller/NetworkController.h"
 
 #include <memory>
+#include <optional>
 
 namespace corvane::test
 {
@@ -23,8 +24,9 @@ public:
             through the real avahi-daemon. */
         juce::String serviceType{"_servus._test"};
 
-        /** Node ids; random positive ids when 0, so pairs in parallel processes differ. */
-        juce::int64 serverId = 0, clientId = 0;
+        /** Node ids (0 is one too); random positive ids when unset, so pairs in parallel
+            processes differ. */
+        std::optional<juce::int64> serverId, clientId;
 
         /** The server's approval function (empty: every link is accepted). */
         corvane::network::NetworkController::ApprovalFunction approval;
