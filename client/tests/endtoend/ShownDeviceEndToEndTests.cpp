@@ -1,0 +1,107 @@
+// The application against the test host as the shown device's service changes under it: a second
+// device beside the shown one, and the service restarting while the application's message thread
+// is busy.
+
+#include "ApplicationScenario.h"
+
+#include "accessibility/AccessibilityModelAnnouncer.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::test
+{
+namespace
+{
+namespace IDs = shared::IDs;
+
+/** The uid the service gives the device plugged at `location`. */
+juce::String uidAt (const juce::String& location)
+{
+    return juce::String (location.getHexValue32());
+}
+
+/** Waits on the message thread without running its loop, as a busy message thread. */
+bool waitWithoutPumping (const std::function<bool()>& condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) generousWaitMs;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline)
+            return false;
+
+        juce::Thread::sleep (5);
+    }
+
+    return true;
+}
+
+class ShownDeviceEndToEnd : public ApplicationScenario
+{
+protected:
+    void beforeStart() override
+    {
+        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
+        AccessibilityModelAnnouncer::setSink (
+            [this] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority)
+            {
+                if (text.endsWith (" has been connected"))
+                    connectedAnnouncements.add (text);
+            });
+    }
+
+    void TearDown() override
+    {
+        ApplicationScenario::TearDown();
+        AccessibilityModelAnnouncer::setSink ({});
+    }
+
+    juce::String shownUid() { return fixture->getApplication().getDeviceTree()[IDs::uid].toString(); }
+
+    juce::StringArray connectedAnnouncements;
+};
+
+TEST_F (ShownDeviceEndToEnd, ACompactBesideTheFlagshipIsShownOnlyOnceTheFlagshipHasGone)
+{
+    ASSERT_EQ (shownUid(), uidAt (location));
+    ASSERT_TRUE (plugAndWaitForPublication ("plug compact 13 100 205"));
+    ASSERT_TRUE (passMarkerThroughService());
+    ASSERT_TRUE (pumpPosted());
+
+    EXPECT_EQ (shownUid(), uidAt (location));
+    EXPECT_EQ (connectedAnnouncements.size(), 1) << connectedAnnouncements.joinIntoString (" | ");
+    EXPECT_TRUE (showsDevice());
+
+    command ("unplug " + location);
+    ASSERT_TRUE (pumpUntil ([&] { return shownUid() == uidAt ("205"); }, generousWaitMs));
+    ASSERT_TRUE (pumpPosted());
+    EXPECT_EQ (connectedAnnouncements.size(), 2) << connectedAnnouncements.joinIntoString (" | ");
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+}
+
+TEST_F (ShownDeviceEndToEnd, AServiceRestartedWhileTheApplicationIsBusyIsFoundAgain)
+{
+    // The service quits and a new one starts with the device while the message thread does not
+    // run: discovery sees the withdrawal and the new registration before the application hears of
+    // either.
+    const auto before = fixture->getApplication().getDeviceTree();
+    host->send ("quit");
+    ASSERT_TRUE (waitWithoutPumping ([&] { return host->getProcess().hasExited(); }));
+    host = std::make_unique<HostProcess> (sandbox);
+    ASSERT_TRUE (host->isReady()) << host->describeStart();
+    ASSERT_TRUE (command ("plug flagship e 114 " + location).ok);
+    ASSERT_TRUE (waitWithoutPumping ([&] { return publishedCount() == 1; }));
+
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto shown = fixture->getApplication().getDeviceTree();
+            return shown.isValid() && shown != before && shownUid() == uidAt (location) && showsDevice();
+        },
+        generousWaitMs))
+        << fixture->logLines().joinIntoString ("\n");
+    EXPECT_TRUE (passMarkerThroughService());
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+}
+} // namespace
+} // namespace corvane::test
