@@ -2,11 +2,11 @@
 // coefficients; the hold-off that keeps device values from the thumb under the user's hand; the
 // thumb's visibility, label, selection, undo step and drag delay; bad values from the device.
 
+#include "testing/gui/EqTestChannel.h"
 #include "eq/CoefficientUtilities.h"
 #include "panels/FilterBand.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
-#include "testing/gui/EqTestChannel.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,8 @@ struct FilterBandTest : ::testing::Test
     std::unique_ptr<FilterBand> makeBand (int index = 0, bool coefficientMode = false)
     {
         return std::make_unique<FilterBand> (
-            fixture.band (index), fixture.service(), [this] (FilterBand*) { changed = true; }, &undo, coefficientMode);
+            fixture.band (index), fixture.service(), [this] (FilterBand*) { changed = true; }, &undo,
+            coefficientMode);
     }
 };
 
@@ -218,8 +219,8 @@ TEST_F (FilterBandTest, TypeDecidesTheThumbAndItsLabel)
         const char* label;
     };
 
-    const Case cases[] = {{{8}, true, ""},      {{11}, false, ""},    {{11, 8}, true, ""},   {{5}, true, "LS"},
-                          {{4}, true, "LS"},    {{7}, true, "HS"},    {{6, 8}, true, ""},    {{4, 11}, false, ""},
+    const Case cases[] = {{{8}, true, ""},     {{11}, false, ""},   {{11, 8}, true, ""},  {{5}, true, "LS"},
+                          {{4}, true, "LS"},   {{7}, true, "HS"},   {{6, 8}, true, ""},   {{4, 11}, false, ""},
                           {{8, 6}, true, "HS"}, {{6, 7}, true, "HS"}, {{8, 11, 8}, true, ""}};
 
     for (const auto& c : cases)
