@@ -164,8 +164,20 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
     };
 
     const Case cases[] = {
-        {"flagship", [] (TestDevice& d) { return d.getDevice(); }, {"Model preset: "}, true, 16, 16, 32},
-        {"device gone", [] (TestDevice&) { return juce::ValueTree(); }, {}, false, 0, 0, 0},
+        {"flagship",
+         [] (TestDevice& d) { return d.getDevice(); },
+         {"Model preset: "},
+         true,
+         16,
+         16,
+         32},
+        {"device gone",
+         [] (TestDevice&) { return juce::ValueTree(); },
+         {},
+         false,
+         0,
+         0,
+         0},
     };
 
     for (const auto& c : cases)
