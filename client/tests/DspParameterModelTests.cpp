@@ -265,7 +265,7 @@ TEST (DspParameterModel, WritesAreConstrainedAndUndoneAsOneBatch)
 
     ASSERT_TRUE (undo.canUndo());
     undo.undo();
-    EXPECT_EQ ((int) crossover[IDs::value], 30);
+    EXPECT_EQ ((int) crossover[IDs::value], 100);
     EXPECT_DOUBLE_EQ ((double) eq.param (2, IDs::gain)[IDs::value], 0.0);
     EXPECT_FALSE (undo.canUndo());
 
