@@ -98,9 +98,9 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::meterLabelTextColourId, ColourContrast::readableOn (c757575, cdadada));
     setColour (VEX::mixerMeterLabelBackgroundColourId, Colour (0xffededed));
     setColour (VEX::meterPeakTextColourId, Colour (0xffc20000));
-    // Small captions stand on the window's background; they aim at 8:1 to read at 4.5:1 as drawn
+    // Small captions stand on the window's background; they aim at 9:1 to read at 4.5:1 as drawn
     // (see the dark theme).
-    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, cdadada, 8.0));
+    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, cdadada, 9.0));
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (cdadada, ceaeaea, standsOut));
 }
 

@@ -2,6 +2,7 @@
 // update hands each panel, the meter highlight, and the device commands it sends.
 
 #include "commands/CommandManager.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "main/ContentPanel.h"
 #include "main/DeviceCommandSender.h"
 #include "meters/BaseMeterComponent.h"
@@ -219,8 +220,9 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         // the first meter in the group's colour.
         if (c.meters)
         {
+            // (lightened where it would not stand out from the bridge's black track)
             EXPECT_EQ (bridge.getGroup()->getMeter (0)->findColour (VEX::meterLevelColourId),
-                       juce::Colour (0xff572c7a));
+                       VEX::getIndicatorColourOn (juce::Colour (0xff572c7a), juce::Colours::black));
         }
 
         // The profiles panel gets one tile per slot of the device.
@@ -274,7 +276,8 @@ TEST (ContentPanel, TheRoomViewsSelectionHighlightsTheMeterInTheGroupsColour)
         ASSERT_NE (meters, nullptr);
         for (int i = 0; i < meters->getNumMeters(); ++i)
             EXPECT_EQ (meters->getMeter (i)->findColour (VEX::meterLevelColourId),
-                       meters->getMeter (i)->getIndex() == 6 ? colour : MeterGroupComponent::normalLevelColour)
+                       meters->getMeter (i)->getIndex() == 6 ? VEX::getIndicatorColourOn (colour, juce::Colours::black)
+                                                             : MeterGroupComponent::normalLevelColour)
                 << i;
     }
 }

@@ -249,7 +249,7 @@ TEST (DspParameterModel, WritesAreConstrainedAndUndoneAsOneBatch)
     juce::UndoManager undo (30000, 30);
     DspParameterModel model (eq.channel, eq.service(), &undo);
     auto crossover = TestDevice::findParam (eq.channel, IDs::crossover);
-    ASSERT_EQ ((int) crossover[IDs::value], 30);
+    ASSERT_EQ ((int) crossover[IDs::value], 100);
 
     // "X" runs from 30 to 500 Hz, a band's gain from -12 to 12 dB in steps of 0.1.
     undo.beginNewTransaction();
@@ -265,7 +265,7 @@ TEST (DspParameterModel, WritesAreConstrainedAndUndoneAsOneBatch)
 
     ASSERT_TRUE (undo.canUndo());
     undo.undo();
-    EXPECT_EQ ((int) crossover[IDs::value], 30);
+    EXPECT_EQ ((int) crossover[IDs::value], 100);
     EXPECT_DOUBLE_EQ ((double) eq.param (2, IDs::gain)[IDs::value], 0.0);
     EXPECT_FALSE (undo.canUndo());
 

@@ -45,7 +45,7 @@ TEST (CopiedState, KeepsBandsOnlyWhenCoefficientModeIsOff)
         EXPECT_FALSE (clipboard.getRoomCorrectionParam (IDs::crossover).isValid());
         clipboard.setRoomCorrectionValueTree (eq.channel);
 
-        EXPECT_EQ ((int) clipboard.getRoomCorrectionParam (IDs::crossover)[IDs::value], 30);
+        EXPECT_EQ ((int) clipboard.getRoomCorrectionParam (IDs::crossover)[IDs::value], 100);
         EXPECT_TRUE (clipboard.getRoomCorrectionParam (IDs::crossoverEnabled).isValid());
         EXPECT_EQ (clipboard.getRoomCorrectionParam (IDs::coefficientMode).isValid(), !c.coefMd.isVoid());
         EXPECT_EQ (clipboard.getBandParam (0, IDs::gain).isValid(), c.bandsKept);

@@ -379,7 +379,11 @@ TEST (ProfileSetup, ShowsTheCurrentProfileAndItsTrimWhereTheDeviceHasOne)
         EXPECT_EQ (f.profile().getNameLabel().getText(), "");
 
         f.profile().setSize (400, 500);
-        EXPECT_EQ (f.profile().getNameLabel().getBounds(), juce::Rectangle<int> (24, 24, 352, 17));
+        // The name is centred in the white band, tall enough for its font's descenders.
+        const auto& name = f.profile().getNameLabel();
+        EXPECT_EQ (name.getBounds(), juce::Rectangle<int> (24, 18, 352, 28));
+        EXPECT_GE ((float) name.getHeight() - (float) name.getBorderSize().getTopAndBottom(),
+                   name.getFont().getHeight());
         EXPECT_EQ (f.profile().getTrimKnob().getBounds(), juce::Rectangle<int> (100, 65 + 107 + 70, 200, 150));
     }
     {
