@@ -1,9 +1,7 @@
 #include "HoldingRendererListener.h"
 #include "TestDolbyRenderer.h"
 
-#include "comms/LoggingCallbackProxy.h"
 #include "comms/LoggingDelegate.h"
-#include "logging/Configurator.h"
 #include "testing/LogCapture.h"
 #include "testing/renderer/ScriptedRendererServer.h"
 
@@ -19,6 +17,12 @@ using corvane::test::HoldingRendererListener;
 using corvane::test::ScriptedRendererServer;
 using corvane::test::slowClosingRenderer;
 
+// The library's own logging headers clash with JUCE's DEBUG macro: only the public delegate is used.
+namespace Dolby::Comms
+{
+void UnregisterLoggerCallback (LoggingDelegate* delegate);
+}
+
 namespace
 {
 /** Releases the listener when the link library says that a connect waits for the previous
@@ -29,13 +33,12 @@ public:
     explicit ReleaseOnWait (HoldingRendererListener& holding)
         : listener (holding)
     {
-        Dolby::Comms_Logging::Configurator::setLevel ("comms_client", Dolby::Comms_Logging::INFO);
+        SetLoggerLevel (static_cast<Dolby::Comms::LogLevel> (2)); // INFO
     }
 
     ~ReleaseOnWait() override
     {
         Dolby::Comms::UnregisterLoggerCallback (this);
-        Dolby::Comms_Logging::Configurator::useDefaultLevel ("comms_client");
     }
 
     void LogMessage (Dolby::Comms::LogLevel, const char* text) override
