@@ -326,8 +326,9 @@ TEST_F (StreamDeckTest, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     ASSERT_TRUE (bin.createDirectory());
     const auto opener = bin.getChildFile ("xdg-open");
     ASSERT_TRUE (opener.replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.getFullPathName() +
-                                         ".part\" && mv \"" + record.getFullPathName() + ".part\" \"" +
-                                         record.getFullPathName() + "\"\n"));
+                                             ".part\" && mv \"" + record.getFullPathName() + ".part\" \"" +
+                                             record.getFullPathName() + "\"\n",
+                                         false, false, "\n"));
     ASSERT_TRUE (opener.setExecutePermission (true));
 
     const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});

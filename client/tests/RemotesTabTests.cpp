@@ -94,7 +94,7 @@ struct RemotesTab : ::testing::Test
     /** Puts the page on the screen, where it polls. */
     static void show (juce::Component& page)
     {
-        show (page);
+        page.setSize (900, 600);
         page.addToDesktop (0);
         page.setVisible (true);
         ASSERT_TRUE (page.isShowing());

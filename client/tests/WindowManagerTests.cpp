@@ -211,8 +211,9 @@ TEST (WindowManagerTheme, SwitchesBothWaysAndOtherStoredValuesMeanDark)
 // leaves the user's stored windows and theme as they are. The read waits only briefly for a lock
 // that the service holds: long before the holder lets go (after seconds, which a long wait would
 // outlast and then read).
-TEST (WindowManagerStartUp, AFailedReadOfTheStateFileLeavesTheStoredWindowsAlone)
+TEST (WindowManagerTheme, AFailedReadOfTheStateFileLeavesTheStoredThemeAndWindowsAlone)
 {
+    // One application at a time: each case makes its own.
     Layout layout{Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
 
     /** Makes the read fail; the returned function makes the file usable again before the end. */
