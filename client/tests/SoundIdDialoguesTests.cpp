@@ -43,6 +43,8 @@ struct SoundIdDialoguesTest : ::testing::Test
     {
         auto built = corvane::test::DeviceTreeBuilder::build (corvane::test::DeviceTreeBuilder::Model::flagship);
         auto device = built.getChildWithName (IDs::Devices).getChildWithName (IDs::Device).createCopy();
+        // A new device holds one profile in slot 0; these cases offer exactly the two named here.
+        forgetProfile (device, 0);
         nameProfile (device, 3, "ROOM A", 0);
         nameProfile (device, 7, "STUDIO", 1);
 
@@ -91,6 +93,17 @@ struct SoundIdDialoguesTest : ::testing::Test
             .setProperty (IDs::value, name, nullptr);
         shared::ValueTreeHelpers::getChildOfTypeAndProperty (profile, IDs::param, IDs::name, IDs::ProfileIndex)
             .setProperty (IDs::value, row, nullptr);
+    }
+
+    static void forgetProfile (juce::ValueTree& device, int slot)
+    {
+        auto profile = device.getChildWithName (IDs::State)
+                           .getChildWithName (IDs::Profiles)
+                           .getChildWithProperty (IDs::index, slot);
+        shared::ValueTreeHelpers::getChildOfTypeAndProperty (profile, IDs::param, IDs::name, IDs::ProfileValid)
+            .setProperty (IDs::value, 0, nullptr);
+        shared::ValueTreeHelpers::getChildOfTypeAndProperty (profile, IDs::param, IDs::name, IDs::ProfileName)
+            .setProperty (IDs::value, juce::String(), nullptr);
     }
 
     juce::ValueTree mirrorDevice()
