@@ -24,7 +24,7 @@ public:
 
     /** Shows this frame of the manager's cache, rendered at the given display scale. The
         indicator shares the frame's pixels, so a rebuild of the cache never takes them away
-        from under a paint. */
+        from under a paint; it repaints only while the wave can be seen. */
     void updateAnimationFrameAndRepaint (const juce::Image& frame, const float& scale);
     const juce::Image& getCurrentFrame() const noexcept { return currentFrame; }
 

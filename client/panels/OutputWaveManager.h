@@ -15,7 +15,7 @@
 /** Drives the wave indicators of the room view: takes the output meter group's values, decides
     about every half second which outputs carry signal and fades their waves in or out, and steps
     every wave through frames drawn once per group colour and display scale, so that a tick only
-    swaps an image pointer. */
+    hands each indicator a shared image handle. */
 class OutputWaveManager : public juce::Timer,
                           public shared::MeterClient::Listener,
                           public ScalingWatcher::Listener,
