@@ -2,7 +2,6 @@
 
 #include "WindowManager.h"
 #include "app/VexClientApplication.h"
-#include "panels/PanelPlaceholder.h"
 
 MainWindow::MainWindow (const juce::String& title, shared::NetworkDeviceClient& deviceClient,
                         corvane::network::NetworkController& networkController, shared::MeterClient& meterClient,
@@ -39,7 +38,8 @@ MainWindow::~MainWindow()
 
 void MainWindow::deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService> models)
 {
-    PanelPlaceholder::log ("MainWindow::deviceUpdate", PanelPlaceholder::describe (device));
+    juce::Logger::writeToLog ("MainWindow::deviceUpdate " +
+                              (device.isValid() ? device.getType().toString() : juce::String ("invalid")));
     mainComponent->deviceUpdate (device, std::move (models));
 }
 
