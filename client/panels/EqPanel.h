@@ -2,7 +2,6 @@
 
 #include "CopiedState.h"
 #include "EqCurve.h"
-#include "SliderLabel.h"
 #include "lookandfeel/VexStyles.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
@@ -10,6 +9,7 @@
 #include "widgets/ExtendedDrawableButton.h"
 #include "widgets/ParameterSlider.h"
 #include "widgets/ParameterTextButton.h"
+#include "widgets/SliderLabel.h"
 #include "windows/ComponentCommandManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "SliderLabel.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
 #include "widgets/ParameterLabel.h"
 #include "widgets/ParameterSlider.h"
+#include "widgets/SliderLabel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

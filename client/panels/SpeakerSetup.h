@@ -3,13 +3,13 @@
 #include "CopiedState.h"
 #include "EqPanel.h"
 #include "SelectedOutputPanel.h"
-#include "SliderLabel.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
 #include "widgets/ExtendedDrawableButton.h"
 #include "widgets/ParameterIconButton.h"
 #include "widgets/ParameterSlider.h"
 #include "widgets/ParameterTextButton.h"
+#include "widgets/SliderLabel.h"
 #include "windows/ComponentCommandManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
