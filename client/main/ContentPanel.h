@@ -2,9 +2,9 @@
 
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
+#include "dspmodels/CopiedState.h"
 #include "meters/MeterBridge.h"
 #include "meters/MeterClient.h"
-#include "panels/CopiedState.h"
 #include "panels/GroupsPanel.h"
 #include "panels/MasterPanel.h"
 #include "panels/MonitorPanel.h"

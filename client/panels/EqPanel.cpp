@@ -2,8 +2,8 @@
 
 #include "EqPanel.h"
 
-#include "DspParameterModel.h"
-#include "OutputParameterModel.h"
+#include "dspmodels/DspParameterModel.h"
+#include "dspmodels/OutputParameterModel.h"
 #include "lookandfeel/BinaryData.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CopiedState.h"
 #include "EqCurve.h"
+#include "dspmodels/CopiedState.h"
 #include "lookandfeel/VexStyles.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"

@@ -3,9 +3,9 @@
 
 #include "EqPanel.h"
 
-#include "DspParameterModel.h"
-#include "OutputParameterModel.h"
 #include "app/VexUndoManager.h"
+#include "dspmodels/DspParameterModel.h"
+#include "dspmodels/OutputParameterModel.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"

@@ -1,8 +1,8 @@
 #include "GroupControlComponent.h"
 
-#include "DspParameterModel.h"
-#include "OutputParameterModel.h"
 #include "app/VexUndoManager.h"
+#include "dspmodels/DspParameterModel.h"
+#include "dspmodels/OutputParameterModel.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CopiedState.h"
 #include "SpeakerSetup.h"
+#include "dspmodels/CopiedState.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
 #include "widgets/AccessibleTextButton.h"

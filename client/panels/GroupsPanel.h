@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CopiedState.h"
 #include "GroupControlComponent.h"
+#include "dspmodels/CopiedState.h"
 #include "values/ValueModelService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "CopiedState.h"
 #include "ProfileSetup.h"
 #include "SpeakerSetup.h"
+#include "dspmodels/CopiedState.h"
 #include "values/ValueModelService.h"
 #include "widgets/AccessibleTextButton.h"
 #include "windows/ComponentCommandManager.h"

@@ -1,9 +1,9 @@
 // The per-output DSP models: which parameters they register, which bands the room-correction
 // model keeps, and how writes, defaults and undo reach the device tree.
 
+#include "dspmodels/DspParameterModel.h"
+#include "dspmodels/OutputParameterModel.h"
 #include "model/IDs.h"
-#include "panels/DspParameterModel.h"
-#include "panels/OutputParameterModel.h"
 #include "testing/gui/EqTestChannel.h"
 #include "testing/gui/FixtureValueModels.h"
 

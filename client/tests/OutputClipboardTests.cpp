@@ -3,9 +3,9 @@
 
 #include "SpeakerGroupColours.h"
 
+#include "dspmodels/CopiedState.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
-#include "panels/CopiedState.h"
 #include "panels/SelectedOutputPanel.h"
 #include "testing/gui/EqTestChannel.h"
 #include "windows/WindowIDs.h"
