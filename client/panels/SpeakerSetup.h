@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EqPanel.h"
 #include "SelectedOutputPanel.h"
 #include "dspmodels/CopiedState.h"
+#include "eqeditor/EqPanel.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
 #include "widgets/ExtendedDrawableButton.h"

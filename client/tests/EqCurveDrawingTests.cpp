@@ -3,9 +3,9 @@
 // thumb.
 
 #include "eq/CoefficientUtilities.h"
+#include "eqeditor/EqCurve.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
-#include "panels/EqCurve.h"
 #include "testing/gui/EqTestChannel.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"

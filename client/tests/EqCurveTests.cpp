@@ -3,7 +3,7 @@
 // adding and retiring bands, the disabled state and sizes too small for a plot.
 
 #include "eq/CoefficientUtilities.h"
-#include "panels/EqCurve.h"
+#include "eqeditor/EqCurve.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/EqTestChannel.h"
 #include "testing/gui/OffscreenRenderer.h"

@@ -3,7 +3,7 @@
 // inside them, writes the constrained "F" and "G" as one undo step and settles on the device's
 // values after the hold-off.
 
-#include "panels/EqCurve.h"
+#include "eqeditor/EqCurve.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
 #include "testing/gui/EqTestChannel.h"

@@ -1,8 +1,8 @@
 // The EQ editor's band commands as its hosting window sees them through its command map, the
 // hidden state that switches them off, and the output-selection callback's group rule.
 
+#include "eqeditor/EqPanel.h"
 #include "model/IDs.h"
-#include "panels/EqPanel.h"
 #include "panels/SetupPanel.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/VexUndoManager.h"
+#include "eqeditor/EqPanel.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
-#include "panels/EqPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/TestDevice.h"
 #include "testing/gui/WidgetTestSupport.h"

@@ -2,11 +2,11 @@
 // coefficients; the hold-off that keeps device values from the thumb under the user's hand; the
 // thumb's visibility, label, selection, undo step and drag delay; bad values from the device.
 
-#include "testing/gui/EqTestChannel.h"
 #include "eq/CoefficientUtilities.h"
-#include "panels/FilterBand.h"
+#include "eqeditor/FilterBand.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/EqTestChannel.h"
 
 #include <gtest/gtest.h>
 

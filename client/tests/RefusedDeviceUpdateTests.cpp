@@ -8,11 +8,11 @@
 #include "testing/gui/ApplicationFixture.h"
 
 #include "app/VexUndoManager.h"
+#include "eqeditor/EqWindow.h"
 #include "main/MainComponent.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "panels/GroupsPanel.h"
-#include "windows/EqWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDisplays.h"
 

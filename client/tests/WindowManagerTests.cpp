@@ -6,6 +6,7 @@
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
 
+#include "eqeditor/EqWindow.h"
 #include "meters/MeterWindow.h"
 #include "meters/MixerWindow.h"
 #include "model/IDs.h"
@@ -17,7 +18,6 @@
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
-#include "windows/EqWindow.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowDisplays.h"
 

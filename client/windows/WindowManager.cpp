@@ -1,10 +1,10 @@
 #include "WindowManager.h"
 
-#include "EqWindow.h"
 #include "FileDialogs.h"
 #include "MainWindow.h"
 #include "WindowDisplays.h"
 #include "app/VexClientApplication.h"
+#include "eqeditor/EqWindow.h"
 #include "lookandfeel/VexDarkLookAndFeel.h"
 #include "lookandfeel/VexLightLookAndFeel.h"
 #include "messages/CommandMessage.h"

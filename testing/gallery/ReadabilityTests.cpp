@@ -8,6 +8,7 @@
 
 #include "GalleryPage.h"
 #include "dialogs/LoadingWheel.h"
+#include "eqeditor/EqCurve.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexReadableColours.h"
 #include "meters/BaseMeterComponent.h"
@@ -16,7 +17,6 @@
 #include "meters/MeterComponent.h"
 #include "meters/MeterGroupComponent.h"
 #include "meters/MixerWindowMeterComponent.h"
-#include "panels/EqCurve.h"
 #include "panels/ProfileComponent.h"
 #include "panels/RoomOutputButton.h"
 #include "panels/RoomPanel.h"

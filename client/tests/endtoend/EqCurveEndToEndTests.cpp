@@ -4,8 +4,8 @@
 // another client rebuilds the curve from the device's coefficient texts.
 
 #include "eq/CoefficientUtilities.h"
+#include "eqeditor/EqCurve.h"
 #include "model/IDs.h"
-#include "panels/EqCurve.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
 #include "testing/gui/InputDriver.h"

@@ -8,10 +8,10 @@
 #include "ApplicationScenario.h"
 
 #include "app/VexUndoManager.h"
+#include "eqeditor/EqPanel.h"
+#include "eqeditor/EqWindow.h"
 #include "model/IDs.h"
-#include "panels/EqPanel.h"
 #include "testing/gui/TestDevice.h"
-#include "windows/EqWindow.h"
 #include "windows/WindowIDs.h"
 
 namespace corvane::test

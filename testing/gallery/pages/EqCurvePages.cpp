@@ -3,7 +3,7 @@
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
-#include "panels/EqCurve.h"
+#include "eqeditor/EqCurve.h"
 #include "testing/gui/EqTestChannel.h"
 
 namespace corvane::gallery

@@ -4,7 +4,7 @@
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
 #include "app/VexUndoManager.h"
-#include "panels/EqPanel.h"
+#include "eqeditor/EqPanel.h"
 #include "testing/gui/EqTestChannel.h"
 
 namespace corvane::gallery

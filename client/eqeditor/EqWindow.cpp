@@ -1,7 +1,7 @@
 #include "EqWindow.h"
 
-#include "MainWindow.h"
-#include "WindowIDs.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowIDs.h"
 
 EqWindow::EqWindow (const juce::ValueTree& stateTree, juce::ApplicationCommandManager* manager,
                     std::function<void()> onClose)

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "VexWindow.h"
-#include "panels/EqPanel.h"
+#include "EqPanel.h"
 #include "widgets/GroupComponentWithContent.h"
+#include "windows/VexWindow.h"
 
 /** The separate "EQ" window: the EQ editor of one output at a time, which remembers the output
     it shows ("OutputSelected", "OutputGroupSelected") in its saved state. */
