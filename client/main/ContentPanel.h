@@ -8,9 +8,9 @@
 #include "panels/GroupsPanel.h"
 #include "panels/MasterPanel.h"
 #include "panels/MonitorPanel.h"
-#include "panels/ProfilesPanel.h"
 #include "panels/RoomPanel.h"
 #include "panels/SetupPanel.h"
+#include "speakerprofiles/ProfilesPanel.h"
 #include "windows/ComponentCommandManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,12 +1,12 @@
 // The screen reader's view of the profile tiles and the room view's speaker buttons.
 
-#include "accessibility/ProfileAccessibilityHandler.h"
 #include "accessibility/RoomOutputAccessibilityHandler.h"
 #include "model/IDs.h"
-#include "panels/ProfileComponent.h"
-#include "panels/ProfilesPanel.h"
 #include "panels/RoomOutputButton.h"
 #include "panels/RoomPanel.h"
+#include "speakerprofiles/ProfileAccessibilityHandler.h"
+#include "speakerprofiles/ProfileComponent.h"
+#include "speakerprofiles/ProfilesPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
 #include "testing/gui/MenuAutomation.h"

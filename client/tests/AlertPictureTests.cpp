@@ -3,7 +3,7 @@
 
 #include "ProfilesFixture.h"
 
-#include "panels/ProfileOverwriteDialogueComponent.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/OffscreenRenderer.h"

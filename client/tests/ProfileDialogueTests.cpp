@@ -2,8 +2,8 @@
 
 #include "ProfilesFixture.h"
 #include "model/IDs.h"
-#include "panels/ProfileImportDialogueManager.h"
-#include "panels/ProfileOverwriteDialogueComponent.h"
+#include "speakerprofiles/ProfileImportDialogueManager.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/PixelProbe.h"

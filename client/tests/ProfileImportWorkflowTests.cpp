@@ -3,7 +3,7 @@
 // the service, in order and stamped.
 
 #include "ProfileServicePair.h"
-#include "panels/ProfileImportDialogueManager.h"
+#include "speakerprofiles/ProfileImportDialogueManager.h"
 #include "testing/LogCapture.h"
 #include "testing/TemporaryHome.h"
 #include "testing/XErrorTolerance.h"

@@ -1,7 +1,7 @@
 // The wait for a device's confirmation of a profile command, against a published device.
 
 #include "ProfileServicePair.h"
-#include "panels/ProfileOperationWatcher.h"
+#include "speakerprofiles/ProfileOperationWatcher.h"
 #include "testing/LogCapture.h"
 
 #include "messages/CommandMessage.h"

@@ -6,7 +6,7 @@
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
 #include "model/IDs.h"
-#include "panels/ProfilesPanel.h"
+#include "speakerprofiles/ProfilesPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ProfilesTree.h"

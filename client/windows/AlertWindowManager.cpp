@@ -1,7 +1,7 @@
 #include "AlertWindowManager.h"
 
 #include "lookandfeel/VexStyles.h"
-#include "panels/ProfileOverwriteDialogueComponent.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 
 namespace
 {

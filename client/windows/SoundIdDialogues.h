@@ -3,7 +3,7 @@
 #include "AlertWindowManager.h"
 #include "dialogs/LoadingWheel.h"
 #include "messages/SoundIdUiMessageHandler.h"
-#include "panels/ProfileOverwriteDialogueComponent.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 
 #include <functional>
 #include <memory>

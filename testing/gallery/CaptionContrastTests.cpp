@@ -3,7 +3,7 @@
 
 #include "GalleryPage.h"
 #include "lookandfeel/VexPalette.h"
-#include "panels/ProfileComponent.h"
+#include "speakerprofiles/ProfileComponent.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"

@@ -8,8 +8,8 @@
 
 #include "main/MainComponent.h"
 #include "model/IDs.h"
-#include "panels/ProfileOverwriteDialogueComponent.h"
 #include "profiles/ProfileSerDes.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"

@@ -7,7 +7,7 @@
 // kept as a picture per theme.
 
 #include "model/IDs.h"
-#include "panels/ProfilesPanel.h"
+#include "speakerprofiles/ProfilesPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"

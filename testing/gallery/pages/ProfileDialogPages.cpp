@@ -5,8 +5,8 @@
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
 #include "model/IDs.h"
-#include "panels/ProfileImportDialogueManager.h"
-#include "panels/ProfileOverwriteDialogueComponent.h"
+#include "speakerprofiles/ProfileImportDialogueManager.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 #include "windows/AlertWindowManager.h"
 
 namespace corvane::gallery

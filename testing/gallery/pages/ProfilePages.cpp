@@ -5,7 +5,7 @@
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
 #include "model/IDs.h"
-#include "panels/ProfilesPanel.h"
+#include "speakerprofiles/ProfilesPanel.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ProfilesTree.h"
 #include "testing/gui/WidgetTestSupport.h"

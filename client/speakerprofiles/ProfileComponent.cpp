@@ -1,8 +1,8 @@
 #include "ProfileComponent.h"
 
+#include "ProfileAccessibilityHandler.h"
 #include "ProfilesPanel.h"
 #include "accessibility/AccessibilityModelAnnouncer.h"
-#include "accessibility/ProfileAccessibilityHandler.h"
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
 #include "lookandfeel/ColourContrast.h"

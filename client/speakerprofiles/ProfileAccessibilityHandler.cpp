@@ -1,6 +1,6 @@
 #include "ProfileAccessibilityHandler.h"
 
-#include "panels/ProfileComponent.h"
+#include "ProfileComponent.h"
 
 ProfileAccessibilityHandler::ProfileAccessibilityHandler (ProfileComponent& tileToDescribe)
     : juce::AccessibilityHandler (tileToDescribe, juce::AccessibilityRole::radioButton,
