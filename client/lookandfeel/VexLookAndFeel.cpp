@@ -1,8 +1,8 @@
 #include "VexLookAndFeel.h"
 #include "VexReadableColours.h"
 
-#include "panels/RoomOutputButton.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomOutputButton.h"
+#include "room/RoomPanel.h"
 
 #include "ComponentProperties.h"
 #include "EmbeddedTypefaces.h"

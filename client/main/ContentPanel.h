@@ -8,8 +8,8 @@
 #include "panels/GroupsPanel.h"
 #include "panels/MasterPanel.h"
 #include "panels/MonitorPanel.h"
-#include "panels/RoomPanel.h"
 #include "panels/SetupPanel.h"
+#include "room/RoomPanel.h"
 #include "speakerprofiles/ProfilesPanel.h"
 #include "windows/ComponentCommandManager.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "panels/RoomPanel.h"
 #include "parameters/PropertyListener.h"
+#include "room/RoomPanel.h"
 #include "values/ValueModelService.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

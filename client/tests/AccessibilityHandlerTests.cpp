@@ -1,9 +1,9 @@
 // The screen reader's view of the profile tiles and the room view's speaker buttons.
 
-#include "accessibility/RoomOutputAccessibilityHandler.h"
 #include "model/IDs.h"
-#include "panels/RoomOutputButton.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomOutputAccessibilityHandler.h"
+#include "room/RoomOutputButton.h"
+#include "room/RoomPanel.h"
 #include "speakerprofiles/ProfileAccessibilityHandler.h"
 #include "speakerprofiles/ProfileComponent.h"
 #include "speakerprofiles/ProfilesPanel.h"

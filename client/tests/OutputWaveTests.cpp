@@ -2,8 +2,8 @@
 // frames, the activity check with its fades, the scale and size rules and the teardown order.
 
 #include "lookandfeel/VexPalette.h"
-#include "panels/OutputWaveIndicator.h"
-#include "panels/OutputWaveManager.h"
+#include "room/OutputWaveIndicator.h"
+#include "room/OutputWaveManager.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/RepaintCounter.h"

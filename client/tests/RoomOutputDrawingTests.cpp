@@ -2,7 +2,7 @@
 
 #include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomPanel.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"

@@ -2,7 +2,7 @@
 // cell size, the waves above the captions and the row of clear buttons.
 
 #include "model/IDs.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomPanel.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
 #include "testing/network/ControllerPair.h"

@@ -4,7 +4,7 @@
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
 #include "model/IDs.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"

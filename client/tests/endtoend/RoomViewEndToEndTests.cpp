@@ -11,7 +11,7 @@
 #include "meters/BaseMeterComponent.h"
 #include "meters/MeterGroupComponent.h"
 #include "model/IDs.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomPanel.h"
 
 namespace corvane::test
 {

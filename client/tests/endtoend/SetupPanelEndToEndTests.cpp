@@ -14,8 +14,8 @@
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "panels/GroupsPanel.h"
-#include "panels/RoomPanel.h"
 #include "panels/SetupPanel.h"
+#include "room/RoomPanel.h"
 #include "testing/gui/TestDevice.h"
 #include "windows/WindowIDs.h"
 

@@ -7,7 +7,7 @@
 #include "lookandfeel/VexLookAndFeel.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
-#include "panels/RoomPanel.h"
+#include "room/RoomPanel.h"
 #include "testing/gui/TestDevice.h"
 #include "windows/WindowIDs.h"
 

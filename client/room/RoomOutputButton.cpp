@@ -1,8 +1,8 @@
 #include "RoomOutputButton.h"
 
 #include "OutputWaveIndicator.h"
+#include "RoomOutputAccessibilityHandler.h"
 #include "RoomPanel.h"
-#include "accessibility/RoomOutputAccessibilityHandler.h"
 #include "model/IDs.h"
 
 RoomOutputButton::ButtonState RoomOutputButton::getButtonStateFromProperties (bool selected, bool muted,

@@ -1,6 +1,6 @@
 #include "RoomOutputAccessibilityHandler.h"
 
-#include "panels/RoomOutputButton.h"
+#include "RoomOutputButton.h"
 
 RoomOutputAccessibilityHandler::RoomOutputAccessibilityHandler (RoomOutputButton& buttonToDescribe)
     : juce::AccessibilityHandler (buttonToDescribe, juce::AccessibilityRole::button,
