@@ -5,7 +5,7 @@
 
 #include "controller/NetworkController.h"
 #include "meters/MeterTimeLineComponent.h"
-#include "meters/MixerComponent.h"
+#include "mixer/MixerComponent.h"
 #include "model/IDs.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"

@@ -3,9 +3,9 @@
 
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
-#include "meters/InputControlsComponent.h"
-#include "meters/StripColourSchemes.h"
-#include "meters/StripSourceControlComponent.h"
+#include "mixer/InputControlsComponent.h"
+#include "mixer/StripColourSchemes.h"
+#include "mixer/StripSourceControlComponent.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "testing/gui/ScopedTheme.h"

@@ -4,8 +4,8 @@
 
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
-#include "meters/ChannelSlot.h"
 #include "meters/MeterLevels.h"
+#include "mixer/ChannelSlot.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/ScopedTheme.h"

@@ -3,7 +3,7 @@
 // the device above the mixer, and a mixer without mixes.
 
 #include "controller/NetworkController.h"
-#include "meters/ChannelStripContainer.h"
+#include "mixer/ChannelStripContainer.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/ScopedTheme.h"

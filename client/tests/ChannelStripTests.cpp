@@ -2,9 +2,9 @@
 // stereo layouts, the two-stage show and hide of the input controls, and the strip's pixels.
 
 #include "lookandfeel/VexPalette.h"
-#include "meters/ChannelStripDirector.h"
-#include "meters/MonoChannelStrip.h"
-#include "meters/StereoChannelStrip.h"
+#include "mixer/ChannelStripDirector.h"
+#include "mixer/MonoChannelStrip.h"
+#include "mixer/StereoChannelStrip.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"

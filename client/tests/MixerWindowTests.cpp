@@ -7,9 +7,9 @@
 
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
-#include "meters/MixContentComponent.h"
-#include "meters/MixHeaderComponent.h"
-#include "meters/MixerWindow.h"
+#include "mixer/MixContentComponent.h"
+#include "mixer/MixHeaderComponent.h"
+#include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/MeterFeeder.h"

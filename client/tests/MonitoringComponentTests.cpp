@@ -5,7 +5,7 @@
 #include "MixerPartFixture.h"
 
 #include "lookandfeel/ColourContrast.h"
-#include "meters/MonitoringComponent.h"
+#include "mixer/MonitoringComponent.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"

@@ -10,7 +10,7 @@
 #include "testing/network/RawPeer.h"
 
 #include "messages/CommandMessage.h"
-#include "meters/MixerWindow.h"
+#include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "testing/MessagePump.h"

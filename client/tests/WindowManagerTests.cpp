@@ -8,7 +8,7 @@
 
 #include "eqeditor/EqWindow.h"
 #include "meters/MeterWindow.h"
-#include "meters/MixerWindow.h"
+#include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "state/FileManager.h"
 #include "state/StateFileLock.h"

@@ -9,7 +9,7 @@
 #include "lookandfeel/VexLightLookAndFeel.h"
 #include "messages/CommandMessage.h"
 #include "meters/MeterWindow.h"
-#include "meters/MixerWindow.h"
+#include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "profiles/ProfileFileReader.h"

@@ -4,7 +4,7 @@
 // front panel relinks the slot back, the gain knob of the input controls reaches the input's gain,
 // and the pan of a mono strip reaches its channel. The window is kept as a picture.
 
-#include "meters/ChannelSlot.h"
+#include "mixer/ChannelSlot.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"

@@ -9,9 +9,9 @@
 #include "ApplicationScenario.h"
 
 #include "app/VexClientApplication.h"
-#include "meters/MixContentComponent.h"
-#include "meters/MixHeaderComponent.h"
-#include "meters/MixerWindow.h"
+#include "mixer/MixContentComponent.h"
+#include "mixer/MixHeaderComponent.h"
+#include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "testing/gui/ScopedTheme.h"
 #include "widgets/ParameterSlider.h"

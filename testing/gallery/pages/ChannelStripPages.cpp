@@ -3,8 +3,8 @@
 
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
-#include "meters/ChannelSlot.h"
-#include "meters/ChannelStripDirector.h"
+#include "mixer/ChannelSlot.h"
+#include "mixer/ChannelStripDirector.h"
 #include "model/IDs.h"
 #include "testing/gui/TestDevice.h"
 

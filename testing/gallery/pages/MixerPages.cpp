@@ -6,7 +6,7 @@
 #include "GalleryPage.h"
 #include "controller/NetworkController.h"
 #include "meters/MeterTimeLineComponent.h"
-#include "meters/MixerComponent.h"
+#include "mixer/MixerComponent.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "testing/gui/TestDevice.h"

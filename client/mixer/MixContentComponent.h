@@ -1,7 +1,7 @@
 #pragma once
 
-#include "MeterTimeLineComponent.h"
-#include "MixerWindowMeterComponent.h"
+#include "meters/MeterTimeLineComponent.h"
+#include "meters/MixerWindowMeterComponent.h"
 #include "values/ValueModelService.h"
 #include "widgets/ParameterSlider.h"
 #include "widgets/ParameterTextButton.h"

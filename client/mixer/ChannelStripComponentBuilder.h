@@ -1,8 +1,8 @@
 #pragma once
 
 #include "InputControlsComponent.h"
-#include "MixerWindowMeterComponent.h"
 #include "StripSourceControlComponent.h"
+#include "meters/MixerWindowMeterComponent.h"
 #include "values/ValueModelService.h"
 #include "widgets/ParameterSlider.h"
 #include "widgets/ParameterTextButton.h"

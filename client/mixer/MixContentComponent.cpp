@@ -1,10 +1,10 @@
 #include "MixContentComponent.h"
 
-#include "MeterLevels.h"
 #include "MixFace.h"
 #include "TabAccessibilityHandler.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "meters/MeterLevels.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 

@@ -1,9 +1,9 @@
 #include "ChannelSlot.h"
 
 #include "ChannelStripDirector.h"
-#include "MeterLevels.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "meters/MeterLevels.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
