@@ -6,36 +6,32 @@
     identifier is also the type of the window's child of `Windows` in "state.xml". */
 namespace Window::IDs
 {
-#define WINDOW_ID(name) static const juce::Identifier name (#name);
-WINDOW_ID (MainWindow)
-WINDOW_ID (MeteringWindow)
-WINDOW_ID (AboutWindow)
-WINDOW_ID (MixerWindow)
-WINDOW_ID (EqWindow)
-WINDOW_ID (windowWidth)
-WINDOW_ID (windowHeight)
-WINDOW_ID (windowX)
-WINDOW_ID (windowY)
-WINDOW_ID (theme)
-#undef WINDOW_ID
+inline const juce::Identifier MainWindow{"MainWindow"};
+inline const juce::Identifier MeteringWindow{"MeteringWindow"};
+inline const juce::Identifier AboutWindow{"AboutWindow"};
+inline const juce::Identifier MixerWindow{"MixerWindow"};
+inline const juce::Identifier EqWindow{"EqWindow"};
+inline const juce::Identifier windowWidth{"windowWidth"};
+inline const juce::Identifier windowHeight{"windowHeight"};
+inline const juce::Identifier windowX{"windowX"};
+inline const juce::Identifier windowY{"windowY"};
+inline const juce::Identifier theme{"theme"};
 } // namespace Window::IDs
 
 /** The properties and children of the client's window state, as stored in "state.xml". */
 namespace UI::IDs
 {
-#define UI_WINDOW_ID(name) static const juce::Identifier name (#name);
-UI_WINDOW_ID (windowOpen)
-UI_WINDOW_ID (windowX)
-UI_WINDOW_ID (windowY)
-UI_WINDOW_ID (windowWidth)
-UI_WINDOW_ID (windowHeight)
-UI_WINDOW_ID (Windows)
-UI_WINDOW_ID (AlertSuppression)
-UI_WINDOW_ID (Alert)
-UI_WINDOW_ID (Name)
-UI_WINDOW_ID (Value)
-UI_WINDOW_ID (OutputSelected)
-UI_WINDOW_ID (OutputGroupSelected)
-UI_WINDOW_ID (OutputTypeSelected)
-#undef UI_WINDOW_ID
+inline const juce::Identifier windowOpen{"windowOpen"};
+inline const juce::Identifier windowX{"windowX"};
+inline const juce::Identifier windowY{"windowY"};
+inline const juce::Identifier windowWidth{"windowWidth"};
+inline const juce::Identifier windowHeight{"windowHeight"};
+inline const juce::Identifier Windows{"Windows"};
+inline const juce::Identifier AlertSuppression{"AlertSuppression"};
+inline const juce::Identifier Alert{"Alert"};
+inline const juce::Identifier Name{"Name"};
+inline const juce::Identifier Value{"Value"};
+inline const juce::Identifier OutputSelected{"OutputSelected"};
+inline const juce::Identifier OutputGroupSelected{"OutputGroupSelected"};
+inline const juce::Identifier OutputTypeSelected{"OutputTypeSelected"};
 } // namespace UI::IDs
