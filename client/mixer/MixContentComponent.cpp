@@ -36,10 +36,7 @@ int nameColourId (int index)
 MixContentComponent::MixContentComponent (juce::ValueTree& mix, std::shared_ptr<shared::ValueModelService> service)
     : index (MixFace::readIndex (mix))
 {
-    const auto name = mix[shared::IDs::name].toString();
-    setName (name);
-    setTitle (name);
-    setFocusContainerType (FocusContainerType::focusContainer);
+    MixFace::nameFace (*this, mixLabel, mix);
 
     for (auto* label : {&mixLabel, &typeLabel, &volumeLabel})
         label->setAccessible (false);
@@ -50,8 +47,6 @@ MixContentComponent::MixContentComponent (juce::ValueTree& mix, std::shared_ptr<
     addAndMakeVisible (rightMeter);
     addAndMakeVisible (history);
 
-    mixLabel.setText (name, juce::dontSendNotification);
-    mixLabel.setFont (juce::Font (28.0f).withTypefaceStyle ("Bold").withExtraKerningFactor (0.12f));
     addAndMakeVisible (mixLabel);
 
     typeLabel.setText (index == 0 ? "MIX MASTER" : "CUE MASTER", juce::dontSendNotification);

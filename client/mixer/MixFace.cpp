@@ -13,6 +13,18 @@ int readIndex (const juce::ValueTree& mix)
     return index.isInt() || index.isInt64() || index.isDouble() || index.isBool() ? (int) index : 0;
 }
 
+juce::String nameFace (juce::Component& face, juce::Label& label, const juce::ValueTree& mix)
+{
+    const auto name = mix[shared::IDs::name].toString();
+    face.setName (name);
+    face.setTitle (name);
+    face.setFocusContainerType (juce::Component::FocusContainerType::focusContainer);
+
+    label.setText (name, juce::dontSendNotification);
+    label.setFont (juce::Font (28.0f).withTypefaceStyle ("Bold").withExtraKerningFactor (0.12f));
+    return name;
+}
+
 void addMuteButton (juce::Component& parent, ParameterTextButton& button, juce::ValueTree& mix,
                     std::shared_ptr<shared::ValueModelService> service)
 {

@@ -4,18 +4,11 @@
 #include "TabAccessibilityHandler.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
-#include "model/IDs.h"
 
 MixHeaderComponent::MixHeaderComponent (juce::ValueTree& mix, std::shared_ptr<shared::ValueModelService> service)
     : index (MixFace::readIndex (mix))
 {
-    const auto name = mix[shared::IDs::name].toString();
-    setName (name);
-    setTitle (name);
-    setFocusContainerType (FocusContainerType::focusContainer);
-
-    nameLabel.setText (name, juce::dontSendNotification);
-    nameLabel.setFont (juce::Font (28.0f).withTypefaceStyle ("Bold").withExtraKerningFactor (0.12f));
+    MixFace::nameFace (*this, nameLabel, mix);
     nameLabel.setInterceptsMouseClicks (false, false);
     nameLabel.setJustificationType (juce::Justification::centredLeft);
     addAndMakeVisible (nameLabel);
