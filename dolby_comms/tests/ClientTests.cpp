@@ -8,11 +8,14 @@
 #include "testing/renderer/RendererBytes.h"
 #include "testing/renderer/ScriptedRendererServer.h"
 #include <algorithm>
+#include <atomic>
+#include <fstream>
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 using namespace Dolby::Comms;
@@ -293,6 +296,14 @@ MonitoringSpeakerLayout hugeLayout()
     layout.activeLayout = 0;
     return layout;
 }
+
+/** Whether the thread is blocked in a send call, as the kernel shows it. */
+bool isBlockedInSend (pid_t thread)
+{
+    std::ifstream syscall ("/proc/self/task/" + std::to_string (thread) + "/syscall");
+    long number = -1;
+    return (syscall >> number) && number == SYS_sendto;
+}
 } // namespace
 
 TEST (RendererClient, StalledRendererIsClosedAfterTheSendTimeOut)
@@ -309,7 +320,10 @@ TEST (RendererClient, StalledRendererIsClosedAfterTheSendTimeOut)
             for (int i = 0; i < 64 && running.client.count ("disconnected") == 0; ++i)
                 running.client.Write (hugeLayout());
         });
-    EXPECT_TRUE (running.client.waitFor ("disconnected"));
+    // The kernel lets a send to a peer that reads nothing copy a little more into its growing
+    // buffers a few times, each after a full send time-out, before one copies nothing and the
+    // connection is closed: how many times is the kernel's affair, so the wait is generous.
+    EXPECT_TRUE (running.client.waitFor ("disconnected", 1, std::chrono::seconds (120)));
     writer.join();
 }
 
@@ -321,13 +335,24 @@ TEST (RendererClient, TerminateReturnsDuringAStalledSend)
                        ScriptedRendererServer::stopReading()});
     RunningClient running;
     connectAndComplete (running, server);
+    std::atomic<pid_t> writerThread{0};
+    std::atomic<bool> written{false};
     std::thread writer (
         [&]
         {
+            writerThread = static_cast<pid_t> (::syscall (SYS_gettid));
             for (int i = 0; i < 8; ++i)
                 running.client.Write (hugeLayout());
+            written = true;
         });
-    std::this_thread::sleep_for (std::chrono::milliseconds (100));
+    // Terminate comes while the writer waits in a send the renderer does not take.
+    bool blocked = false;
+    while (!blocked && !written)
+    {
+        std::this_thread::yield();
+        blocked = writerThread != 0 && isBlockedInSend (writerThread);
+    }
+    EXPECT_TRUE (blocked) << "every write went out before the send was seen waiting";
     running.stop();
     writer.join();
     EXPECT_TRUE (running.client.waitFor ("disconnected"));

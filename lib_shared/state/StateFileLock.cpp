@@ -23,6 +23,23 @@ std::recursive_timed_mutex& processMutex()
 int heldDescriptor = -1;
 juce::File heldLockFile;
 int depth = 0;
+
+/** Takes the process's lock by the deadline. Tried and retried rather than waited for with the
+    deadline: that wait (pthread_mutex_clocklock) is hidden from ThreadSanitizer, which then takes
+    the unlock that follows for the unlock of a mutex nobody holds. */
+bool lockBefore (std::unique_lock<std::recursive_timed_mutex>& threadLock,
+                 std::chrono::steady_clock::time_point deadline)
+{
+    while (!threadLock.try_lock())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+
+        juce::Thread::sleep (1);
+    }
+
+    return true;
+}
 } // namespace
 
 juce::File StateFileLock::getLockFile (const juce::File& stateFile)
@@ -37,7 +54,7 @@ StateFileLock::StateFileLock (const juce::File& stateFile, int timeoutMs)
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (juce::jmax (0, timeoutMs));
 
     // Another thread of this process may hold the lock: it is waited for within the same time.
-    if (!threadLock.try_lock_until (deadline))
+    if (!lockBefore (threadLock, deadline))
     {
         juce::Logger::writeToLog ("Could not lock the state file (" + lockFile.getFullPathName() +
                                   ": held by another thread for too long); the state file is left unchanged");

@@ -87,8 +87,8 @@ TEST (DolbyRenderer, LayoutsWithAnyStatusButOkAreIgnored)
     script.push_back (ScriptedRendererServer::send (layoutFrame ("Updd", 0)));
     server.addScript (script);
 
-    TestDolbyRenderer renderer (server.port());
     RecordingRendererListener listener;
+    TestDolbyRenderer renderer (server.port());
     renderer.addListener (&listener);
     renderer.connectToTarget ("127.0.0.1");
 
@@ -102,8 +102,8 @@ TEST (DolbyRenderer, LayoutsWithAnyStatusButOkAreIgnored)
 TEST (DolbyRenderer, DisconnectFromTargetAnnouncesAnEmptyListAndSaysGoodbye)
 {
     ScriptedRendererServer server;
-    TestDolbyRenderer renderer (server.port());
     RecordingRendererListener listener;
+    TestDolbyRenderer renderer (server.port());
     renderer.addListener (&listener);
 
     renderer.connectToTarget ("127.0.0.1");

@@ -39,8 +39,8 @@ TEST (DolbyRendererDiscovery, ServerAnnouncedOnLoopbackBecomesATarget)
         GTEST_SKIP() << reason;
 
     LayoutServer server (LayoutServer::layout ({"[1] 5.1"}, 0, true));
-    TestDolbyRenderer renderer (server.port());
     RecordingRendererListener listener (juce::String{});
+    TestDolbyRenderer renderer (server.port());
     renderer.addListener (&listener);
 
     LoopbackAnnouncement announcement (server.port(), "Corvane Renderer Test " + std::to_string (::getpid()));
@@ -67,8 +67,8 @@ TEST (DolbyRendererDiscovery, ServerAnnouncedOnLoopbackBecomesATarget)
 
 TEST (DolbyRendererDiscovery, ReportsKeepOneEntryPerServerAndEveryLossIsAnnounced)
 {
-    TestDolbyRenderer renderer;
     RecordingRendererListener listener ("renderer-");
+    TestDolbyRenderer renderer;
     renderer.addListener (&listener);
     auto& discovery = renderer.getDiscovery();
 

@@ -133,8 +133,8 @@ TEST (DolbyRenderer, RendererGoingAwayAnnouncesAnEmptyList)
 TEST (DolbyRenderer, RequestWithoutFormatsWritesNothing)
 {
     LayoutServer server (LayoutServer::layout (exampleNames, 1, false));
-    TestDolbyRenderer renderer (server.port());
     RecordingRendererListener listener;
+    TestDolbyRenderer renderer (server.port());
     renderer.addListener (&listener);
     renderer.connectToTarget ("127.0.0.1");
     ASSERT_TRUE (listener.waitFor ("active 7.1.4"));

@@ -79,9 +79,9 @@ Dolby::Comms::Address host (const char* name)
 // list or announces, and one may remove itself; the others still hear every announcement.
 TEST (DolbyRenderer, AListenerMayWaitForOtherThreadsThatUseTheRendererAndMayRemoveItself)
 {
-    TestDolbyRenderer renderer;
     RecordingRendererListener other ("renderer-");
     RecordingRendererListener added ("renderer-");
+    TestDolbyRenderer renderer;
     struct Case
     {
         const char* name;

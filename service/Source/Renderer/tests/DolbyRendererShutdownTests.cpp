@@ -57,9 +57,9 @@ TEST (DolbyRendererShutdown, DestroyingTheSetWhileConnectedAndDiscoveringEndsEve
         GTEST_SKIP() << reason;
 
     LayoutServer server (LayoutServer::layout ({"[1] 5.1", "[2] 7.1.4"}, 0, true));
+    RecordingRendererListener listener (juce::String{});
     auto renderers = std::make_unique<RendererSet> (corvane::test::loopbackInterfaceIndex(), server.port());
     auto& dolby = renderers->getDolbyRenderer();
-    RecordingRendererListener listener (juce::String{});
     dolby.addListener (&listener);
 
     // Discovering: a server announced on the loopback interface has been found.

@@ -36,10 +36,7 @@ public:
         SetLoggerLevel (static_cast<Dolby::Comms::LogLevel> (2)); // INFO
     }
 
-    ~ReleaseOnWait() override
-    {
-        Dolby::Comms::UnregisterLoggerCallback (this);
-    }
+    ~ReleaseOnWait() override { Dolby::Comms::UnregisterLoggerCallback (this); }
 
     void LogMessage (Dolby::Comms::LogLevel, const char* text) override
     {
@@ -65,9 +62,10 @@ TEST (DolbyRenderer, SwitchingFromARendererThatClosesSlowlyConnectsTheOtherBothW
     second.addScript (slowClosingRenderer ("second"));
     first.addScript (slowClosingRenderer ("first"));
 
-    TestDolbyRenderer renderer (first.port());
+    // The listener outlives the renderer, whose threads may call it until it is gone.
     HoldingRendererListener listener;
     ReleaseOnWait release (listener);
+    TestDolbyRenderer renderer (first.port());
     corvane::test::LogCapture log;
     renderer.addListener (&listener);
 
