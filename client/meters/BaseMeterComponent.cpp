@@ -38,15 +38,92 @@ BaseMeterComponent::ValueAccessibilityAnnouncer::Sink& BaseMeterComponent::Value
     return sink;
 }
 
+/** The one timer that steps every meter's frame. A timer per meter made JUCE's timer thread wake
+    for each meter on each frame (it is told of every callback it hands out): over a thousand
+    wake-ups a second with the metering window open, and as many of the message thread, which
+    cost more than drawing the meters. The clock lives while meters hold it and goes with the
+    last of them. Message thread. */
+class BaseMeterComponent::FrameClock : private juce::Timer
+{
+public:
+    /** The clock the meters share, made when the first meter needs it. */
+    static std::shared_ptr<FrameClock> get()
+    {
+        auto clock = instance().lock();
+
+        if (clock == nullptr)
+        {
+            clock.reset (new FrameClock());
+            instance() = clock;
+        }
+
+        return clock;
+    }
+
+    ~FrameClock() override { stopTimer(); }
+
+    void add (BaseMeterComponent& meter)
+    {
+        meters.add (&meter);
+
+        if (!isTimerRunning())
+            startTimerHz (framesPerSecond);
+    }
+
+    void remove (BaseMeterComponent& meter)
+    {
+        meters.remove (&meter);
+
+        if (meters.isEmpty())
+            stopTimer();
+    }
+
+    bool isRunning() const noexcept { return isTimerRunning(); }
+    int getNumMeters() const noexcept { return meters.size(); }
+
+    static std::weak_ptr<FrameClock>& instance()
+    {
+        static std::weak_ptr<FrameClock> clock;
+        return clock;
+    }
+
+private:
+    FrameClock() = default;
+
+    void timerCallback() override
+    {
+        // A meter may go during another's frame: the list allows that while it calls.
+        meters.call ([] (BaseMeterComponent& meter) { meter.timerCallback(); });
+    }
+
+    juce::ListenerList<BaseMeterComponent> meters;
+};
+
 BaseMeterComponent::BaseMeterComponent (shared::MeterDescription meterDescription, int meterIndex)
     : description (std::move (meterDescription))
     , index (meterIndex)
+    , frameClock (FrameClock::get())
 {
     setTitle (description.name + " Meter");
-    setFramesPerSecond (25);
+    frameClock->add (*this);
 }
 
-BaseMeterComponent::~BaseMeterComponent() = default;
+BaseMeterComponent::~BaseMeterComponent()
+{
+    frameClock->remove (*this);
+}
+
+bool BaseMeterComponent::isFrameClockRunning()
+{
+    const auto clock = FrameClock::instance().lock();
+    return clock != nullptr && clock->isRunning();
+}
+
+int BaseMeterComponent::getNumMetersOnFrameClock()
+{
+    const auto clock = FrameClock::instance().lock();
+    return clock != nullptr ? clock->getNumMeters() : 0;
+}
 
 std::unique_ptr<juce::AccessibilityHandler> BaseMeterComponent::createAccessibilityHandler()
 {

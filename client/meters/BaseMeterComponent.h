@@ -5,11 +5,12 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <functional>
+#include <memory>
 
 /** The animated bar that every meter shares: the meter's name and position in its group, the bar
     height of a level, and the fall-back ballistics (the bar rises at once and falls 1 dB per frame
-    at 25 frames a second). Owners write `targetLevel`; the meter animates on its own timer and
-    repaints only when its lit height changes. Message thread only. */
+    at 25 frames a second). Owners write `targetLevel`; the meter animates on the frame clock that
+    all meters share and repaints only when its lit height changes. Message thread only. */
 class BaseMeterComponent : public juce::AnimatedAppComponent
 {
 public:
@@ -38,8 +39,15 @@ public:
     void update() override;
 
     /** Counts the frame and runs it; repaints only through `update`. Public, so that a frame can
-        be stepped without the timer. */
+        be stepped without the clock. */
     void timerCallback() override;
+
+    /** Whether the frame clock that all meters share runs, and how many meters it steps: one
+        timer for every meter of the client, however many windows show meters. */
+    static bool isFrameClockRunning();
+    static int getNumMetersOnFrameClock();
+
+    static constexpr int framesPerSecond = 25;
 
     /** The newest level in dB, written by the owner; the next frame picks it up. */
     double targetLevel = -128.0;
@@ -73,10 +81,13 @@ protected:
     int index;
 
 private:
+    class FrameClock;
+
     juce::Rectangle<int> barArea;
     double displayLevel = -128.0;
     int litHeight = 0;
     int frameCounter = 0;
+    std::shared_ptr<FrameClock> frameClock;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BaseMeterComponent)
 };

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -416,6 +417,53 @@ TEST (BaseMeterComponent, AccessibleValueAnnouncement)
     EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
     sink = previous;
     EXPECT_EQ (announced, juce::StringArray ("-12"));
+}
+
+// Every meter steps on one frame clock that all meters share: a timer per meter woke JUCE's timer
+// thread, and with it the message thread, once per meter and frame. The clock steps each meter,
+// keeps stepping the others when one goes in the middle of a run, and stops with the last.
+TEST (BaseMeterComponent, AllMetersShareOneFrameClock)
+{
+    const auto before = BaseMeterComponent::getNumMetersOnFrameClock();
+    {
+        std::vector<std::unique_ptr<BaseMeterComponent>> meters;
+
+        for (int i = 0; i < 16; ++i)
+            meters.push_back (std::make_unique<MeterComponent> (named ("M" + juce::String (i)), i));
+
+        meters.push_back (std::make_unique<ExtendedMeterComponent> (named ("E"), 16, true));
+        EXPECT_TRUE (BaseMeterComponent::isFrameClockRunning());
+        EXPECT_EQ (BaseMeterComponent::getNumMetersOnFrameClock(), before + 17);
+
+        for (auto& meter : meters)
+        {
+            meter->setSize (40, 300);
+            meter->targetLevel = 0.0;
+        }
+
+        const auto allLit = [&] {
+            return std::all_of (meters.begin(), meters.end(),
+                                [] (const auto& meter) { return meter->getLitHeight() > 0; });
+        };
+        EXPECT_TRUE (corvane::test::pumpUntil (allLit));
+
+        meters.erase (meters.begin() + 3);
+        EXPECT_EQ (BaseMeterComponent::getNumMetersOnFrameClock(), before + 16);
+
+        for (auto& meter : meters)
+            meter->targetLevel = MeterLevels::silence;
+
+        const auto allDark = [&] {
+            return std::all_of (meters.begin(), meters.end(),
+                                [] (const auto& meter) { return meter->getLitHeight() == 0; });
+        };
+        EXPECT_TRUE (corvane::test::pumpUntil (allDark));
+    }
+
+    EXPECT_EQ (BaseMeterComponent::getNumMetersOnFrameClock(), before);
+
+    if (before == 0)
+        EXPECT_FALSE (BaseMeterComponent::isFrameClockRunning());
 }
 
 TEST (MeterTimeLineComponent, HistoryOfPeaks)
