@@ -44,6 +44,8 @@ public:
         /** The system's policy refused the request (no local-network permission); Avahi's
             dns_sd header has no name for this code. */
         static constexpr int POLICY_DENIED = -65570;
+        /** The instance name is registered already (dns_sd's kDNSServiceErr_NameConflict). */
+        static constexpr int NAME_CONFLICT = -65548;
 
         explicit Result (int code)
             : servus::Result (code)

@@ -34,6 +34,18 @@ bool LocalNodeAutoConnect::isOneOf (const juce::String& text, const juce::Array<
 
 void LocalNodeAutoConnect::nodeAdded (corvane::network::INode* node)
 {
+    connectIfLocal (node);
+}
+
+void LocalNodeAutoConnect::nodeAddressUpdated (corvane::network::INode* node)
+{
+    // A node with a link keeps it: connect() goes on with a link that still waits for the
+    // announce and does nothing for a connected node.
+    connectIfLocal (node);
+}
+
+void LocalNodeAutoConnect::connectIfLocal (corvane::network::INode* node)
+{
     if (isOneOf (node->getAddress(), localAddresses()))
         node->connect();
 }

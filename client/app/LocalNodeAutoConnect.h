@@ -23,6 +23,11 @@ public:
     /** Nothing: a node discovered again passes through nodeAdded again. */
     void nodeRemoved (corvane::network::INode* node) override;
 
+    /** Connects the node when its new address is local and it has no link: discovery moves a
+        node to another registration of this computer's service (one that started while the
+        old one was still registered), and reports only the move. */
+    void nodeAddressUpdated (corvane::network::INode* node) override;
+
     /** This computer's IPv4 addresses, in the system's order (replaceable for tests). */
     std::function<juce::Array<juce::IPAddress>()> localAddresses = []
     { return juce::IPAddress::getAllAddresses (false); };
@@ -34,6 +39,8 @@ public:
     static bool isOneOf (const juce::String& text, const juce::Array<juce::IPAddress>& addresses);
 
 private:
+    void connectIfLocal (corvane::network::INode* node);
+
     corvane::network::INodeStateManager* manager;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LocalNodeAutoConnect)

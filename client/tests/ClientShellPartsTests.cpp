@@ -7,6 +7,7 @@
 #include "startup/StreamDeckUtilities.h"
 
 #include "model/IDs.h"
+#include "nodes/NodeStateManager.h"
 #include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/gui/DeviceTreeBuilder.h"
@@ -167,6 +168,37 @@ TEST (LocalNodeAutoConnect, ConnectsOnceToAServiceOnThisComputerOnly)
     }
 
     EXPECT_TRUE (manager.listeners.isEmpty());
+}
+
+// Discovery reports a service that started while the old one of this computer was still
+// registered (under another name, with the same node id) only as the node's new address, once
+// the old registration has gone: the node's link to the old one is down by then and must be
+// opened again at the new address.
+TEST (LocalNodeAutoConnect, ConnectsAgainWhenTheServiceMovesToANewAddress)
+{
+    using namespace corvane::network;
+    MessageClientMap map;
+    NodeStateManager manager{NodeState{1, NodeType::ControlClient, "client", false, 0}};
+    juce::StringArray attempts;
+    manager.init (
+        map, [] (int) {},
+        [&attempts] (const SocketAddress& address, juce::int64 nodeId) -> Connection*
+        {
+            attempts.add (address.toString() + " " + juce::String (nodeId));
+            return nullptr;
+        },
+        [] (int) {});
+
+    LocalNodeAutoConnect autoConnect (&manager);
+    autoConnect.localAddresses = [] { return juce::Array<juce::IPAddress>{juce::IPAddress ("127.0.0.1")}; };
+
+    manager.createAndAddNode (SocketAddress ("127.0.0.1", 4000), 7, NodeType::Server, "XSV (here)");
+    manager.updateNode (SocketAddress ("127.0.0.1", 4001), 7);
+    manager.createAndAddNode (SocketAddress ("10.1.2.3", 4000), 8, NodeType::Server, "XSV (elsewhere)");
+    manager.updateNode (SocketAddress ("10.1.2.3", 4001), 8);
+
+    EXPECT_EQ (attempts.joinIntoString (" | "), "127.0.0.1:4000 7 | 127.0.0.1:4001 7");
+    manager.reset();
 }
 
 TEST (LocalNodeAutoConnect, UsesTheComputersOwnAddresses)

@@ -21,13 +21,20 @@ Advertiser::~Advertiser()
 void Advertiser::start (int, int tcpPort, std::function<void()> onPermissionDenied)
 {
     stop();
+    registeredPort = tcpPort;
+    permissionDenied = std::move (onPermissionDenied);
+    retryDelayMs = firstRetryDelayMs;
+    registerNow();
+}
 
+void Advertiser::registerNow()
+{
     servus = std::make_unique<servus::Servus> (configuration.serviceType.toStdString());
     servus->set ("type", getNodeTypeName (localState.nodeType).toStdString());
     servus->set ("id", juce::String (localState.nodeId).toStdString());
     servus->set ("crDate", juce::Time::getCurrentTime().toISO8601 (true).toStdString());
 
-    lastResultCode = registerInstance (*servus, (unsigned short) tcpPort, localState.name.toStdString(),
+    lastResultCode = registerInstance (*servus, (unsigned short) registeredPort, localState.name.toStdString(),
                                        (servus::Servus::Interface) configuration.getZeroconfInterfaceIndex());
 
     if (lastResultCode == 0)
@@ -37,12 +44,32 @@ void Advertiser::start (int, int tcpPort, std::function<void()> onPermissionDeni
                               " failed: " + juce::String (servus::Servus::Result (lastResultCode).getString()) + " (" +
                               juce::String (lastResultCode) + ")");
 
-    if (!NetworkPermissionsChecker::hasNetworkingEntitlements (lastResultCode) && onPermissionDenied)
-        onPermissionDenied();
+    // The name is taken, most often by this computer's previous service, whose withdrawal the
+    // daemon handles a moment later: without another try no client would ever find this one.
+    if (lastResultCode == servus::Servus::Result::NAME_CONFLICT)
+    {
+        servus.reset();
+        juce::Logger::writeToLog ("Registering " + localState.name + " again in " + juce::String (retryDelayMs) +
+                                  " ms");
+        startTimer (retryDelayMs);
+        retryDelayMs = juce::jmin (lastRetryDelayMs, retryDelayMs * 2);
+        return;
+    }
+
+    if (!NetworkPermissionsChecker::hasNetworkingEntitlements (lastResultCode) && permissionDenied)
+        permissionDenied();
+}
+
+void Advertiser::timerCallback()
+{
+    stopTimer();
+    registerNow();
 }
 
 void Advertiser::stop()
 {
+    stopTimer();
+
     if (servus != nullptr)
         servus->withdraw();
 

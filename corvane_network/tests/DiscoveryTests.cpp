@@ -113,6 +113,41 @@ TEST (DiscoveryAdvertiser, PolicyRefusalCallsThePermissionFunctionOnce)
     }
 }
 
+// A service that starts while the daemon still holds the name of the one before it is refused
+// the name for a moment: it keeps trying, and a withdrawal ends the tries.
+TEST (DiscoveryAdvertiser, ANameStillTakenIsRegisteredAgainUntilItIsFree)
+{
+    NetworkConfiguration configuration (servus::TEST_DRIVER);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+    NetworkDiscovery::Advertiser advertiser (local, configuration);
+    int attempts = 0;
+    advertiser.registerInstance = [&attempts] (servus::Servus& zeroconf, unsigned short port,
+                                               const std::string& instance, servus::Servus::Interface iface)
+    {
+        return ++attempts < 3 ? servus::Servus::Result::NAME_CONFLICT
+                              : zeroconf.announce (port, instance, iface).getCode();
+    };
+    bool denied = false;
+
+    advertiser.start (1234, 45000, [&] { denied = true; });
+    EXPECT_FALSE (advertiser.isAdvertising());
+    ASSERT_TRUE (pumpUntil ([&] { return advertiser.isAdvertising(); }));
+    EXPECT_EQ (attempts, 3);
+    EXPECT_FALSE (denied);
+
+    servus::Servus browser (servus::TEST_DRIVER);
+    ASSERT_EQ (browser.discover (servus::Servus::IF_ALL, 10), (servus::Servus::Strings{"XSV (studio)"}));
+    EXPECT_EQ (browser.getPort ("XSV (studio)"), 45000);
+
+    advertiser.stop();
+    attempts = 0;
+    advertiser.start (1234, 45000, {});
+    advertiser.stop();
+    ASSERT_TRUE (corvane::test::pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs));
+    EXPECT_EQ (attempts, 1);
+    EXPECT_FALSE (advertiser.isAdvertising());
+}
+
 TEST_F (DiscoveryFixture, ServerIsReportedOnceAndRemovedWithItsId)
 {
     discovery.start();

@@ -58,7 +58,24 @@ protected:
 
     juce::String shownUid() { return fixture->getApplication().getDeviceTree()[IDs::uid].toString(); }
 
+    /** Pumps until the application shows the flagship from a tree other than `before`: the
+        device as a service that was not running then publishes it. */
+    bool showsTheDeviceAgain (const juce::ValueTree& before)
+    {
+        return pumpUntil (
+            [&]
+            {
+                const auto shown = fixture->getApplication().getDeviceTree();
+                return shown.isValid() && shown != before && shownUid() == uidAt (location) && showsDevice();
+            },
+            generousWaitMs);
+    }
+
     juce::StringArray connectedAnnouncements;
+
+    /** Where a second service runs beside the first (its own lock and control socket); it
+        outlives the host, which the test may move there. */
+    ProgramSandbox nextSandbox{"host-next"};
 };
 
 TEST_F (ShownDeviceEndToEnd, ACompactBesideTheFlagshipIsShownOnlyOnceTheFlagshipHasGone)
@@ -79,9 +96,7 @@ TEST_F (ShownDeviceEndToEnd, ACompactBesideTheFlagshipIsShownOnlyOnceTheFlagship
     EXPECT_FALSE (ApplicationFixture::hasQuit());
 }
 
-// Disabled until it holds under load: in one of two whole-suite runs the application never
-// connected to the restarted service (no new connection after the loss of the first).
-TEST_F (ShownDeviceEndToEnd, DISABLED_AServiceRestartedWhileTheApplicationIsBusyIsFoundAgain)
+TEST_F (ShownDeviceEndToEnd, AServiceRestartedWhileTheApplicationIsBusyIsFoundAgain)
 {
     // The service quits and a new one starts with the device while the message thread does not
     // run: discovery sees the withdrawal and the new registration before the application hears of
@@ -94,16 +109,27 @@ TEST_F (ShownDeviceEndToEnd, DISABLED_AServiceRestartedWhileTheApplicationIsBusy
     ASSERT_TRUE (command ("plug flagship e 114 " + location).ok);
     ASSERT_TRUE (waitWithoutPumping ([&] { return publishedCount() == 1; }));
 
-    ASSERT_TRUE (pumpUntil (
-        [&]
-        {
-            const auto shown = fixture->getApplication().getDeviceTree();
-            return shown.isValid() && shown != before && shownUid() == uidAt (location) && showsDevice();
-        },
-        generousWaitMs))
-        << fixture->logLines().joinIntoString ("\n");
+    ASSERT_TRUE (showsTheDeviceAgain (before)) << fixture->logLines().joinIntoString ("\n");
     EXPECT_TRUE (passMarkerThroughService());
     EXPECT_FALSE (ApplicationFixture::hasQuit());
+}
+
+TEST_F (ShownDeviceEndToEnd, AServiceStartedWhileTheOldOneStillHoldsItsNameIsFoundOnceTheOldOneGoes)
+{
+    // A new service of this computer registers while the old one still runs, as when the old
+    // one's withdrawal reaches the zeroconf daemon late: the daemon refuses it the name until the
+    // old one has gone.
+    const auto before = fixture->getApplication().getDeviceTree();
+    auto next = std::make_unique<HostProcess> (nextSandbox);
+    ASSERT_TRUE (next->isReady()) << next->describeStart();
+    ASSERT_TRUE (next->send ("plug flagship e 114 " + location).ok);
+
+    host->send ("quit");
+    ASSERT_TRUE (pumpUntil ([&] { return host->getProcess().hasExited(); }, generousWaitMs));
+    host = std::move (next);
+
+    ASSERT_TRUE (showsTheDeviceAgain (before)) << fixture->logLines().joinIntoString ("\n");
+    EXPECT_TRUE (passMarkerThroughService());
 }
 } // namespace
 } // namespace corvane::test
