@@ -1,29 +1,22 @@
 #include "AlertWindowSource.h"
 
-#include "app/VexClientApplication.h"
+#include "app/ClientServices.h"
 
-std::function<AlertWindowManager*()>& AlertWindowSource::override()
+namespace
 {
-    static std::function<AlertWindowManager*()> source;
-    return source;
-}
+class NoAlertWindowSource : public AlertWindowSource
+{
+public:
+    AlertWindowManager* getAlertWindowManager() const override { return nullptr; }
+};
+} // namespace
 
 AlertWindowManager* AlertWindowSource::get()
 {
-    if (override())
-        return override()();
-
-    auto* application = VexClientApplication::getInstance();
-    auto* windows = application != nullptr ? application->getWindowManager() : nullptr;
-    return windows != nullptr ? &windows->getAlertWindowManager() : nullptr;
+    return ClientServices::current().alertSource->getAlertWindowManager();
 }
 
-AlertWindowSource::ScopedOverride::ScopedOverride (std::function<AlertWindowManager*()> source)
-    : previous (std::exchange (override(), std::move (source)))
+std::shared_ptr<const AlertWindowSource> AlertWindowSource::none()
 {
-}
-
-AlertWindowSource::ScopedOverride::~ScopedOverride()
-{
-    override() = std::move (previous);
+    return std::make_shared<NoAlertWindowSource>();
 }
