@@ -39,8 +39,9 @@ WindowStateStore::WindowState WindowStateStore::getWindowState (const juce::Iden
         return state;
 
     juce::Rectangle<int> display;
+    const auto displays = WindowDisplays::get().getDisplays();
 
-    if (const auto* primary = WindowDisplays::getPrimaryDisplay (WindowDisplays::get().getDisplays()))
+    if (const auto* primary = WindowDisplays::getPrimaryDisplay (displays))
         display = primary->totalArea;
 
     state.hasDefaultBounds = true;
