@@ -1,5 +1,6 @@
 #include "AccessibilityModelAnnouncer.h"
 
+#include "AnnouncementSink.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
@@ -12,11 +13,6 @@ using shared::ValueTreeHelpers::findParam;
 using shared::ValueTreeHelpers::getChildWithIndex;
 
 AccessibilityModelAnnouncer* theInstance = nullptr;
-
-void defaultSink (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority priority)
-{
-    juce::AccessibilityHandler::postAnnouncement (text, priority);
-}
 } // namespace
 
 //==============================================================================
@@ -97,22 +93,21 @@ AccessibilityModelAnnouncer& AccessibilityModelAnnouncer::getInstance()
 
 void AccessibilityModelAnnouncer::post (const juce::String& text)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& instance = getInstance();
 
     if (instance.muted)
         return;
 
-    (instance.sink ? instance.sink : defaultSink) (text, juce::AccessibilityHandler::AnnouncementPriority::high);
-}
-
-void AccessibilityModelAnnouncer::setSink (Sink sinkToUse)
-{
-    getInstance().sink = std::move (sinkToUse);
+    AnnouncementSink::get().announce (text, juce::AccessibilityHandler::AnnouncementPriority::high);
 }
 
 void AccessibilityModelAnnouncer::deviceUpdate (const juce::ValueTree& device,
                                                 std::shared_ptr<shared::ValueModelService> service)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& instance = getInstance();
 
     // Every update rebinds from scratch, so that position 0 always names the controls of the
@@ -197,11 +192,15 @@ void AccessibilityModelAnnouncer::registerHandlers (const juce::ValueTree& state
 
 void AccessibilityModelAnnouncer::addHandler (const juce::String& name, std::unique_ptr<BaseHandler> handler)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     getInstance().handlers[name].push_back (std::move (handler));
 }
 
 void AccessibilityModelAnnouncer::linkComponent (const juce::String& name, juce::Component* component, int position)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     auto& entry = getInstance().handlers[name];
 
     if (position >= 0 && position < (int) entry.size())

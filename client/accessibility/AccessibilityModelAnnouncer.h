@@ -63,9 +63,6 @@ public:
         static juce::String formatValue (float value);
     };
 
-    /** Where announcements go: text and priority. */
-    using Sink = std::function<void (const juce::String&, juce::AccessibilityHandler::AnnouncementPriority)>;
-
     /** The one instance, created on first use and deleted when JUCE shuts down. */
     static AccessibilityModelAnnouncer& getInstance();
 
@@ -82,11 +79,8 @@ public:
         registered handlers links nothing (an entry for the name is made all the same). */
     static void linkComponent (const juce::String& name, juce::Component* component, int position);
 
-    /** Posts through the sink (JUCE's announcement call unless replaced). */
+    /** Posts through the announcement sink in force (AnnouncementSink), unless muted. */
     static void post (const juce::String& text);
-
-    /** Replaces where announcements go; an empty function restores JUCE's call. */
-    static void setSink (Sink sink);
 
     /** The handlers registered under a name (tests). */
     static int getNumHandlers (const juce::String& name);
@@ -105,7 +99,6 @@ private:
     void registerHandlers (const juce::ValueTree& state, std::shared_ptr<shared::ValueModelService> service);
 
     std::map<juce::String, std::vector<std::unique_ptr<BaseHandler>>> handlers;
-    Sink sink;
     bool muted = false;
     bool hasDevice = false;
     std::optional<juce::int64> deviceUid;

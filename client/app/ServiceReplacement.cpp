@@ -22,6 +22,8 @@ ServiceReplacement::~ServiceReplacement()
 
 void ServiceReplacement::replace (const juce::ValueTree& device, const juce::String& runningVersion)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     // One replacement at a time: the old service's updates keep coming while it quits.
     if (isTimerRunning())
         return;

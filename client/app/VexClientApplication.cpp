@@ -6,6 +6,7 @@
 #include "profiles/ProfileImportHandler.h"
 #include "profiles/VersionCompatibility.h"
 #include "widgets/ValueModelManager.h"
+#include "windows/AlertWindowSource.h"
 #include "windows/FileDialogs.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
@@ -30,6 +31,34 @@ std::unique_ptr<ProcessControl> orDefault (std::unique_ptr<ProcessControl> given
     return given != nullptr ? std::move (given) : std::make_unique<ProcessControl>();
 }
 
+/** The alert service of the application's window manager, while it has one. */
+class WindowManagerAlertSource : public AlertWindowSource
+{
+public:
+    explicit WindowManagerAlertSource (const VexClientApplication& applicationToAsk)
+        : application (applicationToAsk)
+    {
+    }
+
+    AlertWindowManager* getAlertWindowManager() const override
+    {
+        auto* windows = application.getWindowManager();
+        return windows != nullptr ? &windows->getAlertWindowManager() : nullptr;
+    }
+
+private:
+    const VexClientApplication& application;
+};
+
+/** The services handed in, the alert service of this application's windows unless one is given. */
+ClientServices withAlertsOf (const VexClientApplication& application, ClientServices services)
+{
+    if (services.alertSource == nullptr)
+        services.alertSource = std::make_shared<WindowManagerAlertSource> (application);
+
+    return services;
+}
+
 bool hasDisplay()
 {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
@@ -41,8 +70,10 @@ const juce::String VexClientApplication::requiredServiceVersion{CORVANE_VERSION}
 
 const std::vector<shared::VidPid> VexClientApplication::wantedDevices{{0x000E, 0x6B3E}, {0x0013, 0x6B3E}};
 
-VexClientApplication::VexClientApplication (std::unique_ptr<ProcessControl> processControlToUse)
-    : processControl (orDefault (std::move (processControlToUse)))
+VexClientApplication::VexClientApplication (std::unique_ptr<ProcessControl> processControlToUse,
+                                            ClientServices services)
+    : servicesInForce (withAlertsOf (*this, std::move (services)))
+    , processControl (orDefault (std::move (processControlToUse)))
     , logger ("com.corvane.vexa", "VEXA_Log_", headerLine())
     , networkController (corvane::network::NetworkConfiguration ("_vexa_xsv._tcp"), localNode())
     , meterClient (networkController)
@@ -141,6 +172,8 @@ void VexClientApplication::systemRequestedQuit()
 
 void VexClientApplication::handleCommandLineArgs (const juce::String& commandLine)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     for (auto token : juce::StringArray::fromTokens (commandLine, true))
     {
         if (token.contains ("exitall"))
@@ -164,6 +197,8 @@ void VexClientApplication::handleCommandLineArgs (const juce::String& commandLin
 
 void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto running = tree.getParent().getProperty (IDs::version).toString();
     juce::Logger::writeToLog ("XSV running: " + running);
 
@@ -213,11 +248,15 @@ void VexClientApplication::launchDeviceManagerService (juce::StringRef arguments
 
 void VexClientApplication::importProfile()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     importDialogueManager.launchImportWorkflow (windowManager.get(), deviceTree, valueModelService, juce::File());
 }
 
 void VexClientApplication::exportCurrentProfile (int index, juce::String name)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     const auto state = deviceTree.getChildWithName (IDs::State);
 
     if (!state.getChildWithName (IDs::Profiles).isValid())

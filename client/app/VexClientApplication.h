@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ClientServices.h"
 #include "app/ServiceReplacement.h"
 #include "app/VexUndoManager.h"
 #include "controller/NetworkController.h"
@@ -31,8 +32,11 @@
 class VexClientApplication : public juce::JUCEApplication
 {
 public:
-    /** `processControl` replaces the real process operations (tests); null uses them. */
-    explicit VexClientApplication (std::unique_ptr<ProcessControl> processControl = {});
+    /** `processControl` replaces the real process operations (tests); null uses them. The
+        services given are in force while the application lives (those left empty stay as they
+        are: the desktop's, or a test's); the alert service is its window manager's unless one is
+        given. */
+    explicit VexClientApplication (std::unique_ptr<ProcessControl> processControl = {}, ClientServices services = {});
     ~VexClientApplication() override;
 
     static constexpr const char* applicationName = "VEXA Control";
@@ -114,6 +118,7 @@ private:
     void installExportReports();
     void showExportError (const juce::String& message);
 
+    ClientServices::Scope servicesInForce;
     std::unique_ptr<ProcessControl> processControl;
 
     shared::CorvaneLogger logger;

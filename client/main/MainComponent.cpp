@@ -146,6 +146,8 @@ void MainComponent::systemClicked()
 
 void MainComponent::deviceUpdate (const juce::ValueTree& tree, std::shared_ptr<shared::ValueModelService> serviceToUse)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     service = std::move (serviceToUse);
     devicePresent = tree.hasType (IDs::Device);
 

@@ -1,9 +1,9 @@
 #include "RemoteDeviceStateIndicator.h"
 
-#include "AlertWindowSource.h"
 #include "SettingsPageStyle.h"
 #include "lookandfeel/BinaryData.h"
 #include "state/ConnectionRequestsManager.h"
+#include "windows/AlertWindowSource.h"
 
 namespace
 {

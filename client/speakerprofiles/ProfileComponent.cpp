@@ -9,8 +9,8 @@
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
-#include "settings/AlertWindowSource.h"
 #include "widgets/SvgDrawable.h"
+#include "windows/AlertWindowSource.h"
 
 namespace
 {

@@ -1,9 +1,6 @@
 #include "StartupChecks.h"
 
-#include "StreamDeckPlugin.h"
-#include "StreamDeckUtilities.h"
-#include "VexaUtilities.h"
-
+#include <functional>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -12,7 +9,7 @@
 // checks) still writes into memory that exists.
 struct StartupChecks::Shared
 {
-    Searches searches;
+    std::shared_ptr<const StartupSearches> searches;
     juce::WaitableEvent applicationDone{true}, streamDeckDone{true};
     std::mutex lock;
     Results results;
@@ -20,12 +17,6 @@ struct StartupChecks::Shared
 
 namespace
 {
-std::unique_ptr<StartupChecks::Searches>& replacedSearches()
-{
-    static std::unique_ptr<StartupChecks::Searches> replaced;
-    return replaced;
-}
-
 /** Runs a search on a thread of its own that nobody joins; it holds what it writes into.
     juce::Thread::launch is not used: its thread can end and delete itself, start lock included,
     while the launching call still holds that lock. A thread that cannot be made ends the search
@@ -44,32 +35,7 @@ void launchSearch (std::function<void()> search, juce::WaitableEvent& done)
 }
 } // namespace
 
-StartupChecks::ScopedSearches::ScopedSearches (Searches replacement)
-    : previous (std::move (replacedSearches()))
-{
-    replacedSearches() = std::make_unique<Searches> (std::move (replacement));
-}
-
-StartupChecks::ScopedSearches::~ScopedSearches()
-{
-    replacedSearches() = std::move (previous);
-}
-
-StartupChecks::Searches StartupChecks::defaultSearches()
-{
-    if (const auto& replaced = replacedSearches())
-        return *replaced;
-
-    Searches searches;
-    searches.oldApplication = [] { return VexaUtilities::isAppInstalled (VexaUtilities::earlierApplicationName); };
-    searches.streamDeck = [] { return StreamDeckUtilities::isStreamDeckInstalled(); };
-    searches.plugin = [] { return StreamDeckUtilities::isStreamDeckPluginInstalled (VEXA_STREAM_DECK_PLUGIN_NAME); };
-    searches.pluginVersion = []
-    { return StreamDeckUtilities::getInstalledPluginVersion (VEXA_STREAM_DECK_PLUGIN_NAME); };
-    return searches;
-}
-
-StartupChecks::StartupChecks (Searches searches)
+StartupChecks::StartupChecks (std::shared_ptr<const StartupSearches> searches)
     : shared (std::make_shared<Shared>())
 {
     shared->searches = std::move (searches);
@@ -78,7 +44,7 @@ StartupChecks::StartupChecks (Searches searches)
     launchSearch (
         [state]
         {
-            const bool found = state->searches.oldApplication && state->searches.oldApplication();
+            const bool found = state->searches != nullptr && state->searches->isOldApplicationInstalled();
             {
                 const std::lock_guard<std::mutex> guard (state->lock);
                 state->results.oldApplicationInstalled = found;
@@ -90,10 +56,10 @@ StartupChecks::StartupChecks (Searches searches)
     launchSearch (
         [state]
         {
-            const auto& s = state->searches;
-            const bool streamDeck = s.streamDeck && s.streamDeck();
-            const bool plugin = s.plugin && s.plugin();
-            const auto version = plugin && s.pluginVersion ? s.pluginVersion() : juce::String();
+            const auto* found = state->searches.get();
+            const bool streamDeck = found != nullptr && found->isStreamDeckInstalled();
+            const bool plugin = found != nullptr && found->isPluginInstalled();
+            const auto version = plugin ? found->getPluginVersion() : juce::String();
             {
                 const std::lock_guard<std::mutex> guard (state->lock);
                 state->results.streamDeckInstalled = streamDeck;

@@ -1,8 +1,9 @@
 #pragma once
 
+#include "StartupSearches.h"
+
 #include <juce_core/juce_core.h>
 
-#include <functional>
 #include <memory>
 
 /** The two searches the client runs while its windows are built: one thread looks for the
@@ -21,37 +22,11 @@ public:
         juce::String installedPluginVersion;
     };
 
-    /** The searches themselves; the defaults ask VexaUtilities and StreamDeckUtilities. */
-    struct Searches
-    {
-        std::function<bool()> oldApplication;
-        std::function<bool()> streamDeck;
-        std::function<bool()> plugin;
-        std::function<juce::String()> pluginVersion;
-    };
-
-    /** The searches VexaUtilities and StreamDeckUtilities make, unless a ScopedSearches
-        replaces them. */
-    static Searches defaultSearches();
-
-    /** Replaces the default searches while it lives (tests: a slow or a scripted search). */
-    class ScopedSearches
-    {
-    public:
-        explicit ScopedSearches (Searches replacement);
-        ~ScopedSearches();
-
-    private:
-        std::unique_ptr<Searches> previous;
-
-        JUCE_DECLARE_NON_COPYABLE (ScopedSearches)
-    };
-
     /** How long the message thread waits for the searches. */
     static constexpr int defaultWaitMs = 2000;
 
-    /** Starts both threads. */
-    explicit StartupChecks (Searches searches = defaultSearches());
+    /** Starts both threads, which run the searches given (those in force when none is given). */
+    explicit StartupChecks (std::shared_ptr<const StartupSearches> searches = StartupSearches::get());
 
     /** Leaves threads still running to finish on their own; their results go nowhere. */
     ~StartupChecks();

@@ -1,18 +1,13 @@
 #include "StreamDeckUtilities.h"
 
-#include "AppLauncher.h"
 #include "ApplicationBundle.h"
+#include "DocumentOpener.h"
 #include "platform/AppFinder.h"
 #include "profiles/BoundedJson.h"
 #include "profiles/VersionCompatibility.h"
 #include "state/BoundedFileReader.h"
 
 const juce::String StreamDeckUtilities::VEXA_CONTROL_LATEST_VERSION{"1.1.0.0"};
-
-// The desktop's opener gets the path as one argument: a shell would run a "$(...)" or a backtick
-// in the bundle's path.
-std::function<bool (const juce::File&)> StreamDeckUtilities::documentOpener = [] (const juce::File& file)
-{ return Corvane::AppLaunch::AppLauncher::startProgram ("xdg-open", {file.getFullPathName()}); };
 
 juce::String StreamDeckUtilities::pluginFolder()
 {
@@ -95,6 +90,5 @@ void StreamDeckUtilities::installPlugin (const juce::File& bundle, const juce::S
         return;
     }
 
-    if (documentOpener)
-        documentOpener (juce::File (path));
+    DocumentOpener::get().open (juce::File (path));
 }

@@ -2,8 +2,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <functional>
-
 /** What the client needs to offer its Stream Deck plug-in: whether the Stream Deck application
     and the plug-in are installed, the plug-in's version and whether it is recent enough, and the
     opening of the plug-in installer from the client's bundle. Stateless; the searches run on a
@@ -36,13 +34,9 @@ public:
     /** Whether the installed version reaches VEXA_CONTROL_LATEST_VERSION. */
     static bool isVersionCompatible (const juce::String& installedVersion);
 
-    /** Opens the installer in the resources of the client's own bundle. */
+    /** Opens the installer in the resources of the client's own bundle (DocumentOpener). */
     static void installPlugin (const juce::String& installerName);
 
     /** The same for the bundle given; a missing installer is reported and nothing is opened. */
     static void installPlugin (const juce::File& bundle, const juce::String& installerName);
-
-    /** Opens a document as a double click would, through "xdg-open" started with the path as its
-        one argument (no shell); replaceable (tests record and open nothing). */
-    static std::function<bool (const juce::File&)> documentOpener;
 };

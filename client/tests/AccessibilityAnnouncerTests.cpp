@@ -5,9 +5,11 @@
 #include "model/IDs.h"
 #include "testing/gui/FixtureValueModels.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestDevice.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 #include <utility>
 
@@ -25,7 +27,7 @@ public:
     Spoken()
     {
         Announcer::deviceUpdate ({}, {});
-        Announcer::setSink (
+        sink.emplace (
             [this] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority priority)
             {
                 texts.add (text);
@@ -36,11 +38,12 @@ public:
     ~Spoken()
     {
         Announcer::deviceUpdate ({}, {});
-        Announcer::setSink ({});
+        sink.reset();
     }
 
     juce::StringArray texts;
     bool allHigh = true;
+    std::optional<corvane::test::ScriptedAnnouncementSink> sink;
 };
 
 juce::ValueTree masterParam (TestDevice& device, const juce::String& name)

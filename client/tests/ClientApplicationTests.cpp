@@ -4,6 +4,7 @@
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/DeviceTreeBuilder.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
 
 #include "testing/publisher/TestDevicePublisher.h"
 
@@ -423,24 +424,17 @@ namespace
 /** Counts the announcer's "… has been connected" while it lives, starting without a device. */
 struct ConnectedAnnouncements
 {
-    ConnectedAnnouncements()
-    {
-        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
-        AccessibilityModelAnnouncer::setSink (
-            [this] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority)
-            {
-                if (text.endsWith (" has been connected"))
-                    ++count;
-            });
-    }
+    ConnectedAnnouncements() { AccessibilityModelAnnouncer::deviceUpdate ({}, {}); }
 
-    ~ConnectedAnnouncements()
-    {
-        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
-        AccessibilityModelAnnouncer::setSink ({});
-    }
+    ~ConnectedAnnouncements() { AccessibilityModelAnnouncer::deviceUpdate ({}, {}); }
 
     int count = 0;
+    corvane::test::ScriptedAnnouncementSink sink{
+        [this] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority)
+        {
+            if (text.endsWith (" has been connected"))
+                ++count;
+        }};
 };
 
 /** A mirror of a service node holding one device, as the device client keeps it. */

@@ -4,6 +4,7 @@
 #include "app/LocalNodeAutoConnect.h"
 #include "app/VexUndoManager.h"
 #include "platform/AppFinder.h"
+#include "startup/DocumentOpener.h"
 #include "startup/StreamDeckUtilities.h"
 
 #include "model/IDs.h"
@@ -11,10 +12,12 @@
 #include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/gui/DeviceTreeBuilder.h"
+#include "testing/gui/ScriptedDocumentOpener.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
 #include <thread>
@@ -221,17 +224,17 @@ protected:
     {
         folder = corvane::test::createTemporaryFolder ("streamdeck");
         setenv (StreamDeckUtilities::pluginFolderVariable, folder.getFullPathName().toRawUTF8(), 1);
-        savedOpener = StreamDeckUtilities::documentOpener;
-        StreamDeckUtilities::documentOpener = [this] (const juce::File& file)
-        {
-            opened.add (file);
-            return true;
-        };
+        scriptedOpener.emplace (
+            [this] (const juce::File& file)
+            {
+                opened.add (file);
+                return true;
+            });
     }
 
     void TearDown() override
     {
-        StreamDeckUtilities::documentOpener = savedOpener;
+        scriptedOpener.reset();
         unsetenv (StreamDeckUtilities::pluginFolderVariable);
         folder.deleteRecursively();
     }
@@ -245,7 +248,7 @@ protected:
 
     juce::File folder;
     juce::Array<juce::File> opened;
-    std::function<bool (const juce::File&)> savedOpener;
+    std::optional<corvane::test::ScriptedDocumentOpener> scriptedOpener;
 };
 
 TEST_F (StreamDeckTest, VersionsAgainstTheRequiredOne)
@@ -370,7 +373,7 @@ TEST_F (StreamDeckTest, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     const auto installer = bundle.getChildFile ("Contents/Resources/VEXA.streamDeckPlugin");
     ASSERT_TRUE (installer.create());
 
-    const bool started = savedOpener (installer);
+    const bool started = DocumentOpener::desktop()->open (installer);
     setenv ("PATH", path.toRawUTF8(), 1);
     ASSERT_TRUE (started);
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }));

@@ -10,6 +10,7 @@
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/gui/TestDevice.h"
 
@@ -29,7 +30,6 @@ struct MainComponentFixture
         , meterClient (controller)
         , deviceClient (controller, nullptr, nullptr)
     {
-        AccessibilityModelAnnouncer::setSink ([] (const juce::String&, auto) {});
         main = std::make_unique<MainComponent> (deviceClient, controller, meterClient, uiState, &commands);
         main->setSize (1260, 900);
     }
@@ -38,7 +38,6 @@ struct MainComponentFixture
     {
         main.reset();
         AccessibilityModelAnnouncer::deviceUpdate ({}, {});
-        AccessibilityModelAnnouncer::setSink ({});
     }
 
     void click (juce::Button& button) { button.onClick(); }
@@ -53,6 +52,7 @@ struct MainComponentFixture
     }
 
     corvane::test::ScopedTheme theme;
+    corvane::test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
     corvane::network::NetworkController controller;
     shared::MeterClient meterClient;
     shared::NetworkDeviceClient deviceClient;

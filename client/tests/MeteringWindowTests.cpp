@@ -8,7 +8,7 @@
 #include "meters/MeterWindow.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
-#include "windows/WindowDisplays.h"
+#include "testing/gui/FixedDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ struct MeterWindowTestInApplication : ::testing::Test
         return dynamic_cast<MeterWindow*> (manager().getWindowWithID (Window::IDs::MeteringWindow));
     }
 
-    WindowDisplays::ScopedLayout layout{WindowDisplays::ScopedLayout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+    corvane::test::FixedDisplays layout{corvane::test::FixedDisplays::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
     ApplicationFixture fixture;
     juce::ValueTree node = DeviceTreeBuilder::build (DeviceTreeBuilder::Model::flagship);
     juce::ValueTree device = node.getChildWithName (IDs::Devices).getChildWithName (IDs::Device);

@@ -12,12 +12,12 @@
 #include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/FixedDisplays.h"
 #include "testing/gui/MeterFeeder.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
-#include "windows/WindowDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -231,7 +231,7 @@ struct MixerWindowTest : MixerFixture
         return read->value_or (AfterClick{});
     }
 
-    WindowDisplays::ScopedLayout layout{WindowDisplays::ScopedLayout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+    corvane::test::FixedDisplays layout{corvane::test::FixedDisplays::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
     juce::ApplicationCommandManager applicationCommands;
 };
 

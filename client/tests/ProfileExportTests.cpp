@@ -6,7 +6,7 @@
 #include "testing/TemporaryFolder.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
-#include "windows/FileDialogs.h"
+#include "testing/gui/ScriptedFileDialogs.h"
 
 #include "model/ValueTreeHelpers.h"
 #include "profiles/ProfileImportHandler.h"
@@ -74,7 +74,7 @@ protected:
     }
 
     corvane::test::ApplicationFixture fixture;
-    FileDialogs::ScopedAnswers dialogs;
+    corvane::test::ScriptedFileDialogs dialogs;
     int requestsSeen = 0;
     juce::File folder = corvane::test::createTemporaryFolder ("export");
 };

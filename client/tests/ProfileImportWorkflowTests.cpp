@@ -8,8 +8,8 @@
 #include "testing/TemporaryHome.h"
 #include "testing/XErrorTolerance.h"
 #include "testing/gui/AlertAutomation.h"
+#include "testing/gui/ScriptedFileDialogs.h"
 #include "testing/gui/WidgetTestSupport.h"
-#include "windows/FileDialogs.h"
 #include "windows/WindowIDs.h"
 #include "windows/WindowManager.h"
 
@@ -390,7 +390,7 @@ TEST_F (ProfileImportWorkflowTest, EveryCancelAndCloseSendsNothing)
 {
     setMirrorParam (IDs::unsavedChanges, true);
     ASSERT_TRUE (pumpUntil ([&] { return (bool) service.serviceParam (IDs::unsavedChanges); }));
-    FileDialogs::ScopedAnswers dialogs;
+    corvane::test::ScriptedFileDialogs dialogs;
 
     // Each case walks to one alert and leaves it in one of the ways a user can.
     const std::function<void()> walks[] = {

@@ -6,12 +6,13 @@
 #include "accessibility/AccessibilityModelAnnouncer.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
-#include "settings/AlertWindowSource.h"
 #include "testing/LogCapture.h"
 #include "testing/gui/MenuAutomation.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedAlertSource.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/WidgetTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -49,7 +50,7 @@ class ProfileTile : public ::testing::Test
 protected:
     ScopedTheme theme{VEX::ThemeId::dark};
     std::unique_ptr<AlertWindowManager> alerts = std::make_unique<AlertWindowManager>();
-    AlertWindowSource::ScopedOverride alertSource{[this] { return alerts.get(); }};
+    corvane::test::ScriptedAlertSource alertSource{[this] { return alerts.get(); }};
     ProfilesPanelBench bench;
 };
 
@@ -171,7 +172,7 @@ TEST_F (ProfileTile, GuardsOfTheMenuAndTheDialogs)
 
     // Without an alert service nothing is deleted.
     {
-        AlertWindowSource::ScopedOverride none{[] { return nullptr; }};
+        corvane::test::ScriptedAlertSource none{[] { return nullptr; }};
         int chosen = 0;
         bench.tile (1)->onMenuResult = [&] (int) { ++chosen; };
         bench.tile (1)->triggerRightClick (juce::ModifierKeys::rightButtonModifier);
@@ -248,7 +249,7 @@ TEST_F (ProfileTile, GuardsOfTheMenuAndTheDialogs)
 TEST_F (ProfileTile, KeyboardClicksAndReorders)
 {
     juce::StringArray announcements;
-    AccessibilityModelAnnouncer::setSink ([&] (const juce::String& text, auto) { announcements.add (text); });
+    corvane::test::ScriptedAnnouncementSink sink ([&] (const juce::String& text, auto) { announcements.add (text); });
 
     const auto shift = juce::ModifierKeys::shiftModifier;
     const juce::KeyPress up (juce::KeyPress::upKey, shift, 0), down (juce::KeyPress::downKey, shift, 0);
@@ -270,7 +271,6 @@ TEST_F (ProfileTile, KeyboardClicksAndReorders)
     // Return clicks.
     EXPECT_TRUE (bench.tile (5)->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
     EXPECT_EQ (bench.current(), juce::var (5));
-    AccessibilityModelAnnouncer::setSink ({});
 }
 
 /** The tile's colours and badge in one theme. */

@@ -13,8 +13,8 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "panels/GroupsPanel.h"
+#include "testing/gui/FixedDisplays.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -110,7 +110,7 @@ TEST (ClientApplication, AnUpdateThatPassesAWindowByLeavesItsControlsOnLiveHisto
          Panel::staysOnTheFlagship, Panel::staysOnTheFlagship, true},
     };
 
-    WindowDisplays::ScopedLayout layout{WindowDisplays::ScopedLayout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+    corvane::test::FixedDisplays layout{corvane::test::FixedDisplays::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
 
     for (const auto& refusal : refusals)
     {

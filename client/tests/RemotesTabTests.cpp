@@ -3,7 +3,6 @@
 // lock), and files and locks that go wrong.
 
 #include "model/IDs.h"
-#include "settings/AlertWindowSource.h"
 #include "settings/RemotesTabComponent.h"
 #include "settings/SystemPanel.h"
 #include "state/ConnectionRequestsManager.h"
@@ -15,6 +14,7 @@
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedAlertSource.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +102,7 @@ struct RemotesTab : ::testing::Test
 
     corvane::test::ScopedTheme theme{VEX::ThemeId::dark};
     std::unique_ptr<AlertWindowManager> alerts = std::make_unique<AlertWindowManager>();
-    AlertWindowSource::ScopedOverride alertSource{[this] { return alerts.get(); }};
+    corvane::test::ScriptedAlertSource alertSource{[this] { return alerts.get(); }};
 };
 
 TEST_F (RemotesTab, ListsShowApprovedAndBlockedEntries)
@@ -341,7 +341,7 @@ TEST_F (RemotesTab, AnUnreadableFileOrNoAlertServiceShowsAndWritesNothing)
     ASSERT_TRUE (pumpUntil ([&] { return page.approvedList.getRows().size() == 1; }));
 
     // Without an alert service the info button does nothing.
-    AlertWindowSource::ScopedOverride noAlerts{[] { return nullptr; }};
+    corvane::test::ScriptedAlertSource noAlerts{[] { return nullptr; }};
     rowOf (page.approvedList, 0).infoButton.triggerClick();
     ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
     EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);

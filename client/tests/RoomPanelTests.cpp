@@ -8,6 +8,7 @@
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestDevice.h"
 #include "windows/WindowIDs.h"
 
@@ -22,13 +23,8 @@ using State = RoomOutputButton::ButtonState;
 /** Catches what the room view announces while it lives. */
 struct Announcements
 {
-    Announcements()
-    {
-        AccessibilityModelAnnouncer::setSink ([this] (const juce::String& text, auto) { spoken.add (text); });
-    }
-    ~Announcements() { AccessibilityModelAnnouncer::setSink ({}); }
-
     juce::StringArray spoken;
+    corvane::test::ScriptedAnnouncementSink sink{[this] (const juce::String& text, auto) { spoken.add (text); }};
 };
 
 /** A flagship room view at 1000 x 600 bound to the fixture tree. */

@@ -11,6 +11,7 @@
 #include "testing/TemporaryFolder.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedStartupSearches.h"
 #include "windows/AlertWindowManager.h"
 #include "windows/WindowIDs.h"
 
@@ -123,7 +124,7 @@ TEST (VexaUtilities, UninstallsOnlyABundleDirectlyInAnApplicationFolder)
 
 TEST (StartupChecks, ResultsOfBothSearches)
 {
-    StartupChecks::Searches searches;
+    corvane::test::ScriptedStartupSearches searches;
     searches.oldApplication = [] { return true; };
     searches.streamDeck = [] { return true; };
     searches.plugin = [] { return true; };
@@ -147,7 +148,7 @@ TEST (StartupChecks, ASearchThatDoesNotFinishInTimeCountsAsNotInstalled)
     LogCapture log;
     auto release = std::make_shared<juce::WaitableEvent> (true);
 
-    StartupChecks::Searches searches;
+    corvane::test::ScriptedStartupSearches searches;
     searches.oldApplication = [release]
     {
         release->wait (20000);

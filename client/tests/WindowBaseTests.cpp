@@ -2,9 +2,9 @@
 // button, the bounds stored at destruction, the header wrapper and the scaling watcher.
 
 #include "testing/MessagePump.h"
+#include "testing/gui/FixedDisplays.h"
 #include "testing/gui/ScopedTheme.h"
 #include "windows/VexWindow.h"
-#include "windows/WindowDisplays.h"
 #include "windows/WindowIDs.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 namespace
 {
 namespace IDs = UI::IDs;
-using Layout = WindowDisplays::ScopedLayout;
+using Layout = corvane::test::FixedDisplays;
 
 juce::ValueTree makeState (std::initializer_list<std::pair<juce::Identifier, juce::var>> properties)
 {

@@ -15,10 +15,10 @@
 #include "model/ValueTreeHelpers.h"
 #include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
+#include "testing/gui/FixedDisplays.h"
+#include "testing/gui/ScriptedFileDialogs.h"
 #include "transport/PeerFrame.h"
-#include "windows/FileDialogs.h"
 #include "windows/VexWindow.h"
-#include "windows/WindowDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ namespace
 namespace DeviceIDs = shared::IDs;
 using corvane::test::ApplicationFixture;
 using corvane::test::pumpUntil;
-using Layout = WindowDisplays::ScopedLayout;
+using Layout = corvane::test::FixedDisplays;
 using Mods = juce::ModifierKeys;
 
 juce::ValueTree flagship (const corvane::test::DeviceTreeOptions& options = {})
@@ -389,7 +389,7 @@ TEST_F (WindowCommandTest, ProfileCommandsGoToTheApplication)
 {
     // Each opens its file dialogue for the shown device: the import's, then the export's for the
     // active profile under its stored name.
-    FileDialogs::ScopedAnswers dialogs;
+    corvane::test::ScriptedFileDialogs dialogs;
     fixture.getApplication().deviceUpdate (flagship());
     EXPECT_TRUE (perform (9));
     ASSERT_TRUE (pumpUntil ([&] { return dialogs.requests.size() == 1; }));
@@ -417,7 +417,7 @@ TEST_F (WindowCommandTest, FirmwareUpdateWithoutADeviceStillQuits)
 
 TEST_F (WindowCommandTest, SoundIdProfileFilesThatCannotBeSentAreRefusedWithOneLine)
 {
-    FileDialogs::ScopedAnswers dialogs;
+    corvane::test::ScriptedFileDialogs dialogs;
     fixture.getApplication().deviceUpdate (flagship());
     const auto folder = corvane::test::createTemporaryFolder ("soundid");
 
@@ -625,7 +625,7 @@ TEST_F (WindowCommandTest, TheProfileAndTheFirmwareRequestReachTheDevicesOwnServ
     options.deviceKey = 5;
     fixture.getApplication().deviceUpdate (flagship (options));
 
-    FileDialogs::ScopedAnswers dialogs;
+    corvane::test::ScriptedFileDialogs dialogs;
     const auto folder = corvane::test::createTemporaryFolder ("soundid");
     const auto profile = folder.getChildFile ("room.bin");
     juce::MemoryBlock bytes;

@@ -18,6 +18,7 @@
 #include "testing/gui/DeviceTreeBuilder.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/ScriptedStartupSearches.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/network/ControllerPair.h"
 #include "testing/publisher/TestDevicePublisher.h"
@@ -273,8 +274,8 @@ struct WindowManagerStartUp : ::testing::Test
     /** Whether the Stream Deck command (11) is enabled. */
     bool installCommandActive()
     {
-        juce::ApplicationCommandInfo info (WindowManager::installStreamDeckPlugin);
-        manager()->getCommandInfo (WindowManager::installStreamDeckPlugin, info);
+        juce::ApplicationCommandInfo info (ClientCommands::installStreamDeckPlugin);
+        manager()->getCommandInfo (ClientCommands::installStreamDeckPlugin, info);
         return (info.flags & juce::ApplicationCommandInfo::isDisabled) == 0;
     }
 
@@ -405,7 +406,7 @@ TEST_F (WindowManagerStartUp, UninstallRemovesTheEarlierApplicationAndLogs)
 TEST_F (WindowManagerStartUp, ASearchThatDoesNotFinishInTimeLeavesThePromptsOut)
 {
     auto release = std::make_shared<juce::WaitableEvent> (true);
-    StartupChecks::Searches slow;
+    corvane::test::ScriptedStartupSearches slow;
     slow.oldApplication = [release]
     {
         release->wait (30000);
@@ -416,7 +417,6 @@ TEST_F (WindowManagerStartUp, ASearchThatDoesNotFinishInTimeLeavesThePromptsOut)
         release->wait (30000);
         return true;
     };
-    StartupChecks::ScopedSearches replaced (slow);
 
     start();
     EXPECT_EQ (promptShown(), "");

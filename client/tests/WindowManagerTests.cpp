@@ -14,12 +14,12 @@
 #include "state/StateFileLock.h"
 #include "testing/LockFileHolder.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/FixedDisplays.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDisplays.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ namespace
 namespace DeviceIDs = shared::IDs;
 using corvane::test::ApplicationFixture;
 using corvane::test::DeviceTreeOptions;
-using Layout = WindowDisplays::ScopedLayout;
+using Layout = corvane::test::FixedDisplays;
 
 juce::ValueTree flagship (const DeviceTreeOptions& options = {})
 {

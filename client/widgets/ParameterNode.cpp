@@ -1,6 +1,7 @@
 #include "ParameterNode.h"
 
 #include "model/IDs.h"
+#include "model/WholeNumber.h"
 
 #include <cmath>
 #include <limits>
@@ -31,13 +32,8 @@ std::optional<double> toFiniteNumber (const juce::var& value)
 
 std::optional<int> toInt (const juce::var& value)
 {
-    const auto number = toFiniteNumber (value);
-
-    if (!number || *number < (double) std::numeric_limits<int>::min() ||
-        *number > (double) std::numeric_limits<int>::max())
-        return {};
-
-    return (int) *number;
+    return shared::toWholeNumber (value, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(),
+                                  shared::Fractions::truncated);
 }
 
 std::optional<int> getKey (const juce::ValueTree& param)

@@ -20,6 +20,7 @@ std::shared_ptr<shared::ValueModel> findValueModel (const juce::ValueTree& param
 /** The var as a finite number; nothing for void, text that is not a number, NaN or infinity. */
 std::optional<double> toFiniteNumber (const juce::var& value);
 
-/** The var as an int when it is a finite number within the int range. */
+/** The var as an int when it is a number, or the text of one, within the int range; a fraction
+    is cut toward zero (shared::parseWholeNumber). */
 std::optional<int> toInt (const juce::var& value);
 } // namespace ParameterNode

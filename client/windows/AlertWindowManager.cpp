@@ -76,6 +76,8 @@ int AlertWindowManager::showAlertWindow (const juce::String& title, const juce::
                                          Callback callback, const juce::String& editorText,
                                          juce::Component* customComponent)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (currentAlert != nullptr && currentAlert->isCurrentlyModal (true))
         hideAndEnd (*currentAlert);
 
@@ -314,6 +316,8 @@ void AlertWindowManager::hideAndEnd (VexaAlertWindow& window)
 
 void AlertWindowManager::setTextFilter (juce::TextEditor::InputFilter* filter)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (filter == nullptr)
         return;
 
@@ -333,6 +337,8 @@ void AlertWindowManager::setTextFilter (juce::TextEditor::InputFilter* filter)
 
 bool AlertWindowManager::dismissWindow (int alertId)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (currentAlert == nullptr || currentAlert->alertId != alertId || !currentAlert->isCurrentlyModal (true))
         return false;
 

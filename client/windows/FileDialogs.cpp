@@ -1,5 +1,7 @@
 #include "FileDialogs.h"
 
+#include "app/ClientServices.h"
+
 namespace
 {
 class DesktopFileDialogs : public FileDialogs
@@ -35,50 +37,14 @@ private:
     }
 };
 
-FileDialogs* overridden = nullptr;
 } // namespace
 
 FileDialogs& FileDialogs::get()
 {
-    static DesktopFileDialogs desktop;
-    return overridden != nullptr ? *overridden : desktop;
+    return *ClientServices::current().fileDialogs;
 }
 
-FileDialogs::ScopedAnswers::ScopedAnswers()
-    : previous (overridden)
+std::shared_ptr<FileDialogs> FileDialogs::desktop()
 {
-    overridden = this;
-}
-
-FileDialogs::ScopedAnswers::~ScopedAnswers()
-{
-    overridden = previous;
-}
-
-void FileDialogs::ScopedAnswers::chooseFileToOpen (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
-                                                   Callback callback)
-{
-    answerNext (holder, request, std::move (callback));
-}
-
-void FileDialogs::ScopedAnswers::chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
-                                                   Callback callback)
-{
-    auto saving = request;
-    saving.save = true;
-    answerNext (holder, saving, std::move (callback));
-}
-
-void FileDialogs::ScopedAnswers::answerNext (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
-                                             Callback callback)
-{
-    holder.reset();
-    requests.add (request);
-    const auto answer = answers.isEmpty() ? juce::File() : answers.removeAndReturn (0);
-    juce::MessageManager::callAsync (
-        [callback = std::move (callback), answer]
-        {
-            if (callback)
-                callback (answer);
-        });
+    return std::make_shared<DesktopFileDialogs>();
 }

@@ -5,11 +5,10 @@
 #include <functional>
 #include <memory>
 
-/** How the client asks the user for a file to open or to save to. By default a juce::FileChooser launched
-    asynchronously: the desktop's own dialog through zenity or kdialog when one is installed,
-    JUCE's file browser otherwise. A test puts ScopedAnswers in place, which answers each request
-    with a file it was given or with a cancel, after the message loop has run once, as a dialog
-    would. Message thread. */
+/** How the client asks the user for a file to open or to save to; one of the client's services
+    (ClientServices). The desktop's: a juce::FileChooser launched asynchronously, the desktop's own
+    dialog through zenity or kdialog when one is installed, JUCE's file browser otherwise. A test's
+    double answers as a dialog would, after the message loop has run once. Message thread. */
 class FileDialogs
 {
 public:
@@ -38,35 +37,9 @@ public:
     virtual void chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
                                    Callback callback) = 0;
 
-    /** The dialogs in force now. */
+    /** The dialogs in force now (ClientServices). */
     static FileDialogs& get();
 
-    class ScopedAnswers;
-};
-
-class FileDialogs::ScopedAnswers : public FileDialogs
-{
-public:
-    ScopedAnswers();
-    ~ScopedAnswers() override;
-
-    /** The next request is answered with that file; without a queued answer it is cancelled. */
-    void answerWith (const juce::File& file) { answers.add (file); }
-    void answerWithCancel() { answers.add (juce::File()); }
-
-    void chooseFileToOpen (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
-                           Callback callback) override;
-    void chooseFileToSave (std::unique_ptr<juce::FileChooser>& holder, const Request& request,
-                           Callback callback) override;
-
-    /** Every request made while in force. */
-    juce::Array<Request> requests;
-
-private:
-    void answerNext (std::unique_ptr<juce::FileChooser>& holder, const Request& request, Callback callback);
-
-    juce::Array<juce::File> answers;
-    FileDialogs* previous;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedAnswers)
+    /** The desktop's dialogs. */
+    static std::shared_ptr<FileDialogs> desktop();
 };

@@ -2,6 +2,7 @@
 
 #include "WindowDisplays.h"
 #include "WindowIDs.h"
+#include "model/WholeNumber.h"
 
 namespace UI
 {
@@ -134,33 +135,19 @@ void ResizableWindow::setMinResizeLimits (int minimumWidth, int minimumHeight)
 int ResizableWindow::getStoredInt (const juce::Identifier& property, int defaultValue, int lowest, int highest) const
 {
     const auto value = getState (property, {});
-    juce::int64 number = 0;
+    const auto number = shared::parseWholeNumber (value, shared::Fractions::truncated);
 
-    if (value.isInt() || value.isInt64() || value.isBool())
-        number = (juce::int64) value;
-    else if (value.isDouble() && std::isfinite ((double) value))
-        number = (juce::int64) juce::jlimit (-1.0e12, 1.0e12, (double) value);
-    else if (value.isString())
-    {
-        const auto text = value.toString().trim();
-        const auto digits = text.startsWithChar ('-') ? text.substring (1) : text;
-
-        if (digits.isEmpty() || digits.length() > 12 || !digits.containsOnly ("0123456789"))
-            return defaultValue;
-
-        number = text.getLargeIntValue();
-    }
-    else
+    if (!number)
         return defaultValue;
 
-    if (number < lowest || number > highest)
+    if (*number < lowest || *number > highest)
     {
         juce::Logger::writeToLog ("Window state: " + property.toString() + " " + value.toString() +
                                   " is out of range; the default is used");
         return defaultValue;
     }
 
-    return (int) number;
+    return (int) *number;
 }
 
 juce::BorderSize<int> ResizableWindow::getFrame() const

@@ -21,8 +21,8 @@ public:
         frame, when there is a primary display. */
     void setMinResizeLimits (int minimumWidth, int minimumHeight);
 
-    /** A stored int: a number or the text of a whole number within the limits, else the default.
-        state.xml is edited by hand at times. */
+    /** A stored int: a number or the text of one (a fraction cut toward zero) within the limits,
+        else the default; one out of range is logged. state.xml is edited by hand at times. */
     int getStoredInt (const juce::Identifier& property, int defaultValue, int lowest, int highest) const;
 
 protected:

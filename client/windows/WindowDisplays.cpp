@@ -1,5 +1,7 @@
 #include "WindowDisplays.h"
 
+#include "app/ClientServices.h"
+
 namespace
 {
 class DesktopDisplays : public WindowDisplays
@@ -10,14 +12,16 @@ public:
         return juce::Desktop::getInstance().getDisplays().displays;
     }
 };
-
-const WindowDisplays* overridden = nullptr;
 } // namespace
 
 const WindowDisplays& WindowDisplays::get()
 {
-    static const DesktopDisplays desktop;
-    return overridden != nullptr ? *overridden : desktop;
+    return *ClientServices::current().displays;
+}
+
+std::shared_ptr<const WindowDisplays> WindowDisplays::desktop()
+{
+    return std::make_shared<DesktopDisplays>();
 }
 
 const juce::Displays::Display* WindowDisplays::getDisplayForPoint (const juce::Array<juce::Displays::Display>& displays,
@@ -50,28 +54,4 @@ const juce::Displays::Display* WindowDisplays::getPrimaryDisplay (const juce::Ar
             return &display;
 
     return displays.isEmpty() ? nullptr : &displays.getReference (0);
-}
-
-WindowDisplays::ScopedLayout::ScopedLayout (std::initializer_list<juce::Displays::Display> layout)
-    : displays (layout)
-    , previous (overridden)
-{
-    overridden = this;
-}
-
-WindowDisplays::ScopedLayout::~ScopedLayout()
-{
-    overridden = previous;
-}
-
-juce::Displays::Display WindowDisplays::ScopedLayout::makeDisplay (juce::Rectangle<int> userArea, double scale,
-                                                                   bool isMain)
-{
-    juce::Displays::Display display;
-    display.userArea = userArea;
-    display.totalArea = userArea;
-    display.scale = scale;
-    display.isMain = isMain;
-    display.dpi = 96.0;
-    return display;
 }

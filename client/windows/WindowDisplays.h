@@ -2,11 +2,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
 
-/** The displays that window placement, size limits and scale watching read. By default those of
-    juce::Desktop; a test puts a layout of its own in place (1920 x 1080, 1280 x 775, two scales)
-    through ScopedLayout, without such a screen. Message thread. */
+/** The displays that window placement, size limits and scale watching read; one of the client's
+    services (ClientServices). The desktop's are juce::Desktop's; a test's double gives a layout of
+    its own (1920 x 1080, 1280 x 775, two scales) without such a screen. Message thread. */
 class WindowDisplays
 {
 public:
@@ -19,8 +20,11 @@ public:
         no frame; a test gives one here. */
     virtual std::optional<juce::BorderSize<int>> getFrame() const { return {}; }
 
-    /** The displays in force now. */
+    /** The displays in force now (ClientServices). */
     static const WindowDisplays& get();
+
+    /** juce::Desktop's displays. */
+    static std::shared_ptr<const WindowDisplays> desktop();
 
     /** The display that contains the point, else the nearest one; null without displays. */
     static const juce::Displays::Display* getDisplayForPoint (const juce::Array<juce::Displays::Display>&,
@@ -28,34 +32,4 @@ public:
 
     /** The main display, else the first; null without displays. */
     static const juce::Displays::Display* getPrimaryDisplay (const juce::Array<juce::Displays::Display>&);
-
-    /** A fixed layout in force while it lives. */
-    class ScopedLayout;
-};
-
-class WindowDisplays::ScopedLayout : public WindowDisplays
-{
-public:
-    ScopedLayout (std::initializer_list<juce::Displays::Display> displays);
-    ~ScopedLayout() override;
-
-    juce::Array<juce::Displays::Display> getDisplays() const override { return displays; }
-
-    std::optional<juce::BorderSize<int>> getFrame() const override { return frame; }
-
-    /** Gives every window this native frame while the layout is in force. */
-    void setFrame (juce::BorderSize<int> newFrame) { frame = newFrame; }
-
-    /** Changes the layout, for instance a display's scale. */
-    void setDisplays (juce::Array<juce::Displays::Display> newDisplays) { displays = std::move (newDisplays); }
-
-    /** A display with that user area (its total area the same) and scale. */
-    static juce::Displays::Display makeDisplay (juce::Rectangle<int> userArea, double scale = 1.0, bool isMain = false);
-
-private:
-    juce::Array<juce::Displays::Display> displays;
-    std::optional<juce::BorderSize<int>> frame;
-    const WindowDisplays* previous;
-
-    JUCE_DECLARE_NON_COPYABLE (ScopedLayout)
 };

@@ -1,23 +1,20 @@
 #include "WindowManager.h"
 
-#include "FileDialogs.h"
+#include "DeviceUpdatePolicy.h"
 #include "MainWindow.h"
 #include "WindowDisplays.h"
 #include "app/VexClientApplication.h"
 #include "eqeditor/EqWindow.h"
 #include "lookandfeel/VexDarkLookAndFeel.h"
 #include "lookandfeel/VexLightLookAndFeel.h"
-#include "messages/CommandMessage.h"
 #include "meters/MeterWindow.h"
 #include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
-#include "profiles/ProfileFileReader.h"
-#include "profiles/VersionCompatibility.h"
+#include "model/WholeNumber.h"
 #include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 #include "startup/StreamDeckPlugin.h"
 #include "startup/StreamDeckUtilities.h"
-#include "state/FileManager.h"
 
 namespace
 {
@@ -25,13 +22,6 @@ namespace DeviceIDs = shared::IDs;
 
 // The output an EQ window shows when neither it nor the main window has chosen one.
 constexpr int defaultEqOutput = 3;
-
-// The service's own command that starts the firmware updater.
-constexpr int launchDfuCommand = 13;
-
-// The largest SoundID profile sent: a peer message carrying it stays within the frame every
-// peer accepts.
-constexpr juce::int64 maximumSoundIdProfileSize = 4000000 - 4096;
 
 void requestQuit()
 {
@@ -41,35 +31,11 @@ void requestQuit()
         juce::Logger::writeToLog ("WindowManager: quit requested without an application");
 }
 
-/** A stored or published whole number of at most 2^30 in size (a number or its text); -1 for
-    anything else. "state.xml" is edited by hand at times, and the device tree comes from a peer. */
+/** A stored or published whole number from 0 to 2^30 (a number or its text); -1 for anything
+    else. "state.xml" is edited by hand at times, and the device tree comes from a peer. */
 int toWholeNumber (const juce::var& value)
 {
-    constexpr juce::int64 limit = 1 << 30;
-
-    if (value.isInt() || value.isInt64() || value.isBool())
-    {
-        const auto number = (juce::int64) value;
-        return number >= -limit && number <= limit ? (int) number : -1;
-    }
-
-    if (value.isDouble())
-    {
-        const auto number = (double) value;
-        return std::isfinite (number) && std::abs (number) <= (double) limit && number == std::floor (number)
-                   ? (int) number
-                   : -1;
-    }
-
-    if (value.isString())
-    {
-        const auto text = value.toString().trim();
-
-        if (text.isNotEmpty() && text.length() <= 9 && text.containsOnly ("0123456789"))
-            return text.getIntValue();
-    }
-
-    return -1;
+    return shared::toWholeNumber (value, 0, 1 << 30).value_or (-1);
 }
 
 /** A stored output choice; the default output when it is no whole number of at least 0. */
@@ -106,13 +72,15 @@ juce::ValueTree findFocusWindowParameter (const juce::ValueTree& device)
 
 WindowManager::WindowManager (const juce::String& name, shared::NetworkDeviceClient& client,
                               corvane::network::NetworkController& controller, shared::MeterClient& meters,
-                              juce::ApplicationCommandManager& commands)
+                              juce::ApplicationCommandManager& applicationCommands)
     : meterClient (meters)
     , deviceClient (client)
-    , commandManager (commands)
+    , commandManager (applicationCommands)
     , networkController (controller)
     , applicationName (name)
-    , menuBarModel (&commands)
+    , menuBarModel (&applicationCommands)
+    , commands (makeCommandActions())
+    , serviceRequests (controller, [this] { return deviceTree; })
 {
     namespace IDs = Window::IDs;
     windowConfigs[IDs::MainWindow] = {"VEXA", 1200, 830, 1260, 840, juce::DocumentWindow::allButtons, {}};
@@ -127,8 +95,7 @@ WindowManager::WindowManager (const juce::String& name, shared::NetworkDeviceCli
     lookAndFeel = std::make_unique<VexDarkLookAndFeel>();
     juce::LookAndFeel::setDefaultLookAndFeel (lookAndFeel.get());
 
-    readStateFile();
-    initWindowStates (stateTree);
+    initWindowStates();
 
     alertWindowManager = std::make_unique<AlertWindowManager>();
     soundIdDialogues = makeSoundIdDialogues();
@@ -158,28 +125,13 @@ WindowManager::~WindowManager()
     // open now reopen at the next start.
     openWindows.clear();
 
-    auto windows = stateTree.getOrCreateChildWithName (UI::IDs::Windows, nullptr);
-    windows.setProperty (Window::IDs::theme, lookAndFeel->getThemeId() == VEX::ThemeId::light ? "light" : "dark",
-                         nullptr);
-
-    // After a failed read the tree holds defaults, not the user's windows and theme.
-    if (!stateFileWasRead)
-        juce::Logger::writeToLog ("WindowManager: the state file was not read at start; the stored window state "
-                                  "is left as it is");
-    else if (!shared::FileManager::updateStateFileChildWithValueTree (windows))
-        juce::Logger::writeToLog ("WindowManager: the window state could not be written to the state file");
-
-    const auto suppression = stateTree.getChildWithName (UI::IDs::AlertSuppression);
-
-    if (suppression.isValid() && !shared::FileManager::updateStateFileChildWithValueTree (suppression))
-        juce::Logger::writeToLog ("WindowManager: the alert suppression could not be written to the state file");
+    stateStore.save (lookAndFeel->getThemeId());
 
     // The last alert goes before its custom components: it was placed on the main window, which
     // is gone now, and taking a component out of it would lay it out against that window.
     alertWindowManager.reset();
     soundIdDialogues.reset();
     aboutComponent.reset();
-    fileChooser.reset();
     profileNameFilter.reset();
 
     // JUCE's own default takes over before the theme object goes.
@@ -187,121 +139,54 @@ WindowManager::~WindowManager()
     lookAndFeel.reset();
 }
 
-void WindowManager::readStateFile()
+void WindowManager::initWindowStates()
 {
-    if (auto stored = shared::FileManager::readStateFile (stateFileLockWaitMs))
-    {
-        stateTree = *stored;
-        stateFileWasRead = true;
-        return;
-    }
-
-    juce::Logger::writeToLog ("WindowManager: the state file could not be read; the windows start with their "
-                              "defaults");
-    stateTree = juce::ValueTree (juce::Identifier (shared::FileManager::_appName));
-    stateFileWasRead = false;
-}
-
-void WindowManager::initWindowStates (juce::ValueTree& state)
-{
-    const auto displays = WindowDisplays::get().getDisplays();
-    int displayWidth = 0, displayHeight = 0, left = 0, top = 0;
-
-    if (const auto* primary = WindowDisplays::getPrimaryDisplay (displays))
-    {
-        displayWidth = primary->totalArea.getWidth();
-        displayHeight = primary->totalArea.getHeight();
-        left = primary->totalArea.getX();
-        top = primary->totalArea.getY();
-    }
-
-    auto windows = state.getOrCreateChildWithName (UI::IDs::Windows, nullptr);
-    const auto wanted = windows.getProperty (Window::IDs::theme, "Dark").toString().equalsIgnoreCase ("light")
-                            ? VEX::ThemeId::light
-                            : VEX::ThemeId::dark;
-    setTheme (wanted);
+    setTheme (stateStore.getStoredTheme());
 
     for (auto& [id, config] : windowConfigs)
     {
-        config.state = windows.getOrCreateChildWithName (id, nullptr);
+        auto stored = stateStore.getWindowState (id, config.defaultWidth, config.defaultHeight);
+        config.state = stored.tree;
 
-        if (config.state.hasProperty (Window::IDs::windowWidth))
-            continue;
-
-        defaultSizedWindows.insert (id);
-        config.state.setProperty (Window::IDs::windowWidth, config.defaultWidth, nullptr);
-        config.state.setProperty (Window::IDs::windowHeight, config.defaultHeight, nullptr);
-        config.state.setProperty (Window::IDs::windowX, (displayWidth - config.defaultWidth) / 2 + left, nullptr);
-        config.state.setProperty (Window::IDs::windowY, (displayHeight - config.defaultHeight) / 2 + top, nullptr);
+        if (stored.hasDefaultBounds)
+            defaultSizedWindows.insert (id);
     }
 }
 
 void WindowManager::deviceUpdate (const juce::ValueTree& device, std::shared_ptr<shared::ValueModelService> models)
 {
-    if (device.isValid() && !device.hasType (DeviceIDs::Device))
-    {
-        juce::Logger::writeToLog ("WindowManager: a device update of type " + device.getType().toString() +
-                                  " is ignored");
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    const auto verdict = DeviceUpdatePolicy::judge (device);
+
+    if (verdict == DeviceUpdatePolicy::Verdict::ignored)
         return;
-    }
 
     deviceTree = device;
     valueModelService = std::move (models);
     deviceHasMixer = device.getChildWithName (DeviceIDs::State).getChildWithName (DeviceIDs::Mixer).isValid();
 
-    if (device.isValid())
+    switch (verdict)
     {
-        if (!device.hasProperty (DeviceIDs::version) || !device.hasProperty (DeviceIDs::minVersion))
+        case DeviceUpdatePolicy::Verdict::ignored:
+        case DeviceUpdatePolicy::Verdict::unversioned:
             return;
 
-        const auto version = device[DeviceIDs::version].toString();
-        const auto minimum = device[DeviceIDs::minVersion].toString();
-
-        if (!shared::version::isCompatible (version, minimum))
-        {
-            juce::Logger::writeToLog ("Firmware " + version + " is below the minimum " + minimum);
+        case DeviceUpdatePolicy::Verdict::firmwareTooOld:
             alertWindowManager->showAlertWindow (
-                "Firmware Update Required", "VEXA requires a firmware update to operate correctly.", {{"OKAY", true}},
+                DeviceUpdatePolicy::firmwareAlertTitle, DeviceUpdatePolicy::firmwareAlertText, {{"OKAY", true}},
                 juce::MessageBoxIconType::WarningIcon, nullptr,
                 [] (int, juce::String) { juce::Logger::writeToLog ("exit dialogue!"); });
             requestQuit();
             return;
-        }
 
-        // An open EQ window keeps its output and takes the new trees; a tree without `State` is
-        // handed on as it is, so that the window lets go of the old device's.
-        if (auto* eqWindow = getOpenWindow<::EqWindow> (Window::IDs::EqWindow))
-        {
-            const auto state = device.getChildWithName (DeviceIDs::State);
-            eqWindow->setModel (
-                state, state.getChildWithName (DeviceIDs::Outputs).getChildWithProperty (DeviceIDs::index, 0),
-                getEqOutput (eqWindow->getState (UI::IDs::OutputSelected, defaultEqOutput)), valueModelService);
-        }
+        case DeviceUpdatePolicy::Verdict::gone:
+            closeAllButTheMainWindow();
+            break;
 
-        juce::Array<juce::Identifier> reopen;
-
-        for (const auto& child : stateTree.getChildWithName (UI::IDs::Windows))
-            if ((bool) child.getProperty (UI::IDs::windowOpen, false))
-                reopen.addIfNotAlreadyThere (child.getType());
-
-        for (const auto& id : reopen)
-            showWindow (id);
-    }
-    else
-    {
-        for (auto entry = openWindows.begin(); entry != openWindows.end();)
-        {
-            if (entry->first == Window::IDs::MainWindow)
-            {
-                ++entry;
-                continue;
-            }
-
-            if (focusedWindow == dynamic_cast<UI::VexWindow*> (entry->second.get()))
-                focusedWindow = nullptr;
-
-            entry = openWindows.erase (entry);
-        }
+        case DeviceUpdatePolicy::Verdict::shown:
+            applyDeviceUpdate (device);
+            break;
     }
 
     if (auto* mainWindow = getOpenWindow<::MainWindow> (Window::IDs::MainWindow))
@@ -311,6 +196,43 @@ void WindowManager::deviceUpdate (const juce::ValueTree& device, std::shared_ptr
     followFocusWindowParameter();
     updateMeterWindowModel();
     updateMixerWindowModel();
+}
+
+void WindowManager::applyDeviceUpdate (const juce::ValueTree& device)
+{
+    // An open EQ window keeps its output and takes the new trees; a tree without `State` is
+    // handed on as it is, so that the window lets go of the old device's.
+    if (auto* eqWindow = getOpenWindow<::EqWindow> (Window::IDs::EqWindow))
+    {
+        const auto state = device.getChildWithName (DeviceIDs::State);
+        eqWindow->setModel (
+            state, state.getChildWithName (DeviceIDs::Outputs).getChildWithProperty (DeviceIDs::index, 0),
+            getEqOutput (eqWindow->getState (UI::IDs::OutputSelected, defaultEqOutput)), valueModelService);
+    }
+
+    for (const auto& id : stateStore.getWindowsToReopen())
+        showWindow (id);
+}
+
+void WindowManager::closeAllButTheMainWindow()
+{
+    for (auto entry = openWindows.begin(); entry != openWindows.end();)
+    {
+        if (entry->first == Window::IDs::MainWindow)
+        {
+            ++entry;
+            continue;
+        }
+
+        forgetFocusOf (entry->second.get());
+        entry = openWindows.erase (entry);
+    }
+}
+
+void WindowManager::forgetFocusOf (const UI::WindowWithState* window)
+{
+    if (window != nullptr && focusedWindow == dynamic_cast<const UI::VexWindow*> (window))
+        focusedWindow = nullptr;
 }
 
 void WindowManager::replaceProfileNameFilter()
@@ -343,6 +265,8 @@ void WindowManager::followFocusWindowParameter()
 
 void WindowManager::showWindow (const juce::Identifier& id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (auto* window = getWindowWithID (id))
     {
         window->toFront (true);
@@ -407,15 +331,15 @@ void WindowManager::showMixerWindowNow()
 
 void WindowManager::closeWindow (const juce::Identifier& id)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (id != Window::IDs::MainWindow)
     {
         const auto found = openWindows.find (id);
 
         if (found != openWindows.end())
         {
-            if (focusedWindow == dynamic_cast<UI::VexWindow*> (found->second.get()))
-                focusedWindow = nullptr;
-
+            forgetFocusOf (found->second.get());
             openWindows.erase (found);
         }
     }
@@ -442,6 +366,8 @@ UI::WindowWithState* WindowManager::getWindowWithID (const juce::Identifier& id)
 
 void WindowManager::addWindow (std::unique_ptr<UI::WindowWithState> window)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     if (window == nullptr)
         return;
 
@@ -453,9 +379,7 @@ void WindowManager::addWindow (std::unique_ptr<UI::WindowWithState> window)
     const auto id = window->getId();
     auto& slot = openWindows[id];
 
-    if (slot != nullptr && focusedWindow == dynamic_cast<UI::VexWindow*> (slot.get()))
-        focusedWindow = nullptr;
-
+    forgetFocusOf (slot.get());
     slot = std::move (window);
 }
 
@@ -476,6 +400,8 @@ ScalingWatcher* WindowManager::getScalingWatcherOfWindow (const juce::Identifier
 
 void WindowManager::switchTheme()
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     std::unique_ptr<VexLookAndFeel> next;
 
     if (lookAndFeel == nullptr || lookAndFeel->getThemeId() == VEX::ThemeId::dark)
@@ -562,190 +488,26 @@ void WindowManager::exportVexaProfile()
         application->exportCurrentProfile (-1, {});
 }
 
-juce::ApplicationCommandTarget* WindowManager::getNextCommandTarget()
+ClientCommands::Actions WindowManager::makeCommandActions()
 {
-    return nullptr;
-}
-
-void WindowManager::getAllCommands (juce::Array<juce::CommandID>& commands)
-{
-    // Showing the EQ window (4) is not registered: the output panels open it directly.
-    commands.addArray ({showMeteringWindow, showMixerWindow, importSoundIdProfile, importVexaProfile,
-                        exportVexaProfileCommand, installStreamDeckPlugin, checkForFirmwareUpdate, showAboutBox,
-                        exitApplication});
-}
-
-void WindowManager::getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result)
-{
-    struct Row
-    {
-        juce::CommandID id;
-        const char* name;
-        const char* description;
-        const char* category;
-        juce::juce_wchar key;
-    };
-
-    static const Row rows[] = {
-        {showMeteringWindow, "Show Metering Window", "Show Advanced Metering Window.", "Gui", 'm'},
-        {showMixerWindow, "Show Mixer Window", "Show Mixer Window.", "Gui", 'x'},
-        {showAboutBox, "About VEXA", "Show About VEXA Window.", "Gui", 0},
-        {showEqWindow, "Show EQ Window", "Show EQ Window.", "Gui", 'e'},
-        {importSoundIdProfile, "Import SoundID Reference Profile", "Import SoundID Reference Profile.", "Gui", 0},
-        {importVexaProfile, "Import VEXA Profile", "Import VEXA Profile.", "Gui", 0},
-        {exportVexaProfileCommand, "Export VEXA Profile", "Export the currently active VEXA Profile.", "Gui", 0},
-        {installStreamDeckPlugin, "Install Stream Deck Plugin", "Install Stream Deck Plugin", "Utility", 0},
-        {checkForFirmwareUpdate, "Check for Firmware Update", "Check for Firmware Update", "Utility", 0},
-        {exitApplication, "Exit", "Exit.", "Gui", 0},
-    };
-
-    const auto* row = std::find_if (std::begin (rows), std::end (rows),
-                                    [commandID] (const Row& candidate) { return candidate.id == commandID; });
-
-    if (row == std::end (rows))
-        return;
-
-    result.setInfo (TRANS (row->name), TRANS (row->description), row->category, 0);
-
-    if (row->key != 0)
-        result.addDefaultKeypress (row->key, juce::ModifierKeys::shiftModifier | juce::ModifierKeys::commandModifier);
-
-    switch (commandID)
-    {
-        case showMeteringWindow:
-            result.setActive (!isWindowVisible (Window::IDs::MeteringWindow, true));
-            break;
-        case showMixerWindow:
-            result.setActive (deviceHasMixer && !isWindowVisible (Window::IDs::MixerWindow, true));
-            break;
-        case showEqWindow:
-            result.setActive (!isWindowVisible (Window::IDs::EqWindow, true));
-            break;
-        case installStreamDeckPlugin:
-            result.setActive (streamDeckInstalled);
-            break;
-        default:
-            result.setActive (true);
-            break;
-    }
-}
-
-bool WindowManager::perform (const InvocationInfo& info)
-{
-    switch (info.commandID)
-    {
-        case showMeteringWindow:
-            showWindow (Window::IDs::MeteringWindow);
-            return true;
-        case showMixerWindow:
-            showWindow (Window::IDs::MixerWindow);
-            return true;
-        case showAboutBox:
-            showAboutWindow();
-            return true;
-        case showEqWindow:
-            showWindow (Window::IDs::EqWindow);
-            return true;
-        case importSoundIdProfile:
-            importSoundIdProfileFromFile();
-            return true;
-        case importVexaProfile:
-            importVexaProfileFromFile();
-            return true;
-        case exportVexaProfileCommand:
-            exportVexaProfile();
-            return true;
-        case installStreamDeckPlugin:
-            StreamDeckUtilities::installPlugin (VEXA_STREAM_DECK_PLUGIN_INSTALLER_NAME);
-            return true;
-        case checkForFirmwareUpdate:
-            requestFirmwareUpdate();
-            return true;
-        case exitApplication:
-            requestQuit();
-            return true;
-        default:
-            return false;
-    }
-}
-
-void WindowManager::importSoundIdProfileFromFile()
-{
-    const FileDialogs::Request request{"Please select the profile you want to load...",
-                                       juce::File::getSpecialLocation (juce::File::userHomeDirectory), "*.bin"};
-    juce::WeakReference<WindowManager> self (this);
-    FileDialogs::get().chooseFileToOpen (fileChooser, request,
-                                         [self] (const juce::File& file)
-                                         {
-                                             if (auto* manager = self.get())
-                                                 manager->sendSoundIdProfile (file);
-                                         });
-}
-
-void WindowManager::sendSoundIdProfile (const juce::File& file)
-{
-    if (file == juce::File())
-        return;
-
-    // Opened once and read through that descriptor; a folder, a FIFO or a missing file is
-    // refused with a log line.
-    auto bytes = shared::ProfileFileReader::read (file);
-
-    if (!bytes.has_value())
-        return;
-
-    if (bytes->getSize() > (size_t) maximumSoundIdProfileSize)
-    {
-        juce::Logger::writeToLog ("SoundID profile not sent, larger than a peer message may be: " +
-                                  juce::String ((juce::int64) bytes->getSize()) + " bytes");
-        return;
-    }
-
-    shared::messages::CommandMessage<106> command;
-    command.commandId = importSoundIdProfile;
-    command.deviceKey = (int) deviceTree.getProperty (DeviceIDs::key, 0);
-    command.value = juce::var (std::move (*bytes));
-    sendToDeviceNode (command, "SoundID profile");
+    ClientCommands::Actions actions;
+    actions.isWindowFocused = [this] (const juce::Identifier& id) { return isWindowVisible (id, true); };
+    actions.hasMixer = [this] { return deviceHasMixer; };
+    actions.isStreamDeckInstalled = [this] { return streamDeckInstalled; };
+    actions.showWindow = [this] (const juce::Identifier& id) { showWindow (id); };
+    actions.showAbout = [this] { showAboutWindow(); };
+    actions.importSoundIdProfile = [this] { serviceRequests.chooseAndSendSoundIdProfile(); };
+    actions.importVexaProfile = [this] { importVexaProfileFromFile(); };
+    actions.exportVexaProfile = [this] { exportVexaProfile(); };
+    actions.installStreamDeckPlugin = []
+    { StreamDeckUtilities::installPlugin (VEXA_STREAM_DECK_PLUGIN_INSTALLER_NAME); };
+    actions.checkForFirmwareUpdate = [this] { requestFirmwareUpdate(); };
+    actions.quit = [] { requestQuit(); };
+    return actions;
 }
 
 void WindowManager::requestFirmwareUpdate()
 {
-    if (shared::ValueTreeHelpers::getParentOfType (deviceTree, DeviceIDs::Node).isValid())
-    {
-        shared::messages::CommandMessage<106> command;
-        command.commandId = launchDfuCommand;
-        command.deviceKey = (int) deviceTree.getProperty (DeviceIDs::key, 0);
-        sendToDeviceNode (command, "Firmware update request");
-    }
-
+    serviceRequests.requestFirmwareUpdate();
     requestQuit();
-}
-
-void WindowManager::sendToDeviceNode (shared::messages::CommandMessage<106>& command, const juce::String& what)
-{
-    const auto node = shared::ValueTreeHelpers::getParentOfType (deviceTree, DeviceIDs::Node);
-    auto* peer = node.hasProperty (DeviceIDs::uid)
-                     ? networkController.getNodeManager().getNode ((juce::int64) node.getProperty (DeviceIDs::uid))
-                     : nullptr;
-
-    if (peer == nullptr || !networkController.isStarted())
-    {
-        juce::Logger::writeToLog (what + " not sent: the device's service is not connected");
-        return;
-    }
-
-    try
-    {
-        networkController.sendMessage (command, corvane::network::NetworkController::ToConnection,
-                                       peer->getConnectionId());
-    }
-    catch (const std::exception& error)
-    {
-        juce::Logger::writeToLog (what + " not sent: " + juce::String (error.what()));
-    }
-}
-
-juce::ValueTree WindowManager::getStateChild (const juce::Identifier& type) const
-{
-    return stateTree.getChildWithName (type);
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "AlertWindowManager.h"
+#include "ClientCommands.h"
+#include "DeviceServiceRequests.h"
 #include "ScalingWatcher.h"
 #include "SoundIdDialogues.h"
 #include "VexaMenuBarModel.h"
 #include "WindowIDs.h"
+#include "WindowStateStore.h"
 #include "WindowWithState.h"
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
 #include "dialogs/AboutComponent.h"
 #include "lookandfeel/VexLookAndFeel.h"
-#include "messages/CommandMessage.h"
 #include "messages/SoundIdUiMessageHandler.h"
 #include "meters/MeterClient.h"
 #include "parameters/PropertyListener.h"
@@ -45,35 +47,17 @@ struct Config
 };
 } // namespace Window
 
-/** The owner of every window and dialog of the client: the windows by identifier, created on
-    demand from their saved state in "state.xml" and saving it back at the end; the colour theme;
-    the feeding of the open windows with the shown device; the firmware check; the window the
-    device asks the clients to show; the alerts and the menu bar. It is also the application's
-    command target (the client-wide commands) and the receiver of the SoundID relays. Message
+/** The registry of the client's windows and dialogs: the windows by identifier, created on demand
+    from their saved state (WindowStateStore) and fed with the shown device as the device-update
+    policy allows (DeviceUpdatePolicy); the colour theme; the window the device asks the clients to
+    show; the alerts and the menu bar; the client-wide commands (ClientCommands) and the requests
+    to the device's service (DeviceServiceRequests); the receiver of the SoundID relays. Message
     thread. */
 class WindowManager : public shared::SoundIdUiMessageHandler,
                       public juce::ApplicationCommandTarget,
                       public juce::FocusChangeListener
 {
 public:
-    /** The client's command ids; 5 to 7 are declared by panels inside windows. */
-    enum CommandIDs
-    {
-        showMeteringWindow = 1,
-        showMixerWindow = 2,
-        showAboutBox = 3,
-        showEqWindow = 4,
-        nextEqBand = 5,
-        previousEqBand = 6,
-        toggleChannelInputControls = 7,
-        importSoundIdProfile = 8,
-        importVexaProfile = 9,
-        exportVexaProfileCommand = 10,
-        installStreamDeckPlugin = 11,
-        checkForFirmwareUpdate = 12,
-        exitApplication = 13
-    };
-
     /** Reads "state.xml", installs the theme, opens the main window and registers the commands. */
     WindowManager (const juce::String& applicationName, shared::NetworkDeviceClient& deviceClient,
                    corvane::network::NetworkController& networkController, shared::MeterClient& meterClient,
@@ -170,31 +154,28 @@ public:
     bool isStreamDeckPluginInstalled() const noexcept { return streamDeckPluginInstalled; }
     const juce::String& getInstalledPluginVersion() const noexcept { return installedPluginVersion; }
 
-    // The client-wide commands.
-    juce::ApplicationCommandTarget* getNextCommandTarget() override;
-    void getAllCommands (juce::Array<juce::CommandID>& commands) override;
-    void getCommandInfo (juce::CommandID commandID, juce::ApplicationCommandInfo& result) override;
-    bool perform (const InvocationInfo& info) override;
+    /** The client-wide commands (ClientCommands): the window manager ends the command chain. */
+    juce::ApplicationCommandTarget* getNextCommandTarget() override { return nullptr; }
+    void getAllCommands (juce::Array<juce::CommandID>& ids) override { commands.getAllCommands (ids); }
+    void getCommandInfo (juce::CommandID id, juce::ApplicationCommandInfo& info) override
+    {
+        commands.getCommandInfo (id, info);
+    }
+    bool perform (const InvocationInfo& info) override { return commands.perform (info); }
 
     /** The window sizes and default bounds given to windows without saved ones. */
     const std::map<juce::Identifier, Window::Config>& getWindowConfigs() const noexcept { return windowConfigs; }
 
-    /** Takes the theme and every managed window's state from the `Windows` child of the state
-        tree (created when missing), giving windows without a stored width their default size
-        centred on the primary display. Run once by the constructor. */
-    void initWindowStates (juce::ValueTree& state);
-
     /** Whether "state.xml" was read at start. When it was not (its lock not taken in time, the
         file unreadable), the windows start from defaults and the stored windows and theme are
         not written over at the end. */
-    bool wasStateFileRead() const noexcept { return stateFileWasRead; }
-
-    /** The longest wait of the start-time read for the state file's lock: the message thread
-        waits meanwhile. */
-    static constexpr int stateFileLockWaitMs = 300;
+    bool wasStateFileRead() const noexcept { return stateStore.wasStateFileRead(); }
 
 private:
-    void readStateFile();
+    void initWindowStates();
+    void applyDeviceUpdate (const juce::ValueTree& device);
+    void closeAllButTheMainWindow();
+    void forgetFocusOf (const UI::WindowWithState* window);
     void runStartUpChecks();
     void waitForStartUpChecks();
     std::unique_ptr<SoundIdDialogues> makeSoundIdDialogues();
@@ -203,11 +184,8 @@ private:
     void showMeteringWindowNow();
     void showEqWindowNow();
     void showMixerWindowNow();
-    void importSoundIdProfileFromFile();
-    void sendSoundIdProfile (const juce::File& file);
     void requestFirmwareUpdate();
-    void sendToDeviceNode (shared::messages::CommandMessage<106>& command, const juce::String& what);
-    juce::ValueTree getStateChild (const juce::Identifier& type) const;
+    ClientCommands::Actions makeCommandActions();
 
     template <typename WindowType> WindowType* getOpenWindow (const juce::Identifier& id) const
     {
@@ -229,11 +207,9 @@ private:
     std::unique_ptr<AlertWindowManager> alertWindowManager;
     std::unique_ptr<shared::ui::ProfileNameTextEditorFilter> profileNameFilter;
     std::unique_ptr<SoundIdDialogues> soundIdDialogues;
-    std::unique_ptr<juce::FileChooser> fileChooser;
     std::unique_ptr<AboutComponent> aboutComponent;
     std::unique_ptr<VexLookAndFeel> lookAndFeel;
-    juce::ValueTree stateTree;
-    bool stateFileWasRead = false;
+    WindowStateStore stateStore;
     bool deviceHasMixer = false;
     VexaMenuBarModel menuBarModel;
     UI::VexWindow* focusedWindow = nullptr;
@@ -244,6 +220,8 @@ private:
     bool streamDeckPluginInstalled = false;
     juce::String installedPluginVersion;
     std::unique_ptr<StartupChecks> startUpChecks;
+    ClientCommands commands;
+    DeviceServiceRequests serviceRequests;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WindowManager)
     JUCE_DECLARE_NON_COPYABLE (WindowManager)

@@ -20,26 +20,36 @@ std::unique_ptr<SoundIdDialogues> WindowManager::makeSoundIdDialogues()
 
 void WindowManager::measurementModeRequestReceived (corvane::network::INode* node)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     soundIdDialogues->measurementModeRequestReceived (node);
 }
 
 void WindowManager::importProfileRequestReceived (corvane::network::INode* node, const juce::String& profileName)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     soundIdDialogues->importProfileRequestReceived (node, profileName);
 }
 
 void WindowManager::importProfileStatusReceived (corvane::network::INode* node, const juce::String& status)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     soundIdDialogues->importProfileStatusReceived (node, status);
 }
 
 void WindowManager::connectedDevicesRequestReceived (corvane::network::INode* node)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     soundIdDialogues->connectedDevicesRequestReceived (node);
 }
 
 void WindowManager::exportAbortedStatusReceived (corvane::network::INode* node, const juce::String& text)
 {
+    JUCE_ASSERT_MESSAGE_THREAD
+
     soundIdDialogues->exportAbortedStatusReceived (node, text);
 }
 
@@ -64,7 +74,8 @@ void WindowManager::waitForStartUpChecks()
     installedPluginVersion = results.installedPluginVersion;
 
     // The prompts' answers act through what they captured, so the prompts object need not stay.
-    InstallerPrompts (*alertWindowManager, stateTree, [this] { return getWindowWithID (Window::IDs::MainWindow); })
+    InstallerPrompts (*alertWindowManager, stateStore.getTree(),
+                      [this] { return getWindowWithID (Window::IDs::MainWindow); })
         .showPromptsFor (results);
 }
 

@@ -6,6 +6,7 @@
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
+#include "testing/gui/FixedDisplays.h"
 #include "testing/gui/InputDriver.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/StablePicture.h"
@@ -13,7 +14,6 @@
 #include "testing/service/DeviceScenario.h"
 #include "testing/service/HostMarkerSender.h"
 #include "windows/MainWindow.h"
-#include "windows/WindowDisplays.h"
 #include "windows/WindowManager.h"
 
 #include <memory>
@@ -149,7 +149,7 @@ protected:
     juce::String location{"1100000"};
     bool plugsFlagship = true;
 
-    WindowDisplays::ScopedLayout layout{WindowDisplays::ScopedLayout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
+    corvane::test::FixedDisplays layout{corvane::test::FixedDisplays::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
     std::unique_ptr<ServiceClient> b;
     std::unique_ptr<ApplicationFixture> fixture;
     MainWindow* window = nullptr;

@@ -64,7 +64,7 @@ protected:
         shows: the application holds the device. */
     bool showsDevice() override
     {
-        manager().perform (juce::ApplicationCommandTarget::InvocationInfo (WindowManager::showEqWindow));
+        manager().perform (juce::ApplicationCommandTarget::InvocationInfo (ClientCommands::showEqWindow));
         return eqWindow() != nullptr;
     }
 

@@ -13,10 +13,10 @@
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/ScriptedFileDialogs.h"
 #include "testing/gui/StablePicture.h"
 #include "testing/gui/TestArtefacts.h"
 #include "testing/gui/WidgetTestSupport.h"
-#include "windows/FileDialogs.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
 
@@ -147,7 +147,7 @@ protected:
         return times;
     }
 
-    FileDialogs::ScopedAnswers dialogs;
+    corvane::test::ScriptedFileDialogs dialogs;
     std::unique_ptr<ApplicationFixture> application;
 };
 

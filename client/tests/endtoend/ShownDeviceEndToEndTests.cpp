@@ -3,10 +3,12 @@
 // is busy.
 
 #include "ApplicationScenario.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace corvane::test
 {
@@ -42,7 +44,7 @@ protected:
     void beforeStart() override
     {
         AccessibilityModelAnnouncer::deviceUpdate ({}, {});
-        AccessibilityModelAnnouncer::setSink (
+        sink.emplace (
             [this] (const juce::String& text, juce::AccessibilityHandler::AnnouncementPriority)
             {
                 if (text.endsWith (" has been connected"))
@@ -53,8 +55,10 @@ protected:
     void TearDown() override
     {
         ApplicationScenario::TearDown();
-        AccessibilityModelAnnouncer::setSink ({});
+        sink.reset();
     }
+
+    std::optional<corvane::test::ScriptedAnnouncementSink> sink;
 
     juce::String shownUid() { return fixture->getApplication().getDeviceTree()[IDs::uid].toString(); }
 
