@@ -1,8 +1,8 @@
 #include "ShowingTimer.h"
 
-ShowingTimer::ShowingTimer (juce::Component& component, int interval, std::function<void()> tick)
-    : juce::ComponentMovementWatcher (&component)
-    , watched (component)
+ShowingTimer::ShowingTimer (juce::Component& toWatch, int interval, std::function<void()> tick)
+    : juce::ComponentMovementWatcher (&toWatch)
+    , watched (toWatch)
     , intervalMs (interval)
     , onTick (std::move (tick))
 {
