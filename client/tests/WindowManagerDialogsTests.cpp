@@ -258,18 +258,9 @@ TEST (WindowManagerDialogPictures, EveryDialogInBothThemes)
     on them with "state.xml" holding `state` when it is valid. */
 struct WindowManagerStartUp : ::testing::Test
 {
-    void start (const juce::ValueTree& state = {})
-    {
-        if (state.isValid())
-        {
-            ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (state));
-        }
+    void start (const juce::ValueTree& state = {}) { ASSERT_TRUE (fixture.initialiseWithStateFile (state)); }
 
-        fixture.initialise();
-        ASSERT_NE (manager(), nullptr);
-    }
-
-    WindowManager* manager() { return fixture.getApplication().getWindowManager(); }
+    WindowManager* manager() { return fixture.getWindowManager(); }
 
     /** Whether the Stream Deck command (11) is enabled. */
     bool installCommandActive()

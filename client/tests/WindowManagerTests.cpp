@@ -45,18 +45,9 @@ juce::ValueTree focusParameter (juce::ValueTree device)
 /** The application on a 1920 x 1080 display, with "state.xml" holding `state` when it is valid. */
 struct WindowManagerTest : ::testing::Test
 {
-    void start (const juce::ValueTree& state = {})
-    {
-        if (state.isValid())
-        {
-            ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (state));
-        }
+    void start (const juce::ValueTree& state = {}) { ASSERT_TRUE (fixture.initialiseWithStateFile (state)); }
 
-        fixture.initialise();
-        ASSERT_NE (manager(), nullptr);
-    }
-
-    WindowManager* manager() { return fixture.getApplication().getWindowManager(); }
+    WindowManager* manager() { return fixture.getWindowManager(); }
 
     void update (const juce::ValueTree& device) { fixture.getApplication().deviceUpdate (device); }
 

@@ -1,6 +1,7 @@
 #include "ApplicationFixture.h"
 
 #include "process/SingleInstance.h"
+#include "state/FileManager.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/XErrorTolerance.h"
 
@@ -79,6 +80,15 @@ void ApplicationFixture::initialise (const juce::String& commandLine)
     juce::Desktop::getInstance().getDisplays();
     tolerateXErrors();
     application->initialise (commandLine);
+}
+
+bool ApplicationFixture::initialiseWithStateFile (const juce::ValueTree& state)
+{
+    if (state.isValid() && !shared::FileManager::replaceStateFileWithValueTree (state))
+        return false;
+
+    initialise();
+    return getWindowManager() != nullptr;
 }
 
 void ApplicationFixture::shutdown()

@@ -25,10 +25,16 @@ public:
     /** Runs initialise (once) with that command line. */
     void initialise (const juce::String& commandLine = {});
 
+    /** Writes "state.xml" from `state` when it is valid, then runs initialise. False when the
+        file could not be written (initialise then does not run) or no window manager came up. */
+    bool initialiseWithStateFile (const juce::ValueTree& state);
+
     /** Runs shutdown when initialise ran (once); the destructor does it otherwise. */
     void shutdown();
 
     VexClientApplication& getApplication() { return *application; }
+
+    WindowManager* getWindowManager() { return application->getWindowManager(); }
 
     /** The recorded bundle, pid, launches and terminations. */
     RecordingProcessControl::Record& getProcesses() { return *processes; }
