@@ -11,6 +11,10 @@ constexpr int defaultPumpTimeoutMs = 20000;
     timeout passes. Returns whether the condition held. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = defaultPumpTimeoutMs);
 
+/** Waits on the calling thread without running the message loop, as a busy message thread does,
+    until condition() holds or the timeout passes. Returns whether the condition held. */
+bool waitWithoutPumping (const std::function<bool()>& condition, int timeoutMs = defaultPumpTimeoutMs);
+
 /** Runs the JUCE message loop for the given time, delivering whatever is posted meanwhile. */
 void pumpFor (int milliseconds);
 

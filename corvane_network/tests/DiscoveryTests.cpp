@@ -13,6 +13,7 @@
 using namespace corvane::network;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
+using corvane::test::waitWithoutPumping;
 
 namespace
 {
@@ -232,22 +233,6 @@ TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRe
 
 namespace
 {
-/** Waits on the calling thread without running the message loop, as a busy message thread. */
-bool waitWithoutPumping (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-
-        juce::Thread::sleep (5);
-    }
-
-    return true;
-}
-
 bool holdsPort (const NetworkDiscovery::ServerDiscovery& discovery, std::uint16_t port)
 {
     const auto services = discovery.getServices();

@@ -22,22 +22,6 @@ juce::String uidAt (const juce::String& location)
     return juce::String (location.getHexValue32());
 }
 
-/** Waits on the message thread without running its loop, as a busy message thread. */
-bool waitWithoutPumping (const std::function<bool()>& condition)
-{
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) generousWaitMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= deadline)
-            return false;
-
-        juce::Thread::sleep (5);
-    }
-
-    return true;
-}
-
 class ShownDeviceEndToEnd : public ApplicationScenario
 {
 protected:
@@ -107,11 +91,11 @@ TEST_F (ShownDeviceEndToEnd, AServiceRestartedWhileTheApplicationIsBusyIsFoundAg
     // either.
     const auto before = fixture->getApplication().getDeviceTree();
     host->send ("quit");
-    ASSERT_TRUE (waitWithoutPumping ([&] { return host->getProcess().hasExited(); }));
+    ASSERT_TRUE (waitWithoutPumping ([&] { return host->getProcess().hasExited(); }, generousWaitMs));
     host = std::make_unique<HostProcess> (sandbox);
     ASSERT_TRUE (host->isReady()) << host->describeStart();
     ASSERT_TRUE (command ("plug flagship e 114 " + location).ok);
-    ASSERT_TRUE (waitWithoutPumping ([&] { return publishedCount() == 1; }));
+    ASSERT_TRUE (waitWithoutPumping ([&] { return publishedCount() == 1; }, generousWaitMs));
 
     ASSERT_TRUE (showsTheDeviceAgain (before)) << fixture->logLines().joinIntoString ("\n");
     EXPECT_TRUE (passMarkerThroughService());
