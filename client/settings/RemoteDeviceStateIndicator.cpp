@@ -1,8 +1,8 @@
 #include "RemoteDeviceStateIndicator.h"
 
+#include "RemoteClientRemoval.h"
 #include "SettingsPageStyle.h"
 #include "lookandfeel/BinaryData.h"
-#include "state/ConnectionRequestsManager.h"
 #include "windows/AlertWindowSource.h"
 
 namespace
@@ -52,12 +52,13 @@ void RemoteDeviceStateIndicator::showMoveDialogue()
                                                               {"CANCEL", true}};
 
     // The answer may come after a rebuild of the lists has deleted this row: the callback keeps
-    // the address, never the row.
+    // the client's details, never the row.
     alerts->showAlertWindow (name, message, buttons, juce::MessageBoxIconType::NoIcon, getTopLevelComponent(),
-                             [address = ipAddress] (int result, juce::String)
+                             [client = RemoteClientRemoval::Client{name, ipAddress, accepted},
+                              window = SafePointer<Component> (getTopLevelComponent())] (int result, juce::String)
                              {
                                  if (result == 1)
-                                     shared::ConnectionRequestsManager::removeClientDetails (address);
+                                     RemoteClientRemoval::remove (client, window.getComponent());
                              });
 }
 

@@ -10,9 +10,10 @@
     reads the file every half second and rebuilds both lists when the clients changed; forgetting
     or unblocking a client removes its entry from the file.
 
-    The reads run on the message thread, so each waits only briefly for the state file's lock: when
-    the service holds it longer, that read is skipped and the lists stay as they are until the next
-    one. Message thread only. */
+    The reads and removals run on the message thread, so each waits only briefly for the state
+    file's lock: when the service holds it longer, that read is skipped and the lists stay as they
+    are until the next one, and a removal is not done and the user is told so
+    (RemoteClientRemoval). Message thread only. */
 class RemotesTabComponent : public juce::Component
 {
 public:
@@ -37,7 +38,7 @@ public:
 
     static constexpr int pollIntervalMs = 500;
 
-    /** The longest wait of a read for the state file's lock. */
+    /** The longest wait of a read or a removal for the state file's lock. */
     static constexpr int lockWaitMs = 40;
 
 private:

@@ -13,8 +13,10 @@
 #include "testing/MessagePump.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/ScriptedAlertSource.h"
+#include "testing/gui/TestArtefacts.h"
 
 #include <gtest/gtest.h>
 
@@ -283,6 +285,89 @@ TEST_F (RemotesTab, APollWaitsOnlyBrieflyForTheLock)
 
     EXPECT_TRUE (pumpUntil ([&] { return page.approvedList.getRows().empty(); }));
     EXPECT_EQ (names (page.blockedList), juce::StringArray ("Device (connected)"));
+}
+
+// FORGET and UNBLOCK run on the message thread: while the service holds the state file's lock, the
+// answer waits only briefly (long before the holder lets go, after seconds, which a long wait would
+// outlast and then write), removes nothing, and tells the user, who may try again; once the lock
+// is free, trying again removes the entry and cancelling keeps it. Both themes, with pictures.
+TEST_F (RemotesTab, ForgetAndUnblockWaitOnlyBrieflyForTheLockAndTellTheUser)
+{
+    const struct
+    {
+        const char* name;
+        VEX::ThemeId theme;
+        Entry entry;
+        const char *button, *notDone;
+        bool tryAgainOnceFree;
+    } cases[] = {
+        {"forget", VEX::ThemeId::dark, approved, "FORGET", "forgotten", true},
+        {"unblock", VEX::ThemeId::light, blocked, "UNBLOCK", "unblocked", false},
+    };
+
+    const auto currentMessage = []
+    {
+        auto* alert = dynamic_cast<VexaAlertWindow*> (AlertAutomation::getCurrentAlert());
+        return alert != nullptr ? alert->messageText : juce::String();
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        // The case's own theme and alert service, so that its alert takes that theme.
+        corvane::test::ScopedTheme caseTheme (c.theme);
+        auto caseAlerts = std::make_unique<AlertWindowManager>();
+        corvane::test::ScriptedAlertSource caseAlertSource{[&caseAlerts] { return caseAlerts.get(); }};
+        const auto address = c.entry.ipAddress.toString();
+        const auto notice =
+            "IP Address: " + address + "\nThis iPad was not " + c.notDone +
+            ": the list of remote devices is busy or cannot be changed just now. Try again in a moment.";
+        const auto logLine = "Remotes: " + address + " was not " + c.notDone;
+
+        writeClients ({approved, blocked});
+        RemotesTabComponent page;
+        show (page);
+        const auto& list = (bool) c.entry.accepted ? page.approvedList : page.blockedList;
+        ASSERT_EQ (list.getRows().size(), 1u);
+        const auto stateFile = shared::FileManager::getLocalStateFile();
+        const auto before = stateFile.loadFileAsString();
+
+        {
+            corvane::test::LockFileHolder service (shared::StateFileLock::getLockFile (stateFile), 5000);
+            ASSERT_TRUE (service.isHeld());
+            corvane::test::LogCapture log;
+
+            list.getRows()[0]->infoButton.triggerClick();
+            ASSERT_TRUE (AlertAutomation::pressButton (c.button));
+            ASSERT_TRUE (pumpUntil ([&] { return currentMessage() == notice; })) << currentMessage();
+            EXPECT_FALSE (service.gaveUp());
+            EXPECT_EQ (stateFile.loadFileAsString(), before);
+            EXPECT_TRUE (log.contains (logLine)) << log.all();
+            EXPECT_EQ (AlertAutomation::getCurrentAlert()->getName(), c.entry.name.toString());
+            EXPECT_NE (AlertAutomation::findButton ("CANCEL"), nullptr);
+
+            auto* alert = AlertAutomation::getCurrentAlert();
+            EXPECT_TRUE (corvane::test::TestArtefacts::writePng (
+                corvane::test::OffscreenRenderer::render (*alert, 2.0f),
+                "remotes-not-removed-" + corvane::test::ScopedTheme::getName (c.theme)));
+
+            // Trying again while the lock is still held: the same answer, as briefly.
+            ASSERT_TRUE (AlertAutomation::pressButton ("TRY AGAIN"));
+            ASSERT_TRUE (pumpUntil ([&] { return log.all().indexOf (logLine) != log.all().lastIndexOf (logLine); }));
+            ASSERT_TRUE (pumpUntil ([&] { return currentMessage() == notice; }));
+            EXPECT_FALSE (service.gaveUp());
+            EXPECT_EQ (stateFile.loadFileAsString(), before);
+        }
+
+        ASSERT_TRUE (AlertAutomation::pressButton (c.tryAgainOnceFree ? "TRY AGAIN" : "CANCEL"));
+        ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
+        EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
+        EXPECT_EQ (addressesInFile().contains (address), !c.tryAgainOnceFree);
+        EXPECT_EQ (addressesInFile().size(), c.tryAgainOnceFree ? 1 : 2);
+
+        caseAlerts.reset();
+        EXPECT_TRUE (corvane::test::pumpPosted (3));
+    }
 }
 
 // The page polls only while it shows: as the current page of the system panel, on the screen.

@@ -96,20 +96,36 @@ void ConnectionRequestsManager::updateClientState (const juce::String& ipAddress
 
 bool ConnectionRequestsManager::removeClientDetails (const juce::String& ipAddress)
 {
-    bool removed = false;
+    return removeClientDetails (ipAddress, StateFileLock::defaultTimeoutMs).value_or (false);
+}
 
-    const bool written = modifyClients (
-        [&] (juce::ValueTree& clients)
+std::optional<bool> ConnectionRequestsManager::removeClientDetails (const juce::String& ipAddress, int lockTimeoutMs)
+{
+    // Whether the file was read under the lock and held no such record: then nothing is written
+    // and nothing failed.
+    bool absent = false;
+
+    const bool written = FileManager::modifyStateFile (
+        [&] (juce::ValueTree& root)
         {
+            auto clients = root.getChildWithName (IDs::RemoteClients);
             auto client = findClient (clients, ipAddress);
+            absent = !client.isValid();
 
-            if (client.isValid())
-            {
-                clients.removeChild (client, nullptr);
-                removed = true;
-            }
-        });
+            if (absent)
+                return false;
 
-    return removed && written;
+            clients.removeChild (client, nullptr);
+            return true;
+        },
+        lockTimeoutMs);
+
+    if (written)
+        return true;
+
+    if (absent)
+        return false;
+
+    return std::nullopt;
 }
 } // namespace shared

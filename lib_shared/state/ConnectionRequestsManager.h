@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/StateFileLock.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -43,6 +45,13 @@ public:
 
     /** Removes the record with this address; true when there was one. */
     static bool removeClientDetails (const juce::String& ipAddress);
+
+    /** The same, waiting at most `lockTimeoutMs` for the state file's lock: whether there was a
+        record (false when the file holds none, which is then left as it was); nothing when the
+        lock is not taken in that time or the file cannot be read or written. For the control
+        client's message thread, which must not wait long and must tell a failure from a record
+        that is already gone. */
+    static std::optional<bool> removeClientDetails (const juce::String& ipAddress, int lockTimeoutMs);
 
 private:
     static juce::ValueTree findClient (juce::ValueTree& clients, const juce::String& ipAddress);

@@ -130,10 +130,10 @@ bool FileManager::replaceStateFileWithValueTree (juce::ValueTree tree)
     return lock.isLocked() && file.getParentDirectory().createDirectory() && writeStateTree (file, tree);
 }
 
-bool FileManager::modifyStateFile (const std::function<bool (juce::ValueTree& root)>& change)
+bool FileManager::modifyStateFile (const std::function<bool (juce::ValueTree& root)>& change, int lockTimeoutMs)
 {
     const auto file = getStateFilePath();
-    const StateFileLock lock (file);
+    const StateFileLock lock (file, lockTimeoutMs);
 
     if (!lock.isLocked())
         return false;
@@ -154,16 +154,21 @@ bool FileManager::updateStateFileChildWithValueTree (juce::ValueTree tree)
     return modifyStateFile (
         [&tree] (juce::ValueTree& root)
         {
-            auto child = root.getChildWithName (tree.getType());
-
-            if (!child.isValid())
-            {
-                child = juce::ValueTree (tree.getType());
-                root.appendChild (child, nullptr);
-            }
-
-            child.copyPropertiesAndChildrenFrom (tree, nullptr);
+            replaceChild (root, tree);
             return true;
         });
+}
+
+void FileManager::replaceChild (juce::ValueTree& root, const juce::ValueTree& tree)
+{
+    auto child = root.getChildWithName (tree.getType());
+
+    if (!child.isValid())
+    {
+        child = juce::ValueTree (tree.getType());
+        root.appendChild (child, nullptr);
+    }
+
+    child.copyPropertiesAndChildrenFrom (tree, nullptr);
 }
 } // namespace shared

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/StateFileLock.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
@@ -50,10 +52,16 @@ public:
         and children of `tree`, keeping every other child. Returns false when nothing was written. */
     static bool updateStateFileChildWithValueTree (juce::ValueTree tree);
 
+    /** The change that updateStateFileChildWithValueTree makes, on a root in memory: for callers
+        that change several children in one modifyStateFile. */
+    static void replaceChild (juce::ValueTree& root, const juce::ValueTree& tree);
+
     /** One locked read-modify-write of the state file: `change` receives the root and returns
         whether to write it back. Returns whether the file was written. Nothing is written when the
-        file cannot be read or locked. */
-    static bool modifyStateFile (const std::function<bool (juce::ValueTree& root)>& change);
+        file cannot be read or locked within `lockTimeoutMs` (writers on the message thread give a
+        short wait). */
+    static bool modifyStateFile (const std::function<bool (juce::ValueTree& root)>& change,
+                                 int lockTimeoutMs = StateFileLock::defaultTimeoutMs);
 
 private:
     static juce::File getStateFilePath();

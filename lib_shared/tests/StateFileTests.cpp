@@ -270,10 +270,10 @@ TEST_F (StateFile, AnUnopenableLockFileRefusesEveryUpdateWithALogLine)
     EXPECT_EQ (stateFile().loadFileAsString(), before);
 }
 
-// A reader on the message thread waits only briefly: while another process or another thread of
-// this one holds the lock, it gets nothing (and can tell that from an empty file) long before the
-// holder lets go; each holder gives up after seconds, which a reader with the long default wait
-// would outlast and then read.
+// A reader or a remover on the message thread waits only briefly: while another process or another
+// thread of this one holds the lock, it gets nothing done (and can tell that from an empty file or
+// a record that is not there) long before the holder lets go; each holder gives up after seconds, which a reader with
+// the long default wait would outlast and then read.
 TEST_F (StateFile, AShortReadGetsNothingWhileTheLockIsHeldElsewhere)
 {
     using CRM = ConnectionRequestsManager;
@@ -332,6 +332,7 @@ TEST_F (StateFile, AShortReadGetsNothingWhileTheLockIsHeldElsewhere)
         corvane::test::LogCapture log;
         EXPECT_FALSE (FileManager::readStateFile (shortWaitMs).has_value());
         EXPECT_FALSE (CRM::fetchClientsState (shortWaitMs).has_value());
+        EXPECT_FALSE (CRM::removeClientDetails ("10.0.0.8", shortWaitMs).has_value());
         EXPECT_TRUE (log.contains ("Could not lock the state file")) << log.all();
         letGo();
 
@@ -340,10 +341,17 @@ TEST_F (StateFile, AShortReadGetsNothingWhileTheLockIsHeldElsewhere)
         EXPECT_EQ (clients->getNumChildren(), 1);
     }
 
+    // With the lock free: a record removed, then one that is not there (and the file left alone).
+    EXPECT_EQ (CRM::removeClientDetails ("10.0.0.8", shortWaitMs), std::optional<bool> (true));
+    const auto withoutRecord = stateFile().loadFileAsString();
+    EXPECT_EQ (CRM::removeClientDetails ("10.0.0.8", shortWaitMs), std::optional<bool> (false));
+    EXPECT_EQ (stateFile().loadFileAsString(), withoutRecord);
+
     // A file that cannot be read gives nothing too, and an empty one an empty tree.
     ASSERT_TRUE (stateFile().deleteFile());
     ASSERT_TRUE (stateFile().createDirectory());
     EXPECT_FALSE (CRM::fetchClientsState (shortWaitMs).has_value());
+    EXPECT_FALSE (CRM::removeClientDetails ("10.0.0.8", shortWaitMs).has_value());
     ASSERT_TRUE (stateFile().deleteRecursively());
     const auto empty = CRM::fetchClientsState (shortWaitMs);
     ASSERT_TRUE (empty.has_value());
