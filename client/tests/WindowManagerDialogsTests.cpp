@@ -12,6 +12,7 @@
 #include "startup/StreamDeckPlugin.h"
 #include "startup/StreamDeckUtilities.h"
 #include "state/FileManager.h"
+#include "state/StateFileLock.h"
 #include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 #include "testing/gui/AlertAutomation.h"
@@ -355,6 +356,31 @@ TEST_F (WindowManagerStartUp, ARememberedCancelKeepsTheInstallPromptAway)
     EXPECT_EQ (promptShown(), "");
     fixture.shutdown();
     EXPECT_TRUE (installSuppressedInStateFile());
+}
+
+// After a start whose read of "state.xml" failed, the end adds the prompts cancelled in this run
+// to the alerts the file already suppresses, instead of replacing them.
+TEST_F (WindowManagerStartUp, ACancelAfterAFailedStartReadIsAddedToTheStoredSuppressions)
+{
+    installStreamDeck();
+    ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (juce::ValueTree::fromXml (
+        R"(<Vexa><AlertSuppression><Alert Name="OtherAlert" Value="1"/></AlertSuppression></Vexa>)")));
+    const auto lockFile = shared::StateFileLock::getLockFile (shared::FileManager::getLocalStateFile());
+    ASSERT_TRUE (lockFile.deleteFile() && lockFile.createDirectory());
+
+    fixture.initialise();
+    ASSERT_NE (manager(), nullptr);
+    EXPECT_FALSE (manager()->wasStateFileRead());
+    EXPECT_EQ (promptShown(), "INSTALL VEXA STREAM DECK PLUGIN?");
+    ASSERT_TRUE (AlertAutomation::pressButton ("CANCEL"));
+    ASSERT_TRUE (AlertAutomation::waitUntilClosed());
+
+    ASSERT_TRUE (lockFile.deleteRecursively());
+    fixture.shutdown();
+    EXPECT_TRUE (installSuppressedInStateFile());
+    const auto stored = shared::FileManager::getValueTreeFromStateFile().getChildWithName (UI::IDs::AlertSuppression);
+    EXPECT_TRUE ((bool) stored.getChildWithProperty (UI::IDs::Name, "OtherAlert")[UI::IDs::Value])
+        << stored.toXmlString();
 }
 
 TEST_F (WindowManagerStartUp, InstallWritesNothing)

@@ -14,6 +14,7 @@
 #include "state/StateFileLock.h"
 #include "testing/LockFileHolder.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/AlertAutomation.h"
 #include "testing/gui/FixedDisplays.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
@@ -280,6 +281,81 @@ TEST (WindowManagerTheme, AFailedReadOfTheStateFileLeavesTheStoredThemeAndWindow
                          .isEquivalentTo (windows))
             << shared::FileManager::getValueTreeFromStateFile().toXmlString();
     }
+}
+
+/** Takes the log lines while it lives and notes, at each line of the message thread that contains
+    a text, the names of the windows and alerts still visible on the screen. Read it once the
+    watched work has ended. */
+class VisibleWindowsAtLogLine : private juce::Logger
+{
+public:
+    explicit VisibleWindowsAtLogLine (juce::String textToWatch)
+        : text (std::move (textToWatch))
+        , previous (juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger (this);
+    }
+
+    ~VisibleWindowsAtLogLine() override { juce::Logger::setCurrentLogger (previous); }
+
+    juce::StringArray lines;
+    /** The visible windows at each watched line, one entry per line. */
+    juce::StringArray seen;
+
+private:
+    void logMessage (const juce::String& message) override
+    {
+        const juce::ScopedLock sl (lock);
+        lines.add (message);
+
+        if (!message.contains (text) || !juce::MessageManager::existsAndIsCurrentThread())
+            return;
+
+        juce::StringArray visible;
+        auto& desktop = juce::Desktop::getInstance();
+
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* window = desktop.getComponent (i); window != nullptr && window->isVisible())
+                visible.add (window->getName());
+
+        seen.add (visible.joinIntoString (", "));
+    }
+
+    const juce::String text;
+    juce::Logger* const previous;
+    juce::CriticalSection lock;
+};
+
+// The end writes the window state only once nothing of the client is on the screen (an alert
+// open at the end included), and waits for a service that holds the state file's lock only a
+// bounded time: long before the holder lets go (after seconds, which the long default wait would
+// outlast and then write). The file is then left as it was.
+TEST_F (WindowManagerTest, TheEndWaitsBoundedForTheLockWithNothingOnTheScreen)
+{
+    juce::ValueTree root (shared::FileManager::_appName);
+    root.appendChild (juce::ValueTree (UI::IDs::Windows).setProperty (Window::IDs::theme, "light", nullptr), nullptr);
+    start (root);
+    manager()->switchTheme();
+    manager()->getAlertWindowManager().showAlertWindow ("QUESTION", "Still open at the end.", {{"OKAY", true}},
+                                                        juce::MessageBoxIconType::NoIcon, nullptr, {});
+    ASSERT_NE (corvane::test::AlertAutomation::waitForAlert(), nullptr);
+
+    const auto stateFile = shared::FileManager::getLocalStateFile();
+    const auto before = stateFile.loadFileAsString();
+    VisibleWindowsAtLogLine atLockFailure ("Could not lock the state file");
+
+    {
+        corvane::test::LockFileHolder service (shared::StateFileLock::getLockFile (stateFile), 5000);
+        ASSERT_TRUE (service.isHeld());
+        fixture.shutdown();
+        EXPECT_FALSE (service.gaveUp());
+    }
+
+    EXPECT_EQ (atLockFailure.seen, juce::StringArray ("")) << atLockFailure.seen.joinIntoString (" | ");
+    EXPECT_EQ (stateFile.loadFileAsString(), before);
+    EXPECT_TRUE (atLockFailure.lines.contains (
+        "WindowManager: the window state and the alert suppression could not be written to the state file"))
+        << atLockFailure.lines.joinIntoString ("\n");
 }
 
 TEST_F (WindowManagerTest, FirmwareBelowItsMinimumShowsTheAlertAndQuits)

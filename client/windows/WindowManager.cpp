@@ -125,14 +125,16 @@ WindowManager::~WindowManager()
     // open now reopen at the next start.
     openWindows.clear();
 
-    stateStore.save (lookAndFeel->getThemeId());
-
     // The last alert goes before its custom components: it was placed on the main window, which
     // is gone now, and taking a component out of it would lay it out against that window.
     alertWindowManager.reset();
     soundIdDialogues.reset();
     aboutComponent.reset();
     profileNameFilter.reset();
+
+    // Written once nothing of the client is left on the screen: the write may wait for the
+    // service's lock on the file.
+    stateStore.save (lookAndFeel->getThemeId());
 
     // JUCE's own default takes over before the theme object goes.
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -63,7 +63,8 @@ public:
                    corvane::network::NetworkController& networkController, shared::MeterClient& meterClient,
                    juce::ApplicationCommandManager& commandManager);
 
-    /** Closes every window and writes `Windows` and `AlertSuppression` back to "state.xml". */
+    /** Closes every window and alert, then writes `Windows` and `AlertSuppression` back to
+        "state.xml". */
     ~WindowManager() override;
 
     /** The shown device arrived, changed or (invalid tree) went away. */

@@ -70,15 +70,48 @@ void WindowStateStore::save (VEX::ThemeId theme)
     auto windows = getWindows();
     windows.setProperty (Window::IDs::theme, theme == VEX::ThemeId::light ? "light" : "dark", nullptr);
 
-    // After a failed read the tree holds defaults, not the user's windows and theme.
+    // After a failed read the tree holds defaults, not the user's windows and theme, and only the
+    // alerts suppressed in this run.
     if (!stateFileWasRead)
         juce::Logger::writeToLog ("WindowManager: the state file was not read at start; the stored window state "
                                   "is left as it is");
-    else if (!shared::FileManager::updateStateFileChildWithValueTree (windows))
-        juce::Logger::writeToLog ("WindowManager: the window state could not be written to the state file");
 
     const auto suppression = tree.getChildWithName (UI::IDs::AlertSuppression);
 
-    if (suppression.isValid() && !shared::FileManager::updateStateFileChildWithValueTree (suppression))
-        juce::Logger::writeToLog ("WindowManager: the alert suppression could not be written to the state file");
+    if (!stateFileWasRead && !suppression.isValid())
+        return;
+
+    const auto written = shared::FileManager::modifyStateFile (
+        [&] (juce::ValueTree& root)
+        {
+            if (stateFileWasRead)
+                shared::FileManager::replaceChild (root, windows);
+
+            if (suppression.isValid() && stateFileWasRead)
+                shared::FileManager::replaceChild (root, suppression);
+            else if (suppression.isValid())
+                addSuppressions (root, suppression);
+
+            return true;
+        },
+        saveLockWaitMs);
+
+    if (!written)
+        juce::Logger::writeToLog ("WindowManager: the window state and the alert suppression could not be written "
+                                  "to the state file");
+}
+
+void WindowStateStore::addSuppressions (juce::ValueTree& root, const juce::ValueTree& suppression)
+{
+    auto stored = root.getOrCreateChildWithName (UI::IDs::AlertSuppression, nullptr);
+
+    for (const auto& alert : suppression)
+    {
+        auto same = stored.getChildWithProperty (UI::IDs::Name, alert[UI::IDs::Name]);
+
+        if (same.hasType (alert.getType()))
+            same.copyPropertiesFrom (alert, nullptr);
+        else
+            stored.appendChild (alert.createCopy(), nullptr);
+    }
 }

@@ -43,12 +43,21 @@ public:
     /** The windows whose saved state says they were open, in stored order. */
     juce::Array<juce::Identifier> getWindowsToReopen() const;
 
+    /** The longest wait of save() for the state file's lock. The message thread waits meanwhile,
+        so save() runs only once every window and alert is gone from the screen: a service that
+        holds the lock for seconds then delays only the end of the process, never a window. A
+        normal hold takes milliseconds; one this long means the service is stuck, and the user's
+        quit is not held up further for it. */
+    static constexpr int saveLockWaitMs = 2000;
+
     /** Stores the theme under `Windows` and writes `Windows` (when the file was read at start)
-        and `AlertSuppression` to "state.xml"; failures are logged. */
+        and `AlertSuppression` to "state.xml" in one locked write; failures are logged. After a
+        failed read at start the alerts suppressed in this run are added to the stored ones. */
     void save (VEX::ThemeId theme);
 
 private:
     juce::ValueTree getWindows();
+    static void addSuppressions (juce::ValueTree& root, const juce::ValueTree& suppression);
 
     juce::ValueTree tree;
     bool stateFileWasRead = false;
