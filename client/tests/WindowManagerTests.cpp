@@ -351,7 +351,8 @@ TEST_F (WindowManagerTest, TheEndWaitsBoundedForTheLockWithNothingOnTheScreen)
         EXPECT_FALSE (service.gaveUp());
     }
 
-    EXPECT_EQ (atLockFailure.seen, juce::StringArray ("")) << atLockFailure.seen.joinIntoString (" | ");
+    ASSERT_EQ (atLockFailure.seen.size(), 1) << "one wait for the lock, given up";
+    EXPECT_EQ (atLockFailure.seen[0], "") << "visible then";
     EXPECT_EQ (stateFile.loadFileAsString(), before);
     EXPECT_TRUE (atLockFailure.lines.contains (
         "WindowManager: the window state and the alert suppression could not be written to the state file"))
