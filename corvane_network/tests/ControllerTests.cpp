@@ -303,12 +303,7 @@ TEST (ControllerLoopback, AServerRestartedUnseenByTheBrowseIsFoundAtItsNewPort)
     ASSERT_TRUE (pair.waitUntilConnected());
     const auto serverId = juce::String (pair.getServerId());
 
-    struct FoldedRenewals
-    {
-        FoldedRenewals() { servus::test::Servus::foldRenewals (true); }
-        ~FoldedRenewals() { servus::test::Servus::foldRenewals (false); }
-    } folded;
-
+    servus::test::ScopedFoldedRenewals folded;
     pair.restartServer();
     ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("address " + serverId); }));
     EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId,

@@ -44,4 +44,11 @@ private:
     std::map<std::string, unsigned long> reported; ///< instance name -> registration reported
     std::vector<std::string> resolveRequests;      ///< instances the next browse reports again
 };
+
+/** Folds renewals (Servus::foldRenewals) while it exists. */
+struct ScopedFoldedRenewals
+{
+    ScopedFoldedRenewals() { Servus::foldRenewals (true); }
+    ~ScopedFoldedRenewals() { Servus::foldRenewals (false); }
+};
 } // namespace servus::test
