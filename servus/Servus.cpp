@@ -168,6 +168,11 @@ void Servus::endBrowsing()
     impl->endBrowsing();
 }
 
+void Servus::resolveAgain (const std::string& instance)
+{
+    impl->resolveAgain (instance);
+}
+
 void Servus::interrupt()
 {
     impl->interrupt();

@@ -119,6 +119,13 @@ public:
     /** Whether browsing is running. */
     bool isBrowsing() const;
 
+    /** Resolves a discovered instance again in the next browse call and reports it added again
+        once answered, with what the daemon holds now. A daemon may fold a withdrawal and a new
+        registration under the same name into the entry it had, so a browse reports neither and
+        only a resolve tells the new port. Call on the browsing thread; an instance the browse
+        has not reported is ignored. */
+    void resolveAgain (const std::string& instance);
+
     /** Browses for the given time (beginning and ending the browse when it was not running) and
         returns the instances found. */
     Strings discover (Interface iface, unsigned int timeoutMs);

@@ -48,6 +48,10 @@ public:
         whose browse never waits need nothing here. */
     virtual void interrupt() {}
 
+    /** Asks again for a discovered instance's host, port and records; see Servus::resolveAgain.
+        Backends without browsing need nothing here. */
+    virtual void resolveAgain (const std::string&) {}
+
     /** Publishes the current own records while announced. */
     virtual void _updateRecord() = 0;
 

@@ -25,7 +25,8 @@ public:
 
     /** Connects the node when its new address is local and it has no link: discovery moves a
         node to another registration of this computer's service (one that started while the
-        old one was still registered), and reports only the move. */
+        old one was still registered, or one that restarted under the old name, found when the
+        controller asks again after the link ended), and reports only the move. */
     void nodeAddressUpdated (corvane::network::INode* node) override;
 
     /** This computer's IPv4 addresses, in the system's order (replaceable for tests). */

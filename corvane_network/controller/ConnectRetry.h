@@ -7,8 +7,9 @@
 
 namespace corvane::network
 {
-/** Schedules another connection attempt for nodes whose link the peer closed before the
-    handshake (a server that refuses a connection accepts the socket and closes it at once).
+/** Schedules another attempt for nodes: another connection for a node whose link the peer closed
+    before the handshake (a server that refuses a connection accepts the socket and closes it at
+    once), another look-up for a node whose link ended after it.
     The pause starts at firstDelayMs and doubles with each attempt of the node up to maxDelayMs;
     forgetting a node (it connected, or it went) drops its scheduled attempt and starts its next
     pause from the beginning. Message thread only. */
@@ -18,7 +19,7 @@ public:
     static constexpr int firstDelayMs = 1000;
     static constexpr int maxDelayMs = 30000;
 
-    /** Makes one attempt to connect to the node with that id. */
+    /** Makes one attempt for the node with that id. */
     using AttemptFunction = std::function<void (juce::int64 nodeId)>;
 
     explicit ConnectRetry (AttemptFunction attempt);

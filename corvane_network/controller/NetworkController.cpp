@@ -149,6 +149,7 @@ void NetworkController::stop()
     linkOwners.clear();
     outgoingLinks.clear();
     connectRetry.clear();
+    lookUpRetry.clear();
     connectionCount = 0;
 
     udpServer->stop();
@@ -283,9 +284,15 @@ Connection* NetworkController::findLinkWaitingFor (juce::int64 nodeId) const
     return nullptr;
 }
 
-void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)
+void NetworkController::forgetRetries (juce::int64 nodeId)
 {
     connectRetry.forget (nodeId);
+    lookUpRetry.forget (nodeId);
+}
+
+void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)
+{
+    forgetRetries (nodeId);
     juce::Array<int> opened;
 
     for (const auto& [connectionId, owner] : linkOwners)
@@ -333,9 +340,9 @@ void NetworkController::connectionAccepted (int connectionId)
         return;
     }
 
-    // A node that connected starts from the first pause again when it is next refused.
+    // A node that connected starts from the first pause again when it is next refused or lost.
     if (const auto owner = linkOwners.find (connectionId); owner != linkOwners.end())
-        connectRetry.forget (owner->second);
+        forgetRetries (owner->second);
 
     if (newConnectionAcceptedCallback)
         newConnectionAcceptedCallback (connectionId);
@@ -396,6 +403,11 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
                                  ? std::optional<juce::int64> (owner->second)
                                  : std::nullopt;
 
+    // The peer ended a link after the handshake: the node may come back elsewhere.
+    const auto lostNode = closedByPeer && owner != linkOwners.end() && isAccepted (connectionId)
+                              ? std::optional<juce::int64> (owner->second)
+                              : std::nullopt;
+
     if (connectionLostCallback)
         connectionLostCallback (connectionId);
 
@@ -404,6 +416,26 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
 
     if (refusedNode.has_value())
         connectAgainLater (*refusedNode);
+
+    if (lostNode.has_value() && localState.nodeType == NodeType::ControlClient)
+    {
+        juce::Logger::writeToLog ("The link to node " + juce::String (*lostNode) +
+                                  " ended; asking the discovery where it is until it connects or goes");
+        lookUpRetry.schedule (*lostNode);
+    }
+}
+
+void NetworkController::lookUpAgain (juce::int64 nodeId)
+{
+    // The zeroconf daemon may not have the restarted service yet: it is asked again, with longer
+    // pauses, for as long as the node stays known and unconnected.
+    auto* node = nodeManager.getNode (nodeId);
+
+    if (!started.load() || node == nullptr || node->isConnected())
+        return;
+
+    discovery->resolveAgain (nodeId);
+    lookUpRetry.schedule (nodeId);
 }
 
 void NetworkController::connectAgainLater (juce::int64 nodeId)

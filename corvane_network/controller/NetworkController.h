@@ -37,7 +37,11 @@ namespace corvane::network
     role, where nothing of the system connects to the listener, at most maxClientIncomingLinks
     incoming links are open at once. A link opened for a node that the peer closes before the
     handshake (a refused connection) is opened again after a pause that grows with each refusal
-    (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. */
+    (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. In the
+    ControlClient role, when the peer ends the accepted link of a node that stays known, the
+    discovery is asked again where the node is, with the same growing pauses, until it connects
+    or goes: a service that restarted under its old name may be found only that way, and its new
+    address reaches the listeners as nodeAddressUpdated. */
 class NetworkController : public ConnectionManager
 {
 public:
@@ -130,6 +134,9 @@ public:
     /** Whether another attempt to connect to that node is scheduled. */
     bool isConnectingAgain (juce::int64 nodeId) const { return connectRetry.isScheduled (nodeId); }
 
+    /** Whether the discovery is to be asked again where that node is. */
+    bool isLookingForNode (juce::int64 nodeId) const { return lookUpRetry.isScheduled (nodeId); }
+
     NodeStateManager& getNodeManager() noexcept { return nodeManager; }
     MessageClientMap& getMessageHandlers() noexcept { return messageMap; }
     NodeState getLocalNodeState() const { return localState; }
@@ -159,6 +166,8 @@ private:
     void handleConnectionClosed (int connectionId, bool closedByPeer = true);
     void connectAgainLater (juce::int64 nodeId);
     void connectAgain (juce::int64 nodeId);
+    void lookUpAgain (juce::int64 nodeId);
+    void forgetRetries (juce::int64 nodeId);
     void removeLinkLater (int connectionId);
     void closeLinkUnlessAnnounced (int connectionId);
     void closeLinksOpenedFor (juce::int64 nodeId);
@@ -187,6 +196,7 @@ private:
     NodeStateManager nodeManager;
     int connectionCount = 0;
     ConnectRetry connectRetry{[this] (juce::int64 nodeId) { connectAgain (nodeId); }};
+    ConnectRetry lookUpRetry{[this] (juce::int64 nodeId) { lookUpAgain (nodeId); }};
 
     std::map<int, juce::int64> linkOwners; ///< outgoing link id -> node whose map receives its messages
     juce::SortedSet<int> outgoingLinks;    ///< links this side opened (no announce deadline)

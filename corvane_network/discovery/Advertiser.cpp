@@ -38,7 +38,11 @@ void Advertiser::registerNow()
                                        (servus::Servus::Interface) configuration.getZeroconfInterfaceIndex());
 
     if (lastResultCode == 0)
+    {
+        juce::Logger::writeToLog ("Zeroconf registration of " + localState.name + " on port " +
+                                  juce::String (registeredPort) + " done");
         return;
+    }
 
     juce::Logger::writeToLog ("Zeroconf registration of " + localState.name +
                               " failed: " + juce::String (servus::Servus::Result (lastResultCode).getString()) + " (" +

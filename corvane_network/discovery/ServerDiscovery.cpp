@@ -88,6 +88,37 @@ void ServerDiscovery::stop()
     addedQueue.clear();
     updatedQueue.clear();
     removedQueue.clear();
+    resolveRequests.clear();
+}
+
+void ServerDiscovery::resolveAgain (juce::int64 nodeId)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        const auto* details = findById (nodeId);
+
+        if (details == nullptr ||
+            std::find (resolveRequests.begin(), resolveRequests.end(), details->instanceName) != resolveRequests.end())
+            return;
+
+        resolveRequests.push_back (details->instanceName);
+    }
+
+    notify();
+}
+
+void ServerDiscovery::resolveRequested()
+{
+    std::vector<juce::String> names;
+
+    {
+        const juce::ScopedLock sl (lock);
+        names.swap (resolveRequests);
+    }
+
+    // The browse call that follows resolves them and reports them through instanceAdded.
+    for (const auto& name : names)
+        servus->resolveAgain (name.toStdString());
 }
 
 void ServerDiscovery::run()
@@ -99,6 +130,7 @@ void ServerDiscovery::run()
 
     while (!threadShouldExit())
     {
+        resolveRequested();
         servus->browse (10);
         wait (100);
     }
@@ -123,14 +155,16 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
     // A withdrawn entry is only waiting for its removal to be reported: a registration under its
     // name is a new server, reported as added once that removal has gone out.
     auto* existing = findLive (name);
+    auto host = fromUtf8 (servus->getHost (instance));
+    if (host.endsWithChar ('.'))
+        host = host.dropLastCharacters (1);
+    const auto port = servus->getPort (instance);
 
     if (existing == nullptr)
     {
         ServiceDetails details;
-        details.host = fromUtf8 (servus->getHost (instance));
-        if (details.host.endsWithChar ('.'))
-            details.host = details.host.dropLastCharacters (1);
-        details.port = servus->getPort (instance);
+        details.host = host;
+        details.port = port;
         details.nodeId = nodeId;
         details.nodeType = getNodeType (fromUtf8 (servus->get (instance, "type")));
         details.instanceName = name;
@@ -141,9 +175,12 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
         return;
     }
 
+    // A registration of later date replaces what was known, whether the browse reported it or
+    // only resolving the instance again found it (resolveAgain).
     if (existing->creationDate < creationDate)
     {
-        existing->port = servus->getPort (instance);
+        existing->host = host;
+        existing->port = port;
         existing->creationDate = creationDate;
         updatedQueue.push_back (nodeId);
         triggerAsyncUpdate();

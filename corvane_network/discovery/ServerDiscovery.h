@@ -50,6 +50,13 @@ public:
         server it finds again. Message thread. */
     void stop();
 
+    /** Asks the zeroconf daemon again, on the browsing thread, where the server with that id is
+        now: a registration that moved to another host or port is reported as renewed. The daemon
+        may fold a withdrawal and a new registration under the same name into the entry it had,
+        and a browse then reports neither: only resolving the instance again finds a service that
+        restarted. Nothing happens for an id not seen. Message thread. */
+    void resolveAgain (juce::int64 nodeId);
+
     /** Whether the browsing thread runs. */
     bool isRunning() const { return isThreadRunning(); }
 
@@ -69,6 +76,7 @@ private:
     void instanceRemoved (const std::string& instance) override;
     void handleAsyncUpdate() override;
 
+    void resolveRequested();
     void reportQueue (std::deque<juce::int64>& queue, bool updates);
     void reportRemovals();
     ServiceDetails* findById (juce::int64 nodeId);
@@ -85,6 +93,9 @@ private:
     /** Instance names withdrawn and not yet handled: every service of one machine carries the
         machine's node id, so a withdrawal is known by its instance, not its id. */
     std::deque<juce::String> removedQueue;
+
+    /** Instance names to resolve again on the browsing thread. */
+    std::vector<juce::String> resolveRequests;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServerDiscovery)
 };

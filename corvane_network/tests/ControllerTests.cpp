@@ -7,6 +7,7 @@
 #include "core/NetworkStream.h"
 #include "nodes/GoodByeMessage.h"
 #include "servus/Servus.h"
+#include "servus/test/Servus.h"
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 #include "testing/network/ControllerPair.h"
@@ -290,6 +291,29 @@ TEST (ControllerLoopback, ClientLearnsOfAStoppedServerFromItsLinkAndDiscovery)
     EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId,
                                                                     "lost " + serverId, "removed " + serverId}));
     EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
+}
+
+// A zeroconf daemon may fold a service's withdrawal and its next registration under the same
+// name into the entry it had: the client's browse then reports neither, and only asking again
+// where the service is finds it at its new port.
+TEST (ControllerLoopback, AServerRestartedUnseenByTheBrowseIsFoundAtItsNewPort)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    const auto serverId = juce::String (pair.getServerId());
+
+    servus::test::ScopedFoldedRenewals folded;
+    pair.restartServer();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("address " + serverId); }));
+    EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId,
+                                                                    "lost " + serverId, "address " + serverId}));
+    EXPECT_EQ (pair.serverNodeOnClient()->getTcpAddress().port, pair.getServer().getTcpPort());
+
+    // What the client shell's automatic connection does for a service of this computer.
+    pair.serverNodeOnClient()->connect();
+    EXPECT_TRUE (pair.waitUntilConnected());
+    EXPECT_FALSE (pair.getClient().isLookingForNode (pair.getServerId()));
 }
 
 TEST (ControllerLoopback, AStoppedClientTakesNoNodeFromItsDiscovery)

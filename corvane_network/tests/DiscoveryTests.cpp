@@ -5,6 +5,7 @@
 #include "discovery/Advertiser.h"
 #include "discovery/NetworkPermissionsChecker.h"
 #include "discovery/ServerDiscovery.h"
+#include "servus/test/Servus.h"
 #include "testing/MessagePump.h"
 #include "transport/AddressInfo.h"
 
@@ -291,4 +292,28 @@ TEST_F (DiscoveryFixture, AServiceWithdrawnAndRegisteredAgainIsReportedAddedAgai
         EXPECT_TRUE (holdsPort (discovery, 50001));
         discovery.stop();
     }
+}
+
+TEST_F (DiscoveryFixture, ARenewalTheBrowseFoldsIsFoundByResolvingAgain)
+{
+    // A daemon that missed a withdrawal folds the next registration under that name into the
+    // entry it had: its browse reports nothing, and only resolving the instance again tells the
+    // new port. Resolving a registration that did not change reports nothing.
+    discovery.start();
+    auto server = announceServer ("XSV (studio)", "12345", "Server", t1);
+    ASSERT_TRUE (waitForReports (1));
+
+    servus::test::ScopedFoldedRenewals folded;
+    server = announceServer ("XSV (studio)", "12345", "Server", t2, 50001);
+    pumpFor (300); // several browse rounds
+    EXPECT_EQ (reports.size(), 1u);
+
+    discovery.resolveAgain (12345);
+    ASSERT_TRUE (waitForReports (2));
+    EXPECT_EQ (reports[1], "updated 127.0.0.1:50001 12345 Server XSV (studio)");
+
+    discovery.resolveAgain (12345);
+    discovery.resolveAgain (4711); // never seen
+    pumpFor (300);
+    EXPECT_EQ (reports.size(), 2u);
 }

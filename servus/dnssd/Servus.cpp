@@ -152,6 +152,7 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
 
     discovered.clear();
     unresolved.clear();
+    browsed.clear();
     const auto error =
         DNSServiceBrowse (&browseRef, 0, toInterfaceIndex (iface), name.c_str(), nullptr, browseCallback, this);
 
@@ -243,9 +244,17 @@ bool Servus::resolve (const std::string& instance, const UnresolvedInstance& pen
     return discovered.count (instance) > 0;
 }
 
+void Servus::resolveAgain (const std::string& instance)
+{
+    // An instance still waiting for its first answer is resolved anyway.
+    if (const auto seen = browsed.find (instance); seen != browsed.end() && unresolved.count (instance) == 0)
+        unresolved[instance] = seen->second;
+}
+
 void Servus::endBrowsing()
 {
     unresolved.clear();
+    browsed.clear();
 
     if (browseRef != nullptr)
     {
@@ -355,10 +364,12 @@ void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSSe
         // reported with its address; one without an answer yet is kept and tried again later:
         // the browse reports each instance once, so dropping it would lose it for good.
         unresolved[instance] = UnresolvedInstance{interfaceIndex, type, domain, 0};
+        browsed[instance] = unresolved[instance];
         return;
     }
 
     unresolved.erase (instance);
+    browsed.erase (instance);
     discovered.erase (instance);
     notifyRemoved (instance);
 }

@@ -31,6 +31,7 @@ public:
     void endBrowsing() override;
     bool isBrowsing() const override { return browseRef != nullptr; }
     void interrupt() override;
+    void resolveAgain (const std::string& instance) override;
     void _updateRecord() override;
 
 private:
@@ -47,6 +48,10 @@ private:
     DNSServiceRef browseRef = nullptr;
     std::string resolvingInstance;
     std::map<std::string, UnresolvedInstance> unresolved;
+
+    /** Where each instance the browse reported and has not removed was seen, for resolving it
+        again (its attempts stay 0). */
+    std::map<std::string, UnresolvedInstance> browsed;
     int eventResult = servus::Servus::Result::PENDING;
 
     /** Readable once interrupt() was called (never read, so it stays readable): every wait of a

@@ -1,7 +1,9 @@
 #include "servus/test/Servus.h"
 
 #include <algorithm>
+#include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace servus::test
 {
@@ -22,6 +24,8 @@ struct Entry
 unsigned long nextRegistration = 1;
 
 std::mutex directoryMutex;
+
+std::atomic<bool> renewalsFolded{false};
 
 std::vector<Entry>& directory()
 {
@@ -77,6 +81,17 @@ void Servus::withdraw()
     instanceName.clear();
 }
 
+void Servus::foldRenewals (bool fold)
+{
+    renewalsFolded = fold;
+}
+
+void Servus::resolveAgain (const std::string& instance)
+{
+    if (reported.count (instance) > 0)
+        resolveRequests.push_back (instance);
+}
+
 void Servus::_updateRecord()
 {
     if (!announced)
@@ -124,13 +139,27 @@ servus::Servus::Result Servus::browse (int)
         }
     }
 
+    const bool folded = renewalsFolded.load();
+    const auto requests = std::exchange (resolveRequests, {});
+    const auto asked = [&requests, &present] (const std::string& instance) {
+        return present.count (instance) > 0 && std::find (requests.begin(), requests.end(), instance) != requests.end();
+    };
+
+    // While folded, a reported instance keeps what was resolved last until it is resolved again,
+    // and a withdrawn one stays: nothing tells its browser.
+    if (folded)
+        for (const auto& [instance, registration] : reported)
+            if (const auto last = discovered.find (instance); last != discovered.end() && !asked (instance))
+                current[instance] = last->second;
+
     discovered = std::move (current);
 
     // Listeners run outside the directory lock, so they may announce or withdraw themselves.
     for (const auto& [instance, registration] : present)
     {
         auto known = reported.find (instance);
-        if (known == reported.end() || known->second != registration)
+
+        if (known == reported.end() || asked (instance) || (!folded && known->second != registration))
         {
             reported[instance] = registration;
             notifyAdded (instance);
@@ -139,7 +168,7 @@ servus::Servus::Result Servus::browse (int)
 
     for (auto it = reported.begin(); it != reported.end();)
     {
-        if (present.count (it->first) == 0)
+        if (!folded && present.count (it->first) == 0)
         {
             const auto gone = it->first;
             it = reported.erase (it);

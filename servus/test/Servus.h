@@ -3,6 +3,7 @@
 #include "servus/ServusImpl.h"
 
 #include <map>
+#include <vector>
 
 namespace servus::test
 {
@@ -10,7 +11,10 @@ namespace servus::test
     announced instances, so unit tests can announce and discover without a zeroconf daemon. Every
     discovered instance reports the host "localhost". An instance name that was registered anew
     between two browses (withdrawn and announced again) is reported added again, as a browser
-    sees a quickly renewed registration. */
+    sees a quickly renewed registration; while renewals are folded (foldRenewals), browses report
+    nothing more about an instance name once reported, as a daemon that missed the withdrawal of a
+    registration folds its successor into the entry it had: only resolving the instance again
+    (resolveAgain) reports it, with its current port. */
 class Servus final : public servus::Servus::Impl
 {
 public:
@@ -25,7 +29,12 @@ public:
     servus::Servus::Result browse (int timeoutMs) override;
     void endBrowsing() override;
     bool isBrowsing() const override { return browsing; }
+    void resolveAgain (const std::string& instance) override;
     void _updateRecord() override;
+
+    /** Whether browses of every object of this backend fold withdrawals and renewals of the
+        instances they reported (false at first). Any thread. */
+    static void foldRenewals (bool fold);
 
 private:
     bool announced = false;
@@ -33,5 +42,13 @@ private:
     unsigned short port = 0;
     std::string instanceName;
     std::map<std::string, unsigned long> reported; ///< instance name -> registration reported
+    std::vector<std::string> resolveRequests;      ///< instances the next browse reports again
+};
+
+/** Folds renewals (Servus::foldRenewals) while it exists. */
+struct ScopedFoldedRenewals
+{
+    ScopedFoldedRenewals() { Servus::foldRenewals (true); }
+    ~ScopedFoldedRenewals() { Servus::foldRenewals (false); }
 };
 } // namespace servus::test

@@ -2,6 +2,8 @@
 
 #include "testing/MessagePump.h"
 
+#include <utility>
+
 namespace corvane::test
 {
 namespace
@@ -36,14 +38,12 @@ ControllerPair::ControllerPair()
 {
 }
 
-ControllerPair::ControllerPair (Options options)
-    : serverId (options.serverId.has_value() ? *options.serverId : randomNodeId())
+ControllerPair::ControllerPair (Options optionsToUse)
+    : options (std::move (optionsToUse))
+    , serverId (options.serverId.has_value() ? *options.serverId : randomNodeId())
     , clientId (options.clientId.has_value() ? *options.clientId : randomNodeId())
 {
-    const auto tag = juce::String::toHexString (serverId).substring (0, 8);
-    server = makeController (options.serviceType, serverId, corvane::network::NodeType::Server,
-                             "XSV (test " + tag + ")", options, std::move (options.approval),
-                             options.serverTcpBufferSize);
+    server = makeServer (std::move (options.approval));
     client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
                              "Vexa Desktop App", options, {});
 
@@ -71,6 +71,24 @@ ControllerPair::~ControllerPair()
     server->getNodeManager().removeListener (&serverEvents);
     client.reset();
     server.reset();
+}
+
+std::unique_ptr<corvane::network::NetworkController>
+ControllerPair::makeServer (corvane::network::NetworkController::ApprovalFunction approval) const
+{
+    const auto tag = juce::String::toHexString (serverId).substring (0, 8);
+    return makeController (options.serviceType, serverId, corvane::network::NodeType::Server, "XSV (test " + tag + ")",
+                           options, std::move (approval), options.serverTcpBufferSize);
+}
+
+void ControllerPair::restartServer()
+{
+    // The stopped server keeps its listening port until it goes, so the new one gets another.
+    server->stop();
+    server->getNodeManager().removeListener (&serverEvents);
+    auto previous = std::exchange (server, makeServer ({}));
+    server->getNodeManager().addListener (&serverEvents);
+    server->start ({});
 }
 
 void ControllerPair::start()

@@ -51,6 +51,10 @@ public:
     /** Starts the server, then the client. */
     void start();
 
+    /** Stops the server and starts another in its place, under the same id, name and options
+        (no approval function), listening on another port: a restarted service. */
+    void restartServer();
+
     /** Pumps the message loop until each side knows the other as a connected node. */
     bool waitUntilConnected (int timeoutMs = 20000);
 
@@ -70,6 +74,10 @@ public:
     NodeEventRecorder serverEvents, clientEvents;
 
 private:
+    std::unique_ptr<corvane::network::NetworkController>
+    makeServer (corvane::network::NetworkController::ApprovalFunction approval) const;
+
+    Options options;
     juce::int64 serverId = 0, clientId = 0;
     std::unique_ptr<corvane::network::NetworkController> server, client;
 
