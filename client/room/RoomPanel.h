@@ -69,6 +69,7 @@ public:
     juce::Rectangle<int> getListenerSpotBounds() const;
 
     void lookAndFeelChanged() override;
+    void colourChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -83,9 +84,13 @@ public:
     static constexpr int captionHeight = 12;
 
 private:
+    class Background;
+
     void selectOutput (RoomOutputButton&, int index, int group);
     void writeUiState (const juce::Identifier&, const juce::var&);
+    void paintBackground (juce::Graphics&);
 
+    std::unique_ptr<Background> background;
     juce::Grid grid;
     int buttonSize = 60;
     int horizontalMargin, topMargin;
