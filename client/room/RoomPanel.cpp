@@ -39,29 +39,8 @@ void setUpClearButton (ParameterIconButton& button, const juce::String& title)
 }
 } // namespace
 
-/** What the panel draws beneath its buttons (background, outline, heading, the listener's head),
-    kept as an image. The waves repaint small areas over the buttons 25 times a second, and drawing
-    the outline's and the head's paths again beneath each of them cost more than the waves. */
-class RoomPanel::Background : public juce::Component
-{
-public:
-    explicit Background (RoomPanel& owner)
-        : panel (owner)
-    {
-        setInterceptsMouseClicks (false, false);
-        setAccessible (false);
-        setBufferedToImage (true);
-    }
-
-    void paint (juce::Graphics& g) override { panel.paintBackground (g); }
-
-private:
-    RoomPanel& panel;
-};
-
 RoomPanel::RoomPanel (juce::ValueTree uiStateTree, bool showHeading, int horizontal, int top)
     : juce::GroupComponent ("RoomPanel", showHeading ? "ROOM" : "")
-    , background (std::make_unique<Background> (*this))
     , horizontalMargin (horizontal)
     , topMargin (top)
     , setupButton ("SETUP")
@@ -69,7 +48,6 @@ RoomPanel::RoomPanel (juce::ValueTree uiStateTree, bool showHeading, int horizon
     , clearSoloButton ("SOLO")
     , clearMuteButton ("MUTE")
 {
-    addAndMakeVisible (*background, 0);
     setupButton.setButtonText ("SETUP");
     setupButton.setTitle ("Setup");
     setupButton.getProperties().set ("style", (int) VEX::ButtonStyle::pill);
@@ -366,13 +344,13 @@ void RoomPanel::lookAndFeelChanged()
 {
     juce::GroupComponent::lookAndFeelChanged();
     updateButtonsColourScheme();
-    background->repaint();
+    background.invalidate();
 }
 
 void RoomPanel::colourChanged()
 {
     juce::GroupComponent::colourChanged();
-    background->repaint();
+    background.invalidate();
 }
 
 juce::Rectangle<int> RoomPanel::getListenerSpotBounds() const
@@ -383,9 +361,13 @@ juce::Rectangle<int> RoomPanel::getListenerSpotBounds() const
     return grid.items.getLast().currentBounds.toNearestInt();
 }
 
-void RoomPanel::paint (juce::Graphics&)
+void RoomPanel::paint (juce::Graphics& g)
 {
-    // Everything the panel draws itself is its background's.
+    // The waves repaint small areas over the buttons 25 times a second: beneath each, the panel's
+    // drawing (background, outline, heading, the listener's head) is copied from an image rather
+    // than its paths drawn again.
+    background.paint (g, getWidth(), getHeight(),
+                      [this] (juce::Graphics& imageGraphics) { paintBackground (imageGraphics); });
 }
 
 void RoomPanel::paintBackground (juce::Graphics& g)
@@ -408,8 +390,7 @@ void RoomPanel::paintBackground (juce::Graphics& g)
 void RoomPanel::resized()
 {
     // The listener's head moves with the grid, whether or not the panel's size changed.
-    background->setBounds (getLocalBounds());
-    background->repaint();
+    background.invalidate();
 
     const auto bounds = getLocalBounds();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();

@@ -8,6 +8,7 @@
 #include "meters/MeterGroupDescription.h"
 #include "values/ValueModelService.h"
 #include "widgets/AccessibleTextButton.h"
+#include "widgets/CachedDrawing.h"
 #include "widgets/ParameterIconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -84,13 +85,11 @@ public:
     static constexpr int captionHeight = 12;
 
 private:
-    class Background;
-
     void selectOutput (RoomOutputButton&, int index, int group);
     void writeUiState (const juce::Identifier&, const juce::var&);
     void paintBackground (juce::Graphics&);
 
-    std::unique_ptr<Background> background;
+    CachedDrawing background;
     juce::Grid grid;
     int buttonSize = 60;
     int horizontalMargin, topMargin;

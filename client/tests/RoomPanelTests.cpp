@@ -434,7 +434,8 @@ TEST (RoomPanel, ColoursFollowTheTheme)
 }
 // The panel keeps what it draws beneath the buttons as an image, and each button keeps its own:
 // after the outputs change (the grid and the listener's head move, the panel keeps its size) and
-// after a theme switch, the room draws exactly as a room newly built for the same state.
+// after a theme switch, the room draws exactly as a room newly built for the same state, on a
+// display of either scale.
 TEST (RoomPanel, DrawsAsANewPanelAfterItsOutputsOrThemeChanged)
 {
     TestDevice device;
@@ -443,26 +444,31 @@ TEST (RoomPanel, DrawsAsANewPanelAfterItsOutputsOrThemeChanged)
     while (twoOutputs.getNumChildren() > 2)
         twoOutputs.removeChild (twoOutputs.getNumChildren() - 1, nullptr);
 
-    const auto drawnAsNew = [&] (RoomPanel& room, const juce::ValueTree& outputs)
+    for (const auto scale : {1.0f, 2.0f})
     {
-        RoomPanel fresh (juce::ValueTree (Window::IDs::MainWindow), true, -1, -1);
-        fresh.setSize (room.getWidth(), room.getHeight());
-        fresh.setModel (outputs, device.getService());
-        const auto image = corvane::test::OffscreenRenderer::render (room);
-        return !corvane::test::PixelProbe (image).differsFrom (corvane::test::OffscreenRenderer::render (fresh));
-    };
+        SCOPED_TRACE (scale);
+        const auto drawnAsNew = [&] (RoomPanel& room, const juce::ValueTree& outputs)
+        {
+            RoomPanel fresh (juce::ValueTree (Window::IDs::MainWindow), true, -1, -1);
+            fresh.setSize (room.getWidth(), room.getHeight());
+            fresh.setModel (outputs, device.getService());
+            const auto image = corvane::test::OffscreenRenderer::render (room, scale);
+            return !corvane::test::PixelProbe (image).differsFrom (
+                corvane::test::OffscreenRenderer::render (fresh, scale));
+        };
 
-    corvane::test::ScopedTheme dark (VEX::ThemeId::dark);
-    RoomPanel room (juce::ValueTree (Window::IDs::MainWindow), true, -1, -1);
-    room.setSize (1000, 600);
-    room.setModel (device.getSection (IDs::Outputs), device.getService());
-    ASSERT_TRUE (drawnAsNew (room, device.getSection (IDs::Outputs)));
+        corvane::test::ScopedTheme dark (VEX::ThemeId::dark);
+        RoomPanel room (juce::ValueTree (Window::IDs::MainWindow), true, -1, -1);
+        room.setSize (1000, 600);
+        room.setModel (device.getSection (IDs::Outputs), device.getService());
+        ASSERT_TRUE (drawnAsNew (room, device.getSection (IDs::Outputs)));
 
-    room.setModel (twoOutputs, device.getService());
-    EXPECT_TRUE (drawnAsNew (room, twoOutputs));
+        room.setModel (twoOutputs, device.getService());
+        EXPECT_TRUE (drawnAsNew (room, twoOutputs));
 
-    corvane::test::ScopedTheme light (VEX::ThemeId::light);
-    room.sendLookAndFeelChange();
-    EXPECT_TRUE (drawnAsNew (room, twoOutputs));
+        corvane::test::ScopedTheme light (VEX::ThemeId::light);
+        room.sendLookAndFeelChange();
+        EXPECT_TRUE (drawnAsNew (room, twoOutputs));
+    }
 }
 } // namespace
