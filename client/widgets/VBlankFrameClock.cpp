@@ -1,5 +1,7 @@
 #include "VBlankFrameClock.h"
 
+#include <algorithm>
+
 /** One attached component: JUCE's link to the refresh of whatever window shows it. */
 struct VBlankFrameClock::Attachment
 {
