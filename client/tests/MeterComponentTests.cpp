@@ -483,13 +483,15 @@ TEST (BaseMeterComponent, MetersOnAShownWindowStepOnItsRefreshAndTheClockStopsWh
     window.setVisible (true);
     EXPECT_TRUE (BaseMeterComponent::isFrameClockOnWindowRefresh());
 
-    meter.setTargetLevel (-6.0);
+    meter.setTargetLevel (-60.0);
     EXPECT_TRUE (BaseMeterComponent::isFrameClockRunning());
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return meter.getLitHeight() > 0; }));
 
     meter.setTargetLevel (MeterLevels::silence);
+    const auto settledFrame = meter.getFrameNumber() + 68; // -60 dB to -128 dB at 1 dB a frame
     ASSERT_TRUE (corvane::test::pumpUntil ([] { return !BaseMeterComponent::isFrameClockRunning(); }));
     EXPECT_EQ (meter.getLitHeight(), 0);
+    EXPECT_GE (meter.getFrameNumber(), settledFrame + BaseMeterComponent::framesPerValueLabelRefresh - 1);
     EXPECT_EQ (meter.getValueLabel().getText(), MeterLevels::valueText (MeterLevels::silence));
 
     meter.setTargetLevel (-20.0);
