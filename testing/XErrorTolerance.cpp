@@ -1,5 +1,7 @@
 #include "XErrorTolerance.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <dlfcn.h>
 
 namespace corvane::test
@@ -14,7 +16,9 @@ int ignoreError (void*, void*)
 
 void tolerateXErrors()
 {
-    // JUCE loads Xlib at run time; take the same library without loading it a second time.
+    // JUCE loads Xlib at run time, with its desktop; take the same library without loading it a
+    // second time. Called first thing in a test program, the desktop is made here.
+    juce::Desktop::getInstance();
     auto* library = dlopen ("libX11.so.6", RTLD_LAZY | RTLD_NOLOAD);
 
     if (library == nullptr)

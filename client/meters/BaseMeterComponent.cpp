@@ -1,6 +1,7 @@
 #include "BaseMeterComponent.h"
 
 #include "MeterLevels.h"
+#include "widgets/VBlankFrameClock.h"
 
 #include <cmath>
 
@@ -38,12 +39,15 @@ BaseMeterComponent::ValueAccessibilityAnnouncer::Sink& BaseMeterComponent::Value
     return sink;
 }
 
-/** The one timer that steps every meter's frame. A timer per meter made JUCE's timer thread wake
+/** The one clock that steps every meter's frame. A timer per meter made JUCE's timer thread wake
     for each meter on each frame (it is told of every callback it hands out): over a thousand
     wake-ups a second with the metering window open, and as many of the message thread, which
-    cost more than drawing the meters. The clock lives while meters hold it and goes with the
-    last of them. Message thread. */
-class BaseMeterComponent::FrameClock : private juce::Timer
+    cost more than drawing the meters. It rides on the refresh of the windows that show meters, so
+    the frames cost no wake-up of their own and their repaints are painted in the same pass. Once
+    every meter has settled (its bar at its target) for as many frames as a value label waits for
+    its next refresh, the clock stops; a new target starts it again. The clock lives while meters
+    hold it and goes with the last of them. Message thread. */
+class BaseMeterComponent::FrameClock
 {
 public:
     /** The clock the meters share, made when the first meter needs it. */
@@ -60,25 +64,33 @@ public:
         return clock;
     }
 
-    ~FrameClock() override { stopTimer(); }
-
     void add (BaseMeterComponent& meter)
     {
         meters.add (&meter);
-
-        if (!isTimerRunning())
-            startTimerHz (framesPerSecond);
+        clock.attach (meter);
+        wake();
     }
 
     void remove (BaseMeterComponent& meter)
     {
         meters.remove (&meter);
+        clock.detach (meter);
 
         if (meters.isEmpty())
-            stopTimer();
+            clock.stop();
     }
 
-    bool isRunning() const noexcept { return isTimerRunning(); }
+    /** A meter is not at its target: frames run until every meter has settled again. */
+    void wake()
+    {
+        settledFrames = 0;
+
+        if (!meters.isEmpty())
+            clock.start();
+    }
+
+    bool isRunning() const noexcept { return clock.isRunning(); }
+    bool isOnWindowRefresh() const noexcept { return clock.isOnWindowRefresh(); }
     int getNumMeters() const noexcept { return meters.size(); }
 
     static std::weak_ptr<FrameClock>& instance()
@@ -90,13 +102,27 @@ public:
 private:
     FrameClock() = default;
 
-    void timerCallback() override
+    void frame()
     {
+        auto allSettled = true;
+
         // A meter may go during another's frame: the list allows that while it calls.
-        meters.call ([] (BaseMeterComponent& meter) { meter.timerCallback(); });
+        meters.call (
+            [&allSettled] (BaseMeterComponent& meter)
+            {
+                meter.timerCallback();
+                allSettled = allSettled && meter.isSettled();
+            });
+
+        settledFrames = allSettled ? settledFrames + 1 : 0;
+
+        if (settledFrames >= framesPerValueLabelRefresh)
+            clock.stop();
     }
 
     juce::ListenerList<BaseMeterComponent> meters;
+    VBlankFrameClock clock{framesPerSecond, [this] { frame(); }};
+    int settledFrames = 0;
 };
 
 BaseMeterComponent::BaseMeterComponent (shared::MeterDescription meterDescription, int meterIndex)
@@ -119,6 +145,12 @@ bool BaseMeterComponent::isFrameClockRunning()
     return clock != nullptr && clock->isRunning();
 }
 
+bool BaseMeterComponent::isFrameClockOnWindowRefresh()
+{
+    const auto clock = FrameClock::instance().lock();
+    return clock != nullptr && clock->isOnWindowRefresh();
+}
+
 int BaseMeterComponent::getNumMetersOnFrameClock()
 {
     const auto clock = FrameClock::instance().lock();
@@ -130,11 +162,28 @@ std::unique_ptr<juce::AccessibilityHandler> BaseMeterComponent::createAccessibil
     return std::make_unique<ValueAccessibilityAnnouncer> (*this);
 }
 
-void BaseMeterComponent::update()
+void BaseMeterComponent::setTargetLevel (double level)
+{
+    targetLevel = level;
+
+    if (!isSettled())
+        frameClock->wake();
+}
+
+double BaseMeterComponent::getSettledLevel() const noexcept
 {
     // A target that is not a number counts as silence; the display never falls below silence.
-    const auto target = std::isnan (targetLevel) ? MeterLevels::silence : targetLevel;
-    displayLevel = juce::jmax (MeterLevels::silence, target, displayLevel - 1.0);
+    return std::isnan (targetLevel) ? MeterLevels::silence : juce::jmax (MeterLevels::silence, targetLevel);
+}
+
+bool BaseMeterComponent::isSettled() const noexcept
+{
+    return displayLevel == getSettledLevel();
+}
+
+void BaseMeterComponent::update()
+{
+    displayLevel = juce::jmax (getSettledLevel(), displayLevel - 1.0);
 
     const auto newLitHeight = MeterLevels::litHeight (displayLevel, barArea.getHeight());
 
@@ -166,7 +215,7 @@ void BaseMeterComponent::setBarArea (juce::Rectangle<int> area)
 
 void BaseMeterComponent::refreshValueLabel (juce::Label& label) const
 {
-    if (frameCounter % 12 == 0 || label.getText().isEmpty())
+    if (frameCounter % framesPerValueLabelRefresh == 0 || label.getText().isEmpty())
         label.setText (MeterLevels::valueText (displayLevel), juce::dontSendNotification);
 }
 

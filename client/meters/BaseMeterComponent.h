@@ -9,7 +9,7 @@
 
 /** The animated bar that every meter shares: the meter's name and position in its group, the bar
     height of a level, and the fall-back ballistics (the bar rises at once and falls 1 dB per frame
-    at 25 frames a second). Owners write `targetLevel`; the meter animates on the frame clock that
+    at 25 frames a second). Owners set the target level; the meter animates on the frame clock that
     all meters share and repaints only when its lit height changes. Message thread only. */
 class BaseMeterComponent : public juce::AnimatedAppComponent
 {
@@ -43,14 +43,26 @@ public:
     void timerCallback() override;
 
     /** Whether the frame clock that all meters share runs, and how many meters it steps: one
-        timer for every meter of the client, however many windows show meters. */
+        clock for every meter of the client, however many windows show meters. It runs while a
+        meter has not reached its target (and a value label's refresh after that). */
     static bool isFrameClockRunning();
     static int getNumMetersOnFrameClock();
 
+    /** Whether the frame clock rides on the refresh of a window that shows a meter, with no timer
+        of its own. */
+    static bool isFrameClockOnWindowRefresh();
+
     static constexpr int framesPerSecond = 25;
 
-    /** The newest level in dB, written by the owner; the next frame picks it up. */
-    double targetLevel = -128.0;
+    /** Frames between two writes of a meter's value text. */
+    static constexpr int framesPerValueLabelRefresh = 12;
+
+    /** The newest level in dB; the next frame picks it up. Not a number counts as silence. */
+    void setTargetLevel (double level);
+    double getTargetLevel() const noexcept { return targetLevel; }
+
+    /** Whether the bar shows its target: frames change nothing more until the target changes. */
+    bool isSettled() const noexcept;
 
     double getDisplayLevel() const noexcept { return displayLevel; }
     int getLitHeight() const noexcept { return litHeight; }
@@ -83,6 +95,10 @@ protected:
 private:
     class FrameClock;
 
+    /** The level the display comes to rest at: the target, at least silence. */
+    double getSettledLevel() const noexcept;
+
+    double targetLevel = -128.0;
     juce::Rectangle<int> barArea;
     double displayLevel = -128.0;
     int litHeight = 0;

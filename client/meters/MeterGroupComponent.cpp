@@ -72,7 +72,7 @@ void MeterGroupComponent::meterGroupData (const juce::Array<juce::var>& values)
     const auto count = juce::jmin ((int) meters.size(), values.size());
 
     for (int i = 0; i < count; ++i)
-        meters[(size_t) i]->targetLevel = MeterLevels::rawToDecibels (values.getReference (i));
+        meters[(size_t) i]->setTargetLevel (MeterLevels::rawToDecibels (values.getReference (i)));
 }
 
 void MeterGroupComponent::setSelectedOutput (int position, juce::Colour colour)

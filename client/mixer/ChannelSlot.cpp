@@ -198,7 +198,7 @@ void ChannelSlot::setMeterValue (const juce::var& left, const juce::var& right)
     {
         for (auto& meter : strip->getMeters())
         {
-            meter->targetLevel = MeterLevels::rawToDecibels (first ? left : right);
+            meter->setTargetLevel (MeterLevels::rawToDecibels (first ? left : right));
             first = false;
         }
     }

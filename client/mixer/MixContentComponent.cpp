@@ -93,8 +93,8 @@ void MixContentComponent::lookAndFeelChanged()
 
 void MixContentComponent::setMeterValue (const juce::var& left, const juce::var& right)
 {
-    leftMeter.targetLevel = MeterLevels::rawToDecibels (left);
-    rightMeter.targetLevel = MeterLevels::rawToDecibels (right);
+    leftMeter.setTargetLevel (MeterLevels::rawToDecibels (left));
+    rightMeter.setTargetLevel (MeterLevels::rawToDecibels (right));
     history.addMeterValue ((rawLevel (left) + rawLevel (right)) * 0.5f);
 }
 

@@ -28,6 +28,7 @@ ScalingWatcher* findMainWindowScalingWatcher()
 OutputWaveManager::OutputWaveManager (const shared::MeterGroupDescription& group, long long uid, int key,
                                       juce::Rectangle<int> indicatorBounds, int timerHz, float animationSpeed)
     : timerRate (juce::jmax (1, timerHz))
+    , frameClock (timerRate, [this] { timerCallback(); })
     , speed (animationSpeed)
     , indicatorWidth (indicatorBounds.getWidth())
     , indicatorHeight (indicatorBounds.getHeight())
@@ -49,7 +50,7 @@ OutputWaveManager::OutputWaveManager (const shared::MeterGroupDescription& group
 
 OutputWaveManager::~OutputWaveManager()
 {
-    stopTimer();
+    frameClock.stop();
 
     if (auto* watcher = scalingWatcher.get())
         watcher->removeListener (this);
@@ -66,9 +67,7 @@ std::unique_ptr<OutputWaveIndicator> OutputWaveManager::createNewIndicator()
     auto indicator = std::make_unique<OutputWaveIndicator> (this);
     indicator->setAlpha (0.0f);
     indicator->addComponentListener (this);
-
-    if (!isTimerRunning())
-        startTimerHz (timerRate);
+    frameClock.start();
 
     return indicator;
 }
@@ -76,12 +75,26 @@ std::unique_ptr<OutputWaveIndicator> OutputWaveManager::createNewIndicator()
 void OutputWaveManager::addIndicator (OutputWaveIndicator* indicator)
 {
     if (indicator != nullptr)
+    {
         indicators.push_back (indicator);
+        frameClock.attach (*indicator);
+    }
 }
 
 void OutputWaveManager::removeIndicator (OutputWaveIndicator* indicator)
 {
+    if (indicator != nullptr)
+        frameClock.detach (*indicator);
+
     indicators.erase (std::remove (indicators.begin(), indicators.end(), indicator), indicators.end());
+}
+
+void OutputWaveManager::clearIndicators()
+{
+    for (auto* indicator : indicators)
+        frameClock.detach (*indicator);
+
+    indicators.clear();
 }
 
 void OutputWaveManager::setScalingWatcher (ScalingWatcher* watcher)

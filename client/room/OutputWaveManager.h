@@ -4,6 +4,7 @@
 #include "meters/MeterClient.h"
 #include "meters/MeterGroupDescription.h"
 #include "model/OutputIds.h"
+#include "widgets/VBlankFrameClock.h"
 #include "windows/ScalingWatcher.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,9 +16,9 @@
 /** Drives the wave indicators of the room view: takes the output meter group's values, decides
     about every half second which outputs carry signal and fades their waves in or out, and steps
     every wave through frames drawn once per group colour and display scale, so that a tick only
-    hands each indicator a shared image handle. */
-class OutputWaveManager : public juce::Timer,
-                          public shared::MeterClient::Listener,
+    hands each indicator a shared image handle. The ticks ride on the refresh of the window that
+    shows the indicators (see VBlankFrameClock). */
+class OutputWaveManager : public shared::MeterClient::Listener,
                           public ScalingWatcher::Listener,
                           public juce::ComponentListener
 {
@@ -33,7 +34,7 @@ public:
 
     void addIndicator (OutputWaveIndicator*);
     void removeIndicator (OutputWaveIndicator*);
-    void clearIndicators() { indicators.clear(); }
+    void clearIndicators();
     const std::vector<OutputWaveIndicator*>& getIndicators() const noexcept { return indicators; }
 
     /** Takes the size and rebuilds the frames when it changed or when forced. */
@@ -49,7 +50,13 @@ public:
     void setScalingWatcher (ScalingWatcher*);
 
     void meterGroupData (const juce::Array<juce::var>& values) override;
-    void timerCallback() override;
+
+    /** One tick: the next frame, and every half second the activity check. Public, so that ticks
+        can be stepped without the clock. */
+    void timerCallback();
+
+    /** The clock of the ticks: it starts with the first indicator. */
+    VBlankFrameClock& getFrameClock() noexcept { return frameClock; }
     void scalingChanged (juce::Component*, const float& scale) override;
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
 
@@ -80,6 +87,7 @@ private:
 
     std::vector<OutputWaveIndicator*> indicators;
     int timerRate;
+    VBlankFrameClock frameClock;
     float speed;
     std::map<shared::OutputIds::OUTPUT_GROUPS, std::vector<juce::Image>> frameCache;
     int frameCount = 0;

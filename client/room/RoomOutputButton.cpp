@@ -32,6 +32,9 @@ RoomOutputButton::RoomOutputButton (RoomPanel* roomPanel, const shared::OutputId
     , setupMode (roomPanel != nullptr && roomPanel->getSetupPanelVisibilityState())
     , panel (roomPanel)
 {
+    // The button lies under its wave, which repaints 25 times a second: drawn from an image, its
+    // disc, halo and caption are not laid out and filled again for each of those frames.
+    setBufferedToImage (true);
 }
 
 RoomOutputButton::~RoomOutputButton()

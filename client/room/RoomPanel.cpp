@@ -344,6 +344,13 @@ void RoomPanel::lookAndFeelChanged()
 {
     juce::GroupComponent::lookAndFeelChanged();
     updateButtonsColourScheme();
+    background.invalidate();
+}
+
+void RoomPanel::colourChanged()
+{
+    juce::GroupComponent::colourChanged();
+    background.invalidate();
 }
 
 juce::Rectangle<int> RoomPanel::getListenerSpotBounds() const
@@ -355,6 +362,15 @@ juce::Rectangle<int> RoomPanel::getListenerSpotBounds() const
 }
 
 void RoomPanel::paint (juce::Graphics& g)
+{
+    // The waves repaint small areas over the buttons 25 times a second: beneath each, the panel's
+    // drawing (background, outline, heading, the listener's head) is copied from an image rather
+    // than its paths drawn again.
+    background.paint (g, getWidth(), getHeight(),
+                      [this] (juce::Graphics& imageGraphics) { paintBackground (imageGraphics); });
+}
+
+void RoomPanel::paintBackground (juce::Graphics& g)
 {
     auto& theme = getLookAndFeel();
     g.fillAll (theme.findColour (VEX::panelBackgroundColourId));
@@ -373,6 +389,9 @@ void RoomPanel::paint (juce::Graphics& g)
 
 void RoomPanel::resized()
 {
+    // The listener's head moves with the grid, whether or not the panel's size changed.
+    background.invalidate();
+
     const auto bounds = getLocalBounds();
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     setupButton.setBounds (w - 120, 8, 100, 32);

@@ -8,6 +8,7 @@
 #include "meters/MeterGroupDescription.h"
 #include "values/ValueModelService.h"
 #include "widgets/AccessibleTextButton.h"
+#include "widgets/CachedDrawing.h"
 #include "widgets/ParameterIconButton.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -69,6 +70,7 @@ public:
     juce::Rectangle<int> getListenerSpotBounds() const;
 
     void lookAndFeelChanged() override;
+    void colourChanged() override;
     void paint (juce::Graphics&) override;
     void resized() override;
 
@@ -85,7 +87,9 @@ public:
 private:
     void selectOutput (RoomOutputButton&, int index, int group);
     void writeUiState (const juce::Identifier&, const juce::var&);
+    void paintBackground (juce::Graphics&);
 
+    CachedDrawing background;
     juce::Grid grid;
     int buttonSize = 60;
     int horizontalMargin, topMargin;

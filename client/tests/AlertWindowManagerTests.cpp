@@ -1,5 +1,5 @@
-// The alert manager: the answers of buttons and keys, the layout of the client's style, the text
-// field with its filter, replacement, dismissal and a custom component deleted by its owner.
+// The alert manager: the answers of buttons and keys (an ended alert off the desktop), the layout of the client's
+// style, the text field with its filter, replacement, dismissal and a custom component deleted by its owner.
 
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
@@ -136,6 +136,11 @@ TEST_F (AlertManagerTest, ButtonsAndKeysAnswerTheirValues)
         EXPECT_EQ (answers.received[0].result, c.expected);
         EXPECT_EQ (answers.received[0].text, juce::String());
         EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
+
+        // The ended alert is kept until the next one, but off the desktop: a window there keeps
+        // its refresh timer running, 100 wake-ups a second for a window nobody sees.
+        ASSERT_NE (manager->getCurrentAlert(), nullptr);
+        EXPECT_EQ (manager->getCurrentAlert()->getPeer(), nullptr);
     }
 }
 

@@ -228,7 +228,7 @@ TEST_F (SlotFixture, MeterValuesLeftToTheFirstMeterRightToTheRest)
         std::vector<double> targets;
         for (auto& strip : slot->getStrips())
             for (auto& meter : strip->getMeters())
-                targets.push_back (meter->targetLevel);
+                targets.push_back (meter->getTargetLevel());
         EXPECT_EQ (targets, (std::vector<double>{c.first, c.second}));
     }
 }

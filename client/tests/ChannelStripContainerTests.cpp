@@ -136,7 +136,7 @@ TEST_F (ContainerFixture, MeterValuesGoTwoPerSlotHiddenSlotsIncluded)
     {
         std::vector<double> result;
         for (auto& slot : container.getSlots())
-            result.push_back (slot->getStrips().front()->getMeters().front()->targetLevel);
+            result.push_back (slot->getStrips().front()->getMeters().front()->getTargetLevel());
         return result;
     };
 

@@ -9,6 +9,7 @@
 #include "meters/MeterTimeLineComponent.h"
 #include "meters/MixerWindowMeterComponent.h"
 #include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/RepaintCounter.h"
@@ -138,27 +139,27 @@ TEST (MeterComponent, BallisticsInFrames)
     MeterComponent meter (named ("L"), 0);
     meter.setSize (50, 133); // a bar area 100 pixels high
 
-    meter.targetLevel = -40.0;
+    meter.setTargetLevel (-40.0);
     meter.timerCallback();
     EXPECT_EQ (meter.getDisplayLevel(), -40.0);
 
     // A rise shows at the next frame.
-    meter.targetLevel = -10.0;
+    meter.setTargetLevel (-10.0);
     meter.timerCallback();
     EXPECT_EQ (meter.getDisplayLevel(), -10.0);
 
     // A fall of 30 dB takes 30 frames.
-    meter.targetLevel = -40.0;
+    meter.setTargetLevel (-40.0);
     runFrames (meter, 29);
     EXPECT_DOUBLE_EQ (meter.getDisplayLevel(), -39.0);
     meter.timerCallback();
     EXPECT_DOUBLE_EQ (meter.getDisplayLevel(), -40.0);
 
     // Full scale to an empty bar in 66 frames, to silence in 128.
-    meter.targetLevel = 0.0;
+    meter.setTargetLevel (0.0);
     meter.timerCallback();
     EXPECT_EQ (meter.getLitHeight(), 100);
-    meter.targetLevel = -128.0;
+    meter.setTargetLevel (-128.0);
     runFrames (meter, 65);
     EXPECT_EQ (meter.getLitHeight(), 1);
     meter.timerCallback();
@@ -172,7 +173,7 @@ TEST (MeterComponent, BallisticsInFrames)
     EXPECT_EQ (meter.getFrameNumber(), 1 + 1 + 30 + 1 + 66 + 62 + 10);
 
     // A target that is not a number counts as silence.
-    meter.targetLevel = std::nan ("");
+    meter.setTargetLevel (std::nan (""));
     meter.timerCallback();
     EXPECT_DOUBLE_EQ (meter.getDisplayLevel(), -128.0);
 }
@@ -193,7 +194,7 @@ TEST (MeterComponent, BarPixelsAndSegmentsInBothThemes)
 
         for (const auto& [level, lit, row15, row16] : steps)
         {
-            meter.targetLevel = level;
+            meter.setTargetLevel (level);
             meter.timerCallback();
             EXPECT_EQ (meter.getLitHeight(), lit);
             PixelProbe probe (OffscreenRenderer::render (meter));
@@ -239,7 +240,7 @@ TEST (MeterComponent, NameLabelByWidth)
     MeterComponent tiny (named ("L"), 0);
     tiny.setSize (1, 5);
     EXPECT_EQ (tiny.getBarArea().getHeight(), 0);
-    tiny.targetLevel = 0.0;
+    tiny.setTargetLevel (0.0);
     tiny.timerCallback();
     EXPECT_EQ (tiny.getLitHeight(), 0);
     EXPECT_GT (PixelProbe (OffscreenRenderer::render (tiny)).countVisible(), 0);
@@ -309,7 +310,7 @@ TEST (ExtendedMeterComponent, LayoutOfBarScaleAndLabels)
     {
         ExtendedMeterComponent small (named ("S"), 2, true);
         small.setSize (width, height);
-        small.targetLevel = 0.0;
+        small.setTargetLevel (0.0);
         small.timerCallback();
         EXPECT_GE (small.getBarArea().getHeight(), 0);
         EXPECT_GE (small.getBarArea().getWidth(), 0);
@@ -326,7 +327,7 @@ TEST (ExtendedMeterComponent, ValueTextRefreshAndColour)
         meter.setSize (50, 400);
         EXPECT_EQ (meter.getValueLabel().getText(), "");
 
-        meter.targetLevel = -12.7;
+        meter.setTargetLevel (-12.7);
         meter.timerCallback();
         EXPECT_EQ (meter.getValueLabel().getText(), "-12");
         const auto background = theme == VEX::ThemeId::dark ? juce::Colour (0xff0c0c0c) : juce::Colour (0xffededed);
@@ -335,14 +336,14 @@ TEST (ExtendedMeterComponent, ValueTextRefreshAndColour)
         EXPECT_GE (ColourContrast::ratio (grey, background), ColourContrast::legible);
 
         // Refreshed only on every 12th frame.
-        meter.targetLevel = -128.0;
+        meter.setTargetLevel (-128.0);
         runFrames (meter, 10);
         EXPECT_EQ (meter.getValueLabel().getText(), "-12");
         meter.timerCallback();
         EXPECT_EQ (meter.getValueLabel().getText(), "-23");
 
         // Reaching the upper segment turns the value into its colour, in the shade that reads.
-        meter.targetLevel = 3.0;
+        meter.setTargetLevel (3.0);
         runFrames (meter, 12);
         EXPECT_EQ (meter.getValueLabel().getText(), "3");
         const auto peakText = meter.getValueLabel().findColour (juce::Label::textColourId);
@@ -376,12 +377,12 @@ TEST (MixerWindowMeterComponent, BufferedValueOnTopOfTheBar)
     EXPECT_EQ (meter.getValueLabel().getBounds(), juce::Rectangle<int> (10, 0, 29, 17));
     EXPECT_EQ (meter.getBarArea(), juce::Rectangle<int> (10, 20, 29, 180));
 
-    meter.targetLevel = -0.9;
+    meter.setTargetLevel (-0.9);
     meter.timerCallback();
     EXPECT_EQ (meter.getValueLabel().getText(), "0");
     EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId),
                meter.findColour (VEX::meterPeakTextColourId));
-    meter.targetLevel = -30.0;
+    meter.setTargetLevel (-30.0);
     runFrames (meter, 40);
     EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId),
                meter.findColour (VEX::meterLabelTextColourId));
@@ -412,7 +413,7 @@ TEST (BaseMeterComponent, AccessibleValueAnnouncement)
         announced.add (text);
     };
 
-    meter.targetLevel = -12.7;
+    meter.setTargetLevel (-12.7);
     meter.timerCallback();
     EXPECT_TRUE (handler->getActions().invoke (juce::AccessibilityActionType::press));
     sink = previous;
@@ -438,7 +439,7 @@ TEST (BaseMeterComponent, AllMetersShareOneFrameClock)
         for (auto& meter : meters)
         {
             meter->setSize (40, 300);
-            meter->targetLevel = 0.0;
+            meter->setTargetLevel (0.0);
         }
 
         const auto allLit = [&] {
@@ -451,7 +452,7 @@ TEST (BaseMeterComponent, AllMetersShareOneFrameClock)
         EXPECT_EQ (BaseMeterComponent::getNumMetersOnFrameClock(), before + 16);
 
         for (auto& meter : meters)
-            meter->targetLevel = MeterLevels::silence;
+            meter->setTargetLevel (MeterLevels::silence);
 
         const auto allDark = [&] {
             return std::all_of (meters.begin(), meters.end(),
@@ -464,6 +465,38 @@ TEST (BaseMeterComponent, AllMetersShareOneFrameClock)
 
     if (before == 0)
         EXPECT_FALSE (BaseMeterComponent::isFrameClockRunning());
+}
+
+// On a shown window the meters step on the window's refresh, with no timer of their own: a level
+// lights the bar and falls back to silence at the usual 1 dB a frame. Once every meter has settled
+// the clock stops, but only after the value text's next refresh: it shows the level the bar came
+// to rest at, not one from its way down. A new level starts the clock again.
+TEST (BaseMeterComponent, MetersOnAShownWindowStepOnItsRefreshAndTheClockStopsWhenSettled)
+{
+    corvane::test::tolerateXErrors();
+    juce::Component window;
+    ExtendedMeterComponent meter (named ("M"), 0, false);
+    window.setBounds (100, 100, 60, 300);
+    meter.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (meter);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    EXPECT_TRUE (BaseMeterComponent::isFrameClockOnWindowRefresh());
+
+    meter.setTargetLevel (-60.0);
+    EXPECT_TRUE (BaseMeterComponent::isFrameClockRunning());
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return meter.getLitHeight() > 0; }));
+
+    meter.setTargetLevel (MeterLevels::silence);
+    const auto settledFrame = meter.getFrameNumber() + 68; // -60 dB to -128 dB at 1 dB a frame
+    ASSERT_TRUE (corvane::test::pumpUntil ([] { return !BaseMeterComponent::isFrameClockRunning(); }));
+    EXPECT_EQ (meter.getLitHeight(), 0);
+    EXPECT_GE (meter.getFrameNumber(), settledFrame + BaseMeterComponent::framesPerValueLabelRefresh - 1);
+    EXPECT_EQ (meter.getValueLabel().getText(), MeterLevels::valueText (MeterLevels::silence));
+
+    meter.setTargetLevel (-20.0);
+    EXPECT_TRUE (BaseMeterComponent::isFrameClockRunning());
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return meter.getLitHeight() > 0; }));
 }
 
 TEST (MeterTimeLineComponent, HistoryOfPeaks)
@@ -541,7 +574,7 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
     meter.setVisible (true);
     auto* counter = new RepaintCounter (meter);
     meter.setCachedComponentImage (counter); // owned by the meter
-    meter.targetLevel = -20.0;
+    meter.setTargetLevel (-20.0);
     meter.timerCallback();
     EXPECT_GT (counter->requests, 0);
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return meter.paints > 0; }));
@@ -549,14 +582,14 @@ TEST (MeterPaintTest, RepaintsOnlyWhenTheLitHeightChanges)
     // The same level, and a level within the same pixel, ask for no repaint, neither of the meter
     // nor of its value label.
     counter->requests = 0;
-    meter.targetLevel = -20.0;
+    meter.setTargetLevel (-20.0);
     runFrames (meter, 20);
-    meter.targetLevel = -20.1;
+    meter.setTargetLevel (-20.1);
     meter.timerCallback();
     EXPECT_EQ (counter->requests, 0);
 
     meter.paints = 0;
-    meter.targetLevel = -3.0;
+    meter.setTargetLevel (-3.0);
     meter.timerCallback();
     EXPECT_GT (counter->requests, 0);
     EXPECT_TRUE (corvane::test::pumpUntil ([&] { return meter.paints > 0; }));
@@ -597,7 +630,7 @@ TEST (MeterPaintTest, AFrameRepaintsTheBarAloneNotTheTextsBesideIt)
         counter->clear();
 
         // Within the lower segment, and not a frame that rewrites the value.
-        c.meter.targetLevel = -30.0;
+        c.meter.setTargetLevel (-30.0);
         c.meter.timerCallback();
         ASSERT_GT (counter->requests, 0);
         EXPECT_EQ (counter->wholeRequests, 0);
@@ -612,7 +645,7 @@ TEST (MeterPaintTest, AFrameRepaintsTheBarAloneNotTheTextsBesideIt)
 
         // What the bar shows stays the whole picture: the repaint covers every pixel it changed.
         const auto before = OffscreenRenderer::render (c.meter);
-        c.meter.targetLevel = -10.0;
+        c.meter.setTargetLevel (-10.0);
         counter->clear();
         c.meter.timerCallback();
         const auto after = OffscreenRenderer::render (c.meter);

@@ -148,7 +148,7 @@ TEST (MeterGroupComponent, ValuesToMetersAsFarAsBothGo)
     group.meterGroupData (ten);
 
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ (group.getMeter (i)->targetLevel, i < 10 ? 0.0 : -128.0) << i;
+        EXPECT_EQ (group.getMeter (i)->getTargetLevel(), i < 10 ? 0.0 : -128.0) << i;
 
     // Bad entries give finite levels; extra values are left alone.
     juce::Array<juce::var> bad{-3, 70000, 3.9, "loud", juce::var(), std::nan (""), 6554};
@@ -162,10 +162,10 @@ TEST (MeterGroupComponent, ValuesToMetersAsFarAsBothGo)
         -128.0, 20.0 * std::log10 (6554.0 / 65535.0)};
 
     for (int i = 0; i < 7; ++i)
-        EXPECT_DOUBLE_EQ (group.getMeter (i)->targetLevel, expected[i]) << i;
+        EXPECT_DOUBLE_EQ (group.getMeter (i)->getTargetLevel(), expected[i]) << i;
 
     group.meterGroupData ({});
-    EXPECT_DOUBLE_EQ (group.getMeter (1)->targetLevel, expected[1]);
+    EXPECT_DOUBLE_EQ (group.getMeter (1)->getTargetLevel(), expected[1]);
 }
 
 TEST (MeterGroupComponent, SelectedOutputColoursItsBar)
@@ -175,7 +175,7 @@ TEST (MeterGroupComponent, SelectedOutputColoursItsBar)
     group.setSize (812, 300);
 
     for (int i = 0; i < 16; ++i)
-        group.getMeter (i)->targetLevel = -20.0;
+        group.getMeter (i)->setTargetLevel (-20.0);
 
     for (int i = 0; i < 16; ++i)
         group.getMeter (i)->timerCallback();
@@ -233,14 +233,14 @@ TEST_F (MeterFixture, BridgeShowsPreAndPostAndKeepsTheHighlight)
     }
 
     send (pre, post);
-    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (4)->targetLevel, 0.0);
-    EXPECT_NEAR (bridge.getGroup()->getMeter (0)->targetLevel, -20.0, 0.01);
-    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (7)->targetLevel, -128.0);
+    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (4)->getTargetLevel(), 0.0);
+    EXPECT_NEAR (bridge.getGroup()->getMeter (0)->getTargetLevel(), -20.0, 0.01);
+    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (7)->getTargetLevel(), -128.0);
 
     // Frames for another device or service are not ours.
     feeder.send (7002, 1, {juce::var (post), juce::var (post)});
     feeder.send (7001, 2, {juce::var (post), juce::var (post)});
-    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (7)->targetLevel, -128.0);
+    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (7)->getTargetLevel(), -128.0);
 
     bridge.getPostButton().triggerClick();
     ASSERT_TRUE (corvane::test::pumpUntil (
@@ -251,7 +251,7 @@ TEST_F (MeterFixture, BridgeShowsPreAndPostAndKeepsTheHighlight)
     EXPECT_EQ (bridge.getGroup()->getMeter (3)->findColour (VEX::meterLevelColourId), normal);
     EXPECT_EQ (meterClient.getNumListeners(), 1);
     send (pre, post);
-    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (7)->targetLevel, 0.0);
+    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (7)->getTargetLevel(), 0.0);
 
     bridge.getPreButton().triggerClick();
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return bridge.getGroup()->getText() == "Pre PPM"; }));
@@ -278,7 +278,7 @@ TEST_F (MeterFixture, BridgeShowsPreAndPostAndKeepsTheHighlight)
                   });
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return frames >= 3; }));
     feeder.stop();
-    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (15)->targetLevel, 0.0);
+    EXPECT_DOUBLE_EQ (bridge.getGroup()->getMeter (15)->getTargetLevel(), 0.0);
 }
 
 TEST_F (MeterFixture, BridgeLeavesNoListenerBehind)

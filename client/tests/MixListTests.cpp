@@ -210,10 +210,10 @@ TEST_F (MixListFixture, MeterValuesTwoPerMixAndTheHistorysMean)
     content (0).getHistory().setSize (300, 48);
 
     list.meterGroupData ({65535, 0, 6554, 6554, 0, 65535});
-    EXPECT_DOUBLE_EQ (content (0).getLeftMeter().targetLevel, 0.0);
-    EXPECT_DOUBLE_EQ (content (0).getRightMeter().targetLevel, -128.0);
-    EXPECT_NEAR (content (1).getLeftMeter().targetLevel, -20.0, 0.01);
-    EXPECT_DOUBLE_EQ (content (2).getRightMeter().targetLevel, 0.0);
+    EXPECT_DOUBLE_EQ (content (0).getLeftMeter().getTargetLevel(), 0.0);
+    EXPECT_DOUBLE_EQ (content (0).getRightMeter().getTargetLevel(), -128.0);
+    EXPECT_NEAR (content (1).getLeftMeter().getTargetLevel(), -20.0, 0.01);
+    EXPECT_DOUBLE_EQ (content (2).getRightMeter().getTargetLevel(), 0.0);
 
     // The period's peak is the mean of the raw values: half of full scale, about -6 dB.
     content (0).getHistory().timerCallback();
@@ -222,9 +222,9 @@ TEST_F (MixListFixture, MeterValuesTwoPerMixAndTheHistorysMean)
 
     // Five values leave mix 2 alone; text counts as silence.
     list.meterGroupData ({0, 0, "loud", 0, 0});
-    EXPECT_DOUBLE_EQ (content (0).getLeftMeter().targetLevel, -128.0);
-    EXPECT_DOUBLE_EQ (content (1).getLeftMeter().targetLevel, -128.0);
-    EXPECT_DOUBLE_EQ (content (2).getRightMeter().targetLevel, 0.0);
+    EXPECT_DOUBLE_EQ (content (0).getLeftMeter().getTargetLevel(), -128.0);
+    EXPECT_DOUBLE_EQ (content (1).getLeftMeter().getTargetLevel(), -128.0);
+    EXPECT_DOUBLE_EQ (content (2).getRightMeter().getTargetLevel(), 0.0);
 }
 
 TEST_F (MixListFixture, BadMixersGiveAnEmptyOrPartialListAndNoRegistration)

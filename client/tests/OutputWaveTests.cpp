@@ -5,6 +5,7 @@
 #include "room/OutputWaveIndicator.h"
 #include "room/OutputWaveManager.h"
 #include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/RepaintCounter.h"
 
@@ -29,7 +30,7 @@ struct WaveFixture
             indicators.back()->setBounds (20 * i, 0, size, size);
         }
 
-        manager.stopTimer(); // the tests tick by hand unless they pump the real timer
+        manager.getFrameClock().stop(); // the tests tick by hand unless they pump the real clock
     }
 
     void tick (int n)
@@ -216,7 +217,25 @@ TEST (OutputWaveManager, OnlyAWaveThatShowsAsksForARepaintEachTick)
 TEST (OutputWaveManager, TheRealTimerStepsTheFrames)
 {
     WaveFixture f;
-    f.manager.startTimerHz (25);
+    f.manager.getFrameClock().start();
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return f.manager.getCurrentFrame() >= 3; }));
+}
+
+// Indicators on a shown window step on the window's refresh, with no timer of the manager's own.
+TEST (OutputWaveManager, IndicatorsOnAShownWindowStepOnItsRefresh)
+{
+    corvane::test::tolerateXErrors();
+    WaveFixture f;
+    juce::Component window;
+    window.setBounds (100, 100, 80, 40);
+
+    for (auto& indicator : f.indicators)
+        window.addAndMakeVisible (*indicator);
+
+    window.addToDesktop (0);
+    window.setVisible (true);
+    f.manager.getFrameClock().start();
+    EXPECT_TRUE (f.manager.getFrameClock().isOnWindowRefresh());
     EXPECT_TRUE (corvane::test::pumpUntil ([&] { return f.manager.getCurrentFrame() >= 3; }));
 }
 

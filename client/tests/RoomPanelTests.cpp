@@ -1,12 +1,13 @@
 // What the room view's output buttons do: their state codes, mute and solo by click with the
 // clear-all announcements, the selection in setup mode with the UI-state tree, bad outputs and
-// the colours per theme.
+// the colours per theme, and a room that draws as a new one after its outputs or theme changed.
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
 #include "model/IDs.h"
 #include "room/RoomPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestDevice.h"
@@ -429,6 +430,45 @@ TEST (RoomPanel, ColoursFollowTheTheme)
         corvane::test::ScopedTheme switched (other.theme);
         room.sendLookAndFeelChange();
         check (room, other);
+    }
+}
+// The panel keeps what it draws beneath the buttons as an image, and each button keeps its own:
+// after the outputs change (the grid and the listener's head move, the panel keeps its size) and
+// after a theme switch, the room draws exactly as a room newly built for the same state, on a
+// display of either scale.
+TEST (RoomPanel, DrawsAsANewPanelAfterItsOutputsOrThemeChanged)
+{
+    TestDevice device;
+    auto twoOutputs = device.getSection (IDs::Outputs).createCopy();
+
+    while (twoOutputs.getNumChildren() > 2)
+        twoOutputs.removeChild (twoOutputs.getNumChildren() - 1, nullptr);
+
+    for (const auto scale : {1.0f, 2.0f})
+    {
+        SCOPED_TRACE (scale);
+        const auto drawnAsNew = [&] (RoomPanel& room, const juce::ValueTree& outputs)
+        {
+            RoomPanel fresh (juce::ValueTree (Window::IDs::MainWindow), true, -1, -1);
+            fresh.setSize (room.getWidth(), room.getHeight());
+            fresh.setModel (outputs, device.getService());
+            const auto image = corvane::test::OffscreenRenderer::render (room, scale);
+            return !corvane::test::PixelProbe (image).differsFrom (
+                corvane::test::OffscreenRenderer::render (fresh, scale));
+        };
+
+        corvane::test::ScopedTheme dark (VEX::ThemeId::dark);
+        RoomPanel room (juce::ValueTree (Window::IDs::MainWindow), true, -1, -1);
+        room.setSize (1000, 600);
+        room.setModel (device.getSection (IDs::Outputs), device.getService());
+        ASSERT_TRUE (drawnAsNew (room, device.getSection (IDs::Outputs)));
+
+        room.setModel (twoOutputs, device.getService());
+        EXPECT_TRUE (drawnAsNew (room, twoOutputs));
+
+        corvane::test::ScopedTheme light (VEX::ThemeId::light);
+        room.sendLookAndFeelChange();
+        EXPECT_TRUE (drawnAsNew (room, twoOutputs));
     }
 }
 } // namespace

@@ -312,6 +312,11 @@ void AlertWindowManager::hideAndEnd (VexaAlertWindow& window)
 {
     window.setVisible (false);
     window.exitModalState (0);
+
+    // The ended alert stays until the next one (its editor's text is read after it ended), but
+    // off the desktop: a window there keeps its refresh timer, 100 wake-ups a second for a window
+    // nobody sees.
+    window.removeFromDesktop();
 }
 
 void AlertWindowManager::setTextFilter (juce::TextEditor::InputFilter* filter)

@@ -270,7 +270,7 @@ public:
 
             for (int i = 0; i < group->getNumMeters(); ++i)
             {
-                group->getMeter (i)->targetLevel = -5.0;
+                group->getMeter (i)->setTargetLevel (-5.0);
                 group->getMeter (i)->timerCallback();
             }
 
@@ -406,7 +406,7 @@ std::vector<Element> meterLevelsOf (juce::Component& page, const juce::String& p
                                ? juce::Colours::black
                                : meter->findColour (VEX::meterTrackColourId);
         const auto name = pageName + ": level of meter " + juce::String (meter->getIndex()) + " (" +
-                          juce::String (meter->targetLevel, 0) + " dB), ";
+                          juce::String (meter->getTargetLevel(), 0) + " dB), ";
         elements.push_back ({name + "upper segment", indicator, meter, meter->getLocalBounds(),
                              [meter, track] { meter->setColour (VEX::meterPeakColourId, track); }});
         elements.push_back ({name + "lower segment", indicator, meter, meter->getLocalBounds(),

@@ -69,8 +69,8 @@ TEST_F (MainWindowMeters, LevelsAtTheDeviceReachTheBridgeAndTheMeteringWindow)
     command (preLevels (false));
     ASSERT_TRUE (pumpUntil ([&] { return showsPreLevels (*group); }, generousWaitMs))
         << group->getMeter (4)->getLitHeight() << " " << group->getMeter (0)->getLitHeight();
-    EXPECT_NEAR (group->getMeter (0)->targetLevel, -20.0, 0.01);
-    EXPECT_NEAR (group->getMeter (4)->targetLevel, 0.0, 0.01);
+    EXPECT_NEAR (group->getMeter (0)->getTargetLevel(), -20.0, 0.01);
+    EXPECT_NEAR (group->getMeter (4)->getTargetLevel(), 0.0, 0.01);
 
     keepPicturePerTheme (*window, "main-window-meters-");
 
@@ -121,7 +121,7 @@ TEST_F (MainWindowMeters, LevelsAtTheDeviceReachTheBridgeAndTheMeteringWindow)
         },
         generousWaitMs))
         << loud->getValueLabel().getText() << " " << quieter->getValueLabel().getText();
-    EXPECT_EQ (windowGroup->getMeter (0)->targetLevel, group->getMeter (0)->targetLevel);
+    EXPECT_EQ (windowGroup->getMeter (0)->getTargetLevel(), group->getMeter (0)->getTargetLevel());
 
     keepPicturePerTheme (*metering, "main-window-metering-window-");
 

@@ -108,7 +108,7 @@ TEST_F (MeterScenario, LevelsAtTheDeviceReachTheMeteringWindowAndFallBack)
             << loud->getValueLabel().getText() << " " << quieter->getValueLabel().getText();
         EXPECT_EQ (silent->getLitHeight(), 0);
         EXPECT_EQ (silent->getValueLabel().getText(), "-128");
-        EXPECT_NEAR (quieter->targetLevel, -20.0, 0.01);
+        EXPECT_NEAR (quieter->getTargetLevel(), -20.0, 0.01);
 
         TestArtefacts::writePng (OffscreenRenderer::render (window),
                                  "metering-window-levels-" + ScopedTheme::getName (theme));

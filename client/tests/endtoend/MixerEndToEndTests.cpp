@@ -135,11 +135,11 @@ TEST_F (MixerEndToEnd, TheUserWorksTheMixerOfTheSimulatedFlagship)
         [&]
         {
             const auto& points = content1->getHistory().getPoints();
-            return firstMeter.targetLevel > -7.0 && content1->getLeftMeter().targetLevel > -1.0 &&
+            return firstMeter.getTargetLevel() > -7.0 && content1->getLeftMeter().getTargetLevel() > -1.0 &&
                    content1->getRightMeter().getLitHeight() > 0 && !points.empty() && points.front() > 0.9f;
         },
         generousWaitMs))
-        << firstMeter.targetLevel << " " << content1->getLeftMeter().targetLevel;
+        << firstMeter.getTargetLevel() << " " << content1->getLeftMeter().getTargetLevel();
     EXPECT_NE (content1->getHistory().getPoints(), historyPoints);
 
     // A mute of mix 2 made at the device lights its M. The device's control for it is learnt

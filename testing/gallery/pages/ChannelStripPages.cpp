@@ -67,7 +67,7 @@ private:
         strip->setInputControlsVisibility (shown, false);
 
         for (auto& meter : strip->getMeters())
-            meter->targetLevel = meter->getIndex() == 0 ? -12.0 : -40.0;
+            meter->setTargetLevel (meter->getIndex() == 0 ? -12.0 : -40.0);
 
         levelled.push_back (strip.get());
         return strip;

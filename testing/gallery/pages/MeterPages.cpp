@@ -31,7 +31,7 @@ public:
     SteppedMeter (std::unique_ptr<BaseMeterComponent> meterToShow, double level)
         : meter (std::move (meterToShow))
     {
-        meter->targetLevel = level;
+        meter->setTargetLevel (level);
         addAndMakeVisible (*meter);
     }
 
@@ -117,7 +117,7 @@ public:
         {
             for (int i = 0; i < group->getNumMeters(); ++i)
             {
-                group->getMeter (i)->targetLevel = levelOf (i);
+                group->getMeter (i)->setTargetLevel (levelOf (i));
                 group->getMeter (i)->timerCallback();
             }
         }
