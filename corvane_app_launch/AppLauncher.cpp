@@ -2,6 +2,7 @@
 
 #include "ApplicationBundle.h"
 #include "ProcessList.h"
+#include "text/ExternalText.h"
 
 #include <cerrno>
 #include <climits>
@@ -41,7 +42,9 @@ juce::String getCanonicalPath (const juce::File& file)
     if (::realpath (file.getFullPathName().toRawUTF8(), resolved) == nullptr)
         return file.getFullPathName();
 
-    return juce::String::fromUTF8 (resolved);
+    // A path that is not UTF-8 cannot be compared with the process list's: the unresolved one is.
+    return shared::ExternalText::refuseInvalid (resolved, std::strlen (resolved), "a resolved program path")
+        .value_or (file.getFullPathName());
 }
 
 void logLaunchFailure (const juce::File& executable, int error)

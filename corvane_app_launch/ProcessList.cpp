@@ -1,4 +1,5 @@
 #include "ProcessList.h"
+#include "text/ExternalText.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -26,7 +27,7 @@ std::optional<juce::String> readExecutable (int pid)
         return std::nullopt;
 
     buffer[length] = 0;
-    auto path = juce::String::fromUTF8 (buffer, (int) length);
+    auto path = shared::ExternalText::replaceInvalid (buffer, (size_t) length, "the process list (executable path)");
 
     if (path.endsWith (deletedSuffix))
         path = path.dropLastCharacters ((int) std::strlen (deletedSuffix));

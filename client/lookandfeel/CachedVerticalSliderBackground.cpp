@@ -5,6 +5,7 @@
 #include "VexReadableColours.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -63,7 +64,7 @@ void CachedVerticalSliderBackground::drawScale (juce::Slider& slider)
         const auto fontHeight = i == lastIndex ? 13.5f * s + 8.0f * s : 13.5f * s;
         g.setFont (juce::Font (fontHeight));
         g.drawHorizontalLine ((int) y, (float) halfWidth - 10.0f * s, (float) halfWidth + 10.0f * s);
-        g.drawText (juce::String::fromUTF8 (mark.caption),
+        g.drawText (juce::String::fromUTF8 (mark.caption, (int) std::strlen (mark.caption)),
                     juce::Rectangle<float> (0.0f, y - fontHeight / 2.0f, (float) halfWidth - 17.5f * s, fontHeight),
                     juce::Justification::centred, true);
     }

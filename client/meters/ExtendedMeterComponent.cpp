@@ -172,7 +172,8 @@ std::vector<size_t> ExtendedMeterComponent::getShownScaleMarks (const std::vecto
 
 juce::String ExtendedMeterComponent::markText (int mark)
 {
-    return mark <= -128 ? juce::String (juce::CharPointer_UTF8 ("-\xe2\x88\x9e")) : juce::String (mark);
+    const auto infinity = (juce::juce_wchar) 0x221e;
+    return mark <= -128 ? "-" + juce::String::charToString (infinity) : juce::String (mark);
 }
 
 void ExtendedMeterComponent::paintMeterScale (juce::Graphics& g)

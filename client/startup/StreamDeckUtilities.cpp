@@ -6,6 +6,7 @@
 #include "profiles/BoundedJson.h"
 #include "profiles/VersionCompatibility.h"
 #include "state/BoundedFileReader.h"
+#include "text/ExternalText.h"
 
 const juce::String StreamDeckUtilities::VEXA_CONTROL_LATEST_VERSION{"1.1.0.0"};
 
@@ -47,9 +48,14 @@ juce::String StreamDeckUtilities::getInstalledPluginVersion (const juce::String&
 
     // The plug-ins folder belongs to another application: its nesting is bounded before JUCE's
     // recursive parser sees the text.
+    const auto text = shared::ExternalText::refuseInvalid (content->getData(), content->getSize(),
+                                                           "the Stream Deck plug-in manifest");
+
+    if (!text)
+        return {};
+
     juce::var parsed;
-    const auto result = shared::parseBoundedJson (
-        juce::String::fromUTF8 (static_cast<const char*> (content->getData()), (int) content->getSize()), parsed);
+    const auto result = shared::parseBoundedJson (*text, parsed);
 
     if (result.failed() || parsed.isVoid())
     {

@@ -1,7 +1,8 @@
 #include "core/Binary.h"
 
-#include "core/CorvaneNetworkException.h"
 #include "core/BinaryFormReader.h"
+#include "core/CorvaneNetworkException.h"
+#include "text/ExternalText.h"
 
 namespace corvane::network
 {
@@ -77,8 +78,9 @@ void Binary<juce::String>::deserialise (juce::String& value, NetworkStream& stre
     const auto textBytes = terminator != nullptr ? (size_t) (terminator - start) : count;
 
     // JUCE's text functions step over a character by the length its first byte announces, so a
-    // peer's malformed UTF-8 would take them past the text: such a text does not decode.
-    if (!juce::CharPointer_UTF8::isValidString (start, (int) textBytes))
+    // peer's malformed UTF-8 would take them past the text: such a text does not decode. JUCE's
+    // own check lets overlong forms through, whose zero would end the text's count early.
+    if (!shared::ExternalText::isWellFormed (start, textBytes))
         throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
 
     value = juce::String::fromUTF8 (start, (int) textBytes);

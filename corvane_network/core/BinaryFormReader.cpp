@@ -1,4 +1,5 @@
 #include "core/BinaryFormReader.h"
+#include "text/ExternalText.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,8 @@ bool decodeText (const juce::uint8* bytes, size_t count, juce::String& result)
     while (length < count && text[length] != 0)
         ++length;
 
-    if (!juce::CharPointer_UTF8::isValidString (text, (int) length))
+    // JUCE's own check lets overlong forms through, whose zero would end the text's count early.
+    if (!shared::ExternalText::isWellFormed (text, length))
         return false;
 
     result = juce::String::fromUTF8 (text, (int) length);
@@ -111,7 +113,7 @@ bool BinaryFormReader::readStringInPlace (const char*& text, size_t& length) noe
     const auto* start = reinterpret_cast<const char*> (position);
     const auto count = (size_t) (terminator - position);
 
-    if (!juce::CharPointer_UTF8::isValidString (start, (int) count))
+    if (!shared::ExternalText::isWellFormed (start, count))
         return false;
 
     text = start;

@@ -1,5 +1,6 @@
 #include "discovery/ServerDiscovery.h"
 
+#include "text/ExternalText.h"
 #include "transport/AddressInfo.h"
 
 #include <algorithm>
@@ -34,7 +35,7 @@ bool parseNodeId (const juce::String& text, juce::int64& result)
 
 juce::String fromUtf8 (const std::string& text)
 {
-    return juce::String::fromUTF8 (text.data(), (int) text.size());
+    return shared::ExternalText::replaceInvalid (text, "a zeroconf record");
 }
 } // namespace
 

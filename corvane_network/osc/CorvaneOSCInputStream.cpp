@@ -1,4 +1,5 @@
 #include "osc/CorvaneOSCInputStream.h"
+#include "text/ExternalText.h"
 
 #include <cstring>
 
@@ -173,11 +174,12 @@ juce::String CorvaneOSCInputStream::readString()
     const auto length = (size_t) (terminator - text);
 
     // JUCE's text handling assumes valid UTF-8 (splitting an address with invalid sequences
-    // corrupts memory), so a peer's malformed text is refused here.
-    if (!juce::CharPointer_UTF8::isValidString (text, (int) length))
+    // corrupts memory), so a peer's malformed text is refused here; JUCE's own check lets overlong
+    // forms through.
+    if (!shared::ExternalText::isWellFormed (text, length))
         throw juce::OSCFormatError ("OSC input stream format error: string is not valid UTF-8");
 
-    const juce::String result{juce::CharPointer_UTF8 (text), juce::CharPointer_UTF8 (terminator)};
+    const auto result = juce::String::fromUTF8 (text, (int) length);
 
     input.skipNextBytes ((juce::int64) length + 1);
     readPaddingZeros (length + 1);

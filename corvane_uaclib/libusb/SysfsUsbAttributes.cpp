@@ -1,4 +1,5 @@
 #include "libusb/SysfsUsbAttributes.h"
+#include "text/ExternalText.h"
 
 namespace UacLib
 {
@@ -22,7 +23,11 @@ juce::String SysfsUsbAttributes::folderName (uint8_t bus, const std::vector<uint
 
 juce::String SysfsUsbAttributes::readProductName (const juce::File& folder)
 {
-    const auto name = folder.getChildFile ("product").loadFileAsString().trimEnd();
+    juce::MemoryBlock bytes;
+    folder.getChildFile ("product").loadFileAsData (bytes);
+    const auto name =
+        shared::ExternalText::replaceInvalid (bytes.getData(), bytes.getSize(), "a USB device (product name)")
+            .trimEnd();
     return name.isEmpty() ? juce::String ("Unknown Device") : name;
 }
 

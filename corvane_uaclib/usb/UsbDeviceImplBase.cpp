@@ -1,4 +1,5 @@
 #include "usb/UsbDeviceImplBase.h"
+#include "text/ExternalText.h"
 
 #include <vector>
 
@@ -58,20 +59,14 @@ juce::String UsbDeviceImplBase::getStringDescriptorString (short, unsigned char 
 
     const auto received = juce::jmin (text->getLenDone(), text->getDataLength());
     const auto* bytes = text->getDataPtr();
-    std::vector<juce::CharPointer_UTF16::CharType> codeUnits;
+    std::vector<juce::uint16> codeUnits;
 
     for (unsigned int unit = 1; unit < received / 2; ++unit)
-    {
-        const auto codeUnit = (juce::CharPointer_UTF16::CharType) (bytes[2 * unit] | (bytes[2 * unit + 1] << 8));
+        codeUnits.push_back ((juce::uint16) (bytes[2 * unit] | (bytes[2 * unit + 1] << 8)));
 
-        if (codeUnit == 0)
-            break;
-
-        codeUnits.push_back (codeUnit);
-    }
-
-    codeUnits.push_back (0);
-    return juce::String (juce::CharPointer_UTF16 (codeUnits.data()));
+    // A lone surrogate (a high one last of all) would take JUCE's UTF-16 reading past the text.
+    return shared::ExternalText::replaceInvalidUtf16 (codeUnits.data(), codeUnits.size(),
+                                                      "a USB device (string descriptor)");
 }
 
 ReturnStatus UsbDeviceImplBase::claimInterface (int)

@@ -10,7 +10,7 @@ namespace Comms_Serialization
 
 namespace
 {
-[[noreturn]] void fail (const std::string& what)
+[[noreturn]] void failInput (const std::string& what)
 {
     throw std::runtime_error ("Dolby::Serialization::BinaryInputArchive " + what);
 }
@@ -27,7 +27,7 @@ BinaryInputArchive::BinaryInputArchive (const char* data, std::uint64_t length, 
 void BinaryInputArchive::checkRemaining (std::uint64_t bytes)
 {
     if (remaining < bytes)
-        fail ("out of data");
+        failInput ("out of data");
     remaining -= bytes;
 }
 
@@ -36,7 +36,7 @@ void BinaryInputArchive::readType (char tag)
     checkRemaining (1);
     const char read = *position++;
     if (read != tag)
-        fail ("type mismatch");
+        failInput ("type mismatch");
 }
 
 std::uint64_t BinaryInputArchive::readNumber (int bytes)
@@ -67,14 +67,14 @@ std::uint32_t BinaryInputArchive::readLength()
 {
     const auto length = static_cast<std::uint32_t> (readNumber (4));
     if (length > remaining)
-        fail ("out of data");
+        failInput ("out of data");
     return length;
 }
 
 Archive& BinaryInputArchive::end()
 {
     if (openKeys == 0)
-        fail ("key-end pairing failed (missing key)");
+        failInput ("key-end pairing failed (missing key)");
     --openKeys;
     return *this;
 }
@@ -87,7 +87,7 @@ Archive& BinaryInputArchive::process (const char* key)
     position += length;
     remaining -= length;
     if (read != key)
-        fail ("key mismatch " + read + " vs " + key);
+        failInput ("key mismatch " + read + " vs " + key);
     ++openKeys;
     return *this;
 }
@@ -163,9 +163,9 @@ Archive& BinaryInputArchive::process (unsigned long long& value)
 void BinaryInputArchive::checkTermination() const
 {
     if (remaining != 0)
-        fail ("data left in archive");
+        failInput ("data left in archive");
     if (openKeys != 0)
-        fail ("key-end pairing failed (missing end)");
+        failInput ("key-end pairing failed (missing end)");
 }
 
 } // namespace Comms_Serialization

@@ -10,7 +10,7 @@ namespace Comms_Serialization
 
 namespace
 {
-[[noreturn]] void fail (const char* what)
+[[noreturn]] void failOutput (const char* what)
 {
     throw std::runtime_error (std::string ("Dolby::Serialization::BinaryOutputArchive ") + what);
 }
@@ -27,7 +27,7 @@ BinaryOutputArchive::BinaryOutputArchive (char* buffer, std::uint64_t length, En
 void BinaryOutputArchive::checkRemaining (std::uint64_t bytes)
 {
     if (remaining < bytes)
-        fail ("out of data");
+        failOutput ("out of data");
     remaining -= bytes;
 }
 
@@ -77,7 +77,7 @@ void BinaryOutputArchive::writeBlock (char tag, const char* bytes, std::size_t c
 Archive& BinaryOutputArchive::end()
 {
     if (openKeys == 0)
-        fail ("key-end pairing failed (missing key)");
+        failOutput ("key-end pairing failed (missing key)");
     --openKeys;
     return *this;
 }
@@ -143,9 +143,9 @@ Archive& BinaryOutputArchive::process (unsigned long long& value)
 void BinaryOutputArchive::checkTermination() const
 {
     if (remaining != 0)
-        fail ("data left in archive");
+        failOutput ("data left in archive");
     if (openKeys != 0)
-        fail ("key-end pairing failed (missing end)");
+        failOutput ("key-end pairing failed (missing end)");
 }
 
 } // namespace Comms_Serialization

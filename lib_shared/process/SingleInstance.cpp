@@ -3,10 +3,12 @@
 #include "process/LocalSocket.h"
 
 #include "core/PollWaker.h"
+#include "text/ExternalText.h"
 
 #include <juce_events/juce_events.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
@@ -73,6 +75,19 @@ bool waitFor (int descriptor, short events, juce::uint32 deadline)
         if (result < 0 && errno != EINTR)
             return false;
     }
+}
+
+/** An environment value as text; "" when unset, or when it is not UTF-8 (logged), so a folder
+    named in another encoding is passed over for the next choice. */
+juce::String environmentText (const char* name)
+{
+    const auto* value = std::getenv (name);
+
+    if (value == nullptr)
+        return {};
+
+    return ExternalText::refuseInvalid (value, std::strlen (value), "the environment (" + juce::String (name) + ")")
+        .value_or (juce::String());
 }
 } // namespace
 
@@ -211,12 +226,13 @@ SingleInstance::~SingleInstance()
 juce::File SingleInstance::getRuntimeFolder()
 {
     juce::File folder;
+    const auto chosen = environmentText (runtimeFolderVariable);
+    const auto runtime = environmentText ("XDG_RUNTIME_DIR");
 
-    if (const auto* chosen = std::getenv (runtimeFolderVariable); chosen != nullptr && *chosen != 0)
-        folder = juce::File (juce::String::fromUTF8 (chosen));
-    else if (const auto* runtime = std::getenv ("XDG_RUNTIME_DIR");
-             runtime != nullptr && juce::File::isAbsolutePath (juce::String::fromUTF8 (runtime)))
-        folder = juce::File (juce::String::fromUTF8 (runtime)).getChildFile ("corvane");
+    if (chosen.isNotEmpty())
+        folder = juce::File (chosen);
+    else if (juce::File::isAbsolutePath (runtime))
+        folder = juce::File (runtime).getChildFile ("corvane");
     else
         folder = juce::File ("/tmp/corvane-" + juce::String ((int) getuid()));
 

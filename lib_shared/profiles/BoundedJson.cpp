@@ -1,4 +1,5 @@
 #include "profiles/BoundedJson.h"
+#include "text/ExternalText.h"
 
 #include <cstdint>
 #include <limits>
@@ -173,7 +174,7 @@ juce::Result parseBoundedJson (const juce::String& text, juce::var& result)
     // off at the end of the text would take both the check below and JUCE's parser past the text.
     const auto numBytes = juce::jmin (text.getNumBytesAsUTF8(), (size_t) std::numeric_limits<int>::max());
 
-    if (!juce::CharPointer_UTF8::isValidString (text.toRawUTF8(), (int) numBytes))
+    if (!shared::ExternalText::isWellFormed (text.toRawUTF8(), numBytes))
         return juce::Result::fail ("JSON text that is not valid UTF-8 refused");
 
     try

@@ -2,6 +2,7 @@
 
 #include "profiles/AesCbc.h"
 #include "profiles/ProfileFileReader.h"
+#include "text/ExternalText.h"
 
 #include <cstring>
 
@@ -38,7 +39,7 @@ juce::String ProfileDecryptor::decryptData (const char* data, size_t size, const
     const auto length = strnlen (text, cipherSize - padding);
 
     // Damaged data can pass the padding test; never hand on bytes that are not text.
-    if (!juce::CharPointer_UTF8::isValidString (text, (int) length))
+    if (!shared::ExternalText::isWellFormed (text, length))
     {
         juce::Logger::writeToLog ("Failed decryption: the data is not UTF-8 text");
         return {};

@@ -6,6 +6,7 @@
 #include "profiles/ProfileKey.h"
 #include "profiles/ValueTreeJson.h"
 #include "state/FileReplacer.h"
+#include "text/ExternalText.h"
 
 #include <new>
 
@@ -15,6 +16,23 @@ namespace
 {
 constexpr int jsonDecimalPlaces = 16;
 constexpr int jsonIndent = 4;
+
+/** A plain profile file's text: its bytes, less a UTF-8 byte-order mark, when they are UTF-8;
+    else "" (logged), which no profile parses from. */
+juce::String plainText (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const juce::uint8*> (bytes.getData());
+    auto size = bytes.getSize();
+    const auto marked = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf;
+
+    if (marked)
+    {
+        data += 3;
+        size -= 3;
+    }
+
+    return ExternalText::refuseInvalid (data, size, "a profile file").value_or (juce::String());
+}
 } // namespace
 
 bool ProfileSerDes::serialise (const juce::ValueTree& tree, bool encrypted, const juce::File& file)
@@ -75,8 +93,7 @@ juce::ValueTree ProfileSerDes::deserialise (const juce::File& file, bool encrypt
         if (!data.has_value())
             return {};
 
-        const auto text = encrypted ? ProfileDecryptor::decryptData (*data, key)
-                                    : juce::MemoryInputStream (*data, false).readEntireStreamAsString();
+        const auto text = encrypted ? ProfileDecryptor::decryptData (*data, key) : plainText (*data);
 
         return ValueTreeHelpers::fromJsonString (text, rootType);
     }

@@ -2,6 +2,7 @@
 
 #include "state/FileReplacer.h"
 #include "state/StateFileLock.h"
+#include "text/ExternalText.h"
 
 namespace shared
 {
@@ -61,7 +62,10 @@ std::optional<juce::ValueTree> FileManager::readStateTree (const juce::File& fil
         return std::nullopt;
     }
 
-    const auto text = input.readEntireStreamAsString();
+    juce::MemoryBlock bytes;
+    input.readIntoMemoryBlock (bytes);
+    const auto checked = shared::ExternalText::refuseInvalid (bytes.getData(), bytes.getSize(), "the state file");
+    const auto text = checked.value_or (juce::String());
 
     if (auto xml = juce::parseXML (text))
     {
@@ -71,8 +75,9 @@ std::optional<juce::ValueTree> FileManager::readStateTree (const juce::File& fil
             return tree;
     }
 
-    // Keep what could not be parsed for the user to inspect or restore; never overwrite it.
-    if (text.trim().isNotEmpty())
+    // Keep what could not be parsed (or was not text) for the user to inspect or restore; never
+    // overwrite it.
+    if (!checked || text.trim().isNotEmpty())
     {
         const auto aside = file.getParentDirectory().getNonexistentChildFile ("state.unreadable", ".xml", false);
 

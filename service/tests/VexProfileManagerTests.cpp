@@ -12,6 +12,7 @@
 #include "testing/uac/SimulatedProfileUnits.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
+#include "text/ExternalText.h"
 #include "uac/UsbAudioDevice.h"
 #include "usb/UsbDevices.h"
 
@@ -470,4 +471,60 @@ TEST (ProfileSlotCrc, ShiftInFormOfTheReflectedCrc32)
     const uint8_t abc[] = {'a', 'b', 'c'};
     EXPECT_EQ (ProfileSlotCrc::compute (abc, 3), 0x9C23B812u);
     EXPECT_EQ (ProfileSlotCrc::compute (nullptr, 0), 0u);
+}
+
+TEST_F (VexProfileManagerTest, SlotNamesThatAreNotUtf8AreCleanedWithOneLogLineAndNamesSentFitTheField)
+{
+    shared::ExternalTextLog::forgetSources();
+    build();
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes; // what the device answers for the slot's name
+        juce::String shown;         // the name in the tree, after the name model keeps its characters
+        bool logged;
+    };
+    const auto raw = [] (const std::string& text) { return std::vector<uint8_t> (text.begin(), text.end()); };
+    const std::vector<Case> cases{
+        {"Latin-1", raw (std::string ("SAL\xe0 A\0", 7)), "SAL A", true},
+        {"overlong zero C0 80", raw (std::string ("MIX\xc0\x80ROOM\0", 10)), "MIXROOM", true},
+        {"lone continuation byte", raw (std::string ("\x80ROOM\0", 6)), "ROOM", true},
+        {"multi-byte character cut before the terminator", raw (std::string ("ATMOS \xe2\x82\0", 9)), "ATMOS ", true},
+        {"valid two-byte character", raw (std::string ("CAF\xc3\x89 1\0", 8)), "CAF 1", false},
+        {"valid name filling the field, a character cut by its end", raw (std::string (30, 'B') + "\xc3\xa9"),
+         juce::String::repeatedString ("B", 30), false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        simulated->simulateFrontPanelChange (slotUnit, 6, 6, c.bytes);
+        drainReports();
+        EXPECT_EQ (param (slot (6), IDs::ProfileName).toString(), c.shown);
+    }
+
+    // One line for all the bad names, naming where they came from.
+    int lines = 0;
+
+    for (const auto& line : log.lines())
+        lines += line.contains ("profile slot name") ? 1 : 0;
+
+    EXPECT_EQ (lines, 1) << log.all();
+
+    // The manager goes on: a good name still arrives.
+    simulated->simulateFrontPanelChange (slotUnit, 6, 6, bytesOf ("STUDIO B"));
+    drainReports();
+    EXPECT_EQ (param (slot (6), IDs::ProfileName).toString(), "STUDIO B");
+
+    // Names sent to the device fit its 32-byte field: 31 bytes of whole characters and the
+    // terminator, however many characters the name has.
+    const juce::String accent (juce::CharPointer_UTF8 ("\xc3\x89"));
+    simulated->clearJournal();
+    command (2, juce::Array<juce::var>{juce::String::repeatedString (accent, 20)});
+    command (5, juce::Array<juce::var>{"A" + juce::String::repeatedString (accent, 20)});
+    const auto written = sets (managerUnit);
+    ASSERT_EQ (written.size(), 2u);
+    EXPECT_EQ (written[0].data, bytesOf (juce::String::repeatedString (accent, 15)));
+    EXPECT_EQ (written[1].data, bytesOf ("A" + juce::String::repeatedString (accent, 15)));
 }

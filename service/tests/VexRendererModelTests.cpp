@@ -2,8 +2,14 @@
 #include "ThreadedTestRenderer.h"
 
 #include "Device/USB/Vex/VexRendererModel.h"
+#include "Renderer/DolbyRenderer.h"
+#include "Renderer/NullRenderer.h"
+#include "Renderer/RendererDictionary.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
+#include "testing/ZeroconfEnvironment.h"
+#include "testing/renderer/LayoutServer.h"
+#include "text/ExternalText.h"
 
 #include <atomic>
 #include <chrono>
@@ -572,4 +578,116 @@ TEST_F (VexRendererModelTest, ModelsComeAndGoWhileTheRendererKeepsAnnouncing)
     discovery.join();
     settle();
     EXPECT_GE (renderer.calls().size(), 100);
+}
+
+namespace
+{
+/** The model on the simulated flagship following the Dolby renderer itself, linked to a renderer
+    stand-in on the loopback address: the whole way of a layout name from the link to the device. */
+class VexRendererModelLinkTest : public FlagshipModelTest
+{
+public:
+    VexRendererModelLinkTest() { shared::ExternalTextLog::forgetSources(); }
+
+    ~VexRendererModelLinkTest() override
+    {
+        model.reset();
+        RendererDictionary::getInstance()->removeRenderer (&none);
+        RendererDictionary::getInstance()->removeRenderer (&dolby);
+    }
+
+    juce::ValueTree vm (int id) const
+    {
+        for (const auto& child : service.getDescriptions())
+            if (child.hasProperty (IDs::vmId) && (int) child[IDs::vmId] == id)
+                return child;
+
+        return {};
+    }
+
+    LayoutServer server{LayoutServer::layout ({"[1] 5.1"}, 0, true)};
+    DolbyRenderer dolby{loopbackInterfaceIndex(), server.port()}; // registered first, as the service does
+    NullRenderer none;
+    std::unique_ptr<VexRendererModel> model;
+};
+} // namespace
+
+TEST_F (VexRendererModelLinkTest, LayoutNamesFromTheLinkReachTreeAndDeviceAsWholeCharactersWithinTheField)
+{
+    const juce::String replacement (juce::CharPointer_UTF8 ("\xef\xbf\xbd"));
+    const auto utf8 = [] (const char* text) { return juce::String (juce::CharPointer_UTF8 (text)); };
+
+    struct Case
+    {
+        const char* name;
+        std::string bytes;  // what the renderer sends after its "[n] " prefix
+        juce::String shown; // the format in the tree and, terminated, on the device
+    };
+    const std::vector<Case> cases{
+        {"Latin-1", "7.1.4 Sal\xe0", "7.1.4 Sal" + replacement},
+        {"overlong zero C0 80", "5.1\xc0\x80x", "5.1" + replacement + replacement + "x"},
+        {"lone continuation byte",
+         "\x80"
+         "9.1.6",
+         replacement + "9.1.6"},
+        {"multi-byte character cut at the end", "Atmos \xe2\x82", "Atmos " + replacement},
+        {"valid two-byte characters", "Sal\xc3\xa0 7.1.4", utf8 ("Sal\xc3\xa0 7.1.4")},
+        // 20 bytes, then two-byte characters: the sixth would take the name to 32 bytes.
+        {"valid name longer than the field",
+         "R\xc3\xa9gie \xe2\x82\xac\xe2\x82\xac 7.1.4 \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9",
+         utf8 ("R\xc3\xa9gie \xe2\x82\xac\xe2\x82\xac 7.1.4 \xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9\xc3\xa9")},
+        {"valid four-byte characters cut whole", std::string (28, 'x') + "\xf0\x9f\x8e\xb5",
+         juce::String::repeatedString ("x", 28)},
+    };
+
+    std::vector<std::string> sent;
+    juce::StringArray shown;
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        sent.push_back ("[" + std::to_string (i) + "] " + cases[i].bytes);
+        shown.add (cases[i].shown);
+    }
+
+    model = std::make_unique<VexRendererModel> (unit (systemUnit), state, service, synchroniser.get());
+    dolby.connectToTarget ("127.0.0.1");
+    ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)) == juce::StringArray ("5.1"); }));
+
+    simulated->clearJournal();
+    ASSERT_TRUE (server.offer (LayoutServer::layout (sent, 1, true)));
+    ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)) == shown; })) << names (vm (4)).joinIntoString ("|");
+    ASSERT_TRUE (
+        pumpUntil ([&] { return (int) param (state.getChildWithName (IDs::Renderers), "MonFrmt")[IDs::value] == 1; }));
+
+    auto written = sets (systemUnit, 12);
+    ASSERT_GE (written.size(), cases.size());
+    written.erase (written.begin(), written.end() - (long) cases.size());
+
+    for (size_t n = 0; n < cases.size(); ++n)
+    {
+        SCOPED_TRACE (cases[n].name);
+        const auto& data = written[n].data;
+        EXPECT_EQ (written[n].channel(), (int) n);
+        EXPECT_LE (data.size(), 32u);
+        const auto* text = shown[(int) n].toRawUTF8();
+        std::vector<uint8_t> expected (text, text + shown[(int) n].getNumBytesAsUTF8());
+        expected.push_back (0);
+        EXPECT_EQ (data, expected);
+    }
+
+    int lines = 0;
+
+    for (const auto& line : log.lines())
+        lines += line.contains ("layout name") ? 1 : 0;
+
+    EXPECT_EQ (lines, 1) << log.all();
+
+    // The link stays up: the renderer's next list arrives, and a format chosen by a client is
+    // requested from it.
+    ASSERT_TRUE (server.offer (LayoutServer::layout ({"[1] 5.1", "[2] 7.1"}, 0, true)));
+    ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)) == juce::StringArray ("5.1", "7.1"); }));
+    clientWrites (param (state.getChildWithName (IDs::Renderers), "MonFrmt"), 1);
+    const auto writes = server.waitForWrites (1);
+    ASSERT_EQ (writes.size(), 1u);
+    EXPECT_EQ (writes.front(), LayoutServer::layout ({"[1] 5.1", "[2] 7.1"}, 1, true));
 }

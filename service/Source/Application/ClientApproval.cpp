@@ -3,6 +3,9 @@
 #include "UI/AlertWindowManager.h"
 #include "UI/DisplayAvailability.h"
 #include "state/ConnectionRequestsManager.h"
+#include "text/ExternalText.h"
+
+#include <cstring>
 
 namespace
 {
@@ -60,7 +63,9 @@ ClientApproval::BrowserLauncher ClientApproval::defaultLauncher()
 juce::String ClientApproval::defaultHelpBase (const juce::File& executableFolder)
 {
     if (const auto* base = std::getenv (helpBaseVariable); base != nullptr && *base != 0)
-        return juce::String::fromUTF8 (base);
+        if (const auto text = shared::ExternalText::refuseInvalid (
+                base, std::strlen (base), "the environment (" + juce::String (helpBaseVariable) + ")"))
+            return *text;
 
     return juce::URL (executableFolder.getChildFile ("help")).toString (false);
 }

@@ -8,6 +8,9 @@
 #include "UI/DisplayAvailability.h"
 #include "UI/TaskbarComponent.h"
 #include "process/CrashLog.h"
+#include "text/ExternalText.h"
+
+#include <cstring>
 
 namespace
 {
@@ -34,7 +37,13 @@ juce::File executableFolder()
 juce::String mockDeviceName()
 {
     const auto* name = std::getenv (CorvaneDeviceManagerApplication::mockDeviceVariable);
-    return name != nullptr ? juce::String::fromUTF8 (name) : juce::String();
+    if (name == nullptr)
+        return {};
+
+    return shared::ExternalText::refuseInvalid (
+               name, std::strlen (name),
+               "the environment (" + juce::String (CorvaneDeviceManagerApplication::mockDeviceVariable) + ")")
+        .value_or (juce::String());
 }
 } // namespace
 

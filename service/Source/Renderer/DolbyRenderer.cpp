@@ -1,10 +1,22 @@
 #include "Renderer/DolbyRenderer.h"
 
 #include "Renderer/RendererDictionary.h"
+#include "text/ExternalText.h"
 
 #include <algorithm>
 #include <iostream>
+#include <optional>
 #include <stdexcept>
+
+namespace
+{
+/** A host name as discovery reported it; nothing (logged once) when it is not UTF-8, since a
+    target shown other than it was reported could not be connected to by its name. */
+std::optional<juce::String> hostOf (const Dolby::Comms::Address& address)
+{
+    return shared::ExternalText::refuseInvalid (address.host, "renderer discovery (host name)");
+}
+} // namespace
 
 DolbyRenderer::DolbyRenderer (std::uint32_t discoveryInterfaceIndex, int rendererPort)
     : RendererBase ("DOLBY ATMOS RENDERER", true, true)
@@ -93,8 +105,9 @@ void DolbyRenderer::getAvailableMonitoringFormats (juce::StringArray& list) cons
 void DolbyRenderer::getAvailableTargets (juce::StringArray& list) const
 {
     std::lock_guard<std::mutex> lock (mutex);
+    // Only hosts whose names are UTF-8 are held.
     for (const auto& target : targets)
-        list.add (juce::String::fromUTF8 (target.host.c_str()));
+        list.add (hostOf (target).value_or (juce::String()));
 }
 
 juce::String DolbyRenderer::getActiveMonitoringFormat()
@@ -118,7 +131,12 @@ juce::String DolbyRenderer::shortenLayoutName (const std::string& layoutName)
     const auto separator = layoutName.find ("] ");
     if (separator == std::string::npos)
         return {};
-    return juce::String::fromUTF8 (layoutName.c_str() + separator + 2);
+
+    // A name is kept in the list with its bad bytes replaced, so every name keeps its place and
+    // each format still requests the layout at its own index.
+    const auto start = separator + 2;
+    return shared::ExternalText::replaceInvalid (layoutName.data() + start, layoutName.size() - start,
+                                                 "the renderer link (layout name)");
 }
 
 void DolbyRenderer::layoutListChanged (const std::vector<std::string>& layoutNames)
@@ -169,18 +187,25 @@ void DolbyRenderer::clientDisconnected()
 
 void DolbyRenderer::serverDiscovered (const Dolby::Comms::Address& address)
 {
-    const auto host = juce::String::fromUTF8 (address.host.c_str());
+    const auto host = hostOf (address);
+
+    if (!host)
+        return;
 
     {
         std::lock_guard<std::mutex> lock (mutex);
         targets.push_back (address);
     }
-    callListeners ([&host] (Listener& listener) { listener.targetAdded (host); });
+    callListeners ([&host] (Listener& listener) { listener.targetAdded (*host); });
 }
 
 void DolbyRenderer::serverDisappeared (const Dolby::Comms::Address& address)
 {
-    const auto host = juce::String::fromUTF8 (address.host.c_str());
+    // A host refused when it was found was never held nor announced.
+    const auto host = hostOf (address);
+
+    if (!host)
+        return;
 
     {
         std::lock_guard<std::mutex> lock (mutex);
@@ -188,5 +213,5 @@ void DolbyRenderer::serverDisappeared (const Dolby::Comms::Address& address)
         if (found != targets.end())
             targets.erase (found);
     }
-    callListeners ([&host] (Listener& listener) { listener.targetRemoved (host); });
+    callListeners ([&host] (Listener& listener) { listener.targetRemoved (*host); });
 }

@@ -20,7 +20,14 @@
 class RendererBase
 {
 public:
-    /** Hears what a renderer reports. */
+    /** Hears what a renderer reports.
+
+        Calls made by different threads are not ordered among themselves: when two threads announce
+        at nearly the same time (a layout arriving on the link's receive thread while
+        disconnectFromTarget announces the empty list on the caller's), a listener may hear the
+        older state after the newer one. The arguments are a convenience: a listener that acts on
+        the state reads it from the renderer again when it acts (as the flagship's renderer model
+        does), and so always ends with the current state. */
     class Listener
     {
     public:

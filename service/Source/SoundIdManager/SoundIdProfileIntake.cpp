@@ -16,6 +16,7 @@
 #include "model/ValueTreeHelpers.h"
 #include "profiles/BoundedJson.h"
 #include "profiles/ProfileDecryptor.h"
+#include "text/ExternalText.h"
 
 #include <cstring>
 
@@ -50,7 +51,7 @@ juce::String plainText (const juce::MemoryBlock& bytes)
     const auto* data = static_cast<const char*> (bytes.getData());
     const auto length = (int) strnlen (data, bytes.getSize());
 
-    if (length == 0 || !juce::CharPointer_UTF8::isValidString (data, length))
+    if (length == 0 || !shared::ExternalText::isWellFormed (data, (size_t) length))
         return {};
 
     return juce::String::fromUTF8 (data, length);

@@ -13,6 +13,7 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "polling/UacStateSynchroniser.h"
+#include "text/ExternalText.h"
 #include "uac/UacAudioUnitBase.h"
 
 #include <vector>
@@ -41,11 +42,19 @@ constexpr uint8_t validSelector = 9;
 constexpr uint8_t crcSelector = 10;
 constexpr uint8_t soundIdSelector = 11;
 
+/** A slot's name field: UTF-8 bytes and a terminating zero. */
 constexpr int nameBytes = 32;
 
 juce::String cutName (const juce::String& name)
 {
     return name.substring (0, ProfileValueModels::maximumNameLength);
+}
+
+/** The bytes the device's name field takes: the name cut after the last whole character that
+    leaves room for the terminator, then the terminator. */
+juce::MemoryBlock toNameField (const juce::String& name)
+{
+    return ProfileCommandArgument::toDeviceName (shared::ExternalText::cutToBytes (name, (size_t) nameBytes - 1));
 }
 
 juce::String upperCase (const juce::String& name)
@@ -172,7 +181,7 @@ juce::ValueTree VexProfileManager::createProfileParameters (int slot, UacLib::Ua
         {
             const auto upper = newName.toUpperCase();
             juce::Logger::writeToLog ("Set Profile slot " + juce::String (slot) + " Name: " + upper);
-            const auto bytes = ProfileCommandArgument::toDeviceName (upper);
+            const auto bytes = toNameField (upper);
             checkWrite (unit->sendSetCurRequest ((char) nameSelector, (char) slot,
                                                  static_cast<const unsigned char*> (bytes.getData()),
                                                  (unsigned long) bytes.getSize()));
@@ -287,7 +296,7 @@ void VexProfileManager::registerCommands (shared::Device& device, shared::Comman
 
 void VexProfileManager::sendName (uint8_t selector, const juce::String& name)
 {
-    const auto bytes = ProfileCommandArgument::toDeviceName (name);
+    const auto bytes = toNameField (name);
     checkWrite (profileManagerUnit->sendSetCurRequest (
         (char) selector, 0, static_cast<const unsigned char*> (bytes.getData()), (unsigned long) bytes.getSize()));
 }
@@ -402,8 +411,12 @@ void VexProfileManager::slotChanged (const UacLib::UacUnitControlId& control)
             UacLib::ReturnStatus::success)
             return;
 
-        bytes[nameBytes - 1] = 0;
-        model->setValue (juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes)), ParameterModelBase::silent);
+        // The last byte is always taken for the terminator: a name of 32 bytes reads as its first
+        // 31, less a character that this cut splits. A name that is not UTF-8 shows replacement
+        // characters where its bad bytes were.
+        model->setValue (
+            shared::ExternalText::fromField (bytes, (size_t) nameBytes - 1, "the flagship (profile slot name)"),
+            ParameterModelBase::silent);
         return;
     }
 

@@ -7,6 +7,7 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "polling/UacStateSynchroniser.h"
+#include "text/ExternalText.h"
 #include "uac/UacAudioUnitBase.h"
 #include "values/ValueModelHelpers.h"
 
@@ -34,26 +35,12 @@ constexpr int lastChannel = 255;
     name fields. */
 constexpr int formatNameBytes = 32;
 
-/** The name cut after the last whole UTF-8 character that leaves room for the terminator. */
+/** The name cut after the last whole UTF-8 character that leaves room for the terminator. Names
+    reach the model only through the renderer's checked conversion, so their byte count is what
+    the device receives. */
 juce::String fitFormatName (const juce::String& name)
 {
-    if ((int) name.getNumBytesAsUTF8() < formatNameBytes)
-        return name;
-
-    auto remaining = (size_t) formatNameBytes - 1;
-    int characters = 0;
-
-    for (auto p = name.getCharPointer(); !p.isEmpty(); ++p, ++characters)
-    {
-        const auto bytes = juce::CharPointer_UTF8::getBytesRequiredFor (*p);
-
-        if (bytes > remaining)
-            break;
-
-        remaining -= bytes;
-    }
-
-    return name.substring (0, characters);
+    return shared::ExternalText::cutToBytes (name, (size_t) formatNameBytes - 1);
 }
 
 juce::String location (int line)

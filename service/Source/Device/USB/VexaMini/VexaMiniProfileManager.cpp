@@ -10,6 +10,7 @@
 #include "Device/USB/Common/ValueModelDescription.h"
 #include "commands/CommandManager.h"
 #include "model/IDs.h"
+#include "text/ExternalText.h"
 
 #include <cstring>
 #include <string>
@@ -213,7 +214,8 @@ void VexaMiniProfileManager::parameterChanged (uint32_t key)
         if (controls->getParameterValue (type, instance, id, name) < 0)
             return;
 
-        const auto text = juce::String::fromUTF8 (name.c_str(), (int) std::strlen (name.c_str()));
+        const auto text =
+            shared::ExternalText::fromField (name.data(), name.size(), "the compact device (profile slot name)");
         juce::Logger::writeToLog ("Profile slot " + juce::String (instance) + " name: " + text);
         model.setValue (text, ParameterModelBase::silent);
     }

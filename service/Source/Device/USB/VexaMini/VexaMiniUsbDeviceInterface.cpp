@@ -9,6 +9,7 @@
 #include "devices/Device.h"
 #include "model/IDs.h"
 #include "profiles/VersionCompatibility.h"
+#include "text/ExternalText.h"
 
 // The vendor layer's headers sit at the root of its include folder.
 #include <Device.h>
@@ -35,7 +36,9 @@ const bool registered = []
 
 juce::String productNameOf (CorvaneDevices::Device* device)
 {
-    return device != nullptr ? juce::String::fromUTF8 (device->getProductName().c_str()) : juce::String();
+    return device != nullptr
+               ? shared::ExternalText::replaceInvalid (device->getProductName(), "the compact device (product name)")
+               : juce::String();
 }
 
 std::vector<shared::MeterDescription> meterNames (const juce::StringArray& names)
@@ -86,8 +89,10 @@ void VexaMiniUsbDeviceInterface::publishSerialNumber (juce::ValueTree& deviceTre
     std::string text;
     const auto count =
         controlsManager->getParameterValue (serialNumberType, serialNumberInstance, serialNumberId, text);
-    const auto serial =
-        count < 0 ? juce::String() : juce::String::fromUTF8 (text.data(), (int) strnlen (text.data(), text.size()));
+    const auto serial = count < 0 ? juce::String()
+                                  : shared::ExternalText::replaceInvalid (
+                                        text.data(), shared::ExternalText::terminatedLength (text.data(), text.size()),
+                                        "the compact device (serial number)");
 
     deviceTree.setProperty (IDs::serialNumber, serial, nullptr);
     deviceTree.sendPropertyChangeMessage (IDs::serialNumber);
