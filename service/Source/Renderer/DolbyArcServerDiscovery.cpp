@@ -1,5 +1,9 @@
 #include "Renderer/DolbyArcServerDiscovery.h"
 
+#include "text/ExternalText.h"
+
+#include <cstring>
+
 DolbyArcServerDiscovery::DolbyArcServerDiscovery (std::uint32_t interfaceIndex, AddressCallback discoveredCallback,
                                                   AddressCallback disappearedCallback)
     : Dolby::Comms::ServerDiscovery (interfaceIndex)
@@ -37,7 +41,10 @@ void DolbyArcServerDiscovery::run()
     }
     catch (const std::exception& e)
     {
-        juce::Logger::outputDebugString (e.what());
+        // The library's texts may quote what the network sent.
+        const auto* text = e.what();
+        juce::Logger::outputDebugString (
+            shared::ExternalText::replaceInvalid (text, std::strlen (text), "renderer discovery (error text)"));
     }
 }
 
