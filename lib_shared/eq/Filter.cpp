@@ -30,7 +30,7 @@ template <size_t N> bool allFinite (const std::array<double, N>& values)
     return true;
 }
 
-template <size_t N> juce::var toVar (const std::array<double, N>& values)
+template <size_t N> juce::var coefficientsToVar (const std::array<double, N>& values)
 {
     juce::Array<juce::var> array;
 
@@ -239,7 +239,7 @@ void calculateBiquadFilter (float fs, FilterIds::FilterTypeId type, float f, flo
 {
     BiquadCoefficients values;
     calculateBiquadFilter (fs, type, f, gain, q, values);
-    coefficients = toVar (values);
+    coefficients = coefficientsToVar (values);
 }
 
 void calculateSVFilter (float fs, FilterIds::FilterTypeId type, float f, float gain, float q,
@@ -259,7 +259,7 @@ void calculateSVFilter (float fs, FilterIds::FilterTypeId type, float f, float g
 {
     SvfCoefficients values;
     calculateSVFilter (fs, type, f, gain, q, values);
-    coefficients = toVar (values);
+    coefficients = coefficientsToVar (values);
 }
 
 void svf_core (SvfCoefficients& coefficients, double fs, double f, double p, double q)
