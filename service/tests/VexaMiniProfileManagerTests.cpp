@@ -152,6 +152,25 @@ TEST_F (VexaMiniProfileManagerTest, CommandsAndTheReadyFlag)
     EXPECT_EQ (compact.writes (7, 0, 4).size(), zeros);
 }
 
+TEST_F (VexaMiniProfileManagerTest, NewProfileNamesFitTheSlotsNameField)
+{
+    build();
+    // Twenty two-byte characters: fifteen fill 30 bytes, a sixteenth would leave no room for the
+    // terminator within the 32 bytes of a name and its terminator.
+    const auto twoByte = juce::String::charToString ((juce::juce_wchar) 0xC9);
+    const auto name = juce::String::repeatedString (twoByte, 20);
+    const auto fits = juce::String::repeatedString (twoByte, 15);
+
+    for (int id : {2, 5})
+    {
+        command (id, juce::Array<juce::var>{name});
+        ASSERT_FALSE (compact.simulated->getCommands().empty()) << id;
+        EXPECT_EQ (compact.simulated->getCommands().back().second, nulTerminated (fits)) << id;
+        EXPECT_LE (compact.simulated->getCommands().back().second.size(), 32u) << id;
+        compact.drain();
+    }
+}
+
 TEST_F (VexaMiniProfileManagerTest, BadArgumentsSendNothing)
 {
     build();

@@ -48,6 +48,13 @@ uint8_t instanceOf (uint32_t key)
 {
     return (uint8_t) key;
 }
+/** A name cut after its last whole character that fits a slot's name: at most 31 characters in
+    at most 31 bytes, the terminator after them. */
+juce::String withinNameField (const juce::String& name)
+{
+    return shared::ExternalText::cutToBytes (name.substring (0, ProfileValueModels::maximumNameLength),
+                                             (size_t) ProfileValueModels::maximumNameLength);
+}
 } // namespace
 
 VexaMiniProfileManager::VexaMiniProfileManager (CorvaneDeviceControlsManager* controlsManager, juce::ValueTree& state,
@@ -156,7 +163,7 @@ juce::ValueTree VexaMiniProfileManager::createProfileParameters (int slot, Model
     {
         const auto upper = newName.toUpperCase();
         juce::Logger::writeToLog ("Set Profile slot " + juce::String (slot) + " Name: " + upper);
-        const auto bytes = ProfileCommandArgument::toDeviceName (upper);
+        const auto bytes = ProfileCommandArgument::toDeviceName (withinNameField (upper));
         controls->setParameterValue (slotType, instance, nameId, static_cast<const uint8_t*> (bytes.getData()),
                                      bytes.getSize());
     };
@@ -291,11 +298,11 @@ void VexaMiniProfileManager::sendCommand (int id, uint16_t message, const juce::
     }
     else
     {
-        // A SoundID profile's name goes as it came; the others are cut to a profile name's length.
+        // A SoundID profile's name goes as it came; the others are cut to what a slot's name holds.
         auto name = arguments[0].toString();
 
         if (id != 3)
-            name = name.substring (0, ProfileValueModels::maximumNameLength);
+            name = withinNameField (name);
 
         juce::Logger::writeToLog ((id == 3 ? "New SoundID Profile named: " : "New Profile named: ") + name);
         const auto bytes = ProfileCommandArgument::toDeviceName (name);
