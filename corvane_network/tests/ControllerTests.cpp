@@ -378,6 +378,7 @@ TEST (ControllerLoopback, AServerThatSaidGoodbyeIsFoundWhenItComesBack)
         const auto firstPort = pair.getServer().getTcpPort();
         const auto name = pair.serverNodeOnClient()->getName();
         int newPort = 0;
+        std::optional<servus::test::ScopedFoldedRenewals> folded;
 
         if (way == secondNameSameNode)
         {
@@ -390,11 +391,10 @@ TEST (ControllerLoopback, AServerThatSaidGoodbyeIsFoundWhenItComesBack)
         else
         {
             sayGoodbyeOverTheLink (pair);
-            servus::test::ScopedFoldedRenewals folded;
+            folded.emplace();
             pair.restartServer (way == otherNodeFolded ? std::optional<juce::int64> (pair.getServerId() ^ 0x5a5a)
                                                        : std::nullopt);
             newPort = pair.getServer().getTcpPort();
-            ASSERT_TRUE (pumpUntil ([&] { return pair.serverNodeOnClient() != nullptr; }, 20000));
         }
 
         ASSERT_TRUE (pumpUntil (
