@@ -73,7 +73,7 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
         [this] (int connectionId) { disconnect (connectionId); });
     nodeManager.setAnnounceHandler ([this] (const juce::String& address, int port)
                                     { sendAnnounceMessage (address, DatagramToAddress, port); });
-    nodeManager.setNodeRemovedHandler ([this] (juce::int64 nodeId) { closeLinksOpenedFor (nodeId); });
+    nodeManager.setNodeRemovedHandler ([this] (juce::int64 nodeId) { handleNodeRemoved (nodeId); });
     nodeManager.setRefusalLog (&refusalLog);
 
     discoveryPort = udpServer->start (0, configuration.bindAddress, &datagramGate) ? udpServer->getBoundPort() : -1;
@@ -99,16 +99,25 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
                 if (started.load())
                     nodeManager.createAndAddNode (address, id, type, name);
             };
+            // A renewal of a server whose node said goodbye meanwhile brings the node back.
             discovery->serverUpdatedCallback =
-                [this] (const SocketAddress& address, juce::int64 id, NodeType, const juce::String&)
+                [this] (const SocketAddress& address, juce::int64 id, NodeType type, const juce::String& name)
             {
-                if (started.load())
+                if (!started.load())
+                    return;
+
+                if (nodeManager.getNode (id) != nullptr)
                     nodeManager.updateNode (address, id);
+                else
+                    nodeManager.createAndAddNode (address, id, type, name);
             };
             discovery->serverRemovedCallback = [this] (juce::int64 id)
             {
-                if (started.load())
-                    nodeManager.removeNode (id);
+                if (!started.load())
+                    return;
+
+                const juce::ScopedValueSetter<bool> removing (removingForDiscovery, true);
+                nodeManager.removeNode (id);
             };
             discovery->start();
         }
@@ -147,6 +156,7 @@ void NetworkController::stop()
     terminateAllConnections();
     closingLinks.clear();
     linkOwners.clear();
+    linkTargets.clear();
     outgoingLinks.clear();
     connectRetry.clear();
     lookUpRetry.clear();
@@ -269,7 +279,10 @@ Connection* NetworkController::connectNode (const SocketAddress& address, std::o
     outgoingLinks.add (connection->getId());
 
     if (owner.has_value())
+    {
         linkOwners[connection->getId()] = *owner;
+        linkTargets[connection->getId()] = address;
+    }
 
     return connection;
 }
@@ -301,6 +314,26 @@ void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)
 
     for (auto connectionId : opened)
         disconnect (connectionId);
+}
+
+void NetworkController::handleNodeRemoved (juce::int64 nodeId)
+{
+    closeLinksOpenedFor (nodeId);
+
+    if (localState.nodeType != NodeType::ControlClient || !started.load() || removingForDiscovery)
+        return;
+
+    // The node said goodbye while the discovery may still hold its registration: its service may
+    // come back under the same name, as the same node or another, and the daemon may fold that
+    // into the entry it had, so a service of this machine is asked for again until it is back or
+    // withdrawn (lookUpAgain). The discovery is not asked here: this runs under the node
+    // manager's lock, which is never held while the discovery's is taken.
+    if (auto* node = nodeManager.getNode (nodeId); node != nullptr && isOnThisMachine (node->getTcpAddress().address))
+    {
+        juce::Logger::writeToLog ("Node " + juce::String (nodeId) +
+                                  " said goodbye; asking the discovery where it is until it comes back or goes");
+        lookUpRetry.schedule (nodeId);
+    }
 }
 
 void NetworkController::closeLinkUnlessAnnounced (int connectionId)
@@ -407,6 +440,8 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
     const auto lostNode = closedByPeer && owner != linkOwners.end() && isAccepted (connectionId)
                               ? std::optional<juce::int64> (owner->second)
                               : std::nullopt;
+    const auto target = linkTargets.find (connectionId);
+    const auto lostTarget = target != linkTargets.end() ? std::optional<SocketAddress> (target->second) : std::nullopt;
 
     if (connectionLostCallback)
         connectionLostCallback (connectionId);
@@ -418,21 +453,49 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
         connectAgainLater (*refusedNode);
 
     if (lostNode.has_value() && localState.nodeType == NodeType::ControlClient)
+        findLostNode (*lostNode, lostTarget);
+}
+
+void NetworkController::findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget)
+{
+    auto* node = nodeManager.getNode (nodeId);
+
+    // A service elsewhere is never connected automatically, so nothing is done to find it.
+    if (!started.load() || node == nullptr || !isOnThisMachine (node->getTcpAddress().address))
+        return;
+
+    // Discovery moved the node to another registration while the old link was still up (a
+    // service started while the old one still held its name): that is where it is now.
+    if (lostTarget.has_value() && node->getTcpAddress() != *lostTarget)
     {
-        juce::Logger::writeToLog ("The link to node " + juce::String (*lostNode) +
-                                  " ended; asking the discovery where it is until it connects or goes");
-        lookUpRetry.schedule (*lostNode);
+        juce::Logger::writeToLog ("The link to node " + juce::String (nodeId) + " at " + lostTarget->toString() +
+                                  " ended; connecting to its new address " + node->getTcpAddress().toString());
+        node->connect();
     }
+
+    juce::Logger::writeToLog ("The link to node " + juce::String (nodeId) +
+                              " ended; asking the discovery where it is until it connects or goes");
+    lookUpRetry.schedule (nodeId);
 }
 
 void NetworkController::lookUpAgain (juce::int64 nodeId)
 {
     // The zeroconf daemon may not have the restarted service yet: it is asked again, with longer
-    // pauses, for as long as the node stays known and unconnected.
-    auto* node = nodeManager.getNode (nodeId);
-
-    if (!started.load() || node == nullptr || node->isConnected())
+    // pauses, for as long as the node stays known and unconnected, or, when the node said
+    // goodbye, for as long as the discovery holds its registration. Only a service of this
+    // machine is looked for: one elsewhere is never connected automatically.
+    if (!started.load())
         return;
+
+    if (auto* node = nodeManager.getNode (nodeId))
+    {
+        if (node->isConnected() || !isOnThisMachine (node->getTcpAddress().address))
+            return;
+    }
+    else if (!discovery->holds (nodeId))
+    {
+        return;
+    }
 
     discovery->resolveAgain (nodeId);
     lookUpRetry.schedule (nodeId);
@@ -483,6 +546,7 @@ void NetworkController::removeLinkLater (int connectionId)
     // it leaves the send paths at once and is destroyed only after that callback has returned.
     closingLinks.add (connectionId);
     linkOwners.erase (connectionId);
+    linkTargets.erase (connectionId);
     outgoingLinks.removeValue (connectionId);
     clearAccepted (connectionId);
 

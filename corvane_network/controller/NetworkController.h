@@ -38,10 +38,13 @@ namespace corvane::network
     incoming links are open at once. A link opened for a node that the peer closes before the
     handshake (a refused connection) is opened again after a pause that grows with each refusal
     (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. In the
-    ControlClient role, when the peer ends the accepted link of a node that stays known, the
-    discovery is asked again where the node is, with the same growing pauses, until it connects
-    or goes: a service that restarted under its old name may be found only that way, and its new
-    address reaches the listeners as nodeAddressUpdated. */
+    ControlClient role, for a node on this machine: when the peer ends the node's accepted link,
+    the node is connected at once when discovery has meanwhile moved it to another address, and
+    the discovery is asked again where it is, with the same growing pauses, until it connects or
+    goes: a service that restarted under its old name may be found only that way, and its new
+    address reaches the listeners as nodeAddressUpdated. A node removed while its registration
+    stays (it said goodbye) is asked for the same way until its service is back, reported as
+    added, or withdrawn. */
 class NetworkController : public ConnectionManager
 {
 public:
@@ -137,6 +140,12 @@ public:
     /** Whether the discovery is to be asked again where that node is. */
     bool isLookingForNode (juce::int64 nodeId) const { return lookUpRetry.isScheduled (nodeId); }
 
+    /** The server instances the discovery holds (ControlClient role; empty otherwise). */
+    std::vector<NetworkDiscovery::ServerDiscovery::ServiceDetails> getDiscoveredServers() const
+    {
+        return discovery->getServices();
+    }
+
     NodeStateManager& getNodeManager() noexcept { return nodeManager; }
     MessageClientMap& getMessageHandlers() noexcept { return messageMap; }
     NodeState getLocalNodeState() const { return localState; }
@@ -167,6 +176,8 @@ private:
     void connectAgainLater (juce::int64 nodeId);
     void connectAgain (juce::int64 nodeId);
     void lookUpAgain (juce::int64 nodeId);
+    void findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget);
+    void handleNodeRemoved (juce::int64 nodeId);
     void forgetRetries (juce::int64 nodeId);
     void removeLinkLater (int connectionId);
     void closeLinkUnlessAnnounced (int connectionId);
@@ -195,12 +206,14 @@ private:
     std::function<void (int)> newConnectionAcceptedCallback;
     NodeStateManager nodeManager;
     int connectionCount = 0;
+    bool removingForDiscovery = false; ///< a node is being removed because its registration was withdrawn
     ConnectRetry connectRetry{[this] (juce::int64 nodeId) { connectAgain (nodeId); }};
     ConnectRetry lookUpRetry{[this] (juce::int64 nodeId) { lookUpAgain (nodeId); }};
 
-    std::map<int, juce::int64> linkOwners; ///< outgoing link id -> node whose map receives its messages
-    juce::SortedSet<int> outgoingLinks;    ///< links this side opened (no announce deadline)
-    juce::SortedSet<int> closingLinks;     ///< links handled as ended, waiting to be destroyed
+    std::map<int, juce::int64> linkOwners;    ///< outgoing link id -> node whose map receives its messages
+    std::map<int, SocketAddress> linkTargets; ///< outgoing link id -> the node's address it was opened to
+    juce::SortedSet<int> outgoingLinks;       ///< links this side opened (no announce deadline)
+    juce::SortedSet<int> closingLinks;        ///< links handled as ended, waiting to be destroyed
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NetworkController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkController)

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <utility>
 
 namespace corvane::network::NetworkDiscovery
 {
@@ -96,16 +97,24 @@ void ServerDiscovery::resolveAgain (juce::int64 nodeId)
 {
     {
         const juce::ScopedLock sl (lock);
-        const auto* details = findById (nodeId);
+        auto* details = findById (nodeId);
 
         if (details == nullptr ||
             std::find (resolveRequests.begin(), resolveRequests.end(), details->instanceName) != resolveRequests.end())
             return;
 
+        details->askedAgain = true;
         resolveRequests.push_back (details->instanceName);
     }
 
     notify();
+}
+
+bool ServerDiscovery::holds (juce::int64 nodeId) const
+{
+    const juce::ScopedLock sl (lock);
+    return std::any_of (services.begin(), services.end(),
+                        [nodeId] (const ServiceDetails& d) { return d.nodeId == nodeId && !d.withdrawn; });
 }
 
 void ServerDiscovery::resolveRequested()
@@ -161,7 +170,7 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
         host = host.dropLastCharacters (1);
     const auto port = servus->getPort (instance);
 
-    if (existing == nullptr)
+    const auto append = [&]
     {
         ServiceDetails details;
         details.host = host;
@@ -171,34 +180,55 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
         details.instanceName = name;
         details.creationDate = creationDate;
         services.push_back (details);
-        addedQueue.push_back (nodeId);
+        addedQueue.push_back (name);
         triggerAsyncUpdate();
+    };
+
+    if (existing == nullptr)
+    {
+        append();
         return;
     }
 
-    // A registration of later date replaces what was known, whether the browse reported it or
-    // only resolving the instance again found it (resolveAgain).
-    if (existing->creationDate < creationDate)
+    // A registration of later date replaces what was known. What the daemon answers when asked
+    // again (resolveAgain) is where the service is now, whatever its date: the clock may have
+    // been stepped back between two starts. A browse may still report what it held before, so
+    // there only a later date counts.
+    const bool answer = std::exchange (existing->askedAgain, false);
+    const bool changed = existing->host != host || existing->port != port || existing->nodeId != nodeId;
+
+    if (!(existing->creationDate < creationDate || (answer && changed)))
+        return;
+
+    // The name now belongs to a server with another id (a service that came back as another
+    // node): the one known under it has gone, and the new one is another node.
+    if (existing->nodeId != nodeId)
     {
-        existing->host = host;
-        existing->port = port;
-        existing->creationDate = creationDate;
-        updatedQueue.push_back (nodeId);
-        triggerAsyncUpdate();
+        withdraw (*existing);
+        append();
+        return;
     }
+
+    existing->host = host;
+    existing->port = port;
+    existing->creationDate = creationDate;
+    updatedQueue.push_back (name);
+    triggerAsyncUpdate();
 }
 
 void ServerDiscovery::instanceRemoved (const std::string& instance)
 {
     const juce::ScopedLock sl (lock);
-    const auto name = fromUtf8 (instance);
 
-    if (auto* details = findLive (name))
-    {
-        details->withdrawn = true;
-        removedQueue.push_back (name);
-        triggerAsyncUpdate();
-    }
+    if (auto* details = findLive (fromUtf8 (instance)))
+        withdraw (*details);
+}
+
+void ServerDiscovery::withdraw (ServiceDetails& details)
+{
+    details.withdrawn = true;
+    removedQueue.push_back (details.instanceName);
+    triggerAsyncUpdate();
 }
 
 ServerDiscovery::ServiceDetails* ServerDiscovery::findById (juce::int64 nodeId)
@@ -217,15 +247,26 @@ ServerDiscovery::ServiceDetails* ServerDiscovery::findLive (const juce::String& 
     return nullptr;
 }
 
-void ServerDiscovery::reportQueue (std::deque<juce::int64>& queue, bool updates)
+bool ServerDiscovery::isReportedElsewhere (const ServiceDetails& details) const
+{
+    return std::any_of (services.begin(), services.end(),
+                        [&details] (const ServiceDetails& other) {
+                            return &other != &details && other.nodeId == details.nodeId && other.reported &&
+                                   !other.withdrawn;
+                        });
+}
+
+void ServerDiscovery::reportQueue (std::deque<juce::String>& queue, bool updates)
 {
     while (!queue.empty())
     {
-        const auto nodeId = queue.front();
+        const auto name = queue.front();
         queue.pop_front();
 
-        auto* details = findById (nodeId);
-        if (details == nullptr || (!updates && details->reported))
+        // Another instance with the same id that was reported holds the node: this one takes it
+        // over only when that one is withdrawn (reportRemovals).
+        auto* details = findLive (name);
+        if (details == nullptr || (!updates && details->reported) || isReportedElsewhere (*details))
             continue;
 
         const auto addresses = resolveAddresses (details->host, details->port);
@@ -281,7 +322,7 @@ void ServerDiscovery::reportRemovals()
         if (auto* remaining = findById (nodeId); remaining != nullptr && remaining->instanceName != name)
         {
             remaining->reported = remaining->reported || wasReported;
-            updatedQueue.push_back (nodeId);
+            updatedQueue.push_back (remaining->instanceName);
             continue;
         }
 

@@ -16,7 +16,9 @@ namespace corvane::network::NetworkDiscovery
 {
 /** Finds servers by browsing their zeroconf service type on a thread of its own ("Server
     Discovery"), keeps the list of instances seen, resolves their host names to IPv4 addresses
-    and reports added, renewed (a later "crDate") and removed servers on the message thread. */
+    and reports added, renewed (a later "crDate") and removed servers on the message thread. A
+    registration under a known name that carries another node id is another server: the old one
+    is reported removed, the new one added. */
 class ServerDiscovery : private juce::Thread, private servus::Listener, private juce::AsyncUpdater
 {
 public:
@@ -29,8 +31,9 @@ public:
         NodeType nodeType = NodeType::UnknownNode;
         juce::String instanceName;
         juce::Time creationDate;
-        bool reported = false;  ///< reported as added (its address resolved once)
-        bool withdrawn = false; ///< its removal waits to be reported; a new registration is another entry
+        bool reported = false;   ///< reported as added (its address resolved once)
+        bool withdrawn = false;  ///< its removal waits to be reported; a new registration is another entry
+        bool askedAgain = false; ///< resolveAgain asked the daemon where it is; no answer yet
     };
 
     /** Reports a server: its first IPv4 address with its port, node id, type and instance name. */
@@ -54,8 +57,13 @@ public:
         now: a registration that moved to another host or port is reported as renewed. The daemon
         may fold a withdrawal and a new registration under the same name into the entry it had,
         and a browse then reports neither: only resolving the instance again finds a service that
-        restarted. Nothing happens for an id not seen. Message thread. */
+        restarted. The answer counts as a renewal when it names another host, port or node id,
+        whatever its date: a clock stepped back between two starts must not hide a restart.
+        Nothing happens for an id not seen. Message thread. */
     void resolveAgain (juce::int64 nodeId);
+
+    /** Whether an instance that carries the node id is held (seen and not withdrawn). */
+    bool holds (juce::int64 nodeId) const;
 
     /** Whether the browsing thread runs. */
     bool isRunning() const { return isThreadRunning(); }
@@ -77,10 +85,12 @@ private:
     void handleAsyncUpdate() override;
 
     void resolveRequested();
-    void reportQueue (std::deque<juce::int64>& queue, bool updates);
+    void reportQueue (std::deque<juce::String>& queue, bool updates);
     void reportRemovals();
+    void withdraw (ServiceDetails& details);
     ServiceDetails* findById (juce::int64 nodeId);
     ServiceDetails* findLive (const juce::String& instanceName);
+    bool isReportedElsewhere (const ServiceDetails& details) const;
 
     const juce::String serviceType;
     const int interfaceIndex;
@@ -88,7 +98,10 @@ private:
 
     juce::CriticalSection lock;
     std::vector<ServiceDetails> services;
-    std::deque<juce::int64> addedQueue, updatedQueue;
+
+    /** Instance names waiting to be reported added or renewed: the instances of one id (every
+        service of one machine carries the machine's id) are told apart by name. */
+    std::deque<juce::String> addedQueue, updatedQueue;
 
     /** Instance names withdrawn and not yet handled: every service of one machine carries the
         machine's node id, so a withdrawal is known by its instance, not its id. */

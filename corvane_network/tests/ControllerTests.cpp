@@ -316,6 +316,151 @@ TEST (ControllerLoopback, AServerRestartedUnseenByTheBrowseIsFoundAtItsNewPort)
     EXPECT_FALSE (pair.getClient().isLookingForNode (pair.getServerId()));
 }
 
+// A service that restarts as another node under its old name, in a renewal the daemon folds:
+// asking again finds the new registration, so the old node goes and the new one comes.
+TEST (ControllerLoopback, AServerRestartedUnseenAsAnotherNodeReplacesTheOldNode)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    const auto oldId = juce::String (pair.getServerId());
+    const auto newId = pair.getServerId() ^ 0x5a5a;
+
+    servus::test::ScopedFoldedRenewals folded;
+    pair.restartServer (newId);
+    ASSERT_TRUE (pair.waitUntilConnected());
+    EXPECT_EQ (pair.clientEvents.events,
+               (std::vector<juce::String>{"added " + oldId, "connected " + oldId, "lost " + oldId, "removed " + oldId,
+                                          "added " + juce::String (newId), "connected " + juce::String (newId)}));
+    EXPECT_EQ (pair.getClient().getNodeManager().getNumNodes(), 1);
+    EXPECT_FALSE (pair.getClient().isLookingForNode (newId));
+}
+
+namespace
+{
+/** The server says goodbye to the client over their link, as a peer that leaves does. */
+void sayGoodbyeOverTheLink (ControllerPair& pair)
+{
+    GoodByeMessage goodbye;
+    goodbye.nodeId = (std::uint64_t) pair.getServerId();
+    pair.getServer().sendMessage (goodbye, NetworkController::ToConnection,
+                                  pair.clientNodeOnServer()->getConnectionId());
+    ASSERT_TRUE (
+        pumpUntil ([&] { return pair.clientEvents.contains ("removed " + juce::String (pair.getServerId())); }));
+}
+
+bool discovers (ControllerPair& pair, const juce::String& instanceName)
+{
+    const auto servers = pair.getClient().getDiscoveredServers();
+    return std::any_of (servers.begin(), servers.end(),
+                        [&instanceName] (const auto& server) { return server.instanceName == instanceName; });
+}
+} // namespace
+
+// A service that says goodbye over the link and comes back is found again: under its old name
+// in a renewal the daemon folds (as the same node or another), or under a second name it took
+// while the old one still held the first.
+TEST (ControllerLoopback, AServerThatSaidGoodbyeIsFoundWhenItComesBack)
+{
+    enum Return
+    {
+        sameNodeFolded,
+        otherNodeFolded,
+        secondNameSameNode
+    };
+
+    for (const auto way : {sameNodeFolded, otherNodeFolded, secondNameSameNode})
+    {
+        SCOPED_TRACE (way);
+        ControllerPair pair;
+        pair.start();
+        ASSERT_TRUE (pair.waitUntilConnected());
+        const auto firstPort = pair.getServer().getTcpPort();
+        const auto name = pair.serverNodeOnClient()->getName();
+        int newPort = 0;
+        std::optional<servus::test::ScopedFoldedRenewals> folded;
+
+        if (way == secondNameSameNode)
+        {
+            auto& second = pair.startSecondServer();
+            newPort = second.getTcpPort();
+            ASSERT_TRUE (pumpUntil ([&] { return discovers (pair, name + " #2"); }));
+            sayGoodbyeOverTheLink (pair);
+            pair.getServer().stop(); // its registration goes: the second one carries the node
+        }
+        else
+        {
+            sayGoodbyeOverTheLink (pair);
+            folded.emplace();
+            pair.restartServer (way == otherNodeFolded ? std::optional<juce::int64> (pair.getServerId() ^ 0x5a5a)
+                                                       : std::nullopt);
+            newPort = pair.getServer().getTcpPort();
+        }
+
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                auto* node = pair.serverNodeOnClient();
+                return node != nullptr && node->isConnected();
+            },
+            20000));
+        EXPECT_EQ (pair.serverNodeOnClient()->getTcpAddress().port, newPort);
+        EXPECT_NE (newPort, firstPort);
+        EXPECT_EQ (pair.clientEvents.events.back(), "connected " + juce::String (pair.getServerId()));
+    }
+}
+
+// A service that starts while the old one still holds its name registers under a second name;
+// discovery moves the node there while the old link is still up. When that link ends, the
+// client connects to where the node is now.
+TEST (ControllerLoopback, ALinkThatEndsAfterTheNodeMovedConnectsToTheNewAddress)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    auto& second = pair.startSecondServer();
+    const auto name = pair.serverNodeOnClient()->getName();
+    ASSERT_TRUE (pumpUntil ([&] { return discovers (pair, name + " #2"); }));
+
+    // What the discovery reports when the node moves to the second registration.
+    pair.getClient().getNodeManager().updateNode (SocketAddress ("127.0.0.1", second.getTcpPort()), pair.getServerId());
+    EXPECT_TRUE (pair.serverNodeOnClient()->isConnected());
+
+    pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            auto* onSecond = second.getNodeManager().getNode (pair.getClientId());
+            return pair.serverNodeOnClient()->isConnected() && onSecond != nullptr && onSecond->isConnected();
+        }));
+    EXPECT_EQ (pair.serverNodeOnClient()->getTcpAddress().port, second.getTcpPort());
+    EXPECT_EQ (pair.getClient().getNumConnections(), 1);
+}
+
+// Only a service of this computer is looked for again when its link ends: one elsewhere is
+// never connected automatically, so asking the daemon about it would go on for nothing.
+TEST (ControllerLoopback, OnlyANodeOnThisComputerIsLookedForAfterItsLinkEnds)
+{
+    for (const auto& [address, lookedFor] : {std::pair<const char*, bool>{"", true}, {"192.0.2.1", false}})
+    {
+        SCOPED_TRACE (address);
+        ControllerPair pair;
+        pair.start();
+        ASSERT_TRUE (pair.waitUntilConnected());
+        const auto port = pair.getServer().getTcpPort();
+
+        if (juce::String (address).isNotEmpty())
+            pair.getClient().getNodeManager().updateNode (SocketAddress (address, port), pair.getServerId());
+
+        pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
+        ASSERT_TRUE (
+            pumpUntil ([&] { return pair.clientEvents.contains ("lost " + juce::String (pair.getServerId())); }));
+        EXPECT_EQ (pair.getClient().isLookingForNode (pair.getServerId()), lookedFor);
+        EXPECT_TRUE (pumpPosted());
+        EXPECT_EQ (pair.getClient().getNumConnections(), 0);
+    }
+}
+
 TEST (ControllerLoopback, AStoppedClientTakesNoNodeFromItsDiscovery)
 {
     ControllerPair pair;

@@ -317,3 +317,59 @@ TEST_F (DiscoveryFixture, ARenewalTheBrowseFoldsIsFoundByResolvingAgain)
     pumpFor (300);
     EXPECT_EQ (reports.size(), 2u);
 }
+
+// What the daemon answers when asked again is where the service is now. A restart may bring
+// another node id under the same name (the old server removed, the new one added), and a clock
+// stepped back between the two starts gives the new registration an earlier date.
+TEST_F (DiscoveryFixture, AnAnswerToResolvingAgainTellsWhereTheServiceIsNowWhateverItsDate)
+{
+    const std::string earlier = "2026-01-01T09:00:00.000+00:00";
+    const auto added = [] (int port, const char* id)
+    { return "added 127.0.0.1:" + juce::String (port) + " " + id + " Server XSV (studio)"; };
+
+    const struct
+    {
+        const char* what;
+        const char* id;
+        std::string crDate;
+        unsigned short port;
+        std::vector<juce::String> expected;
+    } cases[] = {
+        {"same id, later date, new port", "12345", t2, 50001, {"updated 127.0.0.1:50001 12345 Server XSV (studio)"}},
+        {"same id, earlier date, new port",
+         "12345",
+         earlier,
+         50001,
+         {"updated 127.0.0.1:50001 12345 Server XSV (studio)"}},
+        {"another id, later date", "777", t2, 50001, {"removed 12345", added (50001, "777")}},
+        {"another id, earlier date, same port", "777", earlier, 50000, {"removed 12345", added (50000, "777")}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        reports.clear();
+        discovery.start();
+        auto server = announceServer ("XSV (studio)", "12345", "Server", t1);
+        ASSERT_TRUE (waitForReports (1));
+        EXPECT_EQ (reports[0], added (50000, "12345"));
+
+        {
+            servus::test::ScopedFoldedRenewals folded;
+            server = announceServer ("XSV (studio)", c.id, "Server", c.crDate, c.port);
+            discovery.resolveAgain (12345);
+            ASSERT_TRUE (waitForReports (1 + c.expected.size()));
+        }
+
+        pumpFor (300);
+        EXPECT_EQ (std::vector<juce::String> (reports.begin() + 1, reports.end()), c.expected);
+
+        // The list holds the new registration only, under its own id.
+        const auto services = discovery.getServices();
+        ASSERT_EQ (services.size(), 1u);
+        EXPECT_EQ (services[0].port, c.port);
+        EXPECT_EQ (juce::String (services[0].nodeId), juce::String (c.id));
+        server.reset();
+        discovery.stop();
+    }
+}

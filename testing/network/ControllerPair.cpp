@@ -42,6 +42,7 @@ ControllerPair::ControllerPair (Options optionsToUse)
     : options (std::move (optionsToUse))
     , serverId (options.serverId.has_value() ? *options.serverId : randomNodeId())
     , clientId (options.clientId.has_value() ? *options.clientId : randomNodeId())
+    , firstServerId (serverId)
 {
     server = makeServer (std::move (options.approval));
     client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
@@ -67,28 +68,51 @@ ControllerPair::~ControllerPair()
     // The client goes first, so the server sees its goodbye rather than a broken link.
     client->stop();
     server->stop();
+
+    if (secondServer != nullptr)
+        secondServer->stop();
+
     client->getNodeManager().removeListener (&clientEvents);
     server->getNodeManager().removeListener (&serverEvents);
     client.reset();
     server.reset();
+    secondServer.reset();
 }
 
 std::unique_ptr<corvane::network::NetworkController>
-ControllerPair::makeServer (corvane::network::NetworkController::ApprovalFunction approval) const
+ControllerPair::makeServer (corvane::network::NetworkController::ApprovalFunction approval,
+                            const juce::String& suffix) const
 {
-    const auto tag = juce::String::toHexString (serverId).substring (0, 8);
-    return makeController (options.serviceType, serverId, corvane::network::NodeType::Server, "XSV (test " + tag + ")",
-                           options, std::move (approval), options.serverTcpBufferSize);
+    // The name stays the first server's when the id changes, as a restarted service's does.
+    const auto tag = juce::String::toHexString (firstServerId).substring (0, 8);
+    return makeController (options.serviceType, serverId, corvane::network::NodeType::Server,
+                           "XSV (test " + tag + ")" + suffix, options, std::move (approval),
+                           options.serverTcpBufferSize);
 }
 
-void ControllerPair::restartServer()
+void ControllerPair::restartServer (std::optional<juce::int64> newId)
 {
     // The stopped server keeps its listening port until it goes, so the new one gets another.
     server->stop();
     server->getNodeManager().removeListener (&serverEvents);
+
+    if (newId.has_value())
+    {
+        clientEvents.alsoNodeIds.push_back (*newId);
+        serverId = *newId;
+    }
+
     auto previous = std::exchange (server, makeServer ({}));
     server->getNodeManager().addListener (&serverEvents);
     server->start ({});
+}
+
+corvane::network::NetworkController& ControllerPair::startSecondServer()
+{
+    jassert (secondServer == nullptr);
+    secondServer = makeServer ({}, " #2");
+    secondServer->start ({});
+    return *secondServer;
 }
 
 void ControllerPair::start()

@@ -51,9 +51,17 @@ public:
     /** Starts the server, then the client. */
     void start();
 
-    /** Stops the server and starts another in its place, under the same id, name and options
-        (no approval function), listening on another port: a restarted service. */
-    void restartServer();
+    /** Stops the server and starts another in its place, under the same name and options (no
+        approval function), listening on another port: a restarted service. It keeps the id,
+        or takes newId (a service that came back as another node: the client then connects to
+        and records that id as the server's). */
+    void restartServer (std::optional<juce::int64> newId = std::nullopt);
+
+    /** Starts a second server beside the first, with its id and options (no approval function),
+        registered under the first one's name followed by " #2", as a daemon renames a service
+        whose name is still taken: a service started while the old one still runs. The pair
+        owns it. */
+    corvane::network::NetworkController& startSecondServer();
 
     /** Pumps the message loop until each side knows the other as a connected node. */
     bool waitUntilConnected (int timeoutMs = 20000);
@@ -75,11 +83,12 @@ public:
 
 private:
     std::unique_ptr<corvane::network::NetworkController>
-    makeServer (corvane::network::NetworkController::ApprovalFunction approval) const;
+    makeServer (corvane::network::NetworkController::ApprovalFunction approval, const juce::String& suffix = {}) const;
 
     Options options;
     juce::int64 serverId = 0, clientId = 0;
-    std::unique_ptr<corvane::network::NetworkController> server, client;
+    juce::int64 firstServerId = 0; ///< names the server's registration, whatever id it has now
+    std::unique_ptr<corvane::network::NetworkController> server, client, secondServer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerPair)
 };

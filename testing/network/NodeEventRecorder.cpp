@@ -8,7 +8,9 @@ namespace corvane::test
 {
 bool NodeEventRecorder::isWatched (corvane::network::INode* node) const
 {
-    return onlyNodeId == 0 || node->getNodeId() == onlyNodeId;
+    const auto id = node->getNodeId();
+    return onlyNodeId == 0 || id == onlyNodeId ||
+           std::find (alsoNodeIds.begin(), alsoNodeIds.end(), id) != alsoNodeIds.end();
 }
 
 void NodeEventRecorder::record (const char* what, corvane::network::INode* node)
@@ -21,7 +23,7 @@ void NodeEventRecorder::nodeAdded (corvane::network::INode* node)
 {
     record ("added", node);
 
-    if (! isWatched (node))
+    if (!isWatched (node))
         return;
 
     auto* concrete = dynamic_cast<corvane::network::Node*> (node);

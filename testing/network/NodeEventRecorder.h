@@ -35,6 +35,9 @@ public:
         then cannot disturb what a test checks. */
     juce::int64 onlyNodeId = 0;
 
+    /** Further node ids recorded besides onlyNodeId (a server that came back as another node). */
+    std::vector<juce::int64> alsoNodeIds;
+
     /** Runs on every recorded nodeAdded, after the line is written. */
     std::function<void (corvane::network::INode*)> onNodeAdded;
 
