@@ -103,8 +103,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::mixHeaderBackgroundColourId, Colour (0xffececec));
     setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
     setColour (VEX::meterTimeLineGradientStartColourId, Colour (0xfffafa00));
-    // The fader's thumb stands out from the strip at 3:1 (the table's 0xffc5c5c5: 1.2:1).
-    setColour (VEX::verticalSliderThumbColourId, ColourContrast::readableOn (cc5c5c5, cdadada, standsOut));
+    setColour (VEX::verticalSliderThumbColourId, cc5c5c5);
 
     setColour (VEX::meterLevelColourId, VEX::darkGrey);
     // Meter captions: the names and level numbers read on the panel and on their light boxes,

@@ -3,7 +3,6 @@
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexLookAndFeel.h"
 #include "lookandfeel/VexPalette.h"
-#include "lookandfeel/VexReadableColours.h"
 #include "windows/WindowIDs.h"
 
 namespace
@@ -77,10 +76,11 @@ void SetupPanel::stateChanged()
     const auto value = uiState.getProperty (UI::IDs::OutputGroupSelected);
     const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
     const int group = value.isVoid() ? 4 : number ? (int) value : -1;
-    // The tab that is on stands out from the one that is off, as every toggle does: the fronts'
-    // dark purple is lightened on the dark theme's grey.
-    const auto groupColour =
-        VEX::getIndicatorColourOn (VEX::getSpeakerGroupColour (group), findColour (juce::TextButton::buttonColourId));
+    // The tab that is on stands out from the one that is off at 3:1, as every toggle does: the
+    // fronts' dark purple is lightened on the dark theme's grey, just enough to keep a white caption.
+    const auto groupColour = ColourContrast::readableOn (VEX::getSpeakerGroupColour (group),
+                                                         findColour (juce::TextButton::buttonColourId),
+                                                         ColourContrast::visible);
     speakerTab.setColour (juce::TextButton::buttonOnColourId, groupColour);
 
     // White where it reads on the group's colour, else the nearest darker shade that does.

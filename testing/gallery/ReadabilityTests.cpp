@@ -412,7 +412,10 @@ std::vector<Element> knobIndicatorsOf (juce::Component& page, const juce::String
                              [slider]
                              {
                                  if ((int) slider->getProperties().getWithDefault ("style", 0) == 2)
+                                 {
                                      slider->setValue (slider->getMinimum(), juce::dontSendNotification);
+                                     slider->updateText();
+                                 }
                                  else
                                      takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId);
                              }});
