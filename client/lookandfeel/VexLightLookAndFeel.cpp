@@ -75,7 +75,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::profileActiveTextColourId, VEX::black);
     // The other profiles' names read at 4.5:1 on the tiles as drawn and still differ from the
     // active one's by 3:1.
-    setColour (VEX::profileTextColourId, Colour (0xff616161));
+    setColour (VEX::profileTextColourId, Colour (0xff5e5e5e));
     setColour (VEX::groupButtonColourId, Colour (0xffededed));
     setColour (VEX::groupButtonOnColourId, Colour (0xff3c3c3b));
     setColour (VEX::groupButtonTextOnColourId, Colours::white);

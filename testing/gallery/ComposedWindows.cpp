@@ -98,6 +98,11 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
                 TestDevice::findIndexed (around.device.getSection (IDs::Outputs), IDs::Channel, index), name)
                 .setProperty (IDs::value, true, nullptr);
 
+        // A second profile beside the active one, so that the list shows an inactive name.
+        auto second = TestDevice::findIndexed (around.device.getSection (IDs::Profiles), IDs::Profile, 1);
+        TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
+        TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
+
         {
             MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
             main.setSize (1260, 840);
@@ -169,9 +174,12 @@ void ComposedWindows::visitEqWindow (const Visitor& visit)
     juce::ValueTree state ("EqWindow");
     EqWindow window (state, &around.commands, {});
     const auto deviceState = around.device.getState();
-    window.setModel (deviceState, deviceState.getChildWithName (IDs::Outputs).getChildWithProperty (IDs::index, 0), 0,
+    // Output 3, which the window shows when nothing was chosen before; the chooser reports it
+    // once more after the current event.
+    window.setModel (deviceState, deviceState.getChildWithName (IDs::Outputs).getChildWithProperty (IDs::index, 0), 3,
                      around.device.getService());
     window.setSize (800, 600);
+    test::pumpPosted (2);
     visit (contentOf (window), "EQ window");
 }
 

@@ -25,7 +25,7 @@ public:
     /** The metering window showing the device's meters. */
     static void visitMeteringWindow (const Visitor&);
 
-    /** The EQ window showing the first output. */
+    /** The EQ window showing the output it opens with. */
     static void visitEqWindow (const Visitor&);
 
     /** Every one of them, in the order above. */

@@ -893,7 +893,7 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     const auto table = measureTheme (test::ScopedTheme::getName (GetParam()));
     juce::String report ("element | foreground | background | ratio | threshold\n");
     int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0, pointers = 0, toggles = 0, radios = 0,
-        faders = 0, axes = 0, windows = 0;
+        faders = 0, axes = 0, windows = 0, profileNames = 0;
     std::set<juce::String> windowNames;
 
     for (const auto& reading : table)
@@ -911,6 +911,9 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
         radios += reading.element.contains ("radio button") ? 1 : 0;
         faders += reading.element.contains (": thumb of fader") ? 1 : 0;
         axes += reading.element.contains ("axis captions of the EQ curve") ? 1 : 0;
+        profileNames += reading.element.contains ("label \"DEFAULT\"") || reading.element.contains ("label \"STUDIO\"")
+                            ? 1
+                            : 0;
 
         if (reading.element.contains (" window"))
             windowNames.insert (reading.element.upToFirstOccurrenceOf (":", false, false));
@@ -928,6 +931,7 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     EXPECT_GT (toggles, 10);
     EXPECT_GE (radios, 2);
     EXPECT_GT (faders, 5);
+    EXPECT_GE (profileNames, 2) << "the active profile's name and an inactive one's";
     EXPECT_GE (axes, 1) << "the EQ window's curve (the setup page's draws no captions)";
     EXPECT_GE (windows, 6) << "three pages of the main window, the mixer, metering and EQ windows";
 
