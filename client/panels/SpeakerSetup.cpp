@@ -2,8 +2,8 @@
 
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
-#include "lookandfeel/VexReadableColours.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "windows/WindowIDs.h"

@@ -94,9 +94,9 @@ template <typename Type> std::vector<Type*> findAll (juce::Component& parent)
 
             // Nine tenths shown in each direction count as shown (a curve that reaches a pixel
             // past its panel); less is cut off by a viewport or a window's edge.
-            if (auto* match = dynamic_cast<Type*> (child);
-                match != nullptr && visible.getWidth() * 10 >= bounds.getWidth() * 9 &&
-                visible.getHeight() * 10 >= bounds.getHeight() * 9)
+            if (auto* match = dynamic_cast<Type*> (child); match != nullptr &&
+                                                           visible.getWidth() * 10 >= bounds.getWidth() * 9 &&
+                                                           visible.getHeight() * 10 >= bounds.getHeight() * 9)
                 found.push_back (match);
 
             walk (*child, shown.getIntersection (bounds));
@@ -508,8 +508,8 @@ juce::Colour commonestColour (const test::PixelProbe& picture)
     if (counts.empty())
         return {};
 
-    return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b)
-                                           { return a.second < b.second; })
+    return juce::Colour (std::max_element (counts.begin(), counts.end(),
+                                           [] (const auto& a, const auto& b) { return a.second < b.second; })
                              ->first);
 }
 
@@ -614,7 +614,8 @@ std::vector<std::pair<juce::String, int>> captionHeightsOf (juce::Component& pag
     {
         auto& properties = slider->getProperties();
 
-        if (!slider->isRotary() || (properties["minLabel"].toString().isEmpty() && properties["maxLabel"].toString().isEmpty()))
+        if (!slider->isRotary() ||
+            (properties["minLabel"].toString().isEmpty() && properties["maxLabel"].toString().isEmpty()))
             continue;
 
         const test::PixelProbe with (pictureOf (page, *slider, slider->getLocalBounds()));
@@ -702,8 +703,8 @@ Reading readBeside (juce::Component& page, BaseMeterComponent& meter, const juce
     Reading reading{name, indicator};
     const auto commonest = [] (const std::map<juce::uint32, int>& counts)
     {
-        return juce::Colour (std::max_element (counts.begin(), counts.end(), [] (const auto& a, const auto& b)
-                                               { return a.second < b.second; })
+        return juce::Colour (std::max_element (counts.begin(), counts.end(),
+                                               [] (const auto& a, const auto& b) { return a.second < b.second; })
                                  ->first);
     };
 
@@ -730,7 +731,8 @@ std::vector<Element> speakersOf (juce::Component& page, const juce::String& page
 
         if (RoomOutputButton::isMutedState (state) || button->mutedBySolo)
             elements.push_back ({where + (RoomOutputButton::isMutedState (state) ? "muted" : "dimmed by a solo"),
-                                 indicator, button, button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
+                                 indicator, button,
+                                 button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
                                  [button] { takeAwayColour (*button, VEX::roomOutputOffColourId); }});
         else if (RoomOutputButton::isSoloedState (state) && !button->getToggleState())
             elements.push_back ({where + "soloed", indicator, button,
@@ -748,8 +750,8 @@ std::vector<Reading> measureWindow (juce::Component& window, const juce::String&
     const auto add = [&readings] (const std::vector<Reading>& more)
     { readings.insert (readings.end(), more.begin(), more.end()); };
 
-    for (const auto& find : {labelsOf, knobCaptionsOf, knobIndicatorsOf, arrowsOf, meterLevelsOf, radioButtonsOf,
-                             eqAxesOf, speakersOf})
+    for (const auto& find :
+         {labelsOf, knobCaptionsOf, knobIndicatorsOf, arrowsOf, meterLevelsOf, radioButtonsOf, eqAxesOf, speakersOf})
         add (measureByTakingAway (window, find (window, name)));
 
     add (togglesOf (window, name));
@@ -852,17 +854,18 @@ std::vector<Reading> measureTheme (const juce::String& theme)
                 continue;
 
             const auto where = juce::String (i == 0 ? "main window" : "metering window");
-            table.push_back (readBeside (sample, *meter, where + ": selected output's meter in the fronts' colour "
-                                                                 "beside the bridge"));
-            elements.push_back ({where + ": selected output's meter in the fronts' colour",
-                                     indicator, meter, meter->getLocalBounds(),
-                                     [meter]
-                                     {
-                                         const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
-                                                                ? juce::Colours::black
-                                                                : meter->findColour (VEX::meterTrackColourId);
-                                         meter->setColour (VEX::meterLevelColourId, track);
-                                     }});
+            table.push_back (readBeside (sample, *meter,
+                                         where + ": selected output's meter in the fronts' colour "
+                                                 "beside the bridge"));
+            elements.push_back ({where + ": selected output's meter in the fronts' colour", indicator, meter,
+                                 meter->getLocalBounds(),
+                                 [meter]
+                                 {
+                                     const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
+                                                            ? juce::Colours::black
+                                                            : meter->findColour (VEX::meterTrackColourId);
+                                     meter->setColour (VEX::meterLevelColourId, track);
+                                 }});
         }
 
         addAll (table, measureByTakingAway (sample, elements));
@@ -911,9 +914,8 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
         radios += reading.element.contains ("radio button") ? 1 : 0;
         faders += reading.element.contains (": thumb of fader") ? 1 : 0;
         axes += reading.element.contains ("axis captions of the EQ curve") ? 1 : 0;
-        profileNames += reading.element.contains ("label \"DEFAULT\"") || reading.element.contains ("label \"STUDIO\"")
-                            ? 1
-                            : 0;
+        profileNames +=
+            reading.element.contains ("label \"DEFAULT\"") || reading.element.contains ("label \"STUDIO\"") ? 1 : 0;
 
         if (reading.element.contains (" window"))
             windowNames.insert (reading.element.upToFirstOccurrenceOf (":", false, false));
@@ -971,9 +973,9 @@ TEST_P (ReadabilityTest, StatesReadApart)
     // The soloed speaker, the one that plays, stands apart from the dimmed one by more than hue:
     // it covers far more of its place than the dimmed one's ring.
     auto* soloed = fronts.buttons[2].get();
-    const auto soloReading = measureByTakingAway (
-        fronts, {{"soloed", indicator, soloed, area (*soloed),
-                  [soloed] { takeAwayColour (*soloed, juce::TextButton::buttonOnColourId); }}});
+    const auto soloReading =
+        measureByTakingAway (fronts, {{"soloed", indicator, soloed, area (*soloed),
+                                       [soloed] { takeAwayColour (*soloed, juce::TextButton::buttonOnColourId); }}});
     ASSERT_EQ (soloReading.size(), 1u);
     EXPECT_GT (soloReading[0].pixels, 2 * readings[1].pixels) << "a soloed speaker is a ring around a disc";
 
