@@ -15,6 +15,10 @@ public:
     juce::Path createValueArc (int mode, double value, double rangeStart, double rangeEnd, float startAngle,
                                float valueAngle) const;
 
+    /** The smallest font height at which a caption is drawn: below it its digits would be about
+        four pixels tall, which nobody reads, so a smaller knob leaves that caption out. */
+    static constexpr float minimumReadableCaptionHeight = 10.0f;
+
     float minMaxCaptionHeight = 0.0f; ///< font height of the minimum and maximum captions
     float unitCaptionHeight = 0.0f;   ///< font height of the unit caption
     juce::Rectangle<float> knob;      ///< the square of the tick ring and disc

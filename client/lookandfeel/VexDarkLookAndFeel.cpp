@@ -57,14 +57,16 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (VEX::meterLabelBackgroundColourId, VEX::black);
     setColour (VEX::meterLabelTextColourId, Colours::white);
     setColour (VEX::profileActiveTextColourId, Colours::white);
-    setColour (VEX::profileTextColourId, c757575);
+    // The other profiles' names read at 4.5:1 on the tiles as drawn (the table's 0xff757575:
+    // 3.7-4.3:1) and still differ from the active one's white by 3:1.
+    setColour (VEX::profileTextColourId, Colour (0xff909090));
     setColour (VEX::groupButtonColourId, c3c3c3b);
     setColour (VEX::groupButtonOnColourId, Colours::white);
     setColour (VEX::groupButtonTextOnColourId, Colour (0xff262626));
     setColour (VEX::eqGridColourId, Colour (0xff1a1a1a));
     // The EQ curve's frequency and gain captions: the table's 0xff757575 reads at only 3.3:1 on
-    // the curve's background; this keeps 4.5:1.
-    setColour (VEX::eqGridTextColourId, Colour (0xff9a9a9a));
+    // the curve's background; its small glyphs aim at 8:1 to read at 4.5:1 as drawn.
+    setColour (VEX::eqGridTextColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 8.0));
     setColour (VEX::windowContentBackgroundColourId, VEX::lightGrey);
     setColour (VEX::mixerBackgroundColourId, Colour (0xff262626));
     setColour (VEX::channelSlotButtonColourId, c141414);

@@ -12,13 +12,15 @@ VexLightLookAndFeel::VexLightLookAndFeel()
         cc5c5c5 (0xffc5c5c5), ceaeaea (0xffeaeaea);
 
     setColour (TextButton::buttonColourId, cdadada);
-    setColour (TextButton::buttonOnColourId, Colour (0xffffffff));
-    // Captions and icons of buttons (and of the inverting round button, which takes the slider's
-    // text colour) are dark enough to keep a contrast of 4.5:1 against their fills, also while
-    // hovered or pressed: an "on" caption of 0xfff0f0f0 on the white "on" fill could not be read,
-    // and 0xff6a6a6a or 0xff575756 fall below 4.5:1 on the grey fills.
-    setColour (TextButton::textColourOffId, Colour (0xff3c3c3b));
-    setColour (TextButton::textColourOnId, VEX::darkGrey);
+    // A toggle that is on is dark, as the group and master buttons are: the table's white "on"
+    // fill differed from the grey "off" one by 1.4:1, so a muted mix looked unmuted. Its caption
+    // and icons are light on it.
+    setColour (TextButton::buttonOnColourId, Colour (0xff3c3c3b));
+    // Captions and icons of buttons that are off (and of the inverting round button, which takes
+    // the slider's text colour) are dark enough to read at 4.5:1 on the grey fills as drawn, also
+    // while hovered or pressed, down to the small round buttons' one-letter captions.
+    setColour (TextButton::textColourOffId, VEX::darkGrey);
+    setColour (TextButton::textColourOnId, Colours::white);
     setColour (TextEditor::backgroundColourId, VEX::white);
     setColour (TextEditor::textColourId, VEX::black);
     setColour (TextEditor::outlineColourId, VEX::black);
@@ -33,14 +35,19 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (PopupMenu::highlightedBackgroundColourId, Colours::lightgrey);
     setColour (ComboBox::textColourId, Colours::black);
     setColour (ComboBox::backgroundColourId, cdadada);
-    setColour (ComboBox::outlineColourId, cbfbfbf);
+    // The ring of drop-downs and radio buttons stands out from the panels at 3:1 (the table's
+    // 0xffbfbfbf: 1.2-1.5:1, so an unselected radio button could not be made out).
+    setColour (ComboBox::outlineColourId, ColourContrast::readableOn (cbfbfbf, cdadada, standsOut));
     setColour (Slider::backgroundColourId, ceaeaea);
     // A knob's pointer and value arc stand on its light disc and ring: the table's 0xffc5c5c5 and
     // white would read at 1.4:1 and 1.2:1, so they take the nearest shade that stands out at 3:1.
-    setColour (Slider::thumbColourId, ColourContrast::readableOn (cc5c5c5, ceaeaea, standsOut));
+    // The pointer is a line one pixel wide, which at its size shows hardly half its colour: it
+    // takes the theme's darkest grey.
+    setColour (Slider::thumbColourId, VEX::darkGrey);
     setColour (Slider::trackColourId, Colours::darkgrey);
     setColour (Slider::rotarySliderFillColourId, ColourContrast::readableOn (Colours::white, ceaeaea, standsOut));
-    setColour (Slider::textBoxTextColourId, Colour (0xff3c3c3b));
+    // Value labels are drawn in a light typeface, whose thin strokes never show their full colour.
+    setColour (Slider::textBoxTextColourId, VEX::black);
     setColour (AlertWindow::backgroundColourId, VEX::white);
     setColour (AlertWindow::textColourId, VEX::black);
     setColour (GroupComponent::textColourId, c575756);
@@ -66,14 +73,17 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     // The active profile's name stands apart from the others' grey (the table's 0xff575756 is
     // hardly darker than the others once they are shaded to read on the panel).
     setColour (VEX::profileActiveTextColourId, VEX::black);
-    setColour (VEX::profileTextColourId, c757575);
+    // The other profiles' names read at 4.5:1 on the tiles as drawn and still differ from the
+    // active one's by 3:1.
+    setColour (VEX::profileTextColourId, Colour (0xff5e5e5e));
     setColour (VEX::groupButtonColourId, Colour (0xffededed));
     setColour (VEX::groupButtonOnColourId, Colour (0xff3c3c3b));
     setColour (VEX::groupButtonTextOnColourId, Colours::white);
     setColour (VEX::eqGridColourId, Colour (0xffcacaca));
     // The EQ curve's frequency and gain captions: the table's 0xff757575 reads at only 4.3:1 on
-    // the curve's background; this keeps 4.5:1.
-    setColour (VEX::eqGridTextColourId, Colour (0xff666666));
+    // the curve's background, and its small glyphs lighter still; this aims at 8:1 to read at
+    // 4.5:1 as drawn.
+    setColour (VEX::eqGridTextColourId, ColourContrast::readableOn (c757575, Colour (0xfff6f6f6), 8.0));
     setColour (VEX::windowContentBackgroundColourId, ceaeaea);
     setColour (VEX::mixerBackgroundColourId, cdadada);
     setColour (VEX::channelSlotButtonColourId, cc5c5c5);
@@ -82,8 +92,11 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::channelMicColourId, Colour (0xff00a177));
     setColour (VEX::channelOptColourId, Colour (0xff7c63f7));
     setColour (VEX::mixerMeterLabelBackgroundColourId, c757575);
-    setColour (VEX::verticalSliderTrackColourId, c757575);
-    setColour (VEX::verticalSliderFillColourId, Colour (0xfff2f2f2));
+    // The faders read like the light meters: the part below the thumb (the level) dark, the
+    // track above it light (the table's dark track above and white one below made a fader at
+    // 0 dB look nearly closed).
+    setColour (VEX::verticalSliderTrackColourId, cc5c5c5);
+    setColour (VEX::verticalSliderFillColourId, VEX::darkGrey);
     // The mixer's strip names stand on the strips' greys, down to the channel slots' 0xffc5c5c5.
     setColour (VEX::mixerLabelTextColourId, ColourContrast::readableOn (c757575, cc5c5c5));
     setColour (VEX::meterTimeLineBackgroundColourId, Colour (0xffcbcbcb));

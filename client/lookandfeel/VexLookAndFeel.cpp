@@ -336,8 +336,13 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
     const auto d = 0.6f * s;
     const juce::Rectangle<float> disc ((w - d) / 2.0f + 1.0f, (h2 - d) / 2.0f + 1.0f, d, d);
 
+    // A soloed speaker, the one that plays, is a ring around a disc of its colour: it stands
+    // apart from the hollow ring of one dimmed by its solo by more than hue.
     if (RoomOutputButton::isSoloedState (state))
+    {
         g.drawEllipse (disc.reduced (1.0f), 2.0f);
+        g.fillEllipse (disc.reduced (juce::jmax (4.0f, 0.2f * d)));
+    }
 
     if (button.shouldPaintHalo())
     {

@@ -252,8 +252,9 @@ void VexLookAndFeel::drawMenuBarItem (juce::Graphics& g, int width, int height, 
     }
     else if (isMouseOverItem || isMenuOpen)
     {
+        // An open menu's title shows like a button that is on.
         g.fillAll (menuBar.findColour (juce::TextButton::buttonOnColourId));
-        g.setColour (VEX::black);
+        g.setColour (menuBar.findColour (juce::TextButton::textColourOnId));
     }
     else
     {

@@ -92,7 +92,15 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 
     if (drawable)
     {
-        auto pointerColour = slider.findColour (juce::Slider::thumbColourId);
+        // The pointer stands out from the knob's face: a pointer colour given for another face
+        // (the master knobs' white on the light theme's light face) takes the nearest shade that
+        // does.
+        auto face = slider.findColour (juce::Slider::backgroundColourId);
+
+        if (style == 1)
+            face = face.darker (0.1f);
+
+        auto pointerColour = VEX::getPointerColourOn (slider.findColour (juce::Slider::thumbColourId), face);
 
         if (hovered && slider.isEnabled())
             pointerColour = pointerColour.contrasting (0.15f);
@@ -133,11 +141,19 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
                             : (slider.isColourSpecified (juce::Slider::trackColourId)
                                    ? slider.findColour (juce::Slider::trackColourId)
                                    : findColour (VEX::captionColourId)));
-    g.setFont (juce::Font (geometry.minMaxCaptionHeight).withTypefaceStyle ("SemiBold"));
-    g.drawText (minLabel, geometry.minCaption, juce::Justification::centredTop, false);
-    g.drawText (maxLabel, geometry.maxCaption, juce::Justification::centredTop, false);
-    g.setFont (juce::Font (geometry.unitCaptionHeight).withTypefaceStyle ("SemiBold"));
-    g.drawText (unitsLabel, geometry.unitCaption, juce::Justification::centredBottom, false);
+    // A caption too small to be read is left out.
+    if (geometry.minMaxCaptionHeight >= RotarySliderGeometry::minimumReadableCaptionHeight)
+    {
+        g.setFont (juce::Font (geometry.minMaxCaptionHeight).withTypefaceStyle ("SemiBold"));
+        g.drawText (minLabel, geometry.minCaption, juce::Justification::centredTop, false);
+        g.drawText (maxLabel, geometry.maxCaption, juce::Justification::centredTop, false);
+    }
+
+    if (geometry.unitCaptionHeight >= RotarySliderGeometry::minimumReadableCaptionHeight)
+    {
+        g.setFont (juce::Font (geometry.unitCaptionHeight).withTypefaceStyle ("SemiBold"));
+        g.drawText (unitsLabel, geometry.unitCaption, juce::Justification::centredBottom, false);
+    }
 }
 
 void VexLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos,
@@ -162,7 +178,9 @@ void VexLookAndFeel::drawVerticalSlider (juce::Graphics& g, int x, int y, int wi
                                                           slider, false);
     drawLinearSliderBackground (g, x, y, width, height, thumbCentre, minSliderPos, maxSliderPos, style, slider);
 
-    auto thumbColour = slider.findColour (VEX::verticalSliderThumbColourId);
+    // The thumb stands out from the strip it slides on, whatever thumb colour the strip gave it.
+    auto thumbColour = VEX::getPointerColourOn (slider.findColour (VEX::verticalSliderThumbColourId),
+                                                slider.findColour (VEX::mixerBackgroundColourId));
 
     if (slider.isMouseOverOrDragging())
         thumbColour = thumbColour.brighter (0.25f);

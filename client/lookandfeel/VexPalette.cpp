@@ -38,4 +38,19 @@ juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour backgrou
     // A little margin over 3:1, for the blending of thin strokes' edges.
     return ColourContrast::readableOn (shown, opaqueBackground, ColourContrast::visible + 0.1);
 }
+
+juce::Colour getPointerColourOn (juce::Colour pointer, juce::Colour face)
+{
+    if (pointer.isTransparent())
+        return pointer;
+
+    const auto opaqueFace = face.withAlpha (1.0f);
+    const auto shown = opaqueFace.overlaidWith (pointer);
+
+    if (ColourContrast::ratio (shown, opaqueFace) >= ColourContrast::visible)
+        return pointer;
+
+    // A margin over 3:1, for the blending of the edges.
+    return ColourContrast::readableOn (shown, opaqueFace, ColourContrast::visible + 0.2);
+}
 } // namespace VEX

@@ -22,4 +22,9 @@ enum ReadableColourIds
     background where it would not stand out (the fronts' dark purple) its nearest lighter shade
     that does, at 3:1. */
 juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour background);
+
+/** The colour of a pointer or a fader's thumb drawn on `face`: the colour itself where it stands
+    out at 3:1, else its nearest shade that does, lighter on a dark face and darker on a light
+    one. */
+juce::Colour getPointerColourOn (juce::Colour pointer, juce::Colour face);
 } // namespace VEX

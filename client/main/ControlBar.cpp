@@ -13,12 +13,6 @@ juce::String resourceText (const char* data, int size)
     return juce::String::createStringFromData (data, size);
 }
 
-bool isLightTheme (juce::LookAndFeel& lookAndFeel)
-{
-    auto* vex = dynamic_cast<VexLookAndFeel*> (&lookAndFeel);
-    return vex != nullptr && vex->getThemeId() == VEX::ThemeId::light;
-}
-
 /** The mixer window's application command. */
 constexpr int showMixerWindowCommand = 2;
 
@@ -165,15 +159,9 @@ void ControlBar::lookAndFeelChanged()
     if (themeImage != nullptr)
         themeButton.setImages (themeImage.get());
 
-    // The light theme's "on" caption would vanish on its white "on" fill: these buttons take the
-    // caption of the "off" state instead. The dark theme's own colours hold again after a switch.
+    // Both themes' "on" captions read on their "on" fills: these buttons keep the theme's.
     for (auto* button : std::initializer_list<juce::Button*>{&systemButton, &speakersButton, &bypassButton})
-    {
-        if (isLightTheme (theme))
-            button->setColour (juce::TextButton::textColourOnId, theme.findColour (juce::TextButton::textColourOffId));
-        else
-            button->removeColour (juce::TextButton::textColourOnId);
-    }
+        button->removeColour (juce::TextButton::textColourOnId);
 
     repaint();
 }

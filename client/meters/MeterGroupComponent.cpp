@@ -3,6 +3,7 @@
 #include "ExtendedMeterComponent.h"
 #include "MeterComponent.h"
 #include "MeterLevels.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexReadableColours.h"
 
@@ -79,13 +80,16 @@ void MeterGroupComponent::setSelectedOutput (int position, juce::Colour colour)
 {
     // The main window's bridge is dark in both themes and keeps its white levels; the metering
     // window's meters take the theme's. The selected output's colour is lightened where it would
-    // not stand out from the meter's track.
+    // not stand out from the meter's track or from the bridge beside it, whichever is lighter.
     const auto track = style == METERING_WINDOW ? findColour (VEX::meterTrackColourId) : juce::Colours::black;
+    const auto beside =
+        findColour (style == METERING_WINDOW ? VEX::meterPanelBackgroundColourId : VEX::meterBackgroundColourId);
+    const auto background = ColourContrast::luminance (beside) > ColourContrast::luminance (track) ? beside : track;
 
     for (auto& meter : meters)
     {
         if (meter->getIndex() == position)
-            meter->setColour (VEX::meterLevelColourId, VEX::getIndicatorColourOn (colour, track));
+            meter->setColour (VEX::meterLevelColourId, VEX::getIndicatorColourOn (colour, background));
         else if (style == METERING_WINDOW)
             meter->removeColour (VEX::meterLevelColourId);
         else

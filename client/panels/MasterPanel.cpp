@@ -6,6 +6,7 @@
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexLookAndFeel.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 
 namespace IDs = shared::IDs;
@@ -126,8 +127,9 @@ void MasterPanel::lookAndFeelChanged()
     speakerLabel.setColour (juce::Label::textColourId, textColour);
     headphoneLabel.setColour (juce::Label::textColourId, textColour);
 
+    // The headphones' small names take the theme's caption colour, which reads as drawn.
     for (auto& row : headphones)
-        row->getNameLabel().setColour (juce::Label::textColourId, textColour);
+        row->getNameLabel().setColour (juce::Label::textColourId, findColour (VEX::captionColourId));
 }
 
 void MasterPanel::paint (juce::Graphics& g)

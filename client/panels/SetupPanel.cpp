@@ -76,7 +76,10 @@ void SetupPanel::stateChanged()
     const auto value = uiState.getProperty (UI::IDs::OutputGroupSelected);
     const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
     const int group = value.isVoid() ? 4 : number ? (int) value : -1;
-    const auto groupColour = VEX::getSpeakerGroupColour (group);
+    // The tab that is on stands out from the one that is off at 3:1, as every toggle does: the
+    // fronts' dark purple is lightened on the dark theme's grey, just enough to keep a white caption.
+    const auto groupColour = ColourContrast::readableOn (
+        VEX::getSpeakerGroupColour (group), findColour (juce::TextButton::buttonColourId), ColourContrast::visible);
     speakerTab.setColour (juce::TextButton::buttonOnColourId, groupColour);
 
     // White where it reads on the group's colour, else the nearest darker shade that does.

@@ -2,8 +2,8 @@
 
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
-#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "windows/WindowIDs.h"
@@ -194,9 +194,9 @@ void SpeakerSetup::colourChanged()
 {
     eqPanel.setColour (VEX::accentColourId, findColour (VEX::accentColourId));
 
-    // The knobs' captions: grey, shaded until it reads on the window's background.
-    const auto caption =
-        ColourContrast::readableOn (juce::Colour (0xff757575), findColour (VEX::windowContentBackgroundColourId));
+    // The knobs' titles take the theme's small-caption colour, which reads on the window's
+    // background as drawn.
+    const auto caption = findColour (VEX::captionColourId);
 
     for (auto* label : {&trimLabel, &delayLabel, &crossoverLabel})
         label->setColour (labelTextColourId, caption);

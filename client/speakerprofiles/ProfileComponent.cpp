@@ -169,7 +169,10 @@ void ProfileComponent::startSaveAnimation()
 void ProfileComponent::update()
 {
     const auto font = juce::Font (12.0f).withExtraKerningFactor (0.11f);
-    nameLabel.setFont (active ? font.withTypefaceStyle ("SemiBold") : font);
+    // Every name in the semibold weight: the regular one's thin strokes never show their colour at
+    // this size, and the names read at 4.5:1 only as drawn. The active name stands apart by its
+    // colour.
+    nameLabel.setFont (font.withTypefaceStyle ("SemiBold"));
 
     nameColour = findColour (active ? VEX::profileActiveTextColourId : VEX::profileTextColourId);
 

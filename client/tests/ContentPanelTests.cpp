@@ -220,9 +220,10 @@ TEST (ContentPanel, EveryDeviceUpdateBindsEachPanelToItsPartOfTheTree)
         // the first meter in the group's colour.
         if (c.meters)
         {
-            // (lightened where it would not stand out from the bridge's black track)
+            // (lightened where it would not stand out from the bridge beside its black track)
             EXPECT_EQ (bridge.getGroup()->getMeter (0)->findColour (VEX::meterLevelColourId),
-                       VEX::getIndicatorColourOn (juce::Colour (0xff572c7a), juce::Colours::black));
+                       VEX::getIndicatorColourOn (juce::Colour (0xff572c7a),
+                                                  bridge.getGroup()->findColour (VEX::meterBackgroundColourId)));
         }
 
         // The profiles panel gets one tile per slot of the device.
@@ -276,8 +277,9 @@ TEST (ContentPanel, TheRoomViewsSelectionHighlightsTheMeterInTheGroupsColour)
         ASSERT_NE (meters, nullptr);
         for (int i = 0; i < meters->getNumMeters(); ++i)
             EXPECT_EQ (meters->getMeter (i)->findColour (VEX::meterLevelColourId),
-                       meters->getMeter (i)->getIndex() == 6 ? VEX::getIndicatorColourOn (colour, juce::Colours::black)
-                                                             : MeterGroupComponent::normalLevelColour)
+                       meters->getMeter (i)->getIndex() == 6
+                           ? VEX::getIndicatorColourOn (colour, meters->findColour (VEX::meterBackgroundColourId))
+                           : MeterGroupComponent::normalLevelColour)
                 << i;
     }
 }

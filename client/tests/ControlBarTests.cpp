@@ -204,8 +204,7 @@ TEST (ControlBar, AThemeSwitchRecoloursLogosIconAndTheLightOnCaptions)
                                                                  &bar.getBypassButton()})
         {
             SCOPED_TRACE (button->getName() + (isLight ? " light" : " dark"));
-            const auto expected = isLight ? theme->findColour (juce::TextButton::textColourOffId)
-                                          : theme->findColour (juce::TextButton::textColourOnId);
+            const auto expected = theme->findColour (juce::TextButton::textColourOnId);
             EXPECT_EQ (button->findColour (juce::TextButton::textColourOnId), expected);
         }
     }

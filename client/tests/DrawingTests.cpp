@@ -208,6 +208,8 @@ TEST (Drawing, DisabledKnobShowsDimmedTicksAndNoArc)
         knob.setRange (0.0, 10.0);
         knob.setValue (value, juce::dontSendNotification);
         knob.setEnabled (enabled);
+        // The pointer's smoothed edges would pass for tick pixels: it is left out.
+        knob.setColour (juce::Slider::thumbColourId, juce::Colours::transparentBlack);
         knob.setSize (120, 140);
         return PixelProbe (OffscreenRenderer::render (knob));
     };

@@ -140,8 +140,8 @@ TEST_F (MixListFixture, FacesShowNameTypeColourAndOnlyTheControlsTheMixHas)
 
 TEST_F (MixListFixture, ALitMuteShowsItsDiscOnEitherFaceInBothThemes)
 {
-    // The light theme lights M in white on pale faces: the disc gets a ring that stands out from
-    // the face. The dark theme's lit disc stands out by itself and keeps its plain fill.
+    // A lit M stands out from either face by itself in both themes (the light theme lights it in
+    // its dark "on" fill) and keeps its plain fill; a ring would be added only where it did not.
     for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
     {
         SCOPED_TRACE (ScopedTheme::getName (themeId));
@@ -162,7 +162,7 @@ TEST_F (MixListFixture, ALitMuteShowsItsDiscOnEitherFaceInBothThemes)
             const auto background = face.findColour (faceColourId);
             const auto lit = button.findColour (juce::TextButton::buttonOnColourId);
             const bool ringed = ColourContrast::ratio (lit, background) < ColourContrast::visible;
-            EXPECT_EQ (ringed, themeId == VEX::ThemeId::light);
+            EXPECT_FALSE (ringed);
             EXPECT_EQ (button.isColourSpecified (VEX::outlineColourId), ringed);
 
             // Into the disc from the left along its middle row: of the first pixels off the face

@@ -24,17 +24,17 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
     };
 
     // A muted speaker is a disc in the theme's "off" grey, one dimmed by another's solo a ring
-    // in it, so the two read apart.
+    // in it, so the two read apart; a soloed one a ring around a smaller disc of its colour.
     const Case cases[] = {
         {"0 normal", false, false, false, false, false, false, true, false, false},
         {"0 muted by solo", false, false, false, true, false, true, false, false, false},
-        {"1 soloed", false, false, true, false, false, true, false, false, false},
+        {"1 soloed", false, false, true, false, false, true, true, false, false},
         {"2 muted", false, true, false, false, false, false, false, true, false},
         {"3 selected", true, false, false, false, false, false, true, false, false},
         {"3 selected, muted by solo", true, false, false, true, false, true, false, false, false},
         {"3 selected with halo", true, false, false, false, true, false, true, false, true},
         {"4 selected muted", true, true, false, false, false, false, false, true, false},
-        {"5 selected soloed with halo", true, false, true, false, true, true, false, false, true},
+        {"5 selected soloed with halo", true, false, true, false, true, true, true, false, true},
     };
 
     for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
@@ -68,8 +68,11 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
 
             if (c.ring)
             {
-                // The disc's centre shows the background; its rim is drawn 2 pixels wide.
-                EXPECT_EQ (centreColour.getAlpha(), 0);
+                // A hollow ring's centre shows the background; its rim is drawn 2 pixels wide, and
+                // within it a gap shows the background around a soloed speaker's disc.
+                if (!c.discInGroupColour)
+                    EXPECT_EQ (centreColour.getAlpha(), 0);
+
                 const auto rim = probe.at (centre.x + (int) discRadius - 1, centre.y);
                 EXPECT_TRUE (PixelProbe::isClose (rim, ringColour, 60)) << rim.toString();
                 EXPECT_EQ (probe.at (centre.x + (int) discRadius - 4, centre.y).getAlpha(), 0);

@@ -83,7 +83,10 @@ TEST (SetupPanel, TabsSwitchPagesAndTheSpeakerTabTakesTheGroupColour)
             f.ui.setProperty (UI::IDs::OutputGroupSelected, group, nullptr);
 
         f.bind();
-        EXPECT_EQ (f.panel->getSpeakerTab().findColour (juce::TextButton::buttonOnColourId), colour);
+        // The group's colour, lightened where it would not stand out from the tab that is off.
+        EXPECT_EQ (f.panel->getSpeakerTab().findColour (juce::TextButton::buttonOnColourId),
+                   ColourContrast::readableOn (colour, f.panel->findColour (juce::TextButton::buttonColourId),
+                                               ColourContrast::visible));
     }
 
     // A change of the group alone recolours the tab.
@@ -113,8 +116,13 @@ TEST (SetupPanel, TabTextColoursFollowTheTheme)
 
             if (group == 2)
             {
-                EXPECT_EQ (caption, VEX::white);
+                EXPECT_TRUE (caption == VEX::white || caption == juce::Colours::white) << caption.toString();
             }
+
+            EXPECT_GE (ColourContrast::ratio (tab.findColour (juce::TextButton::buttonOnColourId),
+                                              tab.findColour (juce::TextButton::buttonColourId)),
+                       ColourContrast::visible)
+                << "the tab that is on stands out from the one that is off";
         }
 
         const auto profileOn = f.panel->getProfileTab().findColour (juce::TextButton::textColourOnId);

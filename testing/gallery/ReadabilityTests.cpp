@@ -1,14 +1,19 @@
 // The contrast of every text and indicator that the client draws besides the button captions and
 // group titles (CaptionContrastTests): menu items, labels, knob and fader captions, knob arcs and
-// pointers, drop-down arrows, meter levels and scales, the room view's speakers, the profiles
-// panel, the metering window's selectors and the waiting box's spinner. Measured in the rendered
-// pixels of the gallery's pages (and of a few small samples of states that no page holds), in
-// both themes: text at 4.5:1, indicators at 3:1. Each theme's table (element, colours, ratio,
-// threshold) is written to readability-<theme>.txt beside the pictures.
+// pointers, faders' levels and thumbs, toggles on against off, radio buttons, drop-down arrows,
+// meter levels and scales, the EQ curve's axis captions, the room view's speakers, the profiles
+// panel, the metering window's selectors and the waiting box's spinner. Measured as the user
+// sees them: in the rendered pixels, at scale 1, of the client's windows as the program composes
+// them (and of a few small samples of states that no window shows), each element against what
+// lies beside it, in both themes: text at 4.5:1, indicators at 3:1. Each theme's table (element,
+// colours, ratio, threshold) is written to readability-<theme>.txt beside the pictures.
 
+#include "ComposedWindows.h"
 #include "GalleryPage.h"
 #include "dialogs/LoadingWheel.h"
 #include "eqeditor/EqCurve.h"
+#include "lookandfeel/ColourContrast.h"
+#include "lookandfeel/RotarySliderGeometry.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexReadableColours.h"
 #include "meters/BaseMeterComponent.h"
@@ -19,15 +24,18 @@
 #include "meters/MixerWindowMeterComponent.h"
 #include "room/RoomOutputButton.h"
 #include "room/RoomPanel.h"
+#include "settings/RadioButton.h"
 #include "speakerprofiles/ProfileComponent.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
+#include "widgets/ParameterTextButton.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <set>
 
 namespace corvane::gallery
 {
@@ -35,9 +43,13 @@ namespace
 {
 constexpr double text = 4.5, indicator = 3.0;
 
-/** Pictures are rendered at twice the size, so that even thin strokes and glyphs have cores of
-    their own colour. */
-constexpr float scale = 2.0f;
+/** Pictures are rendered at the size the user sees them: thin strokes and small glyphs never
+    show their full colour there, and that is what is read. */
+constexpr float scale = 1.0f;
+
+/** The smallest height, in pixels as drawn, of a knob's range caption: the height of its digits
+    and capitals. */
+constexpr int minimumCaptionHeight = 6;
 
 /** One row of a theme's table. */
 struct Reading
@@ -49,7 +61,8 @@ struct Reading
     int pixels = 0;
 };
 
-/** Something drawn on a page and how to take it away again. */
+/** Something drawn on a page and how to take it away again; `prepare`, when given, runs before
+    the first picture (to take away what is drawn over the element's background). */
 struct Element
 {
     juce::String name;
@@ -57,12 +70,17 @@ struct Element
     juce::Component* component;
     juce::Rectangle<int> area; // in the component's coordinates
     std::function<void()> takeAway;
+    std::function<void()> prepare = {};
 };
 
+/** Every shown component of that type below `parent`: visible and wholly within what its
+    parents show of it (a strip scrolled out of a viewport, a panel parked outside its window
+    draw nothing that a user sees). */
 template <typename Type> std::vector<Type*> findAll (juce::Component& parent)
 {
     std::vector<Type*> found;
-    const std::function<void (juce::Component&)> walk = [&] (juce::Component& component)
+    const std::function<void (juce::Component&, juce::Rectangle<int>)> walk =
+        [&] (juce::Component& component, juce::Rectangle<int> shown)
     {
         for (auto* child : component.getChildren())
         {
@@ -70,13 +88,21 @@ template <typename Type> std::vector<Type*> findAll (juce::Component& parent)
             if (!child->isVisible() || child->getBounds().isEmpty())
                 continue;
 
-            if (auto* match = dynamic_cast<Type*> (child))
+            const auto bounds = parent.getLocalArea (child, child->getLocalBounds());
+
+            const auto visible = shown.getIntersection (bounds);
+
+            // Nine tenths shown in each direction count as shown (a curve that reaches a pixel
+            // past its panel); less is cut off by a viewport or a window's edge.
+            if (auto* match = dynamic_cast<Type*> (child); match != nullptr &&
+                                                           visible.getWidth() * 10 >= bounds.getWidth() * 9 &&
+                                                           visible.getHeight() * 10 >= bounds.getHeight() * 9)
                 found.push_back (match);
 
-            walk (*child);
+            walk (*child, shown.getIntersection (bounds));
         }
     };
-    walk (parent);
+    walk (parent, parent.getLocalBounds());
     return found;
 }
 
@@ -107,6 +133,12 @@ std::vector<Reading> measureByTakingAway (juce::Component& page, const std::vect
 
     for (const auto& element : elements)
     {
+        if (element.prepare)
+        {
+            element.prepare();
+            element.component->repaint();
+        }
+
         const test::PixelProbe with (pictureOf (page, *element.component, element.area));
         element.takeAway();
         element.component->repaint();
@@ -372,9 +404,21 @@ std::vector<Element> knobIndicatorsOf (juce::Component& page, const juce::String
                                  slider->getLocalBounds(),
                                  [slider] { takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId); }});
 
+        // The pointer is read against the knob's face: its value arc, drawn beneath it, is taken
+        // away first (the gradient knob's by turning it to its start, where its arc is empty).
         elements.push_back ({pageName + ": pointer of knob " + describe (*slider), indicator, slider,
                              slider->getLocalBounds(),
-                             [slider] { takeAwayColour (*slider, juce::Slider::thumbColourId); }});
+                             [slider] { takeAwayColour (*slider, juce::Slider::thumbColourId); },
+                             [slider]
+                             {
+                                 if ((int) slider->getProperties().getWithDefault ("style", 0) == 2)
+                                 {
+                                     slider->setValue (slider->getMinimum(), juce::dontSendNotification);
+                                     slider->updateText();
+                                 }
+                                 else
+                                     takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId);
+                             }});
     }
 
     return elements;
@@ -416,6 +460,191 @@ std::vector<Element> meterLevelsOf (juce::Component& page, const juce::String& p
     return elements;
 }
 
+/** Unselected radio buttons' rings and the selected one's dot. */
+std::vector<Element> radioButtonsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* radio : findAll<RadioButton> (page))
+    {
+        if (!radio->isEnabled())
+            continue;
+
+        if (radio->getToggleState())
+            elements.push_back ({pageName + ": dot of selected radio button " + describe (*radio), indicator, radio,
+                                 radio->getLocalBounds(),
+                                 [radio] { takeAwayColour (*radio, juce::ComboBox::textColourId); }});
+        else
+            elements.push_back ({pageName + ": ring of radio button " + describe (*radio), indicator, radio,
+                                 radio->getLocalBounds(),
+                                 [radio] { takeAwayColour (*radio, juce::ComboBox::outlineColourId); }});
+    }
+
+    return elements;
+}
+
+/** The EQ curve's frequency and gain captions. */
+std::vector<Element> eqAxesOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* curve : findAll<EqCurve> (page))
+        if (curve->isEnabled())
+            elements.push_back ({pageName + ": axis captions of the EQ curve", text, curve, curve->getLocalBounds(),
+                                 [curve] { takeAwayColour (*curve, VEX::eqGridTextColourId); }});
+
+    return elements;
+}
+
+/** The commonest colour of a picture: what most of it shows. */
+juce::Colour commonestColour (const test::PixelProbe& picture)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = 0; y < picture.getImage().getHeight(); ++y)
+        for (int x = 0; x < picture.getImage().getWidth(); ++x)
+            ++counts[picture.at (x, y).getARGB()];
+
+    if (counts.empty())
+        return {};
+
+    return juce::Colour (std::max_element (counts.begin(), counts.end(),
+                                           [] (const auto& a, const auto& b) { return a.second < b.second; })
+                             ->first);
+}
+
+/** Buttons that the user switches on and off, with a fill of their own in at least one state:
+    what most of the button shows when on against what it shows when off (the room's speakers
+    have readings of their own). */
+std::vector<Reading> togglesOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+
+    for (auto* button : findAll<juce::TextButton> (page))
+    {
+        const bool toggles = button->getClickingTogglesState() || button->getRadioGroupId() != 0 ||
+                             dynamic_cast<ParameterTextButton*> (button) != nullptr;
+
+        if (!toggles || !button->isEnabled() || (int) button->getProperties().getWithDefault ("style", 0) == 6 ||
+            dynamic_cast<RoomOutputButton*> (button) != nullptr ||
+            (button->findColour (juce::TextButton::buttonColourId).isTransparent() &&
+             button->findColour (juce::TextButton::buttonOnColourId).isTransparent()))
+            continue;
+
+        // A button of one fill in both states tells its state by its caption (MONO or STEREO).
+        if (button->findColour (juce::TextButton::buttonColourId) ==
+            button->findColour (juce::TextButton::buttonOnColourId))
+            continue;
+
+        const auto state = button->getToggleState();
+        const auto picture = [&] (bool on)
+        {
+            button->setToggleState (on, juce::dontSendNotification);
+            button->repaint();
+            return test::PixelProbe (pictureOf (page, *button, button->getLocalBounds()));
+        };
+        const auto on = commonestColour (picture (true)), off = commonestColour (picture (false));
+        button->setToggleState (state, juce::dontSendNotification);
+        button->repaint();
+        readings.push_back ({pageName + ": toggle on against off " + describe (*button), indicator, on, off,
+                             test::PixelProbe::contrastRatio (on, off), 1});
+    }
+
+    return readings;
+}
+
+/** What a fader shows at a point, as drawn, beside the strip it slides on a little to its right. */
+struct FaderReading
+{
+    double level = 0.0, track = 0.0, thumb = 0.0;
+    juce::Colour levelColour, trackColour, thumbColour, strip;
+};
+
+/** The part of the track below the thumb (the level), the part above it and the thumb, each
+    against the strip beside it. */
+FaderReading readFader (juce::Component& page, juce::Slider& fader)
+{
+    const test::PixelProbe picture (pictureOf (page, fader, fader.getLocalBounds()));
+    const auto width = fader.getWidth(), height = fader.getHeight();
+    const auto position = (float) fader.getPositionOfValue (fader.getValue());
+    const auto thumb = juce::roundToInt (((float) height - 28.0f) * (position / (float) height) + 14.0f);
+    const auto centre = width / 2;
+    const auto beside = juce::jmin (width - 1, centre + 20);
+    FaderReading reading;
+
+    // The strip beside the thumb, where nothing else is drawn.
+    reading.strip = picture.at (beside, thumb - 7);
+    reading.thumbColour = picture.at (centre, thumb - 7);
+    reading.thumb = test::PixelProbe::contrastRatio (reading.thumbColour, reading.strip);
+
+    if (const auto below = (thumb + 14 + height) / 2; below < height - 1 && below > thumb + 16)
+    {
+        reading.levelColour = picture.at (centre, below);
+        reading.level = test::PixelProbe::contrastRatio (reading.levelColour, picture.at (beside, below));
+    }
+
+    if (const auto above = (thumb - 14) / 2; above > 1 && above < thumb - 16)
+    {
+        reading.trackColour = picture.at (centre, above);
+        reading.track = test::PixelProbe::contrastRatio (reading.trackColour, picture.at (beside, above));
+    }
+
+    return reading;
+}
+
+std::vector<juce::Slider*> fadersOf (juce::Component& page)
+{
+    std::vector<juce::Slider*> faders;
+
+    // A disabled fader is dimmed on purpose.
+    for (auto* fader : findAll<juce::Slider> (page))
+        if (fader->getSliderStyle() == juce::Slider::LinearBarVertical && fader->isEnabled())
+            faders.push_back (fader);
+
+    return faders;
+}
+
+/** The height, as drawn, of each knob's range captions: the rows that change when they are taken
+    away. */
+std::vector<std::pair<juce::String, int>> captionHeightsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<std::pair<juce::String, int>> heights;
+
+    for (auto* slider : findAll<juce::Slider> (page))
+    {
+        auto& properties = slider->getProperties();
+
+        if (!slider->isRotary() ||
+            (properties["minLabel"].toString().isEmpty() && properties["maxLabel"].toString().isEmpty()))
+            continue;
+
+        const test::PixelProbe with (pictureOf (page, *slider, slider->getLocalBounds()));
+        const auto minLabel = properties["minLabel"], maxLabel = properties["maxLabel"];
+        properties.remove ("minLabel");
+        properties.remove ("maxLabel");
+        slider->repaint();
+        const test::PixelProbe without (pictureOf (page, *slider, slider->getLocalBounds()));
+        properties.set ("minLabel", minLabel);
+        properties.set ("maxLabel", maxLabel);
+        slider->repaint();
+        int top = -1, bottom = -1;
+
+        for (int y = 0; y < with.getImage().getHeight(); ++y)
+            for (int x = 0; x < with.getImage().getWidth(); ++x)
+                if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
+                {
+                    top = top < 0 ? y : top;
+                    bottom = y;
+                }
+
+        // A knob whose captions are left out draws none.
+        if (top >= 0)
+            heights.emplace_back (pageName + ": range captions of knob " + describe (*slider), bottom - top + 1);
+    }
+
+    return heights;
+}
+
 void addAll (std::vector<Reading>& table, const std::vector<Reading>& readings)
 {
     // An element that drew nothing (a meter at silence, an arc at its zero point) has nothing
@@ -433,16 +662,138 @@ Measure byTakingAway (std::function<std::vector<Element> (juce::Component&, cons
     { return measureByTakingAway (page, find (page, pageName)); };
 }
 
-void measurePages (std::vector<Reading>& table, std::initializer_list<const char*> pages, const Measure& measure)
+/** A meter's lit part against what lies just beside the meter, in the same row: its level is
+    taken away (lit in its track's colour) to find where it is lit. */
+Reading readBeside (juce::Component& page, BaseMeterComponent& meter, const juce::String& name)
 {
-    for (const auto* name : pages)
+    constexpr int margin = 2;
+    const auto area = meter.getLocalBounds().expanded (margin, 0);
+    const test::PixelProbe with (pictureOf (page, meter, area));
+    const auto level = meter.findColour (VEX::meterLevelColourId);
+    meter.setColour (VEX::meterLevelColourId, dynamic_cast<MeterComponent*> (&meter) != nullptr
+                                                  ? juce::Colours::black
+                                                  : meter.findColour (VEX::meterTrackColourId));
+    meter.repaint();
+    const test::PixelProbe without (pictureOf (page, meter, area));
+    meter.setColour (VEX::meterLevelColourId, level);
+    meter.repaint();
+    // The commonest lit colour (the level's core) against the commonest colour beside the rows
+    // where the meter is lit.
+    std::map<juce::uint32, int> lit, beside;
+    const auto width = with.getImage().getWidth();
+
+    for (int y = 0; y < with.getImage().getHeight(); ++y)
     {
-        auto page = createPage (name);
-        addAll (table, measure (*page, name));
+        bool litRow = false;
+
+        for (int x = margin; x < width - margin; ++x)
+        {
+            if (!test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
+            {
+                ++lit[with.at (x, y).getARGB()];
+                litRow = true;
+            }
+        }
+
+        if (litRow)
+            for (const auto x : {0, width - 1})
+                ++beside[with.at (x, y).getARGB()];
     }
+
+    Reading reading{name, indicator};
+    const auto commonest = [] (const std::map<juce::uint32, int>& counts)
+    {
+        return juce::Colour (std::max_element (counts.begin(), counts.end(),
+                                               [] (const auto& a, const auto& b) { return a.second < b.second; })
+                                 ->first);
+    };
+
+    if (!lit.empty())
+    {
+        reading.foreground = commonest (lit);
+        reading.background = commonest (beside);
+        reading.ratio = test::PixelProbe::contrastRatio (reading.foreground, reading.background);
+        reading.pixels = lit.begin()->second;
+    }
+
+    return reading;
 }
 
-std::vector<Reading> measureTheme()
+/** The room view's speakers: muted, dimmed by a solo, and the solo ring. */
+std::vector<Element> speakersOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Element> elements;
+
+    for (auto* button : findAll<RoomOutputButton> (page))
+    {
+        const auto state = button->getRoomButtonState();
+        const auto where = pageName + ": speaker " + button->getButtonText() + " ";
+
+        if (RoomOutputButton::isMutedState (state) || button->mutedBySolo)
+            elements.push_back ({where + (RoomOutputButton::isMutedState (state) ? "muted" : "dimmed by a solo"),
+                                 indicator, button,
+                                 button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
+                                 [button] { takeAwayColour (*button, VEX::roomOutputOffColourId); }});
+        else if (RoomOutputButton::isSoloedState (state) && !button->getToggleState())
+            elements.push_back ({where + "soloed", indicator, button,
+                                 button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
+                                 [button] { takeAwayColour (*button, juce::TextButton::buttonOnColourId); }});
+    }
+
+    return elements;
+}
+
+/** Everything of one composed window that the table holds. */
+std::vector<Reading> measureWindow (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+    const auto add = [&readings] (const std::vector<Reading>& more)
+    { readings.insert (readings.end(), more.begin(), more.end()); };
+
+    for (const auto& find :
+         {labelsOf, knobCaptionsOf, knobIndicatorsOf, arrowsOf, meterLevelsOf, radioButtonsOf, eqAxesOf, speakersOf})
+        add (measureByTakingAway (window, find (window, name)));
+
+    add (togglesOf (window, name));
+
+    // The faders' dB scales, drawn into the faders' own pictures, their levels and thumbs.
+    for (auto* fader : fadersOf (window))
+    {
+        readings.push_back (measureAgainstCommonest (window, *fader,
+                                                     fader->getLocalBounds().withWidth (fader->getWidth() / 2 - 18),
+                                                     name + ": dB scale of fader " + describe (*fader), text));
+        const auto reading = readFader (window, *fader);
+
+        if (reading.level > 0.0)
+            readings.push_back ({name + ": level below the thumb of fader " + describe (*fader), indicator,
+                                 reading.levelColour, reading.strip, reading.level, 1});
+
+        readings.push_back ({name + ": thumb of fader " + describe (*fader), indicator, reading.thumbColour,
+                             reading.strip, reading.thumb, 1});
+    }
+
+    // The metering window's scale numbers, drawn into the meters' own pictures.
+    for (auto* meter : findAll<ExtendedMeterComponent> (window))
+        if (meter->getUnitLabel().isVisible())
+            readings.push_back (measureAgainstCommonest (
+                window, *meter, {meter->proportionOfWidth (0.5f) - 45, 0, 48, meter->getHeight()},
+                name + ": scale of meter " + juce::String (meter->getIndex()), text));
+
+    // The metering window's selected PRE or POST against the panel.
+    std::vector<Element> selectors;
+
+    for (auto* bridge : findAll<MeterBridge> (window))
+        for (auto* button : findAll<juce::TextButton> (*bridge))
+            if (button->getToggleState())
+                selectors.push_back ({name + ": selected " + button->getButtonText() + " of a bridge", indicator,
+                                      button, button->getLocalBounds(),
+                                      [button] { takeAwayColour (*button, juce::TextButton::buttonOnColourId); }});
+
+    add (measureByTakingAway (window, selectors));
+    return readings;
+}
+
+std::vector<Reading> measureTheme (const juce::String& theme)
 {
     std::vector<Reading> table;
 
@@ -457,90 +808,19 @@ std::vector<Reading> measureTheme()
                                                       sample.getLocalBounds(), [&sample] { sample.caption = {}; }}}));
     }
 
-    measurePages (table, {"meters", "mixer", "channel-strips", "setup panel", "master-section", "monitor-section"},
-                  byTakingAway (labelsOf));
-    measurePages (table, {"rotary-sliders", "setup panel", "master-section", "channel-strips"},
-                  byTakingAway (knobCaptionsOf));
-    measurePages (table, {"rotary-sliders", "setup panel", "master-section"}, byTakingAway (knobIndicatorsOf));
-    measurePages (table, {"combo-boxes", "EQ panel", "setup panel", "master-section"}, byTakingAway (arrowsOf));
-    measurePages (table, {"meters"}, byTakingAway (meterLevelsOf));
-
-    // The faders' dB scales and the metering window's scale numbers, drawn into the widgets'
-    // own pictures.
-    measurePages (table, {"faders", "mixer"},
-                  [] (juce::Component& page, const juce::String& pageName)
-                  {
-                      std::vector<Reading> readings;
-
-                      // A disabled fader's scale is dimmed on purpose.
-                      for (auto* fader : findAll<juce::Slider> (page))
-                          if (fader->getSliderStyle() == juce::Slider::LinearBarVertical && fader->isEnabled())
-                              readings.push_back (measureAgainstCommonest (
-                                  page, *fader, fader->getLocalBounds().withWidth (fader->getWidth() / 2 - 18),
-                                  pageName + ": dB scale of fader " + describe (*fader), text));
-
-                      return readings;
-                  });
-    measurePages (table, {"meters"},
-                  [] (juce::Component& page, const juce::String& pageName)
-                  {
-                      std::vector<Reading> readings;
-
-                      for (auto* meter : findAll<ExtendedMeterComponent> (page))
-                          if (meter->getUnitLabel().isVisible())
-                              readings.push_back (measureAgainstCommonest (
-                                  page, *meter, {meter->proportionOfWidth (0.5f) - 45, 0, 48, meter->getHeight()},
-                                  pageName + ": scale of meter " + juce::String (meter->getIndex()), text));
-
-                      return readings;
-                  });
-
-    // The metering window's selected PRE or POST against the panel.
-    measurePages (table, {"meters"},
-                  byTakingAway (
-                      [] (juce::Component& page, const juce::String& pageName)
-                      {
-                          std::vector<Element> elements;
-
-                          for (auto* bridge : findAll<MeterBridge> (page))
-                              for (auto* button : findAll<juce::TextButton> (*bridge))
-                                  if (button->getToggleState())
-                                      elements.push_back (
-                                          {pageName + ": selected " + button->getButtonText() + " of a bridge",
-                                           indicator, button, button->getLocalBounds(),
-                                           [button] { takeAwayColour (*button, juce::TextButton::buttonOnColourId); }});
-
-                          return elements;
-                      }));
-
-    // The room view's speakers: muted, dimmed by a solo, and the solo ring, also in the fronts'
-    // dark colour.
-    const auto speakers = [] (juce::Component& page, const juce::String& pageName)
-    {
-        std::vector<Element> elements;
-
-        for (auto* button : findAll<RoomOutputButton> (page))
+    ComposedWindows::visitAll (
+        [&table, theme] (juce::Component& window, const juce::String& name)
         {
-            const auto state = button->getRoomButtonState();
-            const auto where = pageName + ": speaker " + button->getButtonText() + " ";
+            test::TestArtefacts::writePng (window.createComponentSnapshot (window.getLocalBounds(), true, scale),
+                                           "readability-" + name.replace (",", "").replace (" ", "-").toLowerCase() +
+                                               "-" + theme);
+            addAll (table, measureWindow (window, name));
+        });
 
-            if (RoomOutputButton::isMutedState (state) || button->mutedBySolo)
-                elements.push_back ({where + (RoomOutputButton::isMutedState (state) ? "muted" : "dimmed by a solo"),
-                                     indicator, button,
-                                     button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
-                                     [button] { takeAwayColour (*button, VEX::roomOutputOffColourId); }});
-            else if (RoomOutputButton::isSoloedState (state) && !button->getToggleState())
-                elements.push_back ({where + "soloed", indicator, button,
-                                     button->getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight),
-                                     [button] { takeAwayColour (*button, juce::TextButton::buttonOnColourId); }});
-        }
-
-        return elements;
-    };
-    measurePages (table, {"room-view"}, byTakingAway (speakers));
+    // The room view's speakers in the fronts' dark colour.
     {
         FrontsSample fronts;
-        addAll (table, measureByTakingAway (fronts, speakers (fronts, "fronts")));
+        addAll (table, measureByTakingAway (fronts, speakersOf (fronts, "fronts")));
     }
 
     // The fronts' colour as the EQ curve and the selected output's meter.
@@ -564,19 +844,29 @@ std::vector<Reading> measureTheme()
         SelectedOutputSample sample;
         std::vector<Element> elements;
 
-        // The sample holds the main window's group first, then the metering window's.
+        // The sample holds the main window's group first, then the metering window's. The meter
+        // is read against its own track, and its lit part against the bridge just beside it.
         for (size_t i = 0; i < sample.groups.size(); ++i)
-            if (auto* meter = sample.groups[i]->getMeter (0))
-                elements.push_back ({juce::String (i == 0 ? "main window" : "metering window") +
-                                         ": selected output's meter in the fronts' colour",
-                                     indicator, meter, meter->getLocalBounds(),
-                                     [meter]
-                                     {
-                                         const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
-                                                                ? juce::Colours::black
-                                                                : meter->findColour (VEX::meterTrackColourId);
-                                         meter->setColour (VEX::meterLevelColourId, track);
-                                     }});
+        {
+            auto* meter = sample.groups[i]->getMeter (0);
+
+            if (meter == nullptr)
+                continue;
+
+            const auto where = juce::String (i == 0 ? "main window" : "metering window");
+            table.push_back (readBeside (sample, *meter,
+                                         where + ": selected output's meter in the fronts' colour "
+                                                 "beside the bridge"));
+            elements.push_back ({where + ": selected output's meter in the fronts' colour", indicator, meter,
+                                 meter->getLocalBounds(),
+                                 [meter]
+                                 {
+                                     const auto track = dynamic_cast<MeterComponent*> (meter) != nullptr
+                                                            ? juce::Colours::black
+                                                            : meter->findColour (VEX::meterTrackColourId);
+                                     meter->setColour (VEX::meterLevelColourId, track);
+                                 }});
+        }
 
         addAll (table, measureByTakingAway (sample, elements));
     }
@@ -603,9 +893,11 @@ class ReadabilityTest : public ::testing::TestWithParam<VEX::ThemeId>
 TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
 {
     test::ScopedTheme theme (GetParam());
-    const auto table = measureTheme();
+    const auto table = measureTheme (test::ScopedTheme::getName (GetParam()));
     juce::String report ("element | foreground | background | ratio | threshold\n");
-    int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0;
+    int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0, pointers = 0, toggles = 0, radios = 0,
+        faders = 0, axes = 0, windows = 0, profileNames = 0;
+    std::set<juce::String> windowNames;
 
     for (const auto& reading : table)
     {
@@ -617,7 +909,19 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
         meters += reading.element.contains ("level of meter") ? 1 : 0;
         arrows += reading.element.contains ("arrow of drop-down") ? 1 : 0;
         speakers += reading.element.contains (": speaker ") ? 1 : 0;
+        pointers += reading.element.contains (": pointer of knob") ? 1 : 0;
+        toggles += reading.element.contains (": toggle on against off") ? 1 : 0;
+        radios += reading.element.contains ("radio button") ? 1 : 0;
+        faders += reading.element.contains (": thumb of fader") ? 1 : 0;
+        axes += reading.element.contains ("axis captions of the EQ curve") ? 1 : 0;
+        profileNames +=
+            reading.element.contains ("label \"DEFAULT\"") || reading.element.contains ("label \"STUDIO\"") ? 1 : 0;
+
+        if (reading.element.contains (" window"))
+            windowNames.insert (reading.element.upToFirstOccurrenceOf (":", false, false));
     }
+
+    windows = (int) windowNames.size();
 
     // Every kind of element was found and measured.
     EXPECT_EQ (menuItems, 4);
@@ -625,6 +929,13 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     EXPECT_GT (meters, 10);
     EXPECT_GT (arrows, 3);
     EXPECT_GT (speakers, 4);
+    EXPECT_GT (pointers, 3);
+    EXPECT_GT (toggles, 10);
+    EXPECT_GE (radios, 2);
+    EXPECT_GT (faders, 5);
+    EXPECT_GE (profileNames, 2) << "the active profile's name and an inactive one's";
+    EXPECT_GE (axes, 1) << "the EQ window's curve (the setup page's draws no captions)";
+    EXPECT_GE (windows, 6) << "three pages of the main window, the mixer, metering and EQ windows";
 
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
@@ -659,6 +970,15 @@ TEST_P (ReadabilityTest, StatesReadApart)
     EXPECT_GT (readings[0].pixels, 2 * readings[1].pixels) << "a muted speaker is a disc, a dimmed one a ring";
     EXPECT_GT (readings[1].pixels, 0);
 
+    // The soloed speaker, the one that plays, stands apart from the dimmed one by more than hue:
+    // it covers far more of its place than the dimmed one's ring.
+    auto* soloed = fronts.buttons[2].get();
+    const auto soloReading =
+        measureByTakingAway (fronts, {{"soloed", indicator, soloed, area (*soloed),
+                                       [soloed] { takeAwayColour (*soloed, juce::TextButton::buttonOnColourId); }}});
+    ASSERT_EQ (soloReading.size(), 1u);
+    EXPECT_GT (soloReading[0].pixels, 2 * readings[1].pixels) << "a soloed speaker is a ring around a disc";
+
     auto profiles = createPage ("profiles");
     std::map<juce::uint32, int> inactiveNames;
     juce::Colour activeName;
@@ -677,6 +997,56 @@ TEST_P (ReadabilityTest, StatesReadApart)
     EXPECT_GE (test::PixelProbe::contrastRatio (activeName, juce::Colour (usual->first)), indicator)
         << "the active profile's name " << hex (activeName) << " against the others' "
         << hex (juce::Colour (usual->first));
+}
+
+/** In the mixer window as composed, every fader reads the right way: the part of its track below
+    the thumb (the level) stands out from the strip at 3:1 and more than the part above it, and
+    the thumb stands out at 3:1, in both themes. */
+TEST_P (ReadabilityTest, FadersReadTheRightWay)
+{
+    test::ScopedTheme theme (GetParam());
+    int faders = 0;
+
+    ComposedWindows::visitMixerWindow (
+        [&] (juce::Component& window, const juce::String&)
+        {
+            for (auto* fader : fadersOf (window))
+            {
+                const auto reading = readFader (window, *fader);
+                SCOPED_TRACE (describe (*fader) + " level " + hex (reading.levelColour) + " track " +
+                              hex (reading.trackColour) + " thumb " + hex (reading.thumbColour) + " strip " +
+                              hex (reading.strip));
+                ++faders;
+                EXPECT_GE (reading.thumb, indicator);
+
+                if (reading.level > 0.0)
+                {
+                    EXPECT_GE (reading.level, indicator);
+                    EXPECT_GT (reading.level, reading.track);
+                }
+            }
+        });
+
+    EXPECT_GT (faders, 5);
+}
+
+/** A knob's range captions are drawn tall enough to be read, or left out. */
+TEST_P (ReadabilityTest, KnobCaptionsAreTallEnoughOrLeftOut)
+{
+    test::ScopedTheme theme (GetParam());
+    int knobs = 0;
+
+    ComposedWindows::visitAll (
+        [&] (juce::Component& window, const juce::String& name)
+        {
+            for (const auto& [element, height] : captionHeightsOf (window, name))
+            {
+                ++knobs;
+                EXPECT_GE (height, minimumCaptionHeight) << element;
+            }
+        });
+
+    EXPECT_GE (knobs, 3) << "the speaker volume on each page of the main window";
 }
 
 /** The metering window's scale numbers keep apart at every meter height down to the window's

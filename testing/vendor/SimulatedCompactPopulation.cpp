@@ -145,6 +145,11 @@ std::vector<uint8_t> SimulatedCompactPopulation::word (int32_t value)
     return {(uint8_t) bits, (uint8_t) (bits >> 8), (uint8_t) (bits >> 16), (uint8_t) (bits >> 24)};
 }
 
+void SimulatedCompactPopulation::nameSlot (SimulatedCompactDevice& device, int slot, const std::string& name)
+{
+    device.setParameter (slotType, (uint8_t) slot, 0, nameBytes (name));
+}
+
 void SimulatedCompactPopulation::populate (SimulatedCompactDevice& device, int usedSlots)
 {
     device.setParameter (0, 0, 4, word (0));

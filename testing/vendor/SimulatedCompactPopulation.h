@@ -28,6 +28,9 @@ public:
     /** Populates `device`; slots 0 to `usedSlots` - 1 hold "SLOT n" and are valid. */
     static void populate (SimulatedCompactDevice& device, int usedSlots = 2);
 
+    /** Renames a slot as the device stores it, without queueing the change. */
+    static void nameSlot (SimulatedCompactDevice& device, int slot, const std::string& name);
+
     /** A slot name as the device stores it: 31 bytes, NUL padded. */
     static std::vector<uint8_t> nameBytes (const std::string& name);
 

@@ -53,7 +53,9 @@ juce::Result HostDevices::plug (Family family, juce::uint16 productId, juce::uin
             return juce::Result::fail ("a compact device's location is bus << 8 | port (e.g. 205)");
 
         device.compact = std::make_shared<SimulatedCompactDevice> (0x6B3E, productId, releaseNumber);
-        SimulatedCompactPopulation::populate (*device.compact);
+        // One named profile, active, as the flagship has.
+        SimulatedCompactPopulation::populate (*device.compact, 1);
+        SimulatedCompactPopulation::nameSlot (*device.compact, 0, "DEFAULT");
         SimulatedCompactControls::addDefaults (*device.compact);
         bus->plug (device.compact, busNumber, port);
     }

@@ -1,0 +1,193 @@
+#include "ComposedWindows.h"
+
+#include "accessibility/AccessibilityModelAnnouncer.h"
+#include "eqeditor/EqWindow.h"
+#include "main/MainComponent.h"
+#include "meters/BaseMeterComponent.h"
+#include "meters/MeterTimeLineComponent.h"
+#include "meters/MeterWindow.h"
+#include "mixer/MixerWindow.h"
+#include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
+#include "testing/MessagePump.h"
+#include "testing/gui/ScriptedAnnouncementSink.h"
+#include "testing/gui/TestDevice.h"
+
+#include <gtest/gtest.h>
+
+namespace corvane::gallery
+{
+namespace
+{
+namespace IDs = shared::IDs;
+using test::TestDevice;
+
+/** What every window needs besides the device: the peer layer's controller (never started),
+    the meter client and a command manager. */
+struct Surroundings
+{
+    TestDevice device;
+    network::NetworkController controller{network::NetworkConfiguration ("_servus._test"),
+                                          {1, network::NodeType::ControlClient, "readability", false, 0}};
+    shared::MeterClient meterClient{controller};
+    juce::ApplicationCommandManager commands;
+};
+
+/** Levels that light both segments of a meter: every other meter near full scale. */
+void setLevels (juce::Component& component, int& count)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (auto* meter = dynamic_cast<BaseMeterComponent*> (child))
+            meter->setTargetLevel (count++ % 2 == 0 ? -3.0 : -20.0);
+
+        setLevels (*child, count);
+    }
+}
+
+void showLevels (juce::Component& component)
+{
+    int count = 0;
+    setLevels (component, count);
+    ComposedWindows::stepMeters (component);
+}
+
+/** The window's content as its top-level window composes it. */
+juce::Component& contentOf (juce::ResizableWindow& window)
+{
+    auto* content = window.getContentComponent();
+    return content != nullptr ? *content : static_cast<juce::Component&> (window);
+}
+} // namespace
+
+void ComposedWindows::stepMeters (juce::Component& component)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (auto* meter = dynamic_cast<BaseMeterComponent*> (child))
+            meter->timerCallback();
+
+        if (auto* history = dynamic_cast<MeterTimeLineComponent*> (child))
+            history->timerCallback();
+
+        stepMeters (*child);
+    }
+}
+
+void ComposedWindows::visitMainWindow (const Visitor& visit)
+{
+    enum class Page
+    {
+        speakers,
+        setup,
+        system
+    };
+
+    // Each page is composed afresh, as a user who opened it finds it.
+    for (const auto page : {Page::speakers, Page::setup, Page::system})
+    {
+        Surroundings around;
+        test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
+        shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
+        juce::ValueTree uiState ("MainWindow");
+        ComponentCommandManager commands;
+
+        // Two speakers muted and one soloed, so that the room shows every state of a speaker.
+        for (const auto& [index, name] : {std::pair{2, "Mute"}, std::pair{9, "Mute"}, std::pair{5, "Solo"}})
+            TestDevice::findParam (
+                TestDevice::findIndexed (around.device.getSection (IDs::Outputs), IDs::Channel, index), name)
+                .setProperty (IDs::value, true, nullptr);
+
+        // A second profile beside the active one, so that the list shows an inactive name.
+        auto second = TestDevice::findIndexed (around.device.getSection (IDs::Profiles), IDs::Profile, 1);
+        TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
+        TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
+
+        {
+            MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
+            main.setSize (1260, 840);
+            main.deviceUpdate (around.device.getDevice(), around.device.getService());
+
+            if (page == Page::setup)
+                main.getContentPanel().getRoomPanel().setupButton.onClick();
+            else if (page == Page::system)
+                main.getControlBar().getSystemButton().onClick();
+
+            EXPECT_TRUE (
+                test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
+            showLevels (main);
+
+            // The system panel covers the content panel below the control bar.
+            if (page == Page::speakers)
+                visit (main, "main window, SPEAKERS");
+            else if (page == Page::setup)
+                visit (main, "main window, SETUP");
+            else if (auto* system = main.getSystemPanel())
+                visit (*system, "main window, SYSTEM");
+        }
+
+        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
+    }
+}
+
+void ComposedWindows::visitMixerWindow (const Visitor& visit)
+{
+    Surroundings around;
+
+    // The CUE A mix muted, as a user would see it after muting it.
+    const auto mixer = around.device.getSection (IDs::Mixer);
+    auto cueA = TestDevice::findIndexed (mixer, IDs::Mix, 1);
+    shared::ValueTreeHelpers::getParameter (cueA, IDs::mute, false).setProperty (IDs::value, true, nullptr);
+
+    juce::ValueTree state ("MixerWindow");
+    state.setProperty ("windowX", 0, nullptr)
+        .setProperty ("windowY", 0, nullptr)
+        .setProperty ("windowWidth", 1900, nullptr)
+        .setProperty ("windowHeight", 1000, nullptr);
+    MixerWindow window (state, {}, &around.commands, around.meterClient);
+    auto outputs = around.device.getSection (IDs::Outputs);
+    auto masterInput = around.device.getSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput);
+    window.setMixer (mixer, around.device.getSection (IDs::Inputs), around.device.getService());
+    window.setOutputs (outputs, around.device.getService());
+    window.setMonitorInput (masterInput, around.device.getService());
+    window.setBounds (0, 0, 1900, 1000);
+    EXPECT_TRUE (test::pumpUntil ([&] { return !window.isResizing(); }));
+    showLevels (window);
+    visit (contentOf (window), "mixer window");
+}
+
+void ComposedWindows::visitMeteringWindow (const Visitor& visit)
+{
+    Surroundings around;
+    juce::ValueTree state ("MeteringWindow");
+    MeterWindow window (around.meterClient, state, {});
+    auto meters = around.device.getDevice().getChildWithName (IDs::Meters);
+    window.setMeter (meters);
+    window.setSize (1000, 700);
+    showLevels (window);
+    visit (contentOf (window), "metering window");
+}
+
+void ComposedWindows::visitEqWindow (const Visitor& visit)
+{
+    Surroundings around;
+    juce::ValueTree state ("EqWindow");
+    EqWindow window (state, &around.commands, {});
+    const auto deviceState = around.device.getState();
+    // Output 3, which the window shows when nothing was chosen before; the chooser reports it
+    // once more after the current event.
+    window.setModel (deviceState, deviceState.getChildWithName (IDs::Outputs).getChildWithProperty (IDs::index, 0), 3,
+                     around.device.getService());
+    window.setSize (800, 600);
+    test::pumpPosted (2);
+    visit (contentOf (window), "EQ window");
+}
+
+void ComposedWindows::visitAll (const Visitor& visit)
+{
+    visitMainWindow (visit);
+    visitMixerWindow (visit);
+    visitMeteringWindow (visit);
+    visitEqWindow (visit);
+}
+} // namespace corvane::gallery
