@@ -13,6 +13,7 @@
 #include "commands/CommandManager.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "servus/Servus.h"
 #include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 
@@ -371,8 +372,11 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
     fixture.initialise();
     auto& app = fixture.getApplication();
 
+    // The service makes itself known by a datagram announce to the client's discovery port, not
+    // through the machine's zeroconf daemon, where every client of other test runs would find it
+    // too (and this client theirs).
     const auto serverId = (juce::Random::getSystemRandom().nextInt64() & 0x3fffffffffffffffLL) + 1;
-    corvane::network::NetworkConfiguration configuration ("_vexa_xsv._tcp");
+    corvane::network::NetworkConfiguration configuration (servus::TEST_DRIVER);
     configuration.applyLoopbackSettings();
     configuration.localNodeIdProvider = [serverId] { return serverId; };
     // Registered under this computer's name, which the client takes for its own service.
@@ -399,6 +403,9 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
     ASSERT_TRUE (corvane::test::pumpUntil (
         [&]
         {
+            server.sendAnnounceMessage ("127.0.0.1", corvane::network::NetworkController::DatagramToAddress,
+                                        app.getNetworkController().getDiscoveryPort());
+            corvane::test::pumpFor (50);
             node = app.getNetworkController().getNodeManager().getNode (serverId);
             return node != nullptr;
         }))
