@@ -13,10 +13,15 @@
 #include "commands/CommandManager.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "servus/Servus.h"
 #include "testing/MessagePump.h"
 #include "testing/TemporaryFolder.h"
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 
 namespace
 {
@@ -163,6 +168,31 @@ juce::ValueTree publishedTree (const juce::String& serviceVersion, bool withVers
     return node;
 }
 
+/** A port of this process's own on which nothing listens: the application connects at once to a
+    service node on this computer's address, and a fixed port may be another program's listener
+    (another test's service), whose tree would then reach the application. Bound and never
+    listened on, it refuses every connection, and nobody else can take it while the process runs. */
+int portWithoutListener()
+{
+    static const int port = []
+    {
+        const int socket = ::socket (AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
+        socklen_t length = sizeof (address);
+
+        if (socket < 0 || ::bind (socket, reinterpret_cast<sockaddr*> (&address), sizeof (address)) != 0 ||
+            ::getsockname (socket, reinterpret_cast<sockaddr*> (&address), &length) != 0)
+            return -1;
+
+        return (int) ntohs (address.sin_port); // the socket stays open, bound, until the process ends
+    }();
+
+    EXPECT_GT (port, 0);
+    return port;
+}
+
 /** Makes the service node that a tree of publishedTree names known to the application, as
     discovery does: at `address`, under `name` (this computer's service when empty). */
 void knowService (VexClientApplication& app, const juce::String& address = "127.0.0.1", juce::String name = {},
@@ -171,8 +201,9 @@ void knowService (VexClientApplication& app, const juce::String& address = "127.
     if (name.isEmpty())
         name = app.getServiceReplacement().localServiceName;
 
-    app.getNetworkController().getNodeManager().createAndAddNode (corvane::network::SocketAddress (address, 50000), uid,
-                                                                  corvane::network::NodeType::Server, name);
+    app.getNetworkController().getNodeManager().createAndAddNode (
+        corvane::network::SocketAddress (address, portWithoutListener()), uid, corvane::network::NodeType::Server,
+        name);
 }
 
 TEST (ClientApplication, CompatibleServicesRebuildModelsHistoriesAndTheExportManager)
@@ -371,8 +402,11 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
     fixture.initialise();
     auto& app = fixture.getApplication();
 
+    // The service makes itself known by a datagram announce to the client's discovery port, not
+    // through the machine's zeroconf daemon, where every client of other test runs would find it
+    // too (and this client theirs).
     const auto serverId = (juce::Random::getSystemRandom().nextInt64() & 0x3fffffffffffffffLL) + 1;
-    corvane::network::NetworkConfiguration configuration ("_vexa_xsv._tcp");
+    corvane::network::NetworkConfiguration configuration (servus::TEST_DRIVER);
     configuration.applyLoopbackSettings();
     configuration.localNodeIdProvider = [serverId] { return serverId; };
     // Registered under this computer's name, which the client takes for its own service.
@@ -399,6 +433,9 @@ TEST_P (ClientApplicationPeer, TheQuitCommandReachesTheServiceWhichIsThenRelaunc
     ASSERT_TRUE (corvane::test::pumpUntil (
         [&]
         {
+            server.sendAnnounceMessage ("127.0.0.1", corvane::network::NetworkController::DatagramToAddress,
+                                        app.getNetworkController().getDiscoveryPort());
+            corvane::test::pumpFor (50);
             node = app.getNetworkController().getNodeManager().getNode (serverId);
             return node != nullptr;
         }))

@@ -58,9 +58,17 @@ TEST (VexUndoManager, OneFreshHistoryPerOutputOnEveryUpdate)
 
     // An edit in one output's history, then an update: every history is empty.
     std::set<juce::UndoManager*> before;
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++heard; }
+        int heard = 0;
+    } changes;
 
     for (int i = 0; i < 19; ++i)
+    {
         before.insert (VexUndoManager::getOutputUndoManager (i));
+        VexUndoManager::getOutputUndoManager (i)->addChangeListener (&changes);
+    }
 
     juce::ValueTree edited ("T");
     VexUndoManager::getOutputUndoManager (3)->beginNewTransaction();
@@ -73,11 +81,23 @@ TEST (VexUndoManager, OneFreshHistoryPerOutputOnEveryUpdate)
     const auto outputs = flagship.getChildWithName (IDs::State).getChildWithName (IDs::Outputs).getNumChildren();
     owner->deviceUpdate (flagship);
 
+    // The histories of the outputs there before are the same objects, emptied: a window that the
+    // update does not reach still holds its output's history, which must not be deleted under it.
+    // Each still tells the listener added before the update of a change (a new history made where
+    // a deleted one lay would have the same address but no listener).
     for (int i = 0; i < outputs; ++i)
     {
         auto* manager = VexUndoManager::getOutputUndoManager (i);
         ASSERT_NE (manager, nullptr);
         EXPECT_FALSE (manager->canUndo());
+
+        if (i >= 19)
+            continue;
+
+        ASSERT_EQ (before.count (manager), 1u) << "output " << i;
+        const auto heard = changes.heard;
+        manager->sendSynchronousChangeMessage();
+        EXPECT_EQ (changes.heard, heard + 1) << "output " << i;
     }
 
     EXPECT_EQ (VexUndoManager::getOutputUndoManager (outputs), nullptr);

@@ -133,13 +133,15 @@ TEST (EqCurveMapping, CoordinatesAndTheirInverse)
         bool labelled;
         int width, height;
         float margin, plotWidth, plotHeight;
-        std::vector<std::pair<int, float>> xs;   // frequency -> x
+        std::vector<std::pair<int, float>> xs;   // frequency -> x (0 Hz and below: the left edge)
         std::vector<std::pair<float, float>> ys; // dB -> y
     };
 
     const Case cases[] = {
         {true, 730, 400, 15.0f, 700.0f, 370.0f, {{18, 15.0f}, {22000, 715.0f}, {1000, 410.61f}}, {{16.0f, 15.0f}}},
+        {true, 730, 400, 15.0f, 700.0f, 370.0f, {{0, 15.0f}, {-40, 15.0f}}, {}},
         {false, 700, 320, 0.0f, 700.0f, 320.0f, {{18, 0.0f}}, {{16.0f, 0.0f}, {0.0f, 160.0f}, {-16.0f, 320.0f}}},
+        {false, 700, 320, 0.0f, 700.0f, 320.0f, {{0, 0.0f}}, {}},
         {true, 1000, 400, 20.0f, 960.0f, 360.0f, {{18, 20.0f}, {22000, 980.0f}}, {{0.0f, 200.0f}}},
         {true, 600, 300, 15.0f, 570.0f, 270.0f, {{22000, 585.0f}}, {{-16.0f, 285.0f}}}};
 
@@ -155,8 +157,9 @@ TEST (EqCurveMapping, CoordinatesAndTheirInverse)
         for (const auto& [frequency, x] : c.xs)
         {
             EXPECT_NEAR (curve.getXCoordinateForFrequency (frequency), x, 0.01f) << frequency << " Hz";
-            EXPECT_NEAR (curve.getFrequencyForXCoordinate (curve.getXCoordinateForFrequency (frequency)),
-                         (float) frequency, frequency * 1.0e-4f);
+            const auto shown = juce::jmax (frequency, 18); // the lowest frequency the plot shows
+            EXPECT_NEAR (curve.getFrequencyForXCoordinate (curve.getXCoordinateForFrequency (frequency)), (float) shown,
+                         shown * 1.0e-4f);
         }
 
         for (const auto& [decibels, y] : c.ys)

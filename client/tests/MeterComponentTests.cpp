@@ -380,12 +380,24 @@ TEST (MixerWindowMeterComponent, BufferedValueOnTopOfTheBar)
     meter.setTargetLevel (-0.9);
     meter.timerCallback();
     EXPECT_EQ (meter.getValueLabel().getText(), "0");
-    EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId),
-               meter.findColour (VEX::meterPeakTextColourId));
-    meter.setTargetLevel (-30.0);
-    runFrames (meter, 40);
-    EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId),
-               meter.findColour (VEX::meterLabelTextColourId));
+
+    // The value takes the upper segment's colour once the bar reaches above the lower segment,
+    // whose top is 165 of the 180 pixels: a bar that just fills it keeps the normal colour.
+    ASSERT_EQ (MeterLevels::lowerSegmentTop (meter.getBarArea().getHeight()), 165);
+    const std::tuple<double, int, int> steps[] = {{-0.9, 177, VEX::meterPeakTextColourId},
+                                                  {-30.0, 98, VEX::meterLabelTextColourId},
+                                                  {-5.3, 165, VEX::meterLabelTextColourId},
+                                                  {-5.1, 166, VEX::meterPeakTextColourId},
+                                                  {-5.3, 165, VEX::meterLabelTextColourId}};
+
+    for (const auto& [level, lit, textColourId] : steps)
+    {
+        meter.setTargetLevel (level);
+        runFrames (meter, 40);
+        EXPECT_EQ (meter.getLitHeight(), lit) << level;
+        EXPECT_EQ (meter.getValueLabel().findColour (juce::Label::textColourId), meter.findColour (textColourId))
+            << level;
+    }
 
     // No background: the corners stay transparent.
     PixelProbe probe (OffscreenRenderer::render (meter));
@@ -470,7 +482,8 @@ TEST (BaseMeterComponent, AllMetersShareOneFrameClock)
 // On a shown window the meters step on the window's refresh, with no timer of their own: a level
 // lights the bar and falls back to silence at the usual 1 dB a frame. Once every meter has settled
 // the clock stops, but only after the value text's next refresh: it shows the level the bar came
-// to rest at, not one from its way down. A new level starts the clock again.
+// to rest at, not one from its way down. A new level starts the clock again, a falling one too: a
+// steady tone lets the clock stop, and the bar must still fall once the tone ends.
 TEST (BaseMeterComponent, MetersOnAShownWindowStepOnItsRefreshAndTheClockStopsWhenSettled)
 {
     corvane::test::tolerateXErrors();
@@ -497,6 +510,19 @@ TEST (BaseMeterComponent, MetersOnAShownWindowStepOnItsRefreshAndTheClockStopsWh
     meter.setTargetLevel (-20.0);
     EXPECT_TRUE (BaseMeterComponent::isFrameClockRunning());
     EXPECT_TRUE (corvane::test::pumpUntil ([&] { return meter.getLitHeight() > 0; }));
+
+    // A steady tone: the bar settles at its level and the clock stops with it lit.
+    ASSERT_TRUE (corvane::test::pumpUntil ([] { return !BaseMeterComponent::isFrameClockRunning(); }));
+    const auto litByTheTone = MeterLevels::litHeight (-20.0, meter.getBarArea().getHeight());
+    ASSERT_GT (litByTheTone, 0);
+    EXPECT_EQ (meter.getLitHeight(), litByTheTone);
+
+    // The tone stops: the clock runs again and the bar falls to nothing.
+    meter.setTargetLevel (MeterLevels::silence);
+    ASSERT_TRUE (BaseMeterComponent::isFrameClockRunning());
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return meter.getLitHeight() == 0; }));
+    EXPECT_TRUE (corvane::test::pumpUntil ([] { return !BaseMeterComponent::isFrameClockRunning(); }));
+    EXPECT_EQ (meter.getValueLabel().getText(), MeterLevels::valueText (MeterLevels::silence));
 }
 
 TEST (MeterTimeLineComponent, HistoryOfPeaks)

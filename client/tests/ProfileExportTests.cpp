@@ -111,7 +111,7 @@ TEST_F (ProfileExportTest, TheActiveSlotIsWrittenWhereTheUserChoseAndReadsBack)
     dialogs.answerWith (file);
     app().exportCurrentProfile (-1, {});
     EXPECT_EQ (nextRequest().initialLocation, first.initialLocation);
-    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); })) << fixture.logLines().joinIntoString ("\n");
 
     const auto read = shared::ProfileSerDes::deserialise (file, true, IDs::Devices);
     const auto readProfiles =
@@ -151,7 +151,7 @@ TEST_F (ProfileExportTest, AnotherSlotIsWrittenAfterTheSwitchUnlessEditsWouldBeL
     ASSERT_TRUE (pumpUntil ([&] { return (int) current[IDs::value] == otherSlot; }));
     EXPECT_FALSE (file.exists());
     profilesParam (device, IDs::ProfileManagerDone).setProperty (IDs::value, 1, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return file.existsAsFile(); })) << fixture.logLines().joinIntoString ("\n");
 
     // A device that does not switch: the export ends with its alert and writes nothing.
     const auto never = folder.getChildFile ("never.kvt");

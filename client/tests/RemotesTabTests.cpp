@@ -11,6 +11,7 @@
 #include "testing/LockFileHolder.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
+#include "testing/TemporaryHome.h"
 #include "testing/gui/AlertAutomation.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/OffscreenRenderer.h"
@@ -79,7 +80,9 @@ juce::StringArray names (const RemoteDevicesList& list)
 const Entry approved{"10.0.0.2", "Device", true, true};
 const Entry blocked{"10.0.0.3", "Studio iPad", false, {}};
 
-struct RemotesTab : ::testing::Test
+/** Each test writes and locks the state file of a HOME of its own: a test that ends early leaves
+    nothing (a lock made unusable on purpose, say) for the next test of the process. */
+struct RemotesTab : corvane::test::TemporaryHomeTest
 {
     ~RemotesTab() override
     {

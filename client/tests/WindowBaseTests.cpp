@@ -40,8 +40,9 @@ struct WindowBaseTest : ::testing::Test
 
 TEST_F (WindowBaseTest, PlacementFromStoredBounds)
 {
+    // The primary display, and a second one to its left: positions there are negative.
     const juce::Rectangle<int> screen (0, 0, 1920, 1080);
-    Layout layout{Layout::makeDisplay (screen, 1.0, true)};
+    Layout layout{Layout::makeDisplay (screen, 1.0, true), Layout::makeDisplay ({-1920, 0, 1920, 1080})};
     const auto centred = [] (int w, int h) { return juce::Rectangle<int> (w, h).withCentre ({960, 540}); };
 
     struct Case
@@ -67,6 +68,10 @@ TEST_F (WindowBaseTest, PlacementFromStoredBounds)
         {"24 pixels above the bottom: centred",
          makeState ({{IDs::windowX, 0}, {IDs::windowY, 1080 - 24}, {IDs::windowWidth, 700}, {IDs::windowHeight, 600}}),
          centred (700, 600)},
+        {"left of the primary display, as text",
+         makeState (
+             {{IDs::windowX, "-1500"}, {IDs::windowY, "100"}, {IDs::windowWidth, "700"}, {IDs::windowHeight, "600"}}),
+         {-1500, 100, 700, 600}},
         {"too small, accepted: raised to the minimum",
          makeState ({{IDs::windowX, 10}, {IDs::windowY, 10}, {IDs::windowWidth, 100}, {IDs::windowHeight, 50}}),
          {10, 10, 550, 520}},

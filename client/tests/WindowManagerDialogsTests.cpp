@@ -359,12 +359,19 @@ TEST_F (WindowManagerStartUp, ARememberedCancelKeepsTheInstallPromptAway)
 }
 
 // After a start whose read of "state.xml" failed, the end adds the prompts cancelled in this run
-// to the alerts the file already suppresses, instead of replacing them.
+// to the alerts the file already suppresses, instead of replacing them, and leaves the user's
+// stored windows and theme as they are: the run knew only their defaults.
 TEST_F (WindowManagerStartUp, ACancelAfterAFailedStartReadIsAddedToTheStoredSuppressions)
 {
     installStreamDeck();
-    ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (juce::ValueTree::fromXml (
-        R"(<Vexa><AlertSuppression><Alert Name="OtherAlert" Value="1"/></AlertSuppression></Vexa>)")));
+    const auto storedWindows = juce::ValueTree::fromXml (
+        R"(<Windows theme="light"><MainWindow windowX="-1500" windowY="60" windowWidth="1300" windowHeight="900")"
+        R"( windowOpen="1"/><MixerWindow windowOpen="1"/></Windows>)");
+    ASSERT_TRUE (storedWindows.isValid());
+    auto stored = juce::ValueTree::fromXml (
+        R"(<Vexa><AlertSuppression><Alert Name="OtherAlert" Value="1"/></AlertSuppression></Vexa>)");
+    stored.appendChild (storedWindows.createCopy(), nullptr);
+    ASSERT_TRUE (shared::FileManager::replaceStateFileWithValueTree (stored));
     const auto lockFile = shared::StateFileLock::getLockFile (shared::FileManager::getLocalStateFile());
     ASSERT_TRUE (lockFile.deleteFile() && lockFile.createDirectory());
 
@@ -378,9 +385,12 @@ TEST_F (WindowManagerStartUp, ACancelAfterAFailedStartReadIsAddedToTheStoredSupp
     ASSERT_TRUE (lockFile.deleteRecursively());
     fixture.shutdown();
     EXPECT_TRUE (installSuppressedInStateFile());
-    const auto stored = shared::FileManager::getValueTreeFromStateFile().getChildWithName (UI::IDs::AlertSuppression);
-    EXPECT_TRUE ((bool) stored.getChildWithProperty (UI::IDs::Name, "OtherAlert")[UI::IDs::Value])
-        << stored.toXmlString();
+    const auto suppressed =
+        shared::FileManager::getValueTreeFromStateFile().getChildWithName (UI::IDs::AlertSuppression);
+    EXPECT_TRUE ((bool) suppressed.getChildWithProperty (UI::IDs::Name, "OtherAlert")[UI::IDs::Value])
+        << suppressed.toXmlString();
+    const auto windows = shared::FileManager::getValueTreeFromStateFile().getChildWithName (UI::IDs::Windows);
+    EXPECT_TRUE (windows.isEquivalentTo (storedWindows)) << windows.toXmlString();
 }
 
 TEST_F (WindowManagerStartUp, InstallWritesNothing)

@@ -137,6 +137,31 @@ TEST_F (WindowManagerTest, FirstStartCentresOnAPrimaryDisplayThatDoesNotStartAtT
                juce::Rectangle<int> (1610, 320, 1260, 830 + UI::VexWindow::menuBarHeight));
 }
 
+// A display to the left of the primary one has negative positions: a window the user left there
+// is read back from "state.xml" there, and written back there at the end.
+TEST_F (WindowManagerTest, AWindowStoredLeftOfThePrimaryDisplayOpensThere)
+{
+    layout.setDisplays (
+        {Layout::makeDisplay ({0, 0, 1920, 1080}, 1.0, true), Layout::makeDisplay ({-1920, 0, 1920, 1080})});
+    const juce::Rectangle<int> stored (-1700, 60, 1300, 900);
+    const auto state = juce::ValueTree::fromXml (
+        "<Vexa><Windows><MainWindow windowX=\"" + juce::String (stored.getX()) + "\" windowY=\"" +
+        juce::String (stored.getY()) + "\" windowWidth=\"" + juce::String (stored.getWidth()) + "\" windowHeight=\"" +
+        juce::String (stored.getHeight()) + "\" windowOpen=\"1\"/></Windows></Vexa>");
+    ASSERT_TRUE (state.isValid());
+    start (state);
+
+    const auto* main = manager()->getWindowWithID (Window::IDs::MainWindow);
+    ASSERT_NE (main, nullptr);
+    EXPECT_EQ (main->getBounds(), stored);
+
+    fixture.shutdown();
+    const auto written = stateFile().getChildWithName (UI::IDs::Windows).getChildWithName (Window::IDs::MainWindow);
+    EXPECT_EQ (juce::Rectangle<int> ((int) written[Window::IDs::windowX], (int) written[Window::IDs::windowY],
+                                     (int) written[Window::IDs::windowWidth], (int) written[Window::IDs::windowHeight]),
+               stored);
+}
+
 TEST_F (WindowManagerTest, TheThemeIsReadIgnoringCaseAndWrittenInLowerCaseBesideOtherChildren)
 {
     juce::ValueTree root (shared::FileManager::_appName);
@@ -485,13 +510,16 @@ TEST_F (WindowManagerTest, TheEqWindowStartsOnOutputThreeThenFromTheMainWindowsC
     ASSERT_NE (manager()->getWindowWithID (Window::IDs::EqWindow), nullptr);
     EXPECT_TRUE (lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel 7 "));
 
-    // Stored choices that are no output fall back to output 3.
-    for (const juce::var& bad : {juce::var ("seven"), juce::var (-2), juce::var (1.0e12)})
+    // Stored choices that are no output fall back to output 3; output 0, the first, is kept.
+    for (const auto& [stored, output] :
+         {std::pair<juce::var, int>{"seven", 3}, {-2, 3}, {1.0e12, 3}, {0, 0}, {"0", 0}, {"2", 2}})
     {
         manager()->getWindowWithID (Window::IDs::EqWindow)->closeButtonPressed();
-        manager()->getUiStateForWindow (Window::IDs::MainWindow).setProperty (UI::IDs::OutputSelected, bad, nullptr);
+        manager()->getUiStateForWindow (Window::IDs::MainWindow).setProperty (UI::IDs::OutputSelected, stored, nullptr);
         manager()->showWindow (Window::IDs::EqWindow);
-        EXPECT_TRUE (lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel 3 ")) << bad.toString();
+        EXPECT_TRUE (
+            lastLineStartingWith ("EqPanel::setModel").startsWith ("EqPanel::setModel " + juce::String (output) + " "))
+            << stored.toString();
     }
 }
 

@@ -16,6 +16,9 @@ juce::JUCEApplicationBase* createClient()
     return new VexClientApplication();
 }
 
+// The address of the system's message bus, through which the zeroconf library reaches its daemon.
+constexpr const char* systemBusVariable = "DBUS_SYSTEM_BUS_ADDRESS";
+
 juce::String swapEnvironment (const char* name, const juce::String& value)
 {
     const auto previous = juce::SystemStats::getEnvironmentVariable (name, {});
@@ -32,7 +35,7 @@ void restoreEnvironment (const char* name, const juce::String& previous)
 }
 } // namespace
 
-ApplicationFixture::ApplicationFixture()
+ApplicationFixture::ApplicationFixture (Zeroconf zeroconf)
     : folder (createTemporaryFolder ("client-app"))
     , home (folder.getChildFile ("home"))
     , bundle (folder.getChildFile ("VEXA Control.app"))
@@ -52,6 +55,13 @@ ApplicationFixture::ApplicationFixture()
     previousRuntime = swapEnvironment (shared::SingleInstance::runtimeFolderVariable, runtime.getFullPathName());
     previousLoopback = swapEnvironment ("CORVANE_NETWORK_LOOPBACK", "1");
 
+    // The zeroconf daemon is reached over the system's message bus; a bus address where nothing
+    // listens leaves the application without it.
+    previousBus = juce::SystemStats::getEnvironmentVariable (systemBusVariable, {});
+
+    if (zeroconf == Zeroconf::none)
+        swapEnvironment (systemBusVariable, "unix:path=" + folder.getChildFile ("no-bus").getFullPathName());
+
     // The application base asserts that it runs in a stand-alone program, which is what a
     // factory function says; this one is never called.
     juce::JUCEApplicationBase::createInstance = &createClient;
@@ -64,6 +74,7 @@ ApplicationFixture::~ApplicationFixture()
     application.reset();
     juce::JUCEApplicationBase::createInstance = nullptr;
 
+    restoreEnvironment (systemBusVariable, previousBus);
     restoreEnvironment ("CORVANE_NETWORK_LOOPBACK", previousLoopback);
     restoreEnvironment (shared::SingleInstance::runtimeFolderVariable, previousRuntime);
     restoreEnvironment ("HOME", previousHome);

@@ -19,7 +19,21 @@ namespace corvane::test
 class ApplicationFixture
 {
 public:
-    ApplicationFixture();
+    /** Whether the application's peer controller browses the machine's zeroconf daemon. */
+    enum class Zeroconf
+    {
+        /** It finds no daemon: it learns of services only from what its test hands it (device
+            trees, datagram announces to its discovery port), never of a service of another
+            test or test run on the machine. */
+        none,
+        /** It browses the daemon the test script started, as the program does (end-to-end
+            tests with a service that advertises itself). */
+        machine
+    };
+
+    /** Every application of one test process must make the same choice: the system's message
+        bus library reads the bus address once per process. */
+    explicit ApplicationFixture (Zeroconf zeroconf = Zeroconf::none);
     ~ApplicationFixture();
 
     /** Runs initialise (once) with that command line. */
@@ -56,7 +70,7 @@ public:
 
 private:
     juce::File folder, home, bundle;
-    juce::String previousHome, previousRuntime, previousLoopback;
+    juce::String previousHome, previousRuntime, previousLoopback, previousBus;
     std::shared_ptr<RecordingProcessControl::Record> processes;
     std::unique_ptr<VexClientApplication> application;
     bool initialised = false, shutDown = false;

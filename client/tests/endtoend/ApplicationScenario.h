@@ -63,7 +63,7 @@ protected:
 
         juce::Desktop::getInstance().getDisplays();
         tolerateXErrors();
-        fixture = std::make_unique<ApplicationFixture>();
+        fixture = std::make_unique<ApplicationFixture> (ApplicationFixture::Zeroconf::machine);
         fixture->initialise();
         window = dynamic_cast<MainWindow*> (manager().getWindowWithID (Window::IDs::MainWindow));
         ASSERT_NE (window, nullptr);

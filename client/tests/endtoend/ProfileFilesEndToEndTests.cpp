@@ -49,7 +49,7 @@ protected:
         for (const auto& line : hostLines)
             command (line);
 
-        application = std::make_unique<ApplicationFixture>();
+        application = std::make_unique<ApplicationFixture> (ApplicationFixture::Zeroconf::machine);
         application->initialise();
         ASSERT_TRUE (pumpUntil ([&] { return profiles().isValid(); }, generousWaitMs));
     }

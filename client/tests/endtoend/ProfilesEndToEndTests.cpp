@@ -73,7 +73,7 @@ protected:
         ASSERT_TRUE (waitForDevices ({observer.get()}, 1));
         uid = juce::String (location.getHexValue32());
 
-        application = std::make_unique<ApplicationFixture>();
+        application = std::make_unique<ApplicationFixture> (ApplicationFixture::Zeroconf::machine);
         application->initialise();
         ASSERT_TRUE (pumpUntil ([&] { return mainWindow() != nullptr && tile (1) != nullptr && tile (1)->isInUse(); },
                                 generousWaitMs))
