@@ -57,7 +57,7 @@ protected:
         HostTest::TearDown();
     }
 
-    /** Plugs the flagship with three stored profiles, or the compact device with its two. */
+    /** Plugs the flagship with three stored profiles, or the compact device with two. */
     void start (bool flagship)
     {
         location = flagship ? flagshipAt : compactAt;
@@ -68,6 +68,8 @@ protected:
             for (const auto& [slot, name] : {std::pair<int, const char*>{0, "ROOM A"}, {1, "ROOM B"}, {2, "NEARFIELD"}})
                 command ("profile-slot " + location + " " + juce::String (slot) + " {\"name\": \"" + name +
                          "\", \"valid\": 1}");
+        else
+            storeSecondCompactProfile();
 
         observer = connectClient ("observer");
         ASSERT_TRUE (waitForDevices ({observer.get()}, 1));
@@ -79,6 +81,18 @@ protected:
                                 generousWaitMs))
             << application->logLines().joinIntoString ("\n");
         input = std::make_unique<InputDriver> (*mainWindow());
+    }
+
+    /** The compact device comes with one named profile; a second stored one gives the switch
+        somewhere to go. The device reports both changes as its own. */
+    void storeSecondCompactProfile()
+    {
+        juce::String name;
+        for (auto c : juce::String ("SLOT 1"))
+            name << juce::String::toHexString ((int) c).paddedLeft ('0', 2);
+        name = name.paddedRight ('0', 62); // 31 bytes, NUL padded, as the device stores a name
+        command ("compact-change " + location + " 6 1 0 " + name);
+        command ("compact-change " + location + " 6 1 3 01000000");
     }
 
     MainWindow* mainWindow() const
