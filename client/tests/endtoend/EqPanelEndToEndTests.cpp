@@ -248,7 +248,7 @@ TEST_F (EqWindowEndToEnd, ATextThatClientBWritesIntoABandsFilterTypeChangesNothi
     ASSERT_TRUE (pumpUntil ([&] { return (int) bandAt (applicationState())[IDs::value] == 8; }, generousWaitMs));
     panel().getChooser().setSelectedId (5, juce::sendNotificationSync);
     ASSERT_TRUE (pumpUntil ([&] { return panel().getGainKnob().isShowing(); }, generousWaitMs));
-    ASSERT_TRUE (pumpUntil ([&] { return !bandWrites (5, 0).isEmpty(); }, generousWaitMs));
+    ASSERT_TRUE (passMarkerThroughService());
     const auto writesBefore = bandWrites (5, 0).size();
 
     // B writes a text: the service refuses it and gives B the current type back; neither the
