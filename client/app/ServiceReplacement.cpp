@@ -47,14 +47,15 @@ void ServiceReplacement::replace (const juce::ValueTree& device, const juce::Str
         return;
     }
 
-    const auto devices = device.getParent();
-    const auto pid = processes.getProcessID (serviceProcessName);
+    // Each whole tree the service sends makes new device trees, so the start is known by its
+    // node and announce, not by its tree.
+    const auto start = startOf (*service, processes.getProcessID (serviceProcessName));
 
-    if (devices == replacedDevices || (pid > 0 && pid == replacedPid))
+    if (replacedStart && replacedStart->isSameAs (start))
         return;
 
-    replacedDevices = devices;
-    replacedPid = pid;
+    replacedStart = start;
+    const auto pid = start.pid;
 
     if (shared::version::isCompatible (runningVersion, versionWithQuitCommand))
         sendQuitCommand (*service);
@@ -74,7 +75,20 @@ void ServiceReplacement::timerCallback()
     launch();
 }
 
-corvane::network::INode* ServiceReplacement::findServiceNode (const juce::ValueTree& device) const
+bool ServiceReplacement::ServiceStart::isSameAs (const ServiceStart& other) const
+{
+    // A process found by name that differs is another start, even behind the same announce; a
+    // process not found at one of the two moments says nothing.
+    return nodeId == other.nodeId && tcpAddress == other.tcpAddress && discoveryPort == other.discoveryPort &&
+           (pid == 0 || other.pid == 0 || pid == other.pid);
+}
+
+ServiceReplacement::ServiceStart ServiceReplacement::startOf (const corvane::network::Node& service, int pid)
+{
+    return {service.getNodeId(), service.getTcpAddress().toString(), service.getDiscoveryPort(), pid};
+}
+
+corvane::network::Node* ServiceReplacement::findServiceNode (const juce::ValueTree& device) const
 {
     auto node = device.getParent();
 

@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <optional>
 
 /** Replaces the device service of this computer when the device the user is shown comes from a
     service too old for the client: asks it to quit (or sends it SIGTERM when it is older than the
@@ -52,7 +53,7 @@ public:
 
 private:
     void timerCallback() override;
-    corvane::network::INode* findServiceNode (const juce::ValueTree& device) const;
+    corvane::network::Node* findServiceNode (const juce::ValueTree& device) const;
     void sendQuitCommand (corvane::network::INode& service);
     void terminate (int pid);
 
@@ -60,10 +61,24 @@ private:
     ProcessControl& processes;
     std::function<void()> launch;
 
-    /** The service start replaced last: its published `Devices` tree, and its process when
-        one was found (a reconnection to the same process brings a new tree). */
-    juce::ValueTree replacedDevices;
-    int replacedPid = 0;
+    /** One start of a service: its node id and what its announce told, the addresses where it
+        takes links and datagrams (ports a new process binds afresh), and its process when one
+        was found by name (0 otherwise). A reconnection to the same process, and each new whole
+        tree it sends, keep the start. */
+    struct ServiceStart
+    {
+        juce::int64 nodeId = 0;
+        juce::String tcpAddress;
+        int discoveryPort = 0;
+        int pid = 0;
+
+        bool isSameAs (const ServiceStart& other) const;
+    };
+
+    static ServiceStart startOf (const corvane::network::Node& service, int pid);
+
+    /** The service start replaced last, if any. */
+    std::optional<ServiceStart> replacedStart;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServiceReplacement)
 };

@@ -9,6 +9,7 @@
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "widgets/ParameterNode.h"
 #include "widgets/SvgDrawable.h"
 #include "windows/AlertWindowSource.h"
 
@@ -35,6 +36,7 @@ ProfileComponent::ProfileComponent (const juce::ValueTree& profileNode,
     setWantsKeyboardFocus (true);
 
     nameLabel.setParameter (findParam (profile, IDs::ProfileName), models);
+    nameModel = ParameterNode::findValueModel (findParam (profile, IDs::ProfileName), models);
     nameLabel.setFont (juce::Font (25.0f));
     nameLabel.setBorderSize ({});
     nameLabel.addMouseListener (this, true);
@@ -159,6 +161,12 @@ void ProfileComponent::setProfileName (const juce::String& name)
 juce::String ProfileComponent::getProfileName() const
 {
     return nameLabel.getText();
+}
+
+juce::String ProfileComponent::toStoredName (const juce::String& name) const
+{
+    const auto upper = name.toUpperCase();
+    return nameModel != nullptr ? nameModel->constrain (upper).toString() : upper;
 }
 
 void ProfileComponent::startSaveAnimation()

@@ -269,11 +269,13 @@ void ProfilesPanel::runProfileOperation (int commandId, const juce::var& argumen
 
 void ProfilesPanel::profileAdded (ProfileComponent* tile)
 {
-    const auto name = pendingProfileName;
-    forgetNewProfile();
-
-    if (tile != nullptr && name.isNotEmpty())
-        tile->setProfileName (name);
+    // The service names the new slot from the command's argument, so the slot this client asked
+    // for turns used with that name already, which ends the wait for it. A slot that turns used
+    // with another name (another client's new profile, at the same moment or later) keeps it:
+    // nothing is written to any slot here.
+    if (tile != nullptr && pendingProfileName.isNotEmpty() &&
+        tile->getStoredName() == tile->toStoredName (pendingProfileName))
+        forgetNewProfile();
 }
 
 void ProfilesPanel::sendCommand (int commandId, const juce::var& argument)

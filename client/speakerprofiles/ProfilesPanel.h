@@ -119,10 +119,10 @@ private:
         A later operation replaces the wait of an earlier one, whose `then` never runs. */
     void runProfileOperation (int commandId, const juce::var& argument, std::function<void (bool)> then);
 
-    /** The name a command 2 or 5 carries, given to the next slot that turns used while that
-        command can still be answered: until the wait for a profile operation has passed or the
-        panel is bound to a new model. A command that is dropped or refused leaves nothing behind
-        for a slot that someone else makes later. */
+    /** The name a command 2 or 5 carries, awaited while that command can still be answered:
+        until a slot turns used with that name (as the device keeps it), the wait for a profile
+        operation has passed or the panel is bound to a new model. The device names the slot
+        itself; no slot is ever renamed to it. */
     void expectNewProfile (const juce::String& name);
     void forgetNewProfile();
 

@@ -376,6 +376,23 @@ TEST_F (WidgetFixture, LabelEmptyTextsAndValueNames)
     EXPECT_EQ (unconstrained.getText(), "Invalid");
 }
 
+TEST_F (WidgetFixture, LabelShowsWhatTheNodeHoldsWhenItsHookChangesTheNode)
+{
+    // A hook that writes the node (a rename as a slot turns used): the label shows the newer
+    // value, not the text it was given before the write.
+    ParameterLabel label (profileName, device.getService(), false);
+    label.onValueText = [&] (juce::String& text)
+    {
+        if (text == "STUDIO")
+            profileName.setProperty (IDs::value, "STUDIO B", nullptr);
+    };
+
+    profileName.setProperty (IDs::value, "STUDIO", nullptr);
+    EXPECT_EQ (label.getText(), "STUDIO B");
+    EXPECT_EQ (label.getTitle(), "STUDIO B");
+    EXPECT_EQ (label.getValue(), "STUDIO B");
+}
+
 TEST_F (WidgetFixture, LabelAccessibilityOpensAndClosesTheEditor)
 {
     ParameterLabel label (profileName, device.getService(), false);

@@ -30,8 +30,8 @@ inline bool answerDialog (const juce::String& button)
 
 /** The device side of the bench: records every command and, unless told to stay silent,
     answers it a moment later in the tree: a save clears the unsaved flag; a new profile or a save
-    to a new one fills the first unused slot (with the device's own name for a new profile, the
-    given one for a save to a new one) and makes it current; delete empties the slot. Each
+    to a new one fills the first unused slot with the given name, cut to the name's value model as
+    the service cuts it, and makes it current; delete empties the slot. Each
     answer ends with the report on "profileMgrDone": the flagship alternates 2 and 1, the compact
     device sets its ready value 1 (on top of whatever the mirror holds). */
 class FakeProfileDevice
@@ -97,7 +97,9 @@ public:
     }
 
     bool answering = true;
-    juce::String newProfileName{"UNTITLED"};
+
+    /** Runs just before the device answers a command (what happens meanwhile elsewhere). */
+    std::function<void()> beforeAnswer;
 
     /** Commands ("cmd <id> <argument>") and, through the bench, the changes of "CurProfile" and
         "profileMgrDone", in the order they happened. */
@@ -107,6 +109,9 @@ private:
     void answer (int id, const juce::var& argument)
     {
         namespace IDs = shared::IDs;
+
+        if (beforeAnswer)
+            beforeAnswer();
 
         switch (id)
         {
@@ -121,7 +126,7 @@ private:
                         slotParam (slot[IDs::index], IDs::ProfileName)[IDs::value].toString().isEmpty())
                     {
                         const int key = slot[IDs::index];
-                        setSlot (key, id == ProfilesPanel::newProfileCommand ? newProfileName : argument.toString(), 1);
+                        setSlot (key, storedName (key, argument.toString()), 1);
                         param (IDs::unsavedChanges).setProperty (IDs::value, 0, nullptr);
                         param (IDs::currentProfileKey).setProperty (IDs::value, key, nullptr);
                         break;
@@ -138,6 +143,13 @@ private:
         }
 
         report();
+    }
+
+    /** The name as the device keeps it: upper case, cut and filtered by the name's model. */
+    juce::String storedName (int key, const juce::String& name) const
+    {
+        const auto model = tree.service->getValueModel (slotParam (key, shared::IDs::ProfileName)[shared::IDs::key]);
+        return model != nullptr ? model->constrain (name.toUpperCase()).toString() : name.toUpperCase();
     }
 
     const ProfilesTree& tree;

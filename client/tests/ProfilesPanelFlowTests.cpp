@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace
 {
 namespace IDs = shared::IDs;
@@ -276,6 +278,59 @@ TEST (ProfilesPanel, ANewProfilesNameGoesOnlyToTheSlotItsCommandMade)
             EXPECT_EQ (bench.device.slotParam (slot.key, IDs::ProfileName)[IDs::value].toString(),
                        slot.key == 3 ? juce::String ("MIX COPY") : slot.name)
                 << slot.key;
+        }
+
+        EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
+    }
+}
+TEST (ProfilesPanel, AProfileAnotherClientCreatesKeepsItsName)
+{
+    // This client creates "RACE ONE" while another client's new profile "FOREIGN" turns slot 3
+    // used: before the device answers this client, or after its create was dropped. Each slot
+    // keeps the name the device gave it and each tile shows it; this client writes no name.
+    struct Case
+    {
+        const char* name;
+        bool answering;
+        juce::String typed;
+        std::map<int, juce::String> expectedNames; // slots 3 and 6, the unused ones at the start
+    };
+
+    const Case cases[] = {
+        {"the other's profile arrives first", true, "race one", {{3, "FOREIGN"}, {6, "RACE ONE"}}},
+        {"this client's create is dropped", false, "race one", {{3, "FOREIGN"}, {6, ""}}},
+        {"a name longer than the device keeps", true, "a very long name", {{3, "FOREIGN"}, {6, "A VERY LONG "}}},
+    };
+
+    corvane::test::tolerateXErrors();
+    ScopedTheme theme (VEX::ThemeId::dark);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ProfilesPanelBench bench;
+        bench.device.answering = c.answering;
+        bench.device.beforeAnswer = [&] { bench.device.setSlot (3, "FOREIGN", 1); };
+
+        bench.panel.getAddButton().triggerClick();
+        ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
+        ASSERT_TRUE (AlertAutomation::typeIntoField (c.typed));
+        ASSERT_TRUE (corvane::test::answerDialog ("SAVE PROFILE"));
+
+        if (!c.answering)
+            bench.device.setSlot (3, "FOREIGN", 1);
+
+        bench.settledEvents (1);
+
+        for (const auto& [key, expected] : c.expectedNames)
+        {
+            EXPECT_EQ (bench.device.slotParam (key, IDs::ProfileName)[IDs::value].toString(), expected) << key;
+
+            if (expected.isNotEmpty())
+            {
+                ASSERT_NE (bench.tile (key), nullptr);
+                EXPECT_EQ (bench.tile (key)->getProfileName(), expected) << key;
+            }
         }
 
         EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);

@@ -74,9 +74,15 @@ void ParameterLabel::valueChangeRequest (juce::String text)
 void ParameterLabel::showText (juce::String text)
 {
     currentText = text;
+    const auto taken = ++textsTaken;
 
     if (onValueText)
         onValueText (text);
+
+    // The hook may have changed the node, whose newer text has been shown meanwhile: the label
+    // shows what the node holds, never the text it had before.
+    if (taken != textsTaken)
+        return;
 
     setText (text, juce::dontSendNotification);
     setTitle (text);

@@ -45,6 +45,7 @@ private:
 
     bool showValueName;
     juce::String currentText;
+    juce::uint32 textsTaken = 0; ///< counts the texts taken, so that a newer one taken inside the hook stays
     juce::String noValueText{"-"};
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;

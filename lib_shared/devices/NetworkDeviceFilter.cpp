@@ -39,6 +39,22 @@ void NetworkDeviceFilter::update()
     search (root);
 }
 
+void NetworkDeviceFilter::refresh()
+{
+    // Reports only a change of the shown device: every report rebinds the whole client (and
+    // empties its UNDO histories), so additions and removals elsewhere (another service's device,
+    // a subtree of the shown one) must not cause one.
+    if (currentDevice.isValid())
+    {
+        if (isBelowRoot (currentDevice))
+            return;
+
+        reportRemoval();
+    }
+
+    search (root);
+}
+
 bool NetworkDeviceFilter::matches (const juce::ValueTree& device, const VidPid& entry)
 {
     const auto& pid = device.getProperty (IDs::pid);
@@ -88,7 +104,7 @@ void NetworkDeviceFilter::reportRemoval()
 
 void NetworkDeviceFilter::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
 {
-    update();
+    refresh();
 }
 
 void NetworkDeviceFilter::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
@@ -100,20 +116,20 @@ void NetworkDeviceFilter::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTr
         if (currentDevice.isValid() && child == currentDevice)
         {
             reportRemoval();
-            update();
+            search (root);
         }
 
         return;
     }
 
     // A removed subtree (a service's Devices, a whole mirror) may have held the reported device:
-    // update reports its removal then.
-    update();
+    // its removal is reported then.
+    refresh();
 }
 
 void NetworkDeviceFilter::valueTreeRedirected (juce::ValueTree&)
 {
     reportRemoval();
-    update();
+    search (root);
 }
 } // namespace shared

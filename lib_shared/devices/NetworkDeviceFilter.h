@@ -10,9 +10,10 @@
 namespace shared
 {
 /** Watches a tree for `Device` trees of wanted product ids (vendor ids are not compared) and
-    reports one of them to a callback: the first found, and then that same device, at every
-    change, until it goes (an invalid tree reports that); only then is another one reported.
-    Devices found meanwhile are not reported. Message thread only.
+    reports one of them to a callback: the first found, once, until it goes (an invalid tree
+    reports that); only then is another one reported, or the same device when it comes back.
+    Devices found meanwhile, and every other change of the tree, are not reported. Message thread
+    only.
 */
 class NetworkDeviceFilter : private juce::ValueTree::Listener
 {
@@ -35,6 +36,9 @@ private:
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeRedirected (juce::ValueTree& tree) override;
 
+    /** Reports the removal of a shown device that has left the tree, and the first match when
+        none is shown; nothing while the shown device is still there. */
+    void refresh();
     void search (juce::ValueTree tree);
     static bool matches (const juce::ValueTree& device, const VidPid& entry);
     bool isBelowRoot (juce::ValueTree tree) const;

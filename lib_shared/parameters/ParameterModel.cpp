@@ -190,11 +190,15 @@ void ParameterModel<T>::valueTreePropertyChanged (juce::ValueTree& tree, const j
             currentValue = fromVar<T> (incoming);
         }
 
-        // Rewrite only what does not already equal the cached value: an integer 3 in a float
-        // node stays as it is, which ends the echo between peers.
+        // The service's form owns the value: it rewrites what does not already equal the cached
+        // value (an integer 3 in a float node stays as it is, which ends the echo between peers).
+        // The client's form never writes back what it received, whatever its kind: a text in an
+        // int node would go to the device as 0. It keeps its own reading and leaves the tree to
+        // the service, which refuses what a parameter cannot hold.
         const auto normalised = toVar (currentValue);
 
-        if (!parameter.hasProperty (IDs::value) || parameter.getProperty (IDs::value) != normalised)
+        if (constrainsIncomingValues &&
+            (!parameter.hasProperty (IDs::value) || parameter.getProperty (IDs::value) != normalised))
             parameter.setPropertyExcludingListener (this, IDs::value, normalised, nullptr);
 
         if (onChange != nullptr)

@@ -16,7 +16,8 @@ namespace shared
     The device service's form creates the node under a parent; it also constrains values that
     arrive through the tree (written by a peer) and writes the constrained value back, so that
     the hardware and every client see the same legal value. The client's form binds an existing
-    node of a received tree. Message thread only.
+    node of a received tree and never writes back a value it received (it only reads it as T).
+    Message thread only.
 */
 template <typename T> class ParameterModel : public ParameterModelBase, private juce::ValueTree::Listener
 {
@@ -25,7 +26,8 @@ public:
         `parent` and follows it. */
     ParameterModel (const juce::ValueTree& parent, std::shared_ptr<ValueModel> model, juce::String name);
 
-    /** Client form: binds `param` and looks its model up by the node's `key`; writes nothing. */
+    /** Client form: binds `param` and looks its model up by the node's `key`; writes nothing,
+        neither now nor when a peer changes the node. */
     ParameterModel (juce::ValueTree& param, std::shared_ptr<ValueModelService> service);
 
     ~ParameterModel() override;

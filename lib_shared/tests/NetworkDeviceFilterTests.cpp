@@ -31,28 +31,83 @@ struct FilterFixture
 };
 } // namespace
 
-TEST (NetworkDeviceFilter, ReportsTheWantedDeviceAgainOnEveryAddition)
+TEST (NetworkDeviceFilter, ReportsTheShownDeviceOnlyWhenItChanges)
 {
-    FilterFixture f;
-    f.devices.appendChild (device (6, "other"), nullptr);
-    f.devices.appendChild (device (14, "flagship"), nullptr);
+    // Each report rebinds the whole client: changes elsewhere in the tree report nothing; the
+    // shown device gone and back (its service's whole tree again) is reported as such.
+    struct Case
+    {
+        const char* name;
+        std::function<void (FilterFixture&)> change;
+        juce::StringArray expected;
+    };
 
-    NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
-    EXPECT_EQ (f.reports, juce::StringArray ({"flagship"}));
+    const auto otherService = [] (FilterFixture& f)
+    {
+        juce::ValueTree node (IDs::Node), devices (IDs::Devices);
+        devices.appendChild (device (19, "other mini"), nullptr);
+        node.appendChild (devices, nullptr);
+        f.nodes.appendChild (node, nullptr);
+    };
 
-    // Property changes are not watched; a device without pid, and children of a device, are
-    // never reported: each addition reports the shown device once.
-    f.devices.getChild (1).appendChild (juce::ValueTree (IDs::State), nullptr);
-    f.devices.getChild (0).setProperty (IDs::pid, 19, nullptr);
-    f.devices.appendChild (juce::ValueTree (IDs::Device), nullptr);
-    EXPECT_EQ (f.reports, juce::StringArray ({"flagship", "flagship", "flagship"}));
-    EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), "flagship");
+    const Case cases[] = {
+        {"a subtree of the shown device",
+         [] (FilterFixture& f) { f.devices.getChild (1).appendChild (juce::ValueTree (IDs::State), nullptr); },
+         {"flagship"}},
+        {"a property",
+         [] (FilterFixture& f) { f.devices.getChild (0).setProperty (IDs::pid, 19, nullptr); },
+         {"flagship"}},
+        {"a device without pid",
+         [] (FilterFixture& f) { f.devices.appendChild (juce::ValueTree (IDs::Device), nullptr); },
+         {"flagship"}},
+        {"another service and its devices' changes",
+         [&] (FilterFixture& f)
+         {
+             otherService (f);
+             auto other = f.nodes.getChild (1).getChild (0).getChild (0);
+
+             for (int i = 0; i < 3; ++i)
+                 other.appendChild (juce::ValueTree (IDs::State), nullptr);
+
+             other.removeChild (0, nullptr);
+             f.nodes.removeChild (1, nullptr);
+         },
+         {"flagship"}},
+        {"a subtree removed elsewhere",
+         [] (FilterFixture& f)
+         {
+             f.node.appendChild (juce::ValueTree (IDs::State), nullptr);
+             f.node.removeChild (1, nullptr);
+         },
+         {"flagship"}},
+        {"the whole tree again",
+         [] (FilterFixture& f)
+         {
+             auto copy = f.devices.createCopy();
+             f.node.removeAllChildren (nullptr);
+             f.node.appendChild (copy, nullptr);
+         },
+         {"flagship", "-", "flagship"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FilterFixture f;
+        f.devices.appendChild (device (6, "other"), nullptr);
+        f.devices.appendChild (device (14, "flagship"), nullptr);
+
+        NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+        c.change (f);
+        EXPECT_EQ (f.reports.joinIntoString (", "), c.expected.joinIntoString (", "));
+        EXPECT_EQ (filter.getCurrentDevice()[IDs::name].toString(), "flagship");
+    }
 }
 
 TEST (NetworkDeviceFilter, TheShownDeviceStaysUntilItGoesAndOthersAreNotReportedMeanwhile)
 {
-    // A flagship and a compact on one service: every update reports the one shown, once; the
-    // other is reported only after the shown one has gone.
+    // A flagship and a compact on one service: the one shown is reported once; the other only
+    // after the shown one has gone.
     struct Case
     {
         const char* name;
@@ -62,14 +117,10 @@ TEST (NetworkDeviceFilter, TheShownDeviceStaysUntilItGoesAndOthersAreNotReported
     };
 
     const std::vector<Case> cases{
-        {"flagship, then a compact",
-         {{14, "flagship"}},
-         {{19, "mini"}},
-         "flagship",
-         {"flagship", "flagship", "-", "mini"}},
-        {"compact, then a flagship", {{19, "mini"}}, {{14, "flagship"}}, "mini", {"mini", "mini", "-", "flagship"}},
+        {"flagship, then a compact", {{14, "flagship"}}, {{19, "mini"}}, "flagship", {"flagship", "-", "mini"}},
+        {"compact, then a flagship", {{19, "mini"}}, {{14, "flagship"}}, "mini", {"mini", "-", "flagship"}},
         {"both at the start", {{14, "flagship"}, {19, "mini"}}, {}, "flagship", {"flagship", "-", "mini"}},
-        {"the other one goes", {{14, "flagship"}, {19, "mini"}}, {{19, "mini 2"}}, "mini", {"flagship", "flagship"}},
+        {"the other one goes", {{14, "flagship"}, {19, "mini"}}, {{19, "mini 2"}}, "mini", {"flagship"}},
     };
 
     for (const auto& c : cases)
@@ -125,8 +176,8 @@ TEST (NetworkDeviceFilter, DeviceLostWithItsSubtree)
     f.node.appendChild (f.devices, nullptr);
     EXPECT_EQ (f.reports.size(), 3);
 
-    // Removing some other subtree searches again and reports what is still there.
+    // Adding and removing some other subtree reports nothing: the shown device is still there.
     f.node.appendChild (juce::ValueTree (IDs::State), nullptr);
     f.node.removeChild (1, nullptr);
-    EXPECT_EQ (f.reports, juce::StringArray ({"mini", "-", "mini", "mini", "mini"}));
+    EXPECT_EQ (f.reports, juce::StringArray ({"mini", "-", "mini"}));
 }

@@ -176,24 +176,24 @@ TEST_F (ParameterModelTest, ClientFormFollowsPeerWritesUnconstrained)
     juce::Array<float> received;
     vol->onChange = [&] (float v) { received.add (v); };
 
-    // 0.1 is not a float: the node is rewritten as the float's double, which others see again.
+    // 0.1 is not a float: the model reads it as one, and the node keeps what the peer wrote.
     node.setProperty (IDs::value, 0.1, nullptr);
     EXPECT_EQ (received.getLast(), 0.1f);
-    EXPECT_EQ ((double) node[IDs::value], (double) 0.1f);
-    EXPECT_EQ (others.seen.size(), 2);
+    EXPECT_EQ ((double) node[IDs::value], 0.1);
+    EXPECT_EQ (others.seen.size(), 1);
 
-    // An integer 3 equals 3.0: no further change.
     node.setProperty (IDs::value, 3, nullptr);
     EXPECT_EQ (received.getLast(), 3.0f);
-    EXPECT_EQ (others.seen.size(), 3);
+    EXPECT_EQ (others.seen.size(), 2);
 
     // The client does not constrain what the service sent.
     node.setProperty (IDs::value, 50.0, nullptr);
     EXPECT_EQ (received.getLast(), 50.0f);
 
-    // A removed value comes back with the last cached value.
+    // A removed value stays removed; the model keeps its last value.
     node.removeProperty (IDs::value, nullptr);
-    EXPECT_EQ ((double) node[IDs::value], 50.0);
+    EXPECT_FALSE (node.hasProperty (IDs::value));
+    EXPECT_EQ (vol->currentValue, 50.0f);
 
     // A change on a child of the node does not reach the model.
     juce::ValueTree child (IDs::param);
@@ -205,6 +205,72 @@ TEST_F (ParameterModelTest, ClientFormFollowsPeerWritesUnconstrained)
     auto missing = ParameterModel<int>::createFromValueTree (state, "nothing", service);
     EXPECT_FALSE (missing->parameter.isValid());
     missing->setValue (1, ParameterModelBase::forced);
+}
+
+TEST_F (ParameterModelTest, ClientFormNeverWritesBackWhatItReceived)
+{
+    // A value of another kind than the model's, or one the model reads differently: the client
+    // shows its own reading and leaves the node as the service sent it. A write-back would go to
+    // the service, and on to the device, as something nobody asked for ("text" into an int as 0).
+    struct Case
+    {
+        const char* model; // "int", "float" or "text"
+        juce::var before, received;
+        juce::var reading; // the model's value afterwards, as a var
+    };
+
+    const juce::var array{juce::Array<juce::var>{1, 2}};
+    const Case cases[] = {
+        {"int", 8, "text", 0}, {"int", 8, "5", 5},        {"int", 8, 2.7, 2},       {"int", 8, array, 0},
+        {"int", 8, true, 1},   {"float", 1.0, 0.1, 0.1f}, {"float", 1.0, "x", 0.0}, {"float", 1.0, "2.5", 2.5},
+        {"text", "A", 5, "5"}, {"text", "A", 2.5, "2.5"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.model) + " <- " + juce::JSON::toString (c.received, true));
+        juce::ValueTree local (IDs::State);
+        local.appendChild (juce::ValueTree (IDs::param)
+                               .setProperty (IDs::value, c.before, nullptr)
+                               .setProperty (IDs::key, juce::String (c.model) == "float" ? volume->vmId : 0, nullptr)
+                               .setProperty (IDs::name, "p", nullptr),
+                           nullptr);
+        auto node = local.getChild (0);
+        juce::Array<juce::var> calls;
+        std::unique_ptr<ParameterModelBase> model;
+
+        if (juce::String (c.model) == "int")
+        {
+            auto typed = ParameterModel<int>::createFromValueTree (local, "p", service);
+            typed->onChange = [&] (int v) { calls.add (v); };
+            model = std::move (typed);
+        }
+        else if (juce::String (c.model) == "float")
+        {
+            auto typed = ParameterModel<float>::createFromValueTree (local, "p", service);
+            typed->onChange = [&] (float v) { calls.add ((double) v); };
+            model = std::move (typed);
+        }
+        else
+        {
+            auto typed = ParameterModel<juce::String>::createFromValueTree (local, "p", service);
+            typed->onChange = [&] (juce::String v) { calls.add (v); };
+            model = std::move (typed);
+        }
+
+        ChangeRecorder others (local);
+        node.setProperty (IDs::value, c.received, nullptr);
+
+        EXPECT_EQ (others.seen.size(), 1);
+        EXPECT_TRUE (node[IDs::value].equalsWithSameType (c.received));
+        ASSERT_EQ (calls.size(), 1);
+        EXPECT_EQ (calls[0], c.reading);
+
+        // Nor after the peer removes the value.
+        node.removeProperty (IDs::value, nullptr);
+        EXPECT_FALSE (node.hasProperty (IDs::value));
+        EXPECT_EQ (others.seen.size(), 2);
+    }
 }
 
 TEST_F (ParameterModelTest, ServiceFormConstrainsWhatPeersWrite)

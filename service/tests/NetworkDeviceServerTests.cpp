@@ -211,6 +211,90 @@ TEST_F (NetworkDeviceServerTest, ANonFiniteNumberFromAClientIsRefusedForEveryPar
     EXPECT_TRUE (log.contains ("Refused a non-finite value for pppppppp0 from ")) << log.all();
 }
 
+TEST_F (NetworkDeviceServerTest, AValueAParameterCannotHoldIsRefusedAndItsSenderGetsTheCurrentOne)
+{
+    // The client's edit reaches the service through its mirror. A value the parameter cannot hold
+    // changes nothing in the published tree (so nothing reaches the device or the other clients),
+    // and the sender's mirror is given the current value back; any other value is applied.
+    struct Case
+    {
+        juce::var before, sent;
+        const char* refusal; // empty: applied
+    };
+
+    const juce::var array{juce::Array<juce::var>{1, 2}};
+    const juce::var binary{juce::MemoryBlock ("ab", 2)};
+    const Case cases[] = {
+        {8, "text", "a text that is not a number"},
+        {8, "5", ""},
+        {8, " -2.5e1 ", ""},
+        {8, std::nan (""), "a non-finite value"},
+        {8, "nan", "a text that is not a number"},
+        {8, "inf", "a text that is not a number"},
+        {8, array, "a value that is not a number or a text"},
+        {8, binary, "a value that is not a number or a text"},
+        {0.5, std::numeric_limits<double>::infinity(), "a non-finite value"},
+        {0.5, 3, ""},
+        {0.5, true, ""},
+        {"ROOM", 5, "a number for a text"},
+        {"ROOM", 2.5, "a number for a text"},
+        {"ROOM", "HALL", ""},
+        {"ROOM", "12", ""},
+        {"ROOM", array, "a value that is not a number or a text"},
+        {true, 0, ""},
+        {{}, "x", ""},
+        {{}, array, "a value that is not a number or a text"},
+    };
+
+    auto device = std::make_unique<shared::Device> ("VEXA", "3");
+    juce::ValueTree state (shared::IDs::State);
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        juce::ValueTree param ("param");
+        param.setProperty (shared::IDs::name, "p" + juce::String ((int) i), nullptr);
+
+        if (!cases[i].before.isVoid())
+            param.setProperty (shared::IDs::value, cases[i].before, nullptr);
+
+        state.appendChild (param, nullptr);
+    }
+
+    device->tree.appendChild (state, nullptr);
+    start (0, std::move (device));
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    auto mirrored = mirrorDevices().getChild (0).getChildWithName (shared::IDs::State);
+    corvane::test::LogCapture log;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        SCOPED_TRACE ("p" + juce::String (i) + " " + juce::JSON::toString (c.before, true) + " <- " +
+                      juce::JSON::toString (c.sent, true));
+        auto mirror = mirrored.getChild (i);
+        const auto service = published.getChild (i);
+        mirror.setProperty (shared::IDs::value, c.sent, nullptr);
+
+        if (juce::String (c.refusal).isEmpty())
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return service[shared::IDs::value].equalsWithSameType (c.sent); }));
+            continue;
+        }
+
+        // Back in step with the service, which kept its value.
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                return c.before.isVoid() ? !mirror.hasProperty (shared::IDs::value)
+                                         : mirror[shared::IDs::value].equalsWithSameType (c.before);
+            }));
+        EXPECT_TRUE (service[shared::IDs::value].equalsWithSameType (c.before));
+        EXPECT_EQ (service.hasProperty (shared::IDs::value), !c.before.isVoid());
+        EXPECT_TRUE (log.contains (juce::String ("Refused ") + c.refusal + " for p")) << log.all();
+    }
+}
+
 // The stored record of a client's address shows whether it is connected: true once its link is
 // up, false once that link is lost: the client leaving, or the service stopping (which removes its
 // nodes without reporting their links lost).

@@ -234,4 +234,31 @@ TEST_F (EqWindowEndToEnd, UnavailableEqOnTheCompactDevicesSub)
     keepPictures ("eq-window-eq-unavailable");
 }
 } // namespace
+TEST_F (EqWindowEndToEnd, ATextThatClientBWritesIntoABandsFilterTypeChangesNothingAtTheDevice)
+{
+    plugAndStart ("plug flagship e 114 1100000", "1100000");
+
+    if (HasFatalFailure())
+        return;
+
+    // Output 5 shown, its band 0 a peak (8) at the device, as the application's band editor sees.
+    const auto bandAt = [&] (const juce::ValueTree& state)
+    { return param (TestDevice::findIndexed (roomCorrection (state, 5), IDs::Band, 0), IDs::filterType); };
+    bandAt (stateAtB()).setProperty (IDs::value, 8, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) bandAt (applicationState())[IDs::value] == 8; }, generousWaitMs));
+    panel().getChooser().setSelectedId (5, juce::sendNotificationSync);
+    ASSERT_TRUE (pumpUntil ([&] { return panel().getGainKnob().isShowing(); }, generousWaitMs));
+    ASSERT_TRUE (passMarkerThroughService());
+    const auto writesBefore = bandWrites (5, 0).size();
+
+    // B writes a text: the service refuses it and gives B the current type back; neither the
+    // application nor the service writes anything to the device.
+    auto atB = bandAt (stateAtB());
+    atB.setProperty (IDs::value, "text", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return atB[IDs::value].equalsWithSameType (8); }, generousWaitMs));
+    ASSERT_TRUE (passMarkerThroughService());
+    EXPECT_TRUE (bandAt (applicationState())[IDs::value].equalsWithSameType (8));
+    EXPECT_EQ (bandWrites (5, 0).size(), writesBefore);
+}
+
 } // namespace corvane::test

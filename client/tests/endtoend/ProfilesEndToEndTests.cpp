@@ -15,6 +15,7 @@
 #include "testing/gui/MenuAutomation.h"
 #include "testing/gui/StablePicture.h"
 #include "testing/gui/TestArtefacts.h"
+#include "testing/service/HostMarkerSender.h"
 #include "testing/service/HostTest.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
@@ -260,6 +261,47 @@ TEST_F (ProfilesEndToEnd, SaveBeforeSwitchOnTheCompactDevice)
     markEdited();
     ASSERT_FALSE (HasFatalFailure());
     saveThenSwitch (1, compactSave, compactSwitch);
+}
+
+TEST_F (ProfilesEndToEnd, TwoClientsCreatingProfilesAtTheSameMomentEachKeepTheirName)
+{
+    start (true);
+    ASSERT_FALSE (HasFatalFailure());
+
+    // The user names a new profile; as the answer goes, the other client creates its own.
+    const int deviceKey = observer->getDevice (uid)[IDs::key];
+    input->click (panel().getAddButton());
+    ASSERT_NE (AlertAutomation::waitForAlert(), nullptr);
+    ASSERT_TRUE (AlertAutomation::typeIntoField ("race one"));
+    ASSERT_TRUE (
+        observer->sendCommand (ProfilesPanel::newProfileCommand, deviceKey, juce::Array<juce::var>{"FOREIGN"}));
+    ASSERT_TRUE (AlertAutomation::pressButton ("SAVE PROFILE"));
+
+    const auto slotsNamed = [&] (const juce::String& name)
+    {
+        juce::Array<int> slots;
+
+        for (int slot = 0; slot < 32; ++slot)
+            if (deviceValue (IDs::ProfileName, slot) == juce::var (name))
+                slots.add (slot);
+
+        return slots;
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { return slotsNamed ("RACE ONE").size() == 1 && slotsNamed ("FOREIGN").size() == 1; },
+                            generousWaitMs));
+
+    // Once the application has seen both slots (and would have renamed one), each keeps its name
+    // at the device, and each tile shows it.
+    const auto race = slotsNamed ("RACE ONE")[0], foreign = slotsNamed ("FOREIGN")[0];
+    ASSERT_TRUE (pumpUntil ([&] { return tile (race)->isInUse() && tile (foreign)->isInUse(); }, generousWaitMs));
+    auto& client = application->getApplication();
+    ASSERT_TRUE (HostMarkerSender::passThroughService (client.getNetworkController(), client.getDeviceClient()));
+    ASSERT_TRUE (observer->passMarkerThroughService());
+    EXPECT_EQ (slotsNamed ("RACE ONE"), juce::Array<int> (race));
+    EXPECT_EQ (slotsNamed ("FOREIGN"), juce::Array<int> (foreign));
+    EXPECT_EQ (tile (race)->getProfileName(), "RACE ONE");
+    EXPECT_EQ (tile (foreign)->getProfileName(), "FOREIGN");
 }
 
 // Last in this program: the quit ends the process's message loop.

@@ -1,5 +1,7 @@
 #include "Network/NetworkDeviceServer.h"
 
+#include "Network/ClientValueCheck.h"
+
 #include "controller/NetworkController.h"
 #include "core/BinaryFormReader.h"
 #include "core/CorvaneNetworkException.h"
@@ -8,17 +10,9 @@
 #include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
 
-#include <cmath>
-
 namespace
 {
 using Scheme = corvane::network::NetworkController::MessageSendScheme;
-
-/** Whether the value is a number that is not finite (NaN or an infinity). */
-bool isNonFiniteNumber (const juce::var& value)
-{
-    return value.isDouble() && !std::isfinite ((double) value);
-}
 
 /** The service's version text, published on `Devices`. */
 const juce::String serviceVersion{"1.3.5"};
@@ -66,28 +60,36 @@ NetworkDeviceServer::NetworkDeviceServer (corvane::network::NetworkController& c
     node.setProperty (shared::IDs::uid, controller.getLocalNodeState().nodeId, nullptr);
 
     // Clients change values only: their structural records are read and skipped, and of their
-    // property records only `value` of `param` nodes is applied. A non-finite number is refused
-    // for every parameter: no model can hold it, and one echoed to the clients would come back
-    // from each of them for ever.
+    // property records only `value` of `param` nodes is applied, and only a value the parameter
+    // can hold (ClientValueCheck). A refused value leaves the tree as it was, so nothing goes out
+    // to the clients; the sender, which shows the refused value, is sent the current one.
     controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
         [this] (const shared::messages::ValueTreeMessage<105>& message)
         {
-            const auto admit =
-                [this, &message] (const juce::ValueTree& target, const juce::Identifier&, const juce::var& value)
+            juce::Array<juce::ValueTree> refused;
+
+            const auto admit = [this, &message, &refused] (const juce::ValueTree& target, const juce::Identifier&,
+                                                           const juce::var& value)
             {
-                if (!isNonFiniteNumber (value))
+                const auto reason = ClientValueCheck::whyRefused (target[shared::IDs::value], value);
+
+                if (reason.isEmpty())
                     return true;
 
-                controller.getRefusalLog().refused (message.peerAddress, "non-finite value",
-                                                    "Refused a non-finite value for " +
+                controller.getRefusalLog().refused (message.peerAddress, reason,
+                                                    "Refused " + reason + " for " +
                                                         target[shared::IDs::name].toString() + " from " +
                                                         message.peerAddress);
+                refused.addIfNotAlreadyThere (target);
                 return false;
             };
 
             shared::ThrottledValueTreeSynchroniser::applyChange (
                 node, message.data.getData(), message.data.getSize(), nullptr,
                 shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly, nullptr, admit);
+
+            if (!refused.isEmpty())
+                sendCurrentValues (refused, message.connectionId);
         });
 }
 
@@ -243,6 +245,38 @@ bool NetworkDeviceServer::trySend (const void* data, size_t size)
     catch (const corvane::network::CorvaneNetworkException&)
     {
         return false;
+    }
+}
+
+void NetworkDeviceServer::sendCurrentValues (const juce::Array<juce::ValueTree>& params, int connectionId)
+{
+    // Property records of the values the parameters hold now (a removal for one without a
+    // value), resolved against the tree as it is: structural records go out at once, so the
+    // client's mirror has the same children.
+    juce::MemoryOutputStream records;
+
+    for (const auto& param : params)
+    {
+        const auto* value = param.getPropertyPointer (shared::IDs::value);
+        shared::Synchroniser::writeHeader (
+            node, records,
+            value != nullptr ? shared::Synchroniser::propertyChanged : shared::Synchroniser::propertyRemoved, param);
+        records.writeString (shared::IDs::value.toString());
+
+        if (value != nullptr)
+            value->writeToStream (records);
+    }
+
+    shared::messages::ValueTreeMessage<105> message;
+    message.data = records.getMemoryBlock();
+
+    try
+    {
+        controller.sendMessage (message, Scheme::ToConnection, connectionId);
+    }
+    catch (const corvane::network::CorvaneNetworkException&)
+    {
+        juce::Logger::writeToLog ("Current values not sent back to connection " + juce::String (connectionId));
     }
 }
 

@@ -20,7 +20,8 @@ class NetworkController;
     control client mirrors. Each device a device manager announces is appended as one child; a
     client whose link is accepted gets the whole tree (104); every later change of the tree goes
     to every accepted client (105, property changes in 50 ms batches, structural changes at once);
-    clients' 105s are applied to the tree, property values of `param` nodes only.
+    clients' 105s are applied to the tree, property values of `param` nodes only, and only values
+    the parameter can hold; a client whose value was refused is sent the current one.
 
     A message that does not fit the controller's TCP buffer is never skipped silently: a whole tree
     closes that client's link, a structural record closes every client link (each reconnects for a
@@ -67,6 +68,10 @@ private:
     void sendPropertyBatch (const void* data, size_t size);
     bool trySend (const void* data, size_t size);
     void closeEveryClientLink();
+
+    /** Sends one client the values the params hold now, so that its mirror agrees again after a
+        change of its was refused. */
+    void sendCurrentValues (const juce::Array<juce::ValueTree>& params, int connectionId);
 
     const size_t maxMessageBytes;
     juce::ValueTree node;
