@@ -2,10 +2,10 @@
 // shown, one input group hidden, mix 2 expanded, a strip, a mix and the speakers muted; and the
 // monitoring section alone.
 
+#include "ComposedWindows.h"
 #include "GalleryGrid.h"
 #include "GalleryPage.h"
 #include "controller/NetworkController.h"
-#include "meters/MeterTimeLineComponent.h"
 #include "mixer/MixerComponent.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -84,7 +84,7 @@ public:
 
             mixer->getContainer().meterGroupData (inputLevels);
             mixer->getMixList().meterGroupData (mixLevels);
-            stepMeters (*mixer);
+            ComposedWindows::stepMeters (*mixer);
         }
     }
 
@@ -99,19 +99,6 @@ private:
         mixer->setOutputs (outputs, device.getService());
         mixer->setMonitorInput (masterInput, device.getService());
         return mixer;
-    }
-
-    static void stepMeters (juce::Component& component)
-    {
-        for (auto* child : component.getChildren())
-        {
-            if (auto* meter = dynamic_cast<BaseMeterComponent*> (child))
-                meter->timerCallback();
-            if (auto* history = dynamic_cast<MeterTimeLineComponent*> (child))
-                history->timerCallback();
-
-            stepMeters (*child);
-        }
     }
 
     // Declared first: the mixers hold its trees and register with its meter client.
