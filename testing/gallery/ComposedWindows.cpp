@@ -102,6 +102,7 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
         auto second = TestDevice::findIndexed (around.device.getSection (IDs::Profiles), IDs::Profile, 1);
         TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
         TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
+        TestDevice::findParam (second, IDs::ProfileIndex).setProperty (IDs::value, 1, nullptr);
 
         {
             MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
