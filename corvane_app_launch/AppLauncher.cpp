@@ -2,7 +2,7 @@
 
 #include "ApplicationBundle.h"
 #include "ProcessList.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <cerrno>
 #include <climits>

@@ -1,5 +1,5 @@
 #include "ProcessList.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -2,11 +2,11 @@
 
 #include "ApplicationBundle.h"
 #include "DocumentOpener.h"
+#include "corvane_text/ExternalText.h"
 #include "platform/AppFinder.h"
 #include "profiles/BoundedJson.h"
 #include "profiles/VersionCompatibility.h"
 #include "state/BoundedFileReader.h"
-#include "text/ExternalText.h"
 
 const juce::String StreamDeckUtilities::VEXA_CONTROL_LATEST_VERSION{"1.1.0.0"};
 

@@ -2,7 +2,7 @@
 
 #include "core/BinaryFormReader.h"
 #include "core/CorvaneNetworkException.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 namespace corvane::network
 {
@@ -115,7 +115,7 @@ void Binary<juce::var>::deserialise (juce::var& value, NetworkStream& stream)
     {
         BinaryFormReader reader (stream.readPosition, count);
 
-        if (! reader.readVar (value))
+        if (!reader.readVar (value))
             throw CorvaneNetworkException (CorvaneNetworkException::notEnoughData);
     }
 

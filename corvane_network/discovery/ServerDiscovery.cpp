@@ -1,6 +1,6 @@
 #include "discovery/ServerDiscovery.h"
 
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 #include "transport/AddressInfo.h"
 
 #include <algorithm>

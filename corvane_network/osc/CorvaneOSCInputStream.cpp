@@ -1,5 +1,5 @@
 #include "osc/CorvaneOSCInputStream.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <cstring>
 

@@ -1,5 +1,5 @@
 #include "libusb/SysfsUsbAttributes.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 namespace UacLib
 {

@@ -1,5 +1,5 @@
 #include "usb/UsbDeviceImplBase.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 #include "process/LocalSocket.h"
 
 #include "core/PollWaker.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <juce_events/juce_events.h>
 

@@ -1,5 +1,5 @@
 #include "profiles/BoundedJson.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <cstdint>
 #include <limits>

@@ -1,8 +1,8 @@
 #include "profiles/ProfileDecryptor.h"
 
+#include "corvane_text/ExternalText.h"
 #include "profiles/AesCbc.h"
 #include "profiles/ProfileFileReader.h"
-#include "text/ExternalText.h"
 
 #include <cstring>
 

@@ -1,12 +1,12 @@
 #include "profiles/ProfileSerDes.h"
 
+#include "corvane_text/ExternalText.h"
 #include "profiles/ProfileDecryptor.h"
 #include "profiles/ProfileEncryptor.h"
 #include "profiles/ProfileFileReader.h"
 #include "profiles/ProfileKey.h"
 #include "profiles/ValueTreeJson.h"
 #include "state/FileReplacer.h"
-#include "text/ExternalText.h"
 
 #include <new>
 

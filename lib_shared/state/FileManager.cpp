@@ -1,8 +1,8 @@
 #include "state/FileManager.h"
 
+#include "corvane_text/ExternalText.h"
 #include "state/FileReplacer.h"
 #include "state/StateFileLock.h"
-#include "text/ExternalText.h"
 
 namespace shared
 {

@@ -4,6 +4,7 @@
 #include "Device/USB/Vex/ProfileSlotCrc.h"
 #include "Device/USB/Vex/VexProfileManager.h"
 #include "commands/CommandManager.h"
+#include "corvane_text/ExternalText.h"
 #include "devices/Device.h"
 #include "model/IDs.h"
 #include "polling/UacStateSynchroniser.h"
@@ -12,7 +13,6 @@
 #include "testing/uac/SimulatedProfileUnits.h"
 #include "testing/uac/SimulatedUacDevice.h"
 #include "testing/uac/SimulatedUacProfiles.h"
-#include "text/ExternalText.h"
 #include "uac/UsbAudioDevice.h"
 #include "usb/UsbDevices.h"
 

@@ -5,11 +5,11 @@
 #include "Renderer/DolbyRenderer.h"
 #include "Renderer/NullRenderer.h"
 #include "Renderer/RendererDictionary.h"
+#include "corvane_text/ExternalText.h"
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 #include "testing/renderer/LayoutServer.h"
-#include "text/ExternalText.h"
 
 #include <atomic>
 #include <chrono>

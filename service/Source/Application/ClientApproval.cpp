@@ -2,8 +2,8 @@
 
 #include "UI/AlertWindowManager.h"
 #include "UI/DisplayAvailability.h"
+#include "corvane_text/ExternalText.h"
 #include "state/ConnectionRequestsManager.h"
-#include "text/ExternalText.h"
 
 #include <cstring>
 

@@ -7,8 +7,8 @@
 #include "ProcessList.h"
 #include "UI/DisplayAvailability.h"
 #include "UI/TaskbarComponent.h"
+#include "corvane_text/ExternalText.h"
 #include "process/CrashLog.h"
-#include "text/ExternalText.h"
 
 #include <cstring>
 

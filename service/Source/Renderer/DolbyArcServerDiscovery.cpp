@@ -1,6 +1,6 @@
 #include "Renderer/DolbyArcServerDiscovery.h"
 
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #include "Renderer/DolbyRenderer.h"
 
 #include "Renderer/RendererDictionary.h"
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <algorithm>
 #include <iostream>

@@ -10,13 +10,13 @@
 #include "SoundId/Status.h"
 #include "SoundIdManager/SoundIdLogText.h"
 #include "controller/NetworkController.h"
+#include "corvane_text/ExternalText.h"
 #include "messages/SoundIdImportProfileMessage.h"
 #include "messages/SoundIdTextMessage.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "profiles/BoundedJson.h"
 #include "profiles/ProfileDecryptor.h"
-#include "text/ExternalText.h"
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
 #include "RecordingRendererListener.h"
 #include "TestDolbyRenderer.h"
+#include "corvane_text/ExternalText.h"
 #include "testing/LogCapture.h"
 #include "testing/renderer/LayoutServer.h"
-#include "text/ExternalText.h"
 
 #include <gtest/gtest.h>
 

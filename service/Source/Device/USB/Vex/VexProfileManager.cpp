@@ -9,11 +9,11 @@
 #include "Device/USB/Vex/ProfileSlotCrc.h"
 #include "Device/USB/Vex/ProfileSlotExportFile.h"
 #include "commands/CommandManager.h"
+#include "corvane_text/ExternalText.h"
 #include "devices/Device.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "polling/UacStateSynchroniser.h"
-#include "text/ExternalText.h"
 #include "uac/UacAudioUnitBase.h"
 
 #include <vector>

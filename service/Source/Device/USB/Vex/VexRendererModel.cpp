@@ -4,10 +4,10 @@
 #include "Device/USB/Common/UsbErrorLog.h"
 #include "Device/USB/Common/ValueModelDescription.h"
 #include "Renderer/RendererDictionary.h"
+#include "corvane_text/ExternalText.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "polling/UacStateSynchroniser.h"
-#include "text/ExternalText.h"
 #include "uac/UacAudioUnitBase.h"
 #include "values/ValueModelHelpers.h"
 

@@ -9,8 +9,8 @@
 #include "Device/USB/Common/UsbDeviceInterface.h"
 #include "Device/USB/Common/ValueModelDescription.h"
 #include "commands/CommandManager.h"
+#include "corvane_text/ExternalText.h"
 #include "model/IDs.h"
-#include "text/ExternalText.h"
 
 #include <cstring>
 #include <string>

@@ -6,10 +6,10 @@
 #include "Device/USB/Common/UsbDeviceInterfaceFactory.h"
 #include "Device/USB/Common/VectorConverter.h"
 #include "commands/CommandManager.h"
+#include "corvane_text/ExternalText.h"
 #include "devices/Device.h"
 #include "model/IDs.h"
 #include "profiles/VersionCompatibility.h"
-#include "text/ExternalText.h"
 
 // The vendor layer's headers sit at the root of its include folder.
 #include <Device.h>

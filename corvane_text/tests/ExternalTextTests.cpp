@@ -1,5 +1,5 @@
+#include "corvane_text/ExternalText.h"
 #include "testing/LogCapture.h"
-#include "text/ExternalText.h"
 
 #include <gtest/gtest.h>
 

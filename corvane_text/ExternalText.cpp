@@ -1,4 +1,4 @@
-#include "text/ExternalText.h"
+#include "corvane_text/ExternalText.h"
 
 #include <cstring>
 #include <limits>
