@@ -262,6 +262,20 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
 
     if (auto* node = findNodeLocked (announce.nodeId))
     {
+        // Only the node's accepted link speaks for a connected node. Another link announcing its
+        // id (a second program that took the same id, or a peer pretending) changes nothing: it
+        // would move the node's address and datagram port, and with them its meters, to itself.
+        // That link stays unaccepted and is closed at its announce deadline.
+        if (node->isConnected() && announce.connectionId != node->getConnectionId())
+        {
+            refuse (announce.peerAddress, "announce for a connected node over another link",
+                    "Announce of node " + juce::String (announce.nodeId) + " from " + announce.peerAddress +
+                        " over connection " + juce::String (announce.connectionId) +
+                        " left unapplied: the node is connected over connection " +
+                        juce::String (node->getConnectionId()));
+            return;
+        }
+
         // The link is accepted before the node's own listeners hear of the update.
         const bool connects = !node->isConnected();
 

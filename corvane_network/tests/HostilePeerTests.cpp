@@ -148,6 +148,38 @@ TEST (HostilePeers, DatagramAnnouncesCannotTakeOverOrFloodTheNodeTable)
     EXPECT_TRUE (pumpUntil ([&] { return drainDatagrams (stranger) > 0; }));
 }
 
+// A second link that announces the id of a connected node (a second program that took the same
+// id, or a peer pretending) changes nothing of it: its datagrams still go to the node itself.
+TEST (HostilePeers, AnotherLinkCannotTakeOverAConnectedNode)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    auto& server = pair.getServer();
+    auto* clientNode = pair.clientNodeOnServer();
+    const auto before = server.getNodeManager().getConnectedNodeDiscoveryAddresses();
+    const auto connectionId = clientNode->getConnectionId();
+
+    juce::DatagramSocket stranger;
+    ASSERT_TRUE (stranger.bindToPort (0, "127.0.0.1"));
+    corvane::test::RawPeer peer (server.getTcpPort());
+    ASSERT_TRUE (peer.isConnected());
+
+    // The client's id with the stranger's datagram port; then a fresh id over the same link, whose
+    // node marks when both announces have been handled (a link's messages are handled in order).
+    ASSERT_TRUE (peer.announce (pair.getClientId(), NodeType::ControlClient, stranger.getBoundPort()));
+    ASSERT_TRUE (peer.announce (4243, NodeType::ControlClient, stranger.getBoundPort()));
+    ASSERT_TRUE (pumpUntil ([&] { return server.getNodeManager().getNode (4243) != nullptr; }));
+
+    EXPECT_EQ (pair.clientNodeOnServer(), clientNode);
+    EXPECT_TRUE (clientNode->isConnected());
+    EXPECT_EQ (clientNode->getConnectionId(), connectionId);
+    const auto after = server.getNodeManager().getConnectedNodeDiscoveryAddresses();
+    ASSERT_EQ (after.size(), 2); // the client's and the fresh node's
+    EXPECT_EQ (SocketAddress (clientNode->getAddress(), clientNode->getDiscoveryPort()).toString(),
+               before.getFirst().toString());
+}
+
 // Links that never announce themselves are closed after the deadline, in both roles; in the
 // ControlClient role no more than eight incoming links are open at once.
 TEST (HostilePeers, SilentLinksAreClosed)

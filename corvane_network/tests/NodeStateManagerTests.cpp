@@ -170,6 +170,40 @@ TEST_F (NodeStateManagerFixture, FirstAnnounceOverTcpCreatesConnectsAndAcceptsOn
     EXPECT_EQ (manager.getNode (7)->getConnectionId(), 42);
 }
 
+// Two programs with one id (two clients on one computer), or a peer that announces a known id:
+// an announce over a link that is not the node's accepted one changes nothing of the node, so
+// its datagrams keep going to it. Once its own link is gone, a new announce connects it again.
+TEST_F (NodeStateManagerFixture, AnnounceOverAnotherLinkChangesNothingOfAConnectedNode)
+{
+    manager.handleAnnounceMessage (announce (7, NodeType::ControlClient, "client", 1, 42));
+    log.events.clear();
+
+    auto other = announce (7, NodeType::ControlClient, "other", 1, 43, "127.0.0.3");
+    other.tcpPort = 4100;
+    other.discoveryPort = 5100;
+    manager.handleAnnounceMessage (other);
+
+    auto* node = manager.getNode (7);
+    ASSERT_NE (node, nullptr);
+    EXPECT_TRUE (log.events.empty());
+    EXPECT_EQ (accepted, std::vector<int>{42});
+    EXPECT_EQ (node->getConnectionId(), 42);
+    EXPECT_EQ (node->getName(), "client");
+    EXPECT_EQ (node->getTcpAddress().toString(), "127.0.0.1:4000");
+    EXPECT_EQ (manager.getConnectedNodeDiscoveryAddresses().getFirst().toString(), "127.0.0.1:5000");
+
+    // Its own link may still tell it something new.
+    auto moved = announce (7, NodeType::ControlClient, "client", 1, 42);
+    moved.discoveryPort = 5001;
+    manager.handleAnnounceMessage (moved);
+    EXPECT_EQ (manager.getConnectedNodeDiscoveryAddresses().getFirst().toString(), "127.0.0.1:5001");
+
+    manager.connectionLost (42);
+    manager.handleAnnounceMessage (other);
+    EXPECT_EQ (accepted, (std::vector<int>{42, 43}));
+    EXPECT_EQ (manager.getConnectedNodeDiscoveryAddresses().getFirst().toString(), "127.0.0.3:5100");
+}
+
 TEST_F (NodeStateManagerFixture, DatagramAnnouncesAreAnsweredWhenNewOrBroadcast)
 {
     manager.handleAnnounceMessage (announce (8, NodeType::ControlClient, "client", 0, -1, "127.0.0.2"));
