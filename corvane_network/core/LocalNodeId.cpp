@@ -14,13 +14,35 @@ juce::int64 LocalNodeId::resolve (const NetworkConfiguration& configuration)
     if (auto* application = juce::JUCEApplicationBase::getInstance())
         applicationName = application->getApplicationName();
 
+    const auto home = juce::File::getSpecialLocation (juce::File::userHomeDirectory);
     juce::MACAddress used;
-    const auto id = fromMacAddresses (juce::MACAddress::getAllAddresses(), applicationName, &used);
+    const auto id = forProgram (juce::MACAddress::getAllAddresses(), applicationName, home, &used);
 
     if (!used.isNull())
-        juce::Logger::writeToLog ("Using local node ID: " + juce::String (id) + " from MAC address:" + used.toString());
+        juce::Logger::writeToLog ("Using local node ID: " + juce::String (id) + " from MAC address:" + used.toString() +
+                                  " and home folder " + home.getFullPathName());
 
     return id;
+}
+
+juce::int64 LocalNodeId::forProgram (const juce::Array<juce::MACAddress>& addresses,
+                                     const juce::String& applicationName, const juce::File& homeFolder,
+                                     juce::MACAddress* usedAddress)
+{
+    const auto machinePart = fromMacAddresses (addresses, applicationName, usedAddress);
+    return machinePart == 0 ? 0 : machinePart ^ userPart (homeFolder);
+}
+
+juce::int64 LocalNodeId::userPart (const juce::File& homeFolder)
+{
+    const auto path = homeFolder.getFullPathName();
+    const auto* bytes = reinterpret_cast<const juce::uint8*> (path.toRawUTF8());
+    juce::uint64 hash = 0xcbf29ce484222325ull;
+
+    for (size_t i = 0; i < path.getNumBytesAsUTF8(); ++i)
+        hash = (hash ^ bytes[i]) * 0x100000001b3ull;
+
+    return (juce::int64) (hash >> 2);
 }
 
 juce::int64 LocalNodeId::fromMacAddresses (const juce::Array<juce::MACAddress>& addresses,

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <net/if.h>
 #include <optional>
+#include <set>
 
 using namespace corvane::network;
 using namespace corvane::network::test;
@@ -94,6 +95,51 @@ TEST (PeerConfigurationTests, LocalNodeIdFromMacAddresses)
 
     // Code points, not UTF-8 bytes: é adds 233, not 0xC3 + 0xA9.
     EXPECT_EQ (LocalNodeId::fromMacAddresses ({real}, eAcute), 0x060504030201ll + 233);
+}
+
+// Two clients on one computer, each of its own user or home folder, are two nodes; a program that
+// starts again is the same node; the service and a client of one user differ.
+TEST (PeerConfigurationTests, LocalNodeIdDiffersPerHomeFolderAndStaysAcrossStarts)
+{
+    const juce::MACAddress real (juce::StringRef ("01:02:03:04:05:06"));
+    const juce::MACAddress other (juce::StringRef ("01:02:03:04:05:07"));
+    const juce::File homes[]{juce::File ("/home/anna"),  juce::File ("/home/ben"), juce::File ("/root"),
+                             juce::File ("/home/anna2"), juce::File ("/home/ann"), juce::File ("/")};
+    std::set<juce::int64> ids;
+
+    for (const auto& home : homes)
+    {
+        SCOPED_TRACE (home.getFullPathName());
+        const auto id = LocalNodeId::forProgram ({real}, "VEXA Control", home);
+        EXPECT_GT (id, 0);
+        EXPECT_EQ (LocalNodeId::forProgram ({real}, "VEXA Control", home), id) << "a restart keeps the id";
+        EXPECT_NE (LocalNodeId::forProgram ({real}, "CorvaneDeviceManager", home), id);
+        EXPECT_NE (LocalNodeId::forProgram ({other}, "VEXA Control", home), id);
+        ids.insert (id);
+        ids.insert (LocalNodeId::forProgram ({real}, "CorvaneDeviceManager", home));
+    }
+
+    EXPECT_EQ (ids.size(), 2 * std::size (homes));
+    EXPECT_EQ (LocalNodeId::forProgram ({}, "VEXA Control", homes[0]), 0) << "no MAC address: still 0";
+}
+
+// The running program takes its home folder from the environment. In a network namespace without
+// a MAC address (the confined test run) every id is 0, and there is nothing to tell apart.
+TEST (PeerConfigurationTests, TheRunningProgramsIdFollowsItsHomeFolder)
+{
+    NetworkConfiguration configuration ("_servus._test");
+    const auto idUnder = [&] (const char* home)
+    {
+        const ScopedEnvironment env ("HOME", home);
+        return LocalNodeId::resolve (configuration);
+    };
+    const auto first = idUnder ("/tmp/corvane-home-a");
+
+    if (first == 0)
+        GTEST_SKIP() << "this machine has no MAC address that counts";
+
+    EXPECT_EQ (idUnder ("/tmp/corvane-home-a"), first);
+    EXPECT_NE (idUnder ("/tmp/corvane-home-b"), first);
 }
 
 TEST (PeerConfigurationTests, LocalNodeIdProviderOverridesTheMacRule)
