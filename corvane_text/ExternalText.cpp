@@ -213,6 +213,12 @@ juce::String ExternalText::replaceInvalid (const std::string& bytes, const juce:
     return replaceInvalid (bytes.data(), bytes.size(), source);
 }
 
+size_t ExternalText::byteOrderMarkLength (const void* data, size_t numBytes) noexcept
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    return numBytes >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+}
+
 size_t ExternalText::terminatedLength (const void* data, size_t capacity) noexcept
 {
     const auto* end = static_cast<const char*> (std::memchr (data, 0, capacity));

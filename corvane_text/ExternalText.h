@@ -34,6 +34,10 @@ public:
     static juce::String replaceInvalid (const void* data, size_t numBytes, const juce::String& source);
     static juce::String replaceInvalid (const std::string& bytes, const juce::String& source);
 
+    /** The length of the UTF-8 byte-order mark (EF BB BF) that some editors write at the start of
+        a text file: 3 when the bytes start with it, else 0. */
+    static size_t byteOrderMarkLength (const void* data, size_t numBytes) noexcept;
+
     /** The number of bytes before the first zero byte within capacity: the length of a name in a
         fixed field, or of a C string whose buffer size is known. */
     static size_t terminatedLength (const void* data, size_t capacity) noexcept;

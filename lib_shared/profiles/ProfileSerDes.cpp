@@ -22,16 +22,9 @@ constexpr int jsonIndent = 4;
 juce::String plainText (const juce::MemoryBlock& bytes)
 {
     const auto* data = static_cast<const juce::uint8*> (bytes.getData());
-    auto size = bytes.getSize();
-    const auto marked = size >= 3 && data[0] == 0xef && data[1] == 0xbb && data[2] == 0xbf;
-
-    if (marked)
-    {
-        data += 3;
-        size -= 3;
-    }
-
-    return ExternalText::refuseInvalid (data, size, "a profile file").value_or (juce::String());
+    const auto mark = ExternalText::byteOrderMarkLength (data, bytes.getSize());
+    return ExternalText::refuseInvalid (data + mark, bytes.getSize() - mark, "a profile file")
+        .value_or (juce::String());
 }
 } // namespace
 

@@ -64,7 +64,11 @@ std::optional<juce::ValueTree> FileManager::readStateTree (const juce::File& fil
 
     juce::MemoryBlock bytes;
     input.readIntoMemoryBlock (bytes);
-    const auto checked = shared::ExternalText::refuseInvalid (bytes.getData(), bytes.getSize(), "the state file");
+
+    // Some editors save the file with a byte-order mark, which the XML parser refuses.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    const auto mark = shared::ExternalText::byteOrderMarkLength (data, bytes.getSize());
+    const auto checked = shared::ExternalText::refuseInvalid (data + mark, bytes.getSize() - mark, "the state file");
     const auto text = checked.value_or (juce::String());
 
     if (auto xml = juce::parseXML (text))

@@ -282,6 +282,29 @@ TEST_F (ProfileFiles, PlainFilesAreUtf8JsonWithCrlf)
     EXPECT_FALSE (text.replace ("\r\n", "").containsChar ('\n'));
     EXPECT_NE (static_cast<const unsigned char*> (raw.getData())[0], 0xef) << "no byte-order mark";
     EXPECT_TRUE (ProfileSerDes::deserialise (file, false, "Devices").isEquivalentTo (tree));
+
+    // What an editor or another program may make of the file.
+    struct Variant
+    {
+        const char* name;
+        juce::MemoryBlock prefix;
+        bool reads;
+    };
+    const Variant variants[] = {
+        {"saved with a byte-order mark", juce::MemoryBlock ("\xef\xbb\xbf", 3), true},
+        {"a Latin-1 byte before it", juce::MemoryBlock ("\xe0", 1), false},
+        {"half a byte-order mark", juce::MemoryBlock ("\xef\xbb", 2), false},
+    };
+
+    for (const auto& v : variants)
+    {
+        auto bytes = v.prefix;
+        bytes.append (raw.getData(), raw.getSize());
+        auto edited = folder.getChildFile ("edited.json");
+        ASSERT_TRUE (edited.replaceWithData (bytes.getData(), bytes.getSize()));
+        corvane::test::LogCapture log;
+        EXPECT_EQ (ProfileSerDes::deserialise (edited, false, "Devices").isEquivalentTo (tree), v.reads) << v.name;
+    }
 }
 
 TEST_F (ProfileFiles, DamagedOrForeignFilesReadAsInvalidTrees)

@@ -117,23 +117,62 @@ TEST_F (StateFile, UpdatingOneChildKeepsTheOthersInOrder)
 
 TEST_F (StateFile, AnUnparsableFileIsMovedAsideNotLost)
 {
-    folder().createDirectory();
-    stateFile().replaceWithText ("<Vexa><RemoteClients>broken");
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
 
-    corvane::test::LogCapture log;
-    const auto root = FileManager::getValueTreeFromStateFile();
+    // A file that is not UTF-8 reads as no text at all, and is kept as well.
+    const Case cases[] = {
+        {"broken XML", "<Vexa><RemoteClients>broken"},
+        {"not UTF-8", "<Vexa><RemoteClient ipAddress=\"10.0.0.9\" name=\"Sal\xe0\"/></Vexa>"},
+        {"a byte-order mark before broken XML", "\xef\xbb\xbf<Vexa><RemoteClients>broken"},
+    };
 
-    EXPECT_EQ (root.getType().toString(), "Vexa");
-    EXPECT_EQ (root.getNumChildren(), 0);
-    ASSERT_EQ (countFiles ("state.unreadable*.xml"), 1);
-    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "state.unreadable*.xml")[0].loadFileAsString(),
-               "<Vexa><RemoteClients>broken");
-    EXPECT_TRUE (log.contains ("moved it aside"));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        folder().deleteRecursively();
+        folder().createDirectory();
+        stateFile().replaceWithData (c.bytes.data(), c.bytes.size());
 
-    // The fresh file is used from now on; nothing more is moved aside.
-    ConnectionRequestsManager::updateClientState ("10.0.0.7", true);
-    EXPECT_EQ (ConnectionRequestsManager::getClientAprovalState ("10.0.0.7"), 0);
-    EXPECT_EQ (countFiles ("state.unreadable*.xml"), 1);
+        corvane::test::LogCapture log;
+        const auto root = FileManager::getValueTreeFromStateFile();
+
+        EXPECT_EQ (root.getType().toString(), "Vexa");
+        EXPECT_EQ (root.getNumChildren(), 0);
+        ASSERT_EQ (countFiles ("state.unreadable*.xml"), 1);
+        juce::MemoryBlock aside;
+        folder().findChildFiles (juce::File::findFiles, false, "state.unreadable*.xml")[0].loadFileAsData (aside);
+        EXPECT_EQ (aside, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE (log.contains ("moved it aside"));
+
+        // The fresh file is used from now on; nothing more is moved aside.
+        ConnectionRequestsManager::updateClientState ("10.0.0.7", true);
+        EXPECT_EQ (ConnectionRequestsManager::getClientAprovalState ("10.0.0.7"), 0);
+        EXPECT_EQ (countFiles ("state.unreadable*.xml"), 1);
+    }
+}
+
+// Some editors save the file with a UTF-8 byte-order mark: it is read as it stands, so the
+// decisions about remote clients it holds still count and nothing is moved aside.
+TEST_F (StateFile, AFileSavedWithAByteOrderMarkIsRead)
+{
+    ConnectionRequestsManager::updateClientState ("10.0.0.9", true);
+    ConnectionRequestsManager::updateClientState ("10.0.0.8", false);
+    juce::MemoryBlock saved ("\xef\xbb\xbf", 3);
+    saved.append (stateFile().loadFileAsString().toRawUTF8(), stateFile().loadFileAsString().getNumBytesAsUTF8());
+    ASSERT_TRUE (stateFile().replaceWithData (saved.getData(), saved.getSize()));
+
+    EXPECT_EQ (ConnectionRequestsManager::getClientAprovalState ("10.0.0.9"), ConnectionRequestsManager::accepted);
+    EXPECT_EQ (ConnectionRequestsManager::getClientAprovalState ("10.0.0.8"), ConnectionRequestsManager::refused);
+    EXPECT_EQ (countFiles ("state.unreadable*.xml"), 0);
+
+    // An update keeps what the file held.
+    ASSERT_TRUE (FileManager::updateStateFileChildWithValueTree (juce::ValueTree ("Windows")));
+    EXPECT_EQ (ConnectionRequestsManager::getClientAprovalState ("10.0.0.9"), ConnectionRequestsManager::accepted);
+    EXPECT_EQ (countFiles ("state.unreadable*.xml"), 0);
 }
 
 TEST_F (StateFile, AFileThatCannotBeReadIsNeverOverwritten)
