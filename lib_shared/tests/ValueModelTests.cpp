@@ -120,6 +120,25 @@ TEST (RangeValueModel, TextIsCutThenFilteredAndOtherOperations)
     EXPECT_EQ (text->constrain ("my Room 1").toString(), " R 1");
     EXPECT_EQ (text->getDefault().toString(), "NEW PROFILE");
 
+    // A text range describes a device's field, which counts bytes: the text is cut after its last
+    // whole character that fits, in the service and in the client alike.
+    auto field = f.factory.create (rangeVm (0, 31, "", {}, {}, {}, "N4juce6StringE"));
+    const juce::String accent (juce::CharPointer_UTF8 ("\xc3\x89"));
+    const juce::String note (juce::CharPointer_UTF8 ("\xf0\x9f\x8e\xb5"));
+    const struct
+    {
+        juce::String text, kept;
+    } cuts[] = {
+        {juce::String::repeatedString (accent, 20), juce::String::repeatedString (accent, 15)},
+        {"A" + juce::String::repeatedString (accent, 20), "A" + juce::String::repeatedString (accent, 15)},
+        {juce::String::repeatedString (note, 10), juce::String::repeatedString (note, 7)},
+        {juce::String::repeatedString ("B", 40), juce::String::repeatedString ("B", 31)},
+        {juce::String::repeatedString (accent, 15), juce::String::repeatedString (accent, 15)},
+    };
+
+    for (const auto& c : cuts)
+        EXPECT_EQ (field->constrain (c.text).toString(), c.kept) << c.text;
+
     // A maximum stored as a floating-point number does not shorten text.
     auto floatMax = f.factory.create (rangeVm (0, 3.0, 0));
     EXPECT_EQ (floatMax->constrain ("abcdef").toString(), "abcdef");

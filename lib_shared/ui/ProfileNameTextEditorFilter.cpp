@@ -1,5 +1,7 @@
 #include "ui/ProfileNameTextEditorFilter.h"
 
+#include "corvane_text/ExternalText.h"
+
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
@@ -31,20 +33,23 @@ juce::String ProfileNameTextEditorFilter::filterNewText (juce::TextEditor& edito
     if (valueModel == nullptr)
         return newInput;
 
-    const auto maxLength = (int) valueModel->getRange().getEnd();
+    // The limit counts UTF-8 bytes, as the device's name field does.
+    const auto maxBytes = (int) valueModel->getRange().getEnd();
     const auto current = editor.getText().toUpperCase();
 
     // The new text replaces the selection: only the text outside it counts against the limit.
-    const auto kept = current.length() - editor.getHighlightedRegion().getLength();
+    const auto selection = editor.getHighlightedRegion();
+    const auto kept = (int) (current.substring (0, selection.getStart()) + current.substring (selection.getEnd()))
+                          .getNumBytesAsUTF8();
 
-    if (kept > maxLength)
+    if (kept > maxBytes)
     {
         editor.setText (valueModel->constrain (current).toString(), true);
         return {};
     }
 
-    const auto room = maxLength - kept;
-    const auto typed = room > 0 ? newInput.substring (0, room).toUpperCase() : juce::String();
+    const auto room = maxBytes - kept;
+    const auto typed = room > 0 ? ExternalText::cutToBytes (newInput.toUpperCase(), (size_t) room) : juce::String();
     return valueModel->constrain (typed).toString();
 }
 } // namespace shared::ui

@@ -1,5 +1,7 @@
 #include "values/RangeValueModel.h"
 
+#include "corvane_text/ExternalText.h"
+
 #include <cmath>
 
 namespace shared
@@ -40,8 +42,8 @@ juce::var RangeValueModel::constrain (const juce::var& input) const
     {
         auto text = input.toString();
 
-        if ((max.isInt() || max.isInt64()) && text.length() > (int) max)
-            text = text.substring (0, juce::jmax (0, (int) max));
+        if (max.isInt() || max.isInt64())
+            text = ExternalText::cutToBytes (text, (size_t) juce::jmax ((juce::int64) 0, (juce::int64) max));
 
         if (fourth.isString())
             text = text.retainCharacters (fourth.toString());

@@ -9,6 +9,9 @@ namespace shared
 /** A numeric range with optional step and skew, or a text range (maximum length and allowed
     characters). Its values array holds min, max, default, then the interval, skew and valid
     characters that the description gives, in that order.
+
+    A text range describes a text field of the device, so its maximum length counts UTF-8 bytes:
+    a longer text is cut after its last whole character that fits, as the device's field holds it.
 */
 class RangeValueModel : public ValueModel
 {

@@ -527,4 +527,9 @@ TEST_F (VexProfileManagerTest, SlotNamesThatAreNotUtf8AreCleanedWithOneLogLineAn
     ASSERT_EQ (written.size(), 2u);
     EXPECT_EQ (written[0].data, bytesOf (juce::String::repeatedString (accent, 15)));
     EXPECT_EQ (written[1].data, bytesOf ("A" + juce::String::repeatedString (accent, 15)));
+
+    // The name the log gives is the one the device holds.
+    EXPECT_TRUE (log.hasLine ("New Profile named: " + juce::String::repeatedString (accent, 15))) << log.all();
+    EXPECT_TRUE (log.hasLine ("Save new profile with name: A" + juce::String::repeatedString (accent, 15)))
+        << log.all();
 }

@@ -14,7 +14,8 @@ public:
     /** The 63 characters a profile name may hold: space, A-Z, 0-9 and punctuation, no lower case. */
     static const juce::String validNameCharacters;
 
-    /** Longest profile name, in characters. */
+    /** Longest profile name, in UTF-8 bytes of whole characters: the slot's name field less its
+        terminator. */
     static constexpr int maximumNameLength = 31;
 
     /** "CurProfile": -1 to 31. */
@@ -23,7 +24,7 @@ public:
     /** "profileMgrDone": 0 to 2. */
     static Model createProfileManagerCompleteValueModel (shared::ValueModelService& service);
 
-    /** A slot's "name": 1 to 31 characters of `validNameCharacters`. */
+    /** A slot's "name": 1 to 31 bytes of `validNameCharacters`. */
     static Model createStringValueModel (shared::ValueModelService& service);
 
     /** A slot's "profileIndex": 0 to 31. */

@@ -45,9 +45,10 @@ constexpr uint8_t soundIdSelector = 11;
 /** A slot's name field: UTF-8 bytes and a terminating zero. */
 constexpr int nameBytes = 32;
 
+/** A name cut after its last whole character that fits a slot's name, as the device keeps it. */
 juce::String cutName (const juce::String& name)
 {
-    return name.substring (0, ProfileValueModels::maximumNameLength);
+    return shared::ExternalText::cutToBytes (name, (size_t) ProfileValueModels::maximumNameLength);
 }
 
 /** The bytes the device's name field takes: the name cut after the last whole character that

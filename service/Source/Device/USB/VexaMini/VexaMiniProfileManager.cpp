@@ -48,12 +48,11 @@ uint8_t instanceOf (uint32_t key)
 {
     return (uint8_t) key;
 }
-/** A name cut after its last whole character that fits a slot's name: at most 31 characters in
-    at most 31 bytes, the terminator after them. */
+/** A name cut after its last whole character that fits a slot's name: at most 31 bytes, the
+    terminator after them. */
 juce::String withinNameField (const juce::String& name)
 {
-    return shared::ExternalText::cutToBytes (name.substring (0, ProfileValueModels::maximumNameLength),
-                                             (size_t) ProfileValueModels::maximumNameLength);
+    return shared::ExternalText::cutToBytes (name, (size_t) ProfileValueModels::maximumNameLength);
 }
 } // namespace
 
