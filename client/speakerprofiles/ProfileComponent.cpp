@@ -36,7 +36,6 @@ ProfileComponent::ProfileComponent (const juce::ValueTree& profileNode,
     setWantsKeyboardFocus (true);
 
     nameLabel.setParameter (findParam (profile, IDs::ProfileName), models);
-    nameModel = ParameterNode::findValueModel (findParam (profile, IDs::ProfileName), models);
     nameLabel.setFont (juce::Font (25.0f));
     nameLabel.setBorderSize ({});
     nameLabel.addMouseListener (this, true);
@@ -106,11 +105,6 @@ void ProfileComponent::handleValueText (juce::String& text)
     text = text.toUpperCase();
     setVisible (text.isNotEmpty());
     panel.update();
-
-    const auto previous = nameLabel.getText();
-
-    if ((previous.isEmpty() || previous.equalsIgnoreCase (ParameterLabel::EMPTY_TEXT)) && text.isNotEmpty())
-        panel.profileAdded (this);
 }
 
 void ProfileComponent::handleTextChange()
@@ -161,12 +155,6 @@ void ProfileComponent::setProfileName (const juce::String& name)
 juce::String ProfileComponent::getProfileName() const
 {
     return nameLabel.getText();
-}
-
-juce::String ProfileComponent::toStoredName (const juce::String& name) const
-{
-    const auto upper = name.toUpperCase();
-    return nameModel != nullptr ? nameModel->constrain (upper).toString() : upper;
 }
 
 void ProfileComponent::startSaveAnimation()

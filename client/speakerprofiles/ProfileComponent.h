@@ -59,13 +59,6 @@ public:
     void setProfileName (const juce::String& name);
     juce::String getProfileName() const;
 
-    /** The slot's name as the device reported it last, upper-cased as the tile shows it. */
-    juce::String getStoredName() const { return nameLabel.getValue().toUpperCase(); }
-
-    /** The name as the device keeps it when a command names a profile with it: upper-cased and
-        held to the name's value model (its length and characters). */
-    juce::String toStoredName (const juce::String& name) const;
-
     /** Plays the save button's animation without sending anything. */
     void startSaveAnimation();
 
@@ -128,7 +121,6 @@ private:
     juce::ValueTree uiState;
     ParameterLabel nameLabel{false};
     shared::ui::ProfileNameTextEditorFilter nameFilter;
-    std::shared_ptr<shared::ValueModel> nameModel;
     bool menuShown = false;
     int key = -1;
     int positionIndex = -1;

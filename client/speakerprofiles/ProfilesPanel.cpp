@@ -77,8 +77,6 @@ void ProfilesPanel::setModel (juce::ValueTree profiles, juce::ValueTree,
     activeProfile = nullptr;
     draggedProfile = nullptr;
     tiles.clear();
-    // A name meant for a slot of the last model is not given to one of this model's tiles.
-    forgetNewProfile();
     commandSender = std::move (sender);
     profilesTree = profiles;
 
@@ -267,43 +265,13 @@ void ProfilesPanel::runProfileOperation (int commandId, const juce::var& argumen
     sendCommand (commandId, argument);
 }
 
-void ProfilesPanel::profileAdded (ProfileComponent* tile)
-{
-    // The service names the new slot from the command's argument, so the slot this client asked
-    // for turns used with that name already, which ends the wait for it. A slot that turns used
-    // with another name (another client's new profile, at the same moment or later) keeps it:
-    // nothing is written to any slot here.
-    if (tile != nullptr && pendingProfileName.isNotEmpty() &&
-        tile->getStoredName() == tile->toStoredName (pendingProfileName))
-        forgetNewProfile();
-}
-
 void ProfilesPanel::sendCommand (int commandId, const juce::var& argument)
 {
-    if (commandId == newProfileCommand || commandId == saveToNewProfileCommand)
-        expectNewProfile (argument.toString());
-
+    // A new profile (commands 2 and 5) is named by the device from the command's argument; its
+    // slot shows that name when the device reports it. Nothing is written to any slot here, so
+    // another client's new profile keeps its own name.
     if (commandSender)
         commandSender (commandId, argument);
-}
-
-void ProfilesPanel::expectNewProfile (const juce::String& name)
-{
-    pendingProfileName = name;
-    const auto request = ++newProfileRequests;
-
-    juce::Timer::callAfterDelay (operationTimeoutMs,
-                                 [panel = juce::Component::SafePointer<ProfilesPanel> (this), request]
-                                 {
-                                     if (panel != nullptr && panel->newProfileRequests == request)
-                                         panel->forgetNewProfile();
-                                 });
-}
-
-void ProfilesPanel::forgetNewProfile()
-{
-    pendingProfileName.clear();
-    ++newProfileRequests;
 }
 
 void ProfilesPanel::update()

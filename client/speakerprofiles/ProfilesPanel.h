@@ -66,7 +66,6 @@ public:
     void profileMouseUp (ProfileComponent* tile);
     void handleProfileMove (ProfileComponent* source, ProfileComponent* target);
     void profileUpdated (ProfileComponent* tile);
-    void profileAdded (ProfileComponent* tile);
     void update();
     ProfileComponent* getProfileComponentWithPosition (int position) const;
     void sendCommand (int commandId, const juce::var& argument);
@@ -85,7 +84,6 @@ public:
     juce::Viewport& getViewport() noexcept { return viewport; }
     AlertWindowManager& getAlertWindowManager() noexcept { return *alertWindowManager; }
     bool hasPendingOperation() const noexcept { return pendingOperation != nullptr; }
-    juce::String getPendingProfileName() const { return pendingProfileName; }
 
     /** Shades the add and import icons for the theme's background. */
     void lookAndFeelChanged() override;
@@ -119,13 +117,6 @@ private:
         A later operation replaces the wait of an earlier one, whose `then` never runs. */
     void runProfileOperation (int commandId, const juce::var& argument, std::function<void (bool)> then);
 
-    /** The name a command 2 or 5 carries, awaited while that command can still be answered:
-        until a slot turns used with that name (as the device keeps it), the wait for a profile
-        operation has passed or the panel is bound to a new model. The device names the slot
-        itself; no slot is ever renamed to it. */
-    void expectNewProfile (const juce::String& name);
-    void forgetNewProfile();
-
     int maxNumProfiles = 32;
     juce::ValueTree profilesTree;
     std::unique_ptr<ProfileOperationWatcher> pendingOperation;
@@ -142,8 +133,6 @@ private:
     ProfileComponentContainer userContainer;
     juce::Viewport viewport;
     ProfileComponentContainer fixedContainer;
-    juce::String pendingProfileName;
-    int newProfileRequests = 0;
     std::unique_ptr<shared::PropertyListener> unsavedChangesListener;
     std::vector<std::unique_ptr<shared::PropertyListener>> validListeners;
     juce::ValueTree uiState;

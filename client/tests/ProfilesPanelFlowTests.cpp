@@ -251,7 +251,7 @@ TEST (ProfilesPanel, ANewProfilesNameGoesOnlyToTheSlotItsCommandMade)
          {
              bench.device.answering = false;
              addNamed (bench, {named ("far")});
-             EXPECT_TRUE (corvane::test::pumpUntil ([&] { return bench.panel.getPendingProfileName().isEmpty(); }));
+             EXPECT_TRUE (corvane::test::pumpUntil ([&] { return !bench.panel.hasPendingOperation(); }));
          }},
         {"command not answered before a new model",
          [&] (ProfilesPanelBench& bench)
