@@ -192,9 +192,11 @@ TEST (CodecTests, TextsCarryTheirTerminatorInTheCount)
                    }),
                "stream has not enough data to read");
 
-    // Malformed UTF-8 (a cut-off sequence, a byte no sequence starts with) does not decode: JUCE
-    // would step past such a text's end.
-    for (const auto& malformed : {bytes ({0, 0, 0, 3, 0xE0, 0xA0, 0}), bytes ({0, 0, 0, 3, 0x61, 0xFF, 0})})
+    // Malformed UTF-8 (a cut-off sequence, a byte no sequence starts with, an overlong form whose
+    // zero would end the text early) does not decode: JUCE would step past such a text's end.
+    for (const auto& malformed :
+         {bytes ({0, 0, 0, 3, 0xE0, 0xA0, 0}), bytes ({0, 0, 0, 3, 0x61, 0xFF, 0}),
+          bytes ({0, 0, 0, 5, 0x61, 0xC0, 0x80, 0x7A, 0}), bytes ({0, 0, 0, 4, 0xE0, 0x80, 0x80, 0})})
         EXPECT_EQ (failureText ([&] { decodeValue<juce::String> (malformed); }), "stream has not enough data to read");
 }
 
@@ -372,6 +374,8 @@ TEST (CodecTests, HostileVarPayloadsAreRefused)
         bytes ({0x01, 0x05, 0x07, 0x04, 0xFF, 0xFF, 0xFF, 0x7F}), // array of 2^31 elements
         bytes ({0x01, 0x05, 0x01, 0x05}),                         // int cut short
         bytes ({0x05, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01}),       // compressed int wider than 4 bytes
+        bytes ({0x01, 0x06, 0x05, 0x61, 0xC0, 0x80, 0x7A, 0x00}), // text with the overlong zero C0 80
+        bytes ({0x01, 0x05, 0x05, 0xE0, 0x80, 0x80, 0x00}),       // text with the overlong zero E0 80 80
     };
 
     for (const auto& varBytes : cases)

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <vector>
+
 using shared::ExternalText;
 
 namespace
@@ -50,6 +54,15 @@ const std::vector<Case> cases{
     {"surrogate", "a\xed\xa0\x80z", false, "a" + replacement + replacement + replacement + "z"},
     {"beyond U+10FFFF", "a\xf4\x90\x80\x80z", false, "a" + replacement + replacement + replacement + replacement + "z"},
     {"byte F5", "a\xf5z", false, "a" + replacement + "z"},
+    {"overlong four-byte form F0 80 80 80", "a\xf0\x80\x80\x80z", false,
+     "a" + replacement + replacement + replacement + replacement + "z"},
+    // Lead bytes F5 to F7 would begin four-byte forms beyond U+10FFFF: refused whatever follows.
+    {"lead byte F5 with three continuation bytes", "a\xf5\x80\x80\x80z", false,
+     "a" + replacement + replacement + replacement + replacement + "z"},
+    {"lead byte F6 with three continuation bytes", "\xf6\x90\x80\x80", false,
+     replacement + replacement + replacement + replacement},
+    {"lead byte F7 with three continuation bytes", "\xf7\xbf\xbf\xbf", false,
+     replacement + replacement + replacement + replacement},
     {"zero byte inside", std::string ("a\0z", 3), false, "a" + replacement + "z"},
 };
 } // namespace
@@ -85,6 +98,43 @@ TEST (ExternalText, OnlyWellFormedUtf8BecomesTextAndTheRestIsRefusedOrReplaced)
         const auto longer = replaced + "tail" + replaced;
         EXPECT_EQ (longer.getNumBytesAsUTF8(), 2 * replaced.getNumBytesAsUTF8() + 4);
         EXPECT_EQ (replaced.toUpperCase().length(), replaced.length());
+    }
+}
+
+// Only the bytes within the length count: a character cut by the length is cut, although the byte
+// after it (outside the length, in a buffer without a terminator) would complete it.
+TEST (ExternalText, NothingBeyondTheLengthIsRead)
+{
+    struct Cut
+    {
+        const char* name;
+        std::vector<juce::uint8> buffer; // the whole buffer; the text is all of it but its last byte
+        juce::String replaced;
+    };
+    const std::vector<Cut> cuts{
+        {"two-byte character", {'a', 0xc3, 0xa9}, "a" + replacement},
+        {"three-byte character", {'a', 0xe2, 0x82, 0xac}, "a" + replacement},
+        {"four-byte character", {0xf0, 0x9f, 0x8e, 0xb5}, replacement},
+    };
+
+    for (const auto& c : cuts)
+    {
+        SCOPED_TRACE (c.name);
+        // A heap block of exactly the text's size, followed by the completing byte elsewhere: a
+        // read past the length is caught here by the address sanitizer, and by the result below
+        // where the bytes happen to lie in one buffer.
+        const auto length = c.buffer.size() - 1;
+        std::unique_ptr<juce::uint8[]> exact (new juce::uint8[length]);
+        std::copy (c.buffer.begin(), c.buffer.begin() + (std::ptrdiff_t) length, exact.get());
+
+        for (const juce::uint8* data : std::array<const juce::uint8*, 2>{exact.get(), c.buffer.data()})
+        {
+            EXPECT_FALSE (ExternalText::isWellFormed (data, length));
+            EXPECT_FALSE (ExternalText::refuseInvalid (data, length, source).has_value());
+            EXPECT_EQ (ExternalText::replaceInvalid (data, length, source), c.replaced);
+        }
+
+        EXPECT_TRUE (ExternalText::isWellFormed (c.buffer.data(), c.buffer.size())) << "whole, it is well-formed";
     }
 }
 
@@ -155,4 +205,26 @@ TEST (ExternalText, Utf16KeepsPairsAndReplacesLoneSurrogates)
     const juce::uint16 bad[]{'a', 0xdc00, 'b', 0xd800};
     EXPECT_EQ (ExternalText::replaceInvalidUtf16 (bad, 4, "a device"), "a" + replacement + "b" + replacement);
     EXPECT_EQ (linesNaming (log, "a device"), 1);
+
+    // Descriptors in blocks of exactly their size, as the device's answer is read into: a unit
+    // read beyond the end is caught by the address sanitizer (scripts/sanitize.sh address).
+    struct Descriptor
+    {
+        const char* name;
+        std::vector<juce::uint16> units;
+        juce::String text;
+    };
+    const std::vector<Descriptor> descriptors{
+        {"a lone high surrogate last", {'V', 'E', 'X', 0xd83c}, "VEX" + replacement},
+        {"only a lone high surrogate", {0xdbff}, replacement},
+        {"a lone low surrogate last", {'V', 0xdfb5}, "V" + replacement},
+        {"a pair last", {'V', 0xd83c, 0xdfb5}, juce::String (juce::CharPointer_UTF8 ("V\xf0\x9f\x8e\xb5"))},
+    };
+
+    for (const auto& d : descriptors)
+    {
+        const std::unique_ptr<juce::uint16[]> exact (new juce::uint16[d.units.size()]);
+        std::copy (d.units.begin(), d.units.end(), exact.get());
+        EXPECT_EQ (ExternalText::replaceInvalidUtf16 (exact.get(), d.units.size(), "a device"), d.text) << d.name;
+    }
 }
