@@ -48,10 +48,10 @@ struct Write
     }
 
     /** The line that makes the device report `deviceValue` on this control from its front panel. */
-    juce::String frontPanel (const juce::String& location, juce::int64 deviceValue) const
+    juce::String frontPanel (const juce::String& deviceLocation, juce::int64 deviceValue) const
     {
-        return "front-panel " + location + " " + unit + " " + cs + " " + ch + " " + juce::String (deviceValue) + " " +
-               juce::String ((int) bytes.getSize());
+        return "front-panel " + deviceLocation + " " + unit + " " + cs + " " + ch + " " + juce::String (deviceValue) +
+               " " + juce::String ((int) bytes.getSize());
     }
 };
 

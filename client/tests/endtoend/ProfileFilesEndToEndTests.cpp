@@ -136,11 +136,11 @@ protected:
     }
 
     /** The time stamps of the requests the device received that match the filter. */
-    juce::Array<juce::int64> requestTimes (const juce::String& location, const juce::String& filter)
+    juce::Array<juce::int64> requestTimes (const juce::String& deviceLocation, const juce::String& filter)
     {
         juce::Array<juce::int64> times;
 
-        if (const auto list = command ("journal " + location + " " + filter).json(); list.isArray())
+        if (const auto list = command ("journal " + deviceLocation + " " + filter).json(); list.isArray())
             for (const auto& entry : *list.getArray())
                 times.add ((juce::int64) entry["t"]);
 
