@@ -354,14 +354,19 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
         g.setColour (colour);
     }
 
-    // A muted speaker is a grey disc; one dimmed by another's solo a grey ring, so the two read
-    // apart from each other and from the room's background.
+    // A muted speaker is a grey ring struck through, one dimmed by another's solo a grey ring: a
+    // muted speaker reads apart from a playing one (a disc) by its shape as well as its hue, and
+    // from a dimmed one by its bar.
     const auto off = shade (button.findColour (VEX::roomOutputOffColourId));
 
     if (muted)
     {
         g.setColour (off);
-        g.fillEllipse (disc);
+        g.drawEllipse (disc.reduced (1.0f), 2.0f);
+        const auto inside = disc.reduced (2.0f);
+        const auto half = inside.getWidth() / 2.0f * juce::MathConstants<float>::sqrt2 / 2.0f;
+        const auto centre = inside.getCentre();
+        g.drawLine ({centre.translated (-half, half), centre.translated (half, -half)}, 2.5f);
     }
     else if (dimmed)
     {

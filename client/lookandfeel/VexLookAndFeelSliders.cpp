@@ -1,6 +1,7 @@
 // Slider drawing and layout of the client's look-and-feel: rotary knobs, vertical faders and the
 // value label.
 
+#include "ColourContrast.h"
 #include "ComponentProperties.h"
 #include "RotarySliderGeometry.h"
 #include "VexLookAndFeel.h"
@@ -100,7 +101,18 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
         if (style == 1)
             face = face.darker (0.1f);
 
-        auto pointerColour = VEX::getPointerColourOn (slider.findColour (juce::Slider::thumbColourId), face);
+        // On the theme's own face, a pointer colour that does not stand out gives way to the
+        // theme's pointer colour where that does, so the knobs of a window show their values alike.
+        const auto opaqueFace = face.withAlpha (1.0f);
+        const auto standsOut = [&opaqueFace] (juce::Colour colour)
+        { return ColourContrast::ratio (opaqueFace.overlaidWith (colour), opaqueFace) >= ColourContrast::visible; };
+        auto given = slider.findColour (juce::Slider::thumbColourId);
+
+        if (!slider.isColourSpecified (juce::Slider::backgroundColourId) && !standsOut (given) &&
+            standsOut (findColour (juce::Slider::thumbColourId)))
+            given = findColour (juce::Slider::thumbColourId);
+
+        auto pointerColour = VEX::getPointerColourOn (given, face);
 
         if (hovered && slider.isEnabled())
             pointerColour = pointerColour.contrasting (0.15f);

@@ -120,8 +120,13 @@ void MonitoringComponent::applyButtonColours (juce::TextButton& button)
     const juce::Colour on (light ? 0xFF343434u : 0xFFEAEAEAu);
     button.setColour (juce::TextButton::buttonColourId, off);
     button.setColour (juce::TextButton::buttonOnColourId, on);
+    // The light theme's captions of buttons that are off take its button caption colour: a mid
+    // grey's thin strokes on a small round button show lighter still.
+    const auto& theme = juce::LookAndFeel::getDefaultLookAndFeel();
     button.setColour (juce::TextButton::textColourOffId,
-                      ColourContrast::readableOn (juce::Colour (light ? 0xFF757575u : 0xFFF0F0F0u), off));
+                      ColourContrast::readableOn (light ? theme.findColour (juce::TextButton::textColourOffId)
+                                                        : juce::Colour (0xFFF0F0F0u),
+                                                  off));
     button.setColour (juce::TextButton::textColourOnId,
                       ColourContrast::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on));
 }

@@ -106,7 +106,10 @@ void MasterPanel::updateButtonsColourScheme (juce::TextButton& button)
 
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (light ? 0xffeaeaea : 0xff0e0e0e));
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (light ? 0xff343434 : 0xffeaeaea));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (light ? 0xff6a6a6a : 0xfff0f0f0));
+    // The light theme's captions of buttons that are off take its button caption colour: the
+    // small round buttons' one-letter captions are thin, and a mid grey shows lighter still.
+    button.setColour (juce::TextButton::textColourOffId,
+                      light ? vex->findColour (juce::TextButton::textColourOffId) : juce::Colour (0xfff0f0f0));
     button.setColour (juce::TextButton::textColourOnId, juce::Colour (light ? 0xfff0f0f0 : 0xff4d4d4c));
 }
 

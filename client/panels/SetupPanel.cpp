@@ -88,11 +88,9 @@ void SetupPanel::stateChanged()
 
 void SetupPanel::lookAndFeelChanged()
 {
+    // The profile tab takes the theme's "on" fill and caption, which read on each other in both
+    // themes; a dark caption made for a light "on" fill would not read on the dark one.
     stateChanged();
-
-    if (auto* vex = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
-        if (vex->getThemeId() == VEX::ThemeId::light)
-            profileTab.setColour (juce::TextButton::textColourOnId, findColour (juce::TextButton::textColourOffId));
 }
 
 void SetupPanel::paint (juce::Graphics& g)

@@ -125,11 +125,11 @@ TEST (SetupPanel, TabTextColoursFollowTheTheme)
                 << "the tab that is on stands out from the one that is off";
         }
 
-        const auto profileOn = f.panel->getProfileTab().findColour (juce::TextButton::textColourOnId);
-        if (theme == VEX::ThemeId::light)
-            EXPECT_EQ (profileOn, f.panel->findColour (juce::TextButton::textColourOffId));
-        else
-            EXPECT_FALSE (f.panel->getProfileTab().isColourSpecified (juce::TextButton::textColourOnId));
+        // The profile tab's caption, when the tab is on, reads on the fill it then shows.
+        auto& profileTab = f.panel->getProfileTab();
+        EXPECT_GE (ColourContrast::ratio (profileTab.findColour (juce::TextButton::textColourOnId),
+                                          profileTab.findColour (juce::TextButton::buttonOnColourId)),
+                   ColourContrast::legible);
     }
 }
 
