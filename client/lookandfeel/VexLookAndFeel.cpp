@@ -31,9 +31,9 @@ ButtonFont getButtonFont (int style)
         case 0:
             return {0.44f, 15.0f, false, "SemiBold", 0.2f};
         case 1:
-            return {0.5f, 18.0f, false, "Regular", 0.13f};
+            return {0.5f, 18.0f, false, "SemiBold", 0.13f};
         case 3:
-            return {0.42f, 10.0f, false, "Regular", 0.2f};
+            return {0.42f, 10.0f, false, "SemiBold", 0.2f};
         case 4:
         case 5:
         case 7:
@@ -247,11 +247,12 @@ juce::Font VexLookAndFeel::getLabelFont (juce::Label& label)
         case 1:
             return juce::Font (36.0f, juce::Font::bold).withExtraKerningFactor (0.25f);
         case 2:
-            return juce::Font (12.5f).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.2f);
+            return juce::Font (13.5f).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.2f);
         case 3:
             return juce::Font (parentSize / 3.9f).withTypefaceStyle ("SemiBold");
         case 4:
-            return juce::Font (parentSize * 0.28f).withTypefaceStyle ("Light");
+            // The regular weight: a light one's strokes never show the value's colour.
+            return juce::Font (parentSize * 0.28f).withTypefaceStyle ("Regular");
         case 5:
             return juce::Font (20.0f).withTypefaceStyle ("Bold").withExtraKerningFactor (0.15f);
         case 6:

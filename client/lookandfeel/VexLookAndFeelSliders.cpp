@@ -14,6 +14,8 @@ using ComponentProperties::readString;
 
 namespace
 {
+constexpr float minimumUnitFontHeight = 14.0f;
+
 bool isLabelUnderMouse (const juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())
@@ -163,7 +165,10 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 
     if (geometry.unitCaptionHeight >= RotarySliderGeometry::minimumReadableCaptionHeight)
     {
-        g.setFont (juce::Font (geometry.unitCaptionHeight).withTypefaceStyle ("SemiBold"));
+        // A unit of small letters ("ms") shows only their x-height: it is drawn at least large
+        // enough for that to read.
+        g.setFont (
+            juce::Font (juce::jmax (geometry.unitCaptionHeight, minimumUnitFontHeight)).withTypefaceStyle ("SemiBold"));
         g.drawText (unitsLabel, geometry.unitCaption, juce::Justification::centredBottom, false);
     }
 }
@@ -258,7 +263,7 @@ juce::Label* VexLookAndFeel::createSliderTextBox (juce::Slider& slider)
     else
     {
         label->getProperties().set ("style", 4);
-        label->setFont (juce::Font (size * 0.3f).withTypefaceStyle ("Light"));
+        label->setFont (juce::Font (size * 0.3f).withTypefaceStyle ("Regular"));
     }
 
     label->setEditable (false, true, false);

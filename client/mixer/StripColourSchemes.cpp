@@ -43,7 +43,7 @@ void updateButtonsColourScheme (juce::TextButton& button)
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (light ? 0xFFECECECu : 0xFF141414u));
     button.setColour (juce::TextButton::buttonOnColourId, light ? lightOnFill() : juce::Colour (0xFFF1F1F1u));
     setTexts (button, light ? lightCaptionOff() : juce::Colour (0xFFF1F1F1u),
-              juce::Colour (light ? 0xFFECECECu : 0xFF575756u));
+              light ? juce::Colour (0xFFECECECu) : VEX::black);
 }
 
 void updateGainBoostPolarityColourScheme (juce::TextButton& button)
@@ -53,7 +53,7 @@ void updateGainBoostPolarityColourScheme (juce::TextButton& button)
     button.setColour (juce::TextButton::buttonColourId, lookAndFeel.findColour (VEX::mixerBackgroundColourId));
     button.setColour (VEX::outlineColourId, lookAndFeel.findColour (VEX::mixerLineColourId));
     button.setColour (juce::TextButton::buttonOnColourId, light ? lightOnFill() : juce::Colour (0xFFF1F1F1u));
-    setTexts (button, light ? lightCaptionOff() : juce::Colour (0xFF757575u),
+    setTexts (button, light ? lightCaptionOff() : juce::Colour (0xFFF1F1F1u),
               juce::Colour (light ? 0xFFF1F1F1u : 0xFF262626u));
 }
 } // namespace StripColourSchemes

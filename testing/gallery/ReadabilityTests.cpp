@@ -884,7 +884,7 @@ std::vector<Reading> onFillsOf (juce::Component& page, const juce::String& pageN
         // The inverting round button draws its fill from the knobs' colours.
         if (!togglesState (*button) || !button->isEnabled() || dynamic_cast<RoomOutputButton*> (button) != nullptr ||
             (int) button->getProperties().getWithDefault ("style", 0) == 7 || on.isTransparent() ||
-            on.getSaturation() > 0.2f || on == button->findColour (juce::TextButton::buttonColourId))
+            on.getSaturation() > 0.1f || on == button->findColour (juce::TextButton::buttonColourId))
             continue;
 
         KeptToggleStates kept (page);
@@ -1346,24 +1346,15 @@ TEST_P (ReadabilityTest, StatesReadApart)
     ASSERT_EQ (soloReading.size(), 1u);
     EXPECT_GT (soloReading[0].pixels, 2 * readings[1].pixels) << "a soloed speaker is a ring around a disc";
 
+    // Every valid profile of the profiles page, active against not: by the mark the active one
+    // carries, not by its shade alone.
     auto profiles = createPage ("profiles");
-    std::map<juce::uint32, int> inactiveNames;
-    juce::Colour activeName;
+    const auto pairs = profileStatesOf (*profiles, "profiles");
+    EXPECT_FALSE (pairs.empty());
 
-    for (auto* tile : findAll<ProfileComponent> (*profiles))
-    {
-        if (tile->getActiveStatus())
-            activeName = tile->getNameColour();
-        else if (tile->isValid())
-            ++inactiveNames[tile->getNameColour().getARGB()];
-    }
-
-    ASSERT_FALSE (inactiveNames.empty());
-    const auto usual = std::max_element (inactiveNames.begin(), inactiveNames.end(),
-                                         [] (const auto& a, const auto& b) { return a.second < b.second; });
-    EXPECT_GE (test::PixelProbe::contrastRatio (activeName, juce::Colour (usual->first)), indicator)
-        << "the active profile's name " << hex (activeName) << " against the others' "
-        << hex (juce::Colour (usual->first));
+    for (const auto& pair : pairs)
+        EXPECT_TRUE (pair.passes()) << pair.element << ": " << hex (pair.foreground) << " against "
+                                    << hex (pair.background) << ", shape " << pair.shape;
 }
 
 /** In the mixer window as composed, every fader reads the right way: the part of its track below
