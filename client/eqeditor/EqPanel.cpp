@@ -93,9 +93,10 @@ EqPanel::EqPanel (bool labelledCurve, bool hasFullControls, ComponentCommandMana
     {
         label->setJustificationType (juce::Justification::centred);
         label->setColour (juce::Label::textColourId, VEX::white);
-        // Bold captions, whose one-pixel stems still read on the output's colour wherever they
-        // fall on the pixel grid; the regular ones' do not.
-        label->getProperties().set ("style", 5);
+        // Bold captions (the label keeps the weight as it follows its knob's size), whose stems
+        // still read on the output's colour wherever they fall on the pixel grid; the regular
+        // ones' do not.
+        label->setFont (label->getFont().withTypefaceStyle ("Bold"));
         label->setInterceptsMouseClicks (false, false);
         knob->getProperties().set ("style", 1);
         knob->setColour (juce::Slider::trackColourId, VEX::white);

@@ -247,7 +247,7 @@ juce::Font VexLookAndFeel::getLabelFont (juce::Label& label)
         case 1:
             return juce::Font (36.0f, juce::Font::bold).withExtraKerningFactor (0.25f);
         case 2:
-            return juce::Font (13.5f).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.2f);
+            return juce::Font (13.0f).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.15f);
         case 3:
             return juce::Font (parentSize / 3.9f).withTypefaceStyle ("SemiBold");
         case 4:

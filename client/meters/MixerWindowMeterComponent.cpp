@@ -51,6 +51,7 @@ void MixerWindowMeterComponent::update()
 
 void MixerWindowMeterComponent::litHeightChanged()
 {
-    valueLabel.setColour (juce::Label::textColourId, findColour (reachesUpperSegment() ? VEX::meterPeakTextColourId
-                                                                                       : VEX::meterLabelTextColourId));
+    valueLabel.setColour (
+        juce::Label::textColourId,
+        findColour (reachesUpperSegment() ? (int) VEX::meterPeakTextColourId : (int) VEX::meterLabelTextColourId));
 }

@@ -104,7 +104,7 @@ TEST (LookAndFeelFonts, LabelFontByStyle)
 
     const std::pair<int, FontExpectation> cases[] = {
         {1, {36.0f, "Bold", 0.25f}},
-        {2, {13.5f, "SemiBold", 0.2f}},
+        {2, {13.0f, "SemiBold", 0.15f}},
         {3, {100.0f / 3.9f, "SemiBold", 0.0f}},
         {4, {100.0f * 0.28f, "Regular", 0.0f}},
         {5, {20.0f, "Bold", 0.15f}},
