@@ -104,14 +104,15 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
             face = face.darker (0.1f);
 
         // On the theme's own face, a pointer colour that does not stand out gives way to the
-        // theme's pointer colour where that does, so the knobs of a window show their values alike.
+        // theme's pointer colour where that does, so the knobs of a window show their values alike
+        // (a transparent one draws no pointer).
         const auto opaqueFace = face.withAlpha (1.0f);
         const auto standsOut = [&opaqueFace] (juce::Colour colour)
         { return ColourContrast::ratio (opaqueFace.overlaidWith (colour), opaqueFace) >= ColourContrast::visible; };
         auto given = slider.findColour (juce::Slider::thumbColourId);
 
-        if (!slider.isColourSpecified (juce::Slider::backgroundColourId) && !standsOut (given) &&
-            standsOut (findColour (juce::Slider::thumbColourId)))
+        if (!given.isTransparent() && !slider.isColourSpecified (juce::Slider::backgroundColourId) &&
+            !standsOut (given) && standsOut (findColour (juce::Slider::thumbColourId)))
             given = findColour (juce::Slider::thumbColourId);
 
         auto pointerColour = VEX::getPointerColourOn (given, face);
