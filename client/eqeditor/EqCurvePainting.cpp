@@ -9,6 +9,9 @@
 
 namespace
 {
+/** The smallest font of the frequency and gain captions: digits of six pixels and more. */
+constexpr float minimumLabelFontHeight = 12.0f;
+
 /** The grid frequencies that carry a label, by position in the list of grid frequencies. */
 constexpr int labelledFrequencies[] = {0, 1, 2, 3, 4, 6, 8, 9, 10, 11, 12, 15, 17, 18, 19, 20, 21, 22, 24, 26, 27};
 
@@ -82,7 +85,11 @@ void EqCurve::paint (juce::Graphics& g)
 
     g.fillAll (findColour (VEX::eqBackgroundColourId));
     g.setColour (findColour (VEX::eqGridTextColourId));
-    g.setFont (juce::Font (juce::jmin (24.0f, margin * 0.6f)));
+    // The margin's share of the window leaves captions whose digits are hardly five pixels tall in
+    // a window of usual size: they keep a height whose digits read, in the semibold weight whose
+    // strokes show their colour.
+    g.setFont (juce::Font (juce::jmax (minimumLabelFontHeight, juce::jmin (24.0f, margin * 0.6f)))
+                   .withTypefaceStyle ("SemiBold"));
 
     if (labelled)
         paintLabels (g);

@@ -93,6 +93,10 @@ EqPanel::EqPanel (bool labelledCurve, bool hasFullControls, ComponentCommandMana
     {
         label->setJustificationType (juce::Justification::centred);
         label->setColour (juce::Label::textColourId, VEX::white);
+        // Bold captions (the label keeps the weight as it follows its knob's size), whose stems
+        // still read on the output's colour wherever they fall on the pixel grid; the regular
+        // ones' do not.
+        label->setFont (label->getFont().withTypefaceStyle ("Bold"));
         label->setInterceptsMouseClicks (false, false);
         knob->getProperties().set ("style", 1);
         knob->setColour (juce::Slider::trackColourId, VEX::white);
@@ -267,8 +271,15 @@ void EqPanel::setupButtonStyle (juce::TextButton& button, VEX::ButtonStyle style
     button.setColour (juce::TextButton::buttonColourId, colour);
     button.setColour (juce::TextButton::buttonOnColourId, caption);
     button.setColour (juce::TextButton::textColourOffId, caption);
-    button.setColour (juce::TextButton::textColourOnId, colour.withAlpha (1.0f));
+    // On the caption-coloured fill, the output's colour as a shade dark (or light) enough for the
+    // small captions' strokes to read.
+    button.setColour (juce::TextButton::textColourOnId,
+                      ColourContrast::readableOn (colour.withAlpha (1.0f), caption, 12.0));
     button.setColour (VEX::outlineColourId, caption);
+
+    // The round buttons' one-letter captions would be hardly five pixels high.
+    if (style == VEX::ButtonStyle::outlinedCircle)
+        button.getProperties().set ("fontHeight", 12);
 }
 
 void EqPanel::colourChanged()

@@ -62,7 +62,8 @@ void CachedVerticalSliderBackground::drawScale (juce::Slider& slider)
             continue;
 
         const auto fontHeight = i == lastIndex ? 13.5f * s + 8.0f * s : 13.5f * s;
-        g.setFont (juce::Font (fontHeight));
+        // Semibold: the regular weight's strokes never show the scale's colour at this size.
+        g.setFont (juce::Font (fontHeight).withTypefaceStyle ("SemiBold"));
         g.drawHorizontalLine ((int) y, (float) halfWidth - 10.0f * s, (float) halfWidth + 10.0f * s);
         g.drawText (juce::String::fromUTF8 (mark.caption, (int) std::strlen (mark.caption)),
                     juce::Rectangle<float> (0.0f, y - fontHeight / 2.0f, (float) halfWidth - 17.5f * s, fontHeight),

@@ -22,8 +22,8 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (ScrollBar::backgroundColourId, c141414);
     setColour (ScrollBar::thumbColourId, c3c3c3b);
     // Menu items and headers: the table's darkgrey reads at only 2.5:1 on the menu's fill.
-    setColour (PopupMenu::textColourId, ColourContrast::readableOn (Colours::darkgrey, c141414));
-    setColour (PopupMenu::headerTextColourId, ColourContrast::readableOn (Colours::darkgrey, c141414));
+    setColour (PopupMenu::textColourId, ColourContrast::readableOn (Colours::darkgrey, c141414, 8.0));
+    setColour (PopupMenu::headerTextColourId, ColourContrast::readableOn (Colours::darkgrey, c141414, 8.0));
     setColour (PopupMenu::backgroundColourId, c141414);
     setColour (PopupMenu::highlightedTextColourId, Colours::black);
     setColour (PopupMenu::highlightedBackgroundColourId, Colour (0xffeaeaea));
@@ -59,14 +59,14 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (VEX::profileActiveTextColourId, Colours::white);
     // The other profiles' names read at 4.5:1 on the tiles as drawn (the table's 0xff757575:
     // 3.7-4.3:1) and still differ from the active one's white by 3:1.
-    setColour (VEX::profileTextColourId, Colour (0xff909090));
+    setColour (VEX::profileTextColourId, Colour (0xffb4b4b4));
     setColour (VEX::groupButtonColourId, c3c3c3b);
     setColour (VEX::groupButtonOnColourId, Colours::white);
     setColour (VEX::groupButtonTextOnColourId, Colour (0xff262626));
     setColour (VEX::eqGridColourId, Colour (0xff1a1a1a));
     // The EQ curve's frequency and gain captions: the table's 0xff757575 reads at only 3.3:1 on
     // the curve's background; its small glyphs aim at 8:1 to read at 4.5:1 as drawn.
-    setColour (VEX::eqGridTextColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 8.0));
+    setColour (VEX::eqGridTextColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 12.0));
     setColour (VEX::windowContentBackgroundColourId, VEX::lightGrey);
     setColour (VEX::mixerBackgroundColourId, Colour (0xff262626));
     setColour (VEX::channelSlotButtonColourId, c141414);
@@ -86,11 +86,11 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
 
     // The level number of a meter that reaches its upper segment is drawn in the peak colour on
     // the meters' black captions, where the table's 0xffc20000 reads at only 3.1:1.
-    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black));
+    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black, 8.0));
     // Small captions stand on the window's background, as the group titles do. Their thin glyphs
     // and the faders' cached scales never show their full colour at their size, so they aim at 8:1
     // to read at 4.5:1 as drawn.
-    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 8.0));
+    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 12.0));
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (c3c3c3b, Colour (0xff1b1b19), standsOut));
 }
 

@@ -19,7 +19,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     // Captions and icons of buttons that are off (and of the inverting round button, which takes
     // the slider's text colour) are dark enough to read at 4.5:1 on the grey fills as drawn, also
     // while hovered or pressed, down to the small round buttons' one-letter captions.
-    setColour (TextButton::textColourOffId, VEX::darkGrey);
+    setColour (TextButton::textColourOffId, VEX::black);
     setColour (TextButton::textColourOnId, Colours::white);
     setColour (TextEditor::backgroundColourId, VEX::white);
     setColour (TextEditor::textColourId, VEX::black);
@@ -31,7 +31,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (PopupMenu::textColourId, Colours::darkgrey);
     setColour (PopupMenu::headerTextColourId, Colours::darkgrey);
     setColour (PopupMenu::backgroundColourId, Colours::white);
-    setColour (PopupMenu::highlightedTextColourId, Colours::darkgrey);
+    setColour (PopupMenu::highlightedTextColourId, VEX::black);
     setColour (PopupMenu::highlightedBackgroundColourId, Colours::lightgrey);
     setColour (ComboBox::textColourId, Colours::black);
     setColour (ComboBox::backgroundColourId, cdadada);
@@ -75,7 +75,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::profileActiveTextColourId, VEX::black);
     // The other profiles' names read at 4.5:1 on the tiles as drawn and still differ from the
     // active one's by 3:1.
-    setColour (VEX::profileTextColourId, Colour (0xff5e5e5e));
+    setColour (VEX::profileTextColourId, VEX::darkGrey);
     setColour (VEX::groupButtonColourId, Colour (0xffededed));
     setColour (VEX::groupButtonOnColourId, Colour (0xff3c3c3b));
     setColour (VEX::groupButtonTextOnColourId, Colours::white);
@@ -83,7 +83,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     // The EQ curve's frequency and gain captions: the table's 0xff757575 reads at only 4.3:1 on
     // the curve's background, and its small glyphs lighter still; this aims at 8:1 to read at
     // 4.5:1 as drawn.
-    setColour (VEX::eqGridTextColourId, ColourContrast::readableOn (c757575, Colour (0xfff6f6f6), 8.0));
+    setColour (VEX::eqGridTextColourId, VEX::black);
     setColour (VEX::windowContentBackgroundColourId, ceaeaea);
     setColour (VEX::mixerBackgroundColourId, cdadada);
     setColour (VEX::channelSlotButtonColourId, cc5c5c5);
@@ -98,7 +98,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::verticalSliderTrackColourId, cc5c5c5);
     setColour (VEX::verticalSliderFillColourId, VEX::darkGrey);
     // The mixer's strip names stand on the strips' greys, down to the channel slots' 0xffc5c5c5.
-    setColour (VEX::mixerLabelTextColourId, ColourContrast::readableOn (c757575, cc5c5c5));
+    setColour (VEX::mixerLabelTextColourId, VEX::black);
     setColour (VEX::meterTimeLineBackgroundColourId, Colour (0xffcbcbcb));
     setColour (VEX::mixHeaderBackgroundColourId, Colour (0xffececec));
     setColour (VEX::meterTimeLineGradientEndColourId, Colours::red);
@@ -108,12 +108,12 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (VEX::meterLevelColourId, VEX::darkGrey);
     // Meter captions: the names and level numbers read on the panel and on their light boxes,
     // also in the peak colour (the table's grey box 0xff757575 left them at 1.4:1 and 4.1:1).
-    setColour (VEX::meterLabelTextColourId, ColourContrast::readableOn (c757575, cdadada));
+    setColour (VEX::meterLabelTextColourId, VEX::black);
     setColour (VEX::mixerMeterLabelBackgroundColourId, Colour (0xffededed));
     setColour (VEX::meterPeakTextColourId, Colour (0xffc20000));
     // Small captions stand on the window's background; they aim at 9:1 to read at 4.5:1 as drawn
     // (see the dark theme).
-    setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, cdadada, 9.0));
+    setColour (VEX::captionColourId, VEX::black);
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (cdadada, ceaeaea, standsOut));
 }
 

@@ -31,9 +31,9 @@ ButtonFont getButtonFont (int style)
         case 0:
             return {0.44f, 15.0f, false, "SemiBold", 0.2f};
         case 1:
-            return {0.5f, 18.0f, false, "Regular", 0.13f};
+            return {0.5f, 18.0f, false, "SemiBold", 0.13f};
         case 3:
-            return {0.42f, 10.0f, false, "Regular", 0.2f};
+            return {0.42f, 10.0f, false, "SemiBold", 0.2f};
         case 4:
         case 5:
         case 7:
@@ -247,11 +247,12 @@ juce::Font VexLookAndFeel::getLabelFont (juce::Label& label)
         case 1:
             return juce::Font (36.0f, juce::Font::bold).withExtraKerningFactor (0.25f);
         case 2:
-            return juce::Font (12.5f).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.2f);
+            return juce::Font (13.0f).withTypefaceStyle ("SemiBold").withExtraKerningFactor (0.15f);
         case 3:
             return juce::Font (parentSize / 3.9f).withTypefaceStyle ("SemiBold");
         case 4:
-            return juce::Font (parentSize * 0.28f).withTypefaceStyle ("Light");
+            // The regular weight: a light one's strokes never show the value's colour.
+            return juce::Font (parentSize * 0.28f).withTypefaceStyle ("Regular");
         case 5:
             return juce::Font (20.0f).withTypefaceStyle ("Bold").withExtraKerningFactor (0.15f);
         case 6:
@@ -354,14 +355,19 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
         g.setColour (colour);
     }
 
-    // A muted speaker is a grey disc; one dimmed by another's solo a grey ring, so the two read
-    // apart from each other and from the room's background.
+    // A muted speaker is a grey ring struck through, one dimmed by another's solo a grey ring: a
+    // muted speaker reads apart from a playing one (a disc) by its shape as well as its hue, and
+    // from a dimmed one by its bar.
     const auto off = shade (button.findColour (VEX::roomOutputOffColourId));
 
     if (muted)
     {
         g.setColour (off);
-        g.fillEllipse (disc);
+        g.drawEllipse (disc.reduced (1.0f), 2.0f);
+        const auto inside = disc.reduced (2.0f);
+        const auto half = inside.getWidth() / 2.0f * juce::MathConstants<float>::sqrt2 / 2.0f;
+        const auto centre = inside.getCentre();
+        g.drawLine ({centre.translated (-half, half), centre.translated (half, -half)}, 2.5f);
     }
     else if (dimmed)
     {

@@ -300,7 +300,11 @@ juce::Font VexLookAndFeel::getComboBoxFont (juce::ComboBox& box)
     if (readInt (box, "style", 0) == 2)
         return juce::Font (22.0f, juce::Font::bold).withExtraKerningFactor (0.11f);
 
-    return juce::Font (juce::jmin (0.45f * (float) box.getHeight(), 18.0f)).withExtraKerningFactor (0.08f);
+    // Small texts in the semibold weight, whose strokes show their colour.
+    const auto height = juce::jmin (0.45f * (float) box.getHeight(), 18.0f);
+    return juce::Font (height)
+        .withTypefaceStyle (height < 16.0f ? "SemiBold" : "Regular")
+        .withExtraKerningFactor (0.08f);
 }
 
 void VexLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)

@@ -1,6 +1,7 @@
 // Slider drawing and layout of the client's look-and-feel: rotary knobs, vertical faders and the
 // value label.
 
+#include "ColourContrast.h"
 #include "ComponentProperties.h"
 #include "RotarySliderGeometry.h"
 #include "VexLookAndFeel.h"
@@ -13,6 +14,8 @@ using ComponentProperties::readString;
 
 namespace
 {
+constexpr float minimumUnitFontHeight = 14.0f;
+
 bool isLabelUnderMouse (const juce::Slider& slider)
 {
     for (auto* child : slider.getChildren())
@@ -100,7 +103,19 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
         if (style == 1)
             face = face.darker (0.1f);
 
-        auto pointerColour = VEX::getPointerColourOn (slider.findColour (juce::Slider::thumbColourId), face);
+        // On the theme's own face, a pointer colour that does not stand out gives way to the
+        // theme's pointer colour where that does, so the knobs of a window show their values alike
+        // (a transparent one draws no pointer).
+        const auto opaqueFace = face.withAlpha (1.0f);
+        const auto standsOut = [&opaqueFace] (juce::Colour colour)
+        { return ColourContrast::ratio (opaqueFace.overlaidWith (colour), opaqueFace) >= ColourContrast::visible; };
+        auto given = slider.findColour (juce::Slider::thumbColourId);
+
+        if (!given.isTransparent() && !slider.isColourSpecified (juce::Slider::backgroundColourId) &&
+            !standsOut (given) && standsOut (findColour (juce::Slider::thumbColourId)))
+            given = findColour (juce::Slider::thumbColourId);
+
+        auto pointerColour = VEX::getPointerColourOn (given, face);
 
         if (hovered && slider.isEnabled())
             pointerColour = pointerColour.contrasting (0.15f);
@@ -151,7 +166,10 @@ void VexLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int widt
 
     if (geometry.unitCaptionHeight >= RotarySliderGeometry::minimumReadableCaptionHeight)
     {
-        g.setFont (juce::Font (geometry.unitCaptionHeight).withTypefaceStyle ("SemiBold"));
+        // A unit of small letters ("ms") shows only their x-height: it is drawn at least large
+        // enough for that to read.
+        g.setFont (
+            juce::Font (juce::jmax (geometry.unitCaptionHeight, minimumUnitFontHeight)).withTypefaceStyle ("SemiBold"));
         g.drawText (unitsLabel, geometry.unitCaption, juce::Justification::centredBottom, false);
     }
 }
@@ -246,7 +264,7 @@ juce::Label* VexLookAndFeel::createSliderTextBox (juce::Slider& slider)
     else
     {
         label->getProperties().set ("style", 4);
-        label->setFont (juce::Font (size * 0.3f).withTypefaceStyle ("Light"));
+        label->setFont (juce::Font (size * 0.3f).withTypefaceStyle ("Regular"));
     }
 
     label->setEditable (false, true, false);

@@ -178,7 +178,7 @@ juce::String ExtendedMeterComponent::markText (int mark)
 
 void ExtendedMeterComponent::paintMeterScale (juce::Graphics& g)
 {
-    const juce::Font font (fontHeight (proportionOfHeight (0.025f), 14, 28));
+    const auto font = semiBold ((float) fontHeight (proportionOfHeight (0.025f), 14, 28));
     g.setColour (scaleText);
     g.setFont (font);
 

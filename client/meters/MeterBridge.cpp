@@ -21,6 +21,8 @@ void setUpSelectorButton (AccessibleTextButton& button, const juce::String& text
     button.setColour (juce::TextButton::textColourOffId, juce::Colour (0xfff2f2f2));
     button.setColour (juce::TextButton::textColourOnId, juce::Colour (0xff0c0c0c));
     button.getProperties().set ("style", (int) VEX::ButtonStyle::pill);
+    // The pill's caption would be hardly ten pixels high, too small for its strokes to read.
+    button.getProperties().set ("fontHeight", 13);
     button.setRadioGroupId (1);
 }
 
@@ -211,7 +213,7 @@ juce::Colour MeterBridge::getBackground() const
 juce::Colour MeterBridge::getGreyText() const
 {
     // The grey of the status and format texts, shaded until it reads on the bridge's background.
-    return ColourContrast::readableOn (greyText, getBackground());
+    return ColourContrast::readableOn (greyText, getBackground(), 12.0);
 }
 
 void MeterBridge::lookAndFeelChanged()

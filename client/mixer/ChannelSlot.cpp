@@ -220,8 +220,10 @@ void ChannelSlot::lookAndFeelChanged()
     const auto colour = findColour (VEX::channelSlotButtonColourId);
     stereoLinkButton.setColour (juce::TextButton::buttonColourId, colour);
     stereoLinkButton.setColour (juce::TextButton::buttonOnColourId, colour);
-    // Light text, shaded where the theme's button colour is too light for it.
-    const auto text = ColourContrast::readableOn (juce::Colour (0xFFF1F1F1u), colour);
+    // Light text, or the theme's darkest where the button colour is too light for it to read.
+    const auto light = juce::Colour (0xFFF1F1F1u);
+    const auto text =
+        ColourContrast::ratio (light, colour) >= ColourContrast::ratio (VEX::black, colour) ? light : VEX::black;
     stereoLinkButton.setColour (juce::TextButton::textColourOffId, text);
     stereoLinkButton.setColour (juce::TextButton::textColourOnId, text);
 }

@@ -80,7 +80,7 @@ void MixContentComponent::applyColours()
     const auto background = findColour (VEX::meterTimeLineBackgroundColourId);
     mixLabel.setColour (juce::Label::textColourId,
                         ColourContrast::readableOn (findColour (nameColourId (index)), background));
-    const auto caption = ColourContrast::readableOn (captionGrey, background);
+    const auto caption = ColourContrast::readableOn (captionGrey, background, 12.0);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);
     MixFace::outlineMuteButton (muteButton, background);

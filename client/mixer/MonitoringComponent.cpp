@@ -120,10 +120,15 @@ void MonitoringComponent::applyButtonColours (juce::TextButton& button)
     const juce::Colour on (light ? 0xFF343434u : 0xFFEAEAEAu);
     button.setColour (juce::TextButton::buttonColourId, off);
     button.setColour (juce::TextButton::buttonOnColourId, on);
+    // The light theme's captions of buttons that are off take its button caption colour: a mid
+    // grey's thin strokes on a small round button show lighter still.
+    const auto& theme = juce::LookAndFeel::getDefaultLookAndFeel();
     button.setColour (juce::TextButton::textColourOffId,
-                      ColourContrast::readableOn (juce::Colour (light ? 0xFF757575u : 0xFFF0F0F0u), off));
+                      ColourContrast::readableOn (light ? theme.findColour (juce::TextButton::textColourOffId)
+                                                        : juce::Colour (0xFFF0F0F0u),
+                                                  off));
     button.setColour (juce::TextButton::textColourOnId,
-                      ColourContrast::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on));
+                      ColourContrast::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on, 12.0));
 }
 
 void MonitoringComponent::setOutputs (const juce::ValueTree& outputs,
@@ -155,8 +160,8 @@ void MonitoringComponent::lookAndFeelChanged()
     const bool light = StripColourSchemes::isLightTheme();
     // The light theme's grey is too faint for the logo on the section's pale background: it is
     // shaded as the captions are until it reads.
-    const auto wanted =
-        ColourContrast::readableOn (light ? captionGrey : darkLogo, findColour (VEX::mixHeaderBackgroundColourId));
+    const auto wanted = ColourContrast::readableOn (light ? captionGrey : darkLogo,
+                                                    findColour (VEX::mixHeaderBackgroundColourId), 12.0);
 
     if (logo != nullptr && logo->replaceColour (logoColour, wanted))
         logoColour = wanted;
@@ -171,7 +176,7 @@ void MonitoringComponent::lookAndFeelChanged()
             if (light)
                 eye->setIconColours (
                     juce::Colour (0xFFD9D9D9), juce::Colour (0xFFFFFFFF),
-                    ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId)),
+                    ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId), 12.0),
                     juce::Colour (0xFFFFFFFF));
             else
                 eye->setIconColours (juce::Colour (0xFF262626), juce::Colour (0xFF141414), juce::Colour (0xFFF7F7F7),
@@ -182,7 +187,7 @@ void MonitoringComponent::lookAndFeelChanged()
         applyButtonColours (*button);
 
     // The captions' grey is too faint on either background: it is shaded until it reads.
-    const auto caption = ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId));
+    const auto caption = ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId), 12.0);
 
     for (auto* label : {&micLabel, &optLabel, &dawLabel, &volumeLabel})
         label->setColour (juce::Label::textColourId, caption);

@@ -24,13 +24,26 @@ bool isLightTheme()
     return theme != nullptr && theme->getThemeId() != VEX::ThemeId (0);
 }
 
+/** The light theme's "on" fill and caption of a button that is off: a muted strip shows the same
+    dark fill as a muted mix or output, and the thin captions of buttons that are off the theme's
+    dark caption colour. */
+juce::Colour lightOnFill()
+{
+    return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
+}
+
+juce::Colour lightCaptionOff()
+{
+    return juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextButton::textColourOffId);
+}
+
 void updateButtonsColourScheme (juce::TextButton& button)
 {
     const bool light = isLightTheme();
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (light ? 0xFFECECECu : 0xFF141414u));
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (light ? 0xFF757575u : 0xFFF1F1F1u));
-    setTexts (button, juce::Colour (light ? 0xFF757575u : 0xFFF1F1F1u),
-              juce::Colour (light ? 0xFFECECECu : 0xFF575756u));
+    button.setColour (juce::TextButton::buttonOnColourId, light ? lightOnFill() : juce::Colour (0xFFF1F1F1u));
+    setTexts (button, light ? lightCaptionOff() : juce::Colour (0xFFF1F1F1u),
+              light ? juce::Colour (0xFFECECECu) : VEX::black);
 }
 
 void updateGainBoostPolarityColourScheme (juce::TextButton& button)
@@ -39,7 +52,8 @@ void updateGainBoostPolarityColourScheme (juce::TextButton& button)
     const bool light = isLightTheme();
     button.setColour (juce::TextButton::buttonColourId, lookAndFeel.findColour (VEX::mixerBackgroundColourId));
     button.setColour (VEX::outlineColourId, lookAndFeel.findColour (VEX::mixerLineColourId));
-    button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (light ? 0xFF757575u : 0xFFF1F1F1u));
-    setTexts (button, juce::Colour (0xFF757575u), juce::Colour (light ? 0xFFF1F1F1u : 0xFF262626u));
+    button.setColour (juce::TextButton::buttonOnColourId, light ? lightOnFill() : juce::Colour (0xFFF1F1F1u));
+    setTexts (button, light ? lightCaptionOff() : juce::Colour (0xFFF1F1F1u),
+              juce::Colour (light ? 0xFFF1F1F1u : 0xFF262626u));
 }
 } // namespace StripColourSchemes

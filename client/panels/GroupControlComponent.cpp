@@ -5,6 +5,7 @@
 #include "dspmodels/OutputParameterModel.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
@@ -207,7 +208,7 @@ void GroupControlComponent::lookAndFeelChanged()
     // The group's name stands on the window's background, on which the dark theme's grey needs
     // shading to read.
     label.setColour (juce::Label::textColourId,
-                     ColourContrast::readableOn (getLookAndFeel().findColour (VEX::secondaryColourId),
+                     ColourContrast::readableOn (getLookAndFeel().findColour (VEX::captionColourId),
                                                  getLookAndFeel().findColour (VEX::windowContentBackgroundColourId)));
 
     for (auto* button : {&muteButton, &soloButton})

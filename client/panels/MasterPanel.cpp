@@ -106,8 +106,11 @@ void MasterPanel::updateButtonsColourScheme (juce::TextButton& button)
 
     button.setColour (juce::TextButton::buttonColourId, juce::Colour (light ? 0xffeaeaea : 0xff0e0e0e));
     button.setColour (juce::TextButton::buttonOnColourId, juce::Colour (light ? 0xff343434 : 0xffeaeaea));
-    button.setColour (juce::TextButton::textColourOffId, juce::Colour (light ? 0xff6a6a6a : 0xfff0f0f0));
-    button.setColour (juce::TextButton::textColourOnId, juce::Colour (light ? 0xfff0f0f0 : 0xff4d4d4c));
+    // The light theme's captions of buttons that are off take its button caption colour: the
+    // small round buttons' one-letter captions are thin, and a mid grey shows lighter still.
+    button.setColour (juce::TextButton::textColourOffId,
+                      light ? vex->findColour (juce::TextButton::textColourOffId) : juce::Colour (0xfff0f0f0));
+    button.setColour (juce::TextButton::textColourOnId, light ? juce::Colour (0xfff0f0f0) : VEX::black);
 }
 
 void MasterPanel::lookAndFeelChanged()
@@ -122,7 +125,7 @@ void MasterPanel::lookAndFeelChanged()
 
     // The captions lie on the window's background; where the theme's group text colour is too
     // faint on it they take the nearest shade that reads.
-    const auto textColour = ColourContrast::readableOn (findColour (juce::GroupComponent::textColourId),
+    const auto textColour = ColourContrast::readableOn (findColour (VEX::captionColourId),
                                                         findColour (juce::ResizableWindow::backgroundColourId));
     speakerLabel.setColour (juce::Label::textColourId, textColour);
     headphoneLabel.setColour (juce::Label::textColourId, textColour);

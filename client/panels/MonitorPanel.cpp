@@ -2,6 +2,7 @@
 
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
@@ -75,7 +76,7 @@ void MonitorPanel::lookAndFeelChanged()
     juce::GroupComponent::lookAndFeelChanged();
     // The labels lie on the window's background; where the theme's colour is too faint on it they
     // take the nearest shade that reads.
-    const auto colour = captionColour (VEX::secondaryColourId);
+    const auto colour = captionColour (VEX::captionColourId);
     inputSourceLabel.setColour (juce::Label::textColourId, colour);
     outputSourceLabel.setColour (juce::Label::textColourId, colour);
 }

@@ -22,7 +22,9 @@ SetupPanel::SetupPanel (juce::ValueTree& uiStateTree, ComponentCommandManager* m
     for (auto [tab, title] : tabs)
     {
         tab->getProperties().set ("style", 0);
-        tab->getProperties().set ("fontHeight", 12.0);
+        // Thirteen pixels: at twelve, the light theme's caption of the tab that is off reads only
+        // just at 4.5:1 as drawn.
+        tab->getProperties().set ("fontHeight", 13.0);
         tab->setConnectedEdges (juce::Button::ConnectedOnRight);
         tab->setRadioGroupId (1, juce::sendNotification);
         tab->setTitle (title);
@@ -70,29 +72,47 @@ void SetupPanel::showSpeakerPage (bool speaker)
     profileSetup.setVisible (!speaker);
 }
 
+namespace
+{
+/** The contrast at which a small caption's colour reads as drawn. */
+constexpr double smallCaptionContrast = 7.0;
+} // namespace
+
 void SetupPanel::stateChanged()
 {
     // Absent is group 4; text or any other kind of value names no group.
     const auto value = uiState.getProperty (UI::IDs::OutputGroupSelected);
     const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
     const int group = value.isVoid() ? 4 : number ? (int) value : -1;
-    // The tab that is on stands out from the one that is off at 3:1, as every toggle does: the
-    // fronts' dark purple is lightened on the dark theme's grey, just enough to keep a white caption.
-    const auto groupColour = ColourContrast::readableOn (
-        VEX::getSpeakerGroupColour (group), findColour (juce::TextButton::buttonColourId), ColourContrast::visible);
-    speakerTab.setColour (juce::TextButton::buttonOnColourId, groupColour);
+    // The tab that is on stands out from the one that is off at 3:1, as every toggle does (the
+    // fronts' dark purple is lightened on the dark theme's grey).
+    const auto off = findColour (juce::TextButton::buttonColourId);
+    auto groupColour = ColourContrast::readableOn (VEX::getSpeakerGroupColour (group), off, ColourContrast::visible);
+    auto caption = ColourContrast::readableOn (VEX::white, groupColour);
 
-    // White where it reads on the group's colour, else the nearest darker shade that does.
-    speakerTab.setColour (juce::TextButton::textColourOnId, ColourContrast::readableOn (VEX::white, groupColour));
+    // The caption's thin strokes read only well above 4.5:1 of its colour: the group's colour takes
+    // the shade on which white reads at 7:1, or else the one on which black does, whichever still
+    // stands out from the tab that is off.
+    if (ColourContrast::ratio (caption, groupColour) < smallCaptionContrast)
+    {
+        const auto forWhite = ColourContrast::readableOn (groupColour, VEX::white, smallCaptionContrast);
+        const auto forBlack = ColourContrast::readableOn (groupColour, VEX::black, smallCaptionContrast);
+
+        if (ColourContrast::ratio (forWhite, off) >= ColourContrast::visible)
+            std::tie (groupColour, caption) = std::pair{forWhite, VEX::white};
+        else if (ColourContrast::ratio (forBlack, off) >= ColourContrast::visible)
+            std::tie (groupColour, caption) = std::pair{forBlack, VEX::black};
+    }
+
+    speakerTab.setColour (juce::TextButton::buttonOnColourId, groupColour);
+    speakerTab.setColour (juce::TextButton::textColourOnId, caption);
 }
 
 void SetupPanel::lookAndFeelChanged()
 {
+    // The profile tab takes the theme's "on" fill and caption, which read on each other in both
+    // themes; a dark caption made for a light "on" fill would not read on the dark one.
     stateChanged();
-
-    if (auto* vex = dynamic_cast<VexLookAndFeel*> (&juce::LookAndFeel::getDefaultLookAndFeel()))
-        if (vex->getThemeId() == VEX::ThemeId::light)
-            profileTab.setColour (juce::TextButton::textColourOnId, findColour (juce::TextButton::textColourOffId));
 }
 
 void SetupPanel::paint (juce::Graphics& g)

@@ -322,9 +322,9 @@ void RoomPanel::updateButtonsColourScheme()
     auto* vexLookAndFeel = dynamic_cast<VexLookAndFeel*> (&getLookAndFeel());
     const auto light = vexLookAndFeel != nullptr && vexLookAndFeel->getThemeId() != VEX::ThemeId::dark;
 
-    // In the light theme a grey dark enough for the white caption to stay legible (4.5:1).
+    // In the light theme a grey dark enough for the white caption's thin strokes to read.
     setupButton.setColour (juce::TextButton::buttonColourId,
-                           light ? juce::Colour (0xff6b6b6b) : juce::Colour (0xff3c3c3b));
+                           light ? juce::Colour (0xff4d4d4c) : juce::Colour (0xff3c3c3b));
     setupButton.setColour (juce::TextButton::buttonOnColourId, light ? VEX::lightGrey : VEX::white);
     setupButton.setColour (juce::TextButton::textColourOffId, VEX::white);
     setupButton.setColour (juce::TextButton::textColourOnId, light ? VEX::white : VEX::black);

@@ -425,13 +425,25 @@ void ProfileComponent::resized()
 
 void ProfileComponent::paint (juce::Graphics& g)
 {
+    // The active profile's name is underlined: a mark that tells it from the others without
+    // telling shades apart.
+    if (active && valid && !nameLabel.isBeingEdited())
+    {
+        const auto font = nameLabel.getFont();
+        const auto area = nameLabel.getBounds().toFloat();
+        const auto width = juce::jmin (area.getWidth(), font.getStringWidthFloat (nameLabel.getText()));
+        g.setColour (nameLabel.findColour (juce::Label::textColourId));
+        g.fillRect (area.getX(), area.getCentreY() + font.getHeight() / 2.0f, width, 2.0f);
+    }
+
     if (juce::isPositiveAndBelow (positionIndex, 4))
     {
         const juce::Rectangle<float> badge ((float) getWidth() - 24.0f, 1.0f, 24.0f, (float) getHeight() - 2.0f);
         g.setColour (findColour (VEX::panelBackgroundColourId));
         g.fillEllipse (badge);
         g.setColour (findColour (juce::TextButton::textColourOffId));
-        g.setFont (juce::Font (10.0f));
+        // Semibold: the regular weight's strokes never show their colour at this size.
+        g.setFont (juce::Font (11.0f).withTypefaceStyle ("SemiBold"));
         g.drawText (juce::String (positionIndex + 1), badge, juce::Justification::centred, false);
     }
 

@@ -189,9 +189,10 @@ void expectColours (const juce::TextButton& button, const ColourRow& row)
 
 TEST (StripColourSchemes, BothTablesPerThemeAndAgainAfterASwitch)
 {
-    const ColourRow buttons[] = {{0xFF141414, 0xFFF1F1F1, 0xFFF1F1F1, 0xFF575756},
-                                 {0xFFECECEC, 0xFF757575, 0xFF757575, 0xFFECECEC}};
-    const ColourRow sources[] = {{0, 0xFF757575, 0xFFF1F1F1, 0xFF262626}, {0, 0xFF757575, 0xFF757575, 0xFFF1F1F1}};
+    // The light theme's "on" fill and caption of a button that are off are the theme's own.
+    const ColourRow buttons[] = {{0xFF141414, 0xFFF1F1F1, 0xFFF1F1F1, 0xFF0C0C0C},
+                                 {0xFFECECEC, 0xFF0C0C0C, 0xFF3C3C3B, 0xFFECECEC}};
+    const ColourRow sources[] = {{0, 0xFFF1F1F1, 0xFFF1F1F1, 0xFF262626}, {0, 0xFF0C0C0C, 0xFF3C3C3B, 0xFFF1F1F1}};
 
     TestDevice device;
     auto channel = InputControlsFixture::withSourceParams (

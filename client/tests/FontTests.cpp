@@ -34,14 +34,14 @@ struct ButtonFontCase
 TEST (LookAndFeelFonts, ButtonFontByStyle)
 {
     const ButtonFontCase cases[] = {
-        {0, 40, false, "MUTE", {15.0f, "SemiBold", 0.2f}}, {0, 20, false, "MUTE", {8.8f, "SemiBold", 0.2f}},
-        {0, 40, true, "MUTE", {15.0f, "Bold", 0.2f}},      {1, 40, false, "MUTE", {18.0f, "Regular", 0.13f}},
-        {1, 20, false, "MUTE", {10.0f, "Regular", 0.13f}}, {2, 40, false, "MUTE", {14.0f, "SemiBold", 0.2f}},
-        {3, 40, false, "MUTE", {10.0f, "Regular", 0.2f}},  {3, 10, false, "MUTE", {4.2f, "Regular", 0.2f}},
-        {4, 40, false, "MUTE", {16.0f, "SemiBold", 0.1f}}, {4, 10, false, "MUTE", {10.0f, "SemiBold", 0.1f}},
-        {5, 50, true, "MUTE", {20.0f, "SemiBold", 0.1f}},  {6, 40, false, "MUTE", {14.0f, "SemiBold", 0.2f}},
-        {7, 40, true, "MUTE", {16.0f, "SemiBold", 0.1f}},  {42, 40, false, "MUTE", {14.0f, "SemiBold", 0.2f}},
-        {-1, 20, false, "MUTE", {8.8f, "SemiBold", 0.2f}}, {2, 40, false, "M", {14.0f, "SemiBold", 0.0f}},
+        {0, 40, false, "MUTE", {15.0f, "SemiBold", 0.2f}},  {0, 20, false, "MUTE", {8.8f, "SemiBold", 0.2f}},
+        {0, 40, true, "MUTE", {15.0f, "Bold", 0.2f}},       {1, 40, false, "MUTE", {18.0f, "SemiBold", 0.13f}},
+        {1, 20, false, "MUTE", {10.0f, "SemiBold", 0.13f}}, {2, 40, false, "MUTE", {14.0f, "SemiBold", 0.2f}},
+        {3, 40, false, "MUTE", {10.0f, "SemiBold", 0.2f}},  {3, 10, false, "MUTE", {4.2f, "SemiBold", 0.2f}},
+        {4, 40, false, "MUTE", {16.0f, "SemiBold", 0.1f}},  {4, 10, false, "MUTE", {10.0f, "SemiBold", 0.1f}},
+        {5, 50, true, "MUTE", {20.0f, "SemiBold", 0.1f}},   {6, 40, false, "MUTE", {14.0f, "SemiBold", 0.2f}},
+        {7, 40, true, "MUTE", {16.0f, "SemiBold", 0.1f}},   {42, 40, false, "MUTE", {14.0f, "SemiBold", 0.2f}},
+        {-1, 20, false, "MUTE", {8.8f, "SemiBold", 0.2f}},  {2, 40, false, "M", {14.0f, "SemiBold", 0.0f}},
     };
     VexDarkLookAndFeel lookAndFeel;
 
@@ -103,9 +103,14 @@ TEST (LookAndFeelFonts, LabelFontByStyle)
     parent.setSize (200, 100);
 
     const std::pair<int, FontExpectation> cases[] = {
-        {1, {36.0f, "Bold", 0.25f}},          {2, {12.5f, "SemiBold", 0.2f}}, {3, {100.0f / 3.9f, "SemiBold", 0.0f}},
-        {4, {100.0f * 0.28f, "Light", 0.0f}}, {5, {20.0f, "Bold", 0.15f}},    {6, {24.0f, "Bold", 0.15f}},
-        {0, {13.0f, "Regular", 0.0f}},        {7, {13.0f, "Regular", 0.0f}},
+        {1, {36.0f, "Bold", 0.25f}},
+        {2, {13.0f, "SemiBold", 0.15f}},
+        {3, {100.0f / 3.9f, "SemiBold", 0.0f}},
+        {4, {100.0f * 0.28f, "Regular", 0.0f}},
+        {5, {20.0f, "Bold", 0.15f}},
+        {6, {24.0f, "Bold", 0.15f}},
+        {0, {13.0f, "Regular", 0.0f}},
+        {7, {13.0f, "Regular", 0.0f}},
     };
 
     for (const auto& [style, expected] : cases)
@@ -126,7 +131,7 @@ TEST (LookAndFeelFonts, ComboAlertAndTabFonts)
     juce::ComboBox box;
 
     box.setSize (100, 30);
-    expectFont (lookAndFeel.getComboBoxFont (box), {13.5f, "Regular", 0.08f});
+    expectFont (lookAndFeel.getComboBoxFont (box), {13.5f, "SemiBold", 0.08f});
     box.setSize (100, 60);
     expectFont (lookAndFeel.getComboBoxFont (box), {18.0f, "Regular", 0.08f});
     box.getProperties().set ("style", 2);

@@ -322,8 +322,9 @@ TEST (MasterPanel, ButtonColoursFollowTheTheme)
         juce::uint32 button, buttonOn, textOff, textOn;
     };
 
-    const Scheme dark{0xff0e0e0e, 0xffeaeaea, 0xfff0f0f0, 0xff4d4d4c};
-    const Scheme light{0xffeaeaea, 0xff343434, 0xff6a6a6a, 0xfff0f0f0};
+    // The captions of the small round buttons take the theme's darkest text where they are dark.
+    const Scheme dark{0xff0e0e0e, 0xffeaeaea, 0xfff0f0f0, 0xff0c0c0c};
+    const Scheme light{0xffeaeaea, 0xff343434, 0xff0c0c0c, 0xfff0f0f0};
 
     auto expectScheme = [] (MasterPanel& p, const Scheme& s)
     {

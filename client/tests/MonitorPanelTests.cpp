@@ -2,6 +2,7 @@
 // (including routers that are missing, doubled or hold an unknown source) and its lines.
 
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "panels/MonitorPanel.h"
@@ -202,11 +203,11 @@ TEST (MonitorPanel, DrawsTheRowLineOnlyWhileTheOutputRowShows)
                     << probe.at (22, 66).toDisplayString (true);
             }
 
-            // The labels take the secondary colour of the theme, shaded to read on the background.
+            // The labels take the theme's small-caption colour, whose thin strokes read as drawn.
             const auto background = panel.findColour (juce::ResizableWindow::backgroundColourId);
             const auto text = panel.getInputSourceLabel().findColour (juce::Label::textColourId);
             EXPECT_GE (PixelProbe::contrastRatio (text, background), 4.5);
-            EXPECT_LT (std::abs (text.getBrightness() - secondary.getBrightness()), 0.25f);
+            EXPECT_EQ (text, panel.findColour (VEX::captionColourId));
         }
     }
 }

@@ -170,7 +170,7 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     {
         EXPECT_EQ (button->findColour (juce::TextButton::buttonColourId), juce::Colour (0xFFFFFFFF));
         EXPECT_EQ (button->findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFF343434));
-        EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), juce::Colour (0xFF757575));
+        EXPECT_EQ (button->findColour (juce::TextButton::textColourOffId), VEX::black);
     }
 
     auto colourOf = [] (const juce::Drawable* drawable)

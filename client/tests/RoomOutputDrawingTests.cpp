@@ -20,11 +20,12 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
     {
         const char* name;
         bool selected, muted, soloed, mutedBySolo, setup;
-        bool ring, discInGroupColour, discInOffColour, halo;
+        bool ring, discInGroupColour, struckInOffColour, halo;
     };
 
-    // A muted speaker is a disc in the theme's "off" grey, one dimmed by another's solo a ring
-    // in it, so the two read apart; a soloed one a ring around a smaller disc of its colour.
+    // A muted speaker is a ring in the theme's "off" grey struck through, one dimmed by another's
+    // solo a bare ring in it, so the two read apart and from a playing one's disc; a soloed one a
+    // ring around a smaller disc of its colour.
     const Case cases[] = {
         {"0 normal", false, false, false, false, false, false, true, false, false},
         {"0 muted by solo", false, false, false, true, false, true, false, false, false},
@@ -64,7 +65,17 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
 
             const auto centreColour = probe.at (centre.x, centre.y);
             EXPECT_EQ (PixelProbe::isClose (centreColour, group), c.discInGroupColour) << centreColour.toString();
-            EXPECT_EQ (PixelProbe::isClose (centreColour, off), c.discInOffColour) << centreColour.toString();
+
+            EXPECT_EQ (PixelProbe::isClose (centreColour, off), c.struckInOffColour) << centreColour.toString();
+
+            // A muted speaker is a ring struck through from its lower left to its upper right: the
+            // bar crosses the centre, beside it the ring is hollow, and its rim is "off" grey.
+            if (c.struckInOffColour)
+            {
+                EXPECT_EQ (probe.at (centre.x, centre.y + 10).getAlpha(), 0);
+                const auto rim = probe.at (centre.x + (int) discRadius - 1, centre.y);
+                EXPECT_TRUE (PixelProbe::isClose (rim, off, 60)) << rim.toString();
+            }
 
             if (c.ring)
             {

@@ -394,7 +394,7 @@ TEST (RoomPanel, ColoursFollowTheTheme)
     const Case cases[] = {
         {VEX::ThemeId::dark, 0xff3c3c3b, VEX::white.getARGB(), VEX::white.getARGB(), VEX::black.getARGB(), 0xff343434,
          0xffffffff},
-        {VEX::ThemeId::light, 0xff6b6b6b, VEX::lightGrey.getARGB(), VEX::white.getARGB(), VEX::white.getARGB(),
+        {VEX::ThemeId::light, 0xff4d4d4c, VEX::lightGrey.getARGB(), VEX::white.getARGB(), VEX::white.getARGB(),
          0xffdadada, 0xff4d4d4c},
     };
 

@@ -34,6 +34,22 @@ std::vector<juce::Component*> stripControls (SpeakerSetup& page)
     return {&page.getTrimKnob(), &page.getDelayKnob(), &page.getCrossoverKnob(), &page.getDelaySwitch(),
             &page.getCrossoverSwitch()};
 }
+
+/** The speaker tab's "on" fill is a shade of the group's colour (its hue, for a colour that has
+    one) that stands out from the tab that is off at 3:1. */
+void expectShadeOfGroup (SetupPanel& panel, juce::Colour group)
+{
+    const auto shown = panel.getSpeakerTab().findColour (juce::TextButton::buttonOnColourId);
+
+    if (group.getSaturation() > 0.2f)
+    {
+        EXPECT_NEAR (shown.getHue(), group.getHue(), 0.03f) << shown.toString();
+    }
+
+    EXPECT_GE (ColourContrast::ratio (shown, panel.findColour (juce::TextButton::buttonColourId)),
+               ColourContrast::visible)
+        << shown.toString();
+}
 } // namespace
 
 TEST (SetupPanel, TabsSwitchPagesAndTheSpeakerTabTakesTheGroupColour)
@@ -83,15 +99,13 @@ TEST (SetupPanel, TabsSwitchPagesAndTheSpeakerTabTakesTheGroupColour)
             f.ui.setProperty (UI::IDs::OutputGroupSelected, group, nullptr);
 
         f.bind();
-        // The group's colour, lightened where it would not stand out from the tab that is off.
-        EXPECT_EQ (f.panel->getSpeakerTab().findColour (juce::TextButton::buttonOnColourId),
-                   ColourContrast::readableOn (colour, f.panel->findColour (juce::TextButton::buttonColourId),
-                                               ColourContrast::visible));
+        // A shade of the group's colour (of its hue) that stands out from the tab that is off.
+        expectShadeOfGroup (*f.panel, colour);
     }
 
     // A change of the group alone recolours the tab.
     f.ui.setProperty (UI::IDs::OutputGroupSelected, 3, nullptr);
-    EXPECT_EQ (f.panel->getSpeakerTab().findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xff00a177));
+    expectShadeOfGroup (*f.panel, juce::Colour (0xff00a177));
 }
 
 TEST (SetupPanel, TabTextColoursFollowTheTheme)
@@ -103,33 +117,30 @@ TEST (SetupPanel, TabTextColoursFollowTheTheme)
         SetupPanelFixture f;
         f.panel->sendLookAndFeelChange();
 
-        // The speaker tab's caption is white where white reads on the group's colour, else the
-        // nearest darker shade that does.
+        // The speaker tab's caption reads at 7:1, which its thin strokes need: white on a shade of
+        // the group's colour where one still stands out from the tab that is off, else black on a
+        // lighter one (the dark theme's).
         auto& tab = f.panel->getSpeakerTab();
         for (int group = 0; group <= 4; ++group)
         {
             SCOPED_TRACE (group);
             f.ui.setProperty (UI::IDs::OutputGroupSelected, group, nullptr);
             const auto caption = tab.findColour (juce::TextButton::textColourOnId);
-            EXPECT_GE (ColourContrast::ratio (caption, tab.findColour (juce::TextButton::buttonOnColourId)),
-                       ColourContrast::legible);
+            EXPECT_GE (ColourContrast::ratio (caption, tab.findColour (juce::TextButton::buttonOnColourId)), 7.0);
 
             if (group == 2)
             {
-                EXPECT_TRUE (caption == VEX::white || caption == juce::Colours::white) << caption.toString();
+                EXPECT_EQ (caption, theme == VEX::ThemeId::light ? VEX::white : VEX::black) << caption.toString();
             }
 
-            EXPECT_GE (ColourContrast::ratio (tab.findColour (juce::TextButton::buttonOnColourId),
-                                              tab.findColour (juce::TextButton::buttonColourId)),
-                       ColourContrast::visible)
-                << "the tab that is on stands out from the one that is off";
+            expectShadeOfGroup (*f.panel, VEX::getSpeakerGroupColour (group));
         }
 
-        const auto profileOn = f.panel->getProfileTab().findColour (juce::TextButton::textColourOnId);
-        if (theme == VEX::ThemeId::light)
-            EXPECT_EQ (profileOn, f.panel->findColour (juce::TextButton::textColourOffId));
-        else
-            EXPECT_FALSE (f.panel->getProfileTab().isColourSpecified (juce::TextButton::textColourOnId));
+        // The profile tab's caption, when the tab is on, reads on the fill it then shows.
+        auto& profileTab = f.panel->getProfileTab();
+        EXPECT_GE (ColourContrast::ratio (profileTab.findColour (juce::TextButton::textColourOnId),
+                                          profileTab.findColour (juce::TextButton::buttonOnColourId)),
+                   ColourContrast::legible);
     }
 }
 
@@ -166,7 +177,7 @@ TEST (SetupPanel, AClosedPanelHearsNoMoreOfTheWindowState)
     auto* panel = new (storage.get()) SetupPanel (f.ui, &f.commands);
     panel->setModel (f.device.getState(), f.device.getService(), &f.clipboard);
     f.select (5, 1);
-    EXPECT_EQ (panel->getSpeakerTab().findColour (juce::TextButton::buttonOnColourId), VEX::getSpeakerGroupColour (1));
+    expectShadeOfGroup (*panel, VEX::getSpeakerGroupColour (1));
 
     panel->~SetupPanel();
     std::memset ((void*) storage.get(), 0, sizeof (SetupPanel));

@@ -143,7 +143,7 @@ TEST (SliderLook, ValueLabel)
                    style == 1 ? juce::Colours::white : juce::Colours::orange);
         EXPECT_EQ ((int) label->getProperties()["style"], style == 2 ? 3 : 4);
         EXPECT_FLOAT_EQ (label->getFont().getHeight(), style == 2 ? 80.0f / 3.9f : 80.0f * 0.3f);
-        EXPECT_EQ (label->getFont().getTypefaceStyle(), style == 2 ? "SemiBold" : "Light");
+        EXPECT_EQ (label->getFont().getTypefaceStyle(), style == 2 ? "SemiBold" : "Regular");
     }
 
     juce::Slider fader (juce::Slider::LinearBarVertical, juce::Slider::TextBoxBelow);

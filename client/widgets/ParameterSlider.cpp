@@ -245,8 +245,12 @@ void ParameterSlider::updateScaleTexts()
     if ((juce::int64) minimum < 0 && (juce::int64) maximum > 0)
         maxText = "+" + maxText;
 
-    const auto unit = valueModel != nullptr && !valueModel->displayUnits.isVoid() ? valueModel->displayUnits.toString()
-                                                                                  : juce::String();
+    auto unit = valueModel != nullptr && !valueModel->displayUnits.isVoid() ? valueModel->displayUnits.toString()
+                                                                            : juce::String();
+
+    // The devices name milliseconds "mS"; they read as "ms".
+    if (unit == "mS")
+        unit = "ms";
 
     setTextValueSuffix (unit);
     getProperties().set ("minLabel", minText);

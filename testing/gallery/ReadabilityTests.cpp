@@ -10,6 +10,7 @@
 
 #include "ComposedWindows.h"
 #include "GalleryPage.h"
+#include "InkReading.h"
 #include "dialogs/LoadingWheel.h"
 #include "eqeditor/EqCurve.h"
 #include "lookandfeel/ColourContrast.h"
@@ -47,30 +48,52 @@ constexpr double text = 4.5, indicator = 3.0;
     show their full colour there, and that is what is read. */
 constexpr float scale = 1.0f;
 
-/** The smallest height, in pixels as drawn, of a knob's range caption: the height of its digits
+/** The smallest height, in pixels as drawn, of a glyph run of a caption: the height of its digits
     and capitals. */
 constexpr int minimumCaptionHeight = 6;
 
-/** One row of a theme's table. */
+/** Two states read apart by shape when this share of their place stands out in one and not in the
+    other. */
+constexpr double minimumShapeDifference = 0.15;
+
+/** One row of a theme's table. A text's ratio is its stroke's (InkReading.h); a pair of states
+    reads apart by its ratio or by its shape; a line that asks for agreement (two shades of one
+    meaning) passes at most at its threshold. */
 struct Reading
 {
     juce::String element;
     double threshold = text;
-    juce::Colour foreground, background;
+    juce::Colour foreground = {}, background = {};
     double ratio = 0.0;
     int pixels = 0;
+    int glyphHeight = 0;
+    double shape = -1.0;
+    bool atMost = false;
+
+    bool passes() const
+    {
+        if (atMost)
+            return ratio <= threshold;
+
+        if (shape >= minimumShapeDifference)
+            return true;
+
+        return ratio >= threshold && (glyphHeight == 0 || glyphHeight >= minimumCaptionHeight);
+    }
 };
 
 /** Something drawn on a page and how to take it away again; `prepare`, when given, runs before
-    the first picture (to take away what is drawn over the element's background). */
+    the first picture (to take away what is drawn over the element's background). Texts are read
+    by their strokes, indicators by their core. */
 struct Element
 {
     juce::String name;
-    double threshold;
-    juce::Component* component;
-    juce::Rectangle<int> area; // in the component's coordinates
-    std::function<void()> takeAway;
+    double threshold = text;
+    juce::Component* component = nullptr;
+    juce::Rectangle<int> area = {}; // in the component's coordinates
+    std::function<void()> takeAway = {};
     std::function<void()> prepare = {};
+    juce::Rectangle<int> ignored = {}; // drawn by something else, in the component's coordinates
 };
 
 /** Every shown component of that type below `parent`: visible and wholly within what its
@@ -90,13 +113,13 @@ template <typename Type> std::vector<Type*> findAll (juce::Component& parent)
 
             const auto bounds = parent.getLocalArea (child, child->getLocalBounds());
 
-            const auto visible = shown.getIntersection (bounds);
+            const auto shownPart = shown.getIntersection (bounds);
 
             // Nine tenths shown in each direction count as shown (a curve that reaches a pixel
             // past its panel); less is cut off by a viewport or a window's edge.
             if (auto* match = dynamic_cast<Type*> (child); match != nullptr &&
-                                                           visible.getWidth() * 10 >= bounds.getWidth() * 9 &&
-                                                           visible.getHeight() * 10 >= bounds.getHeight() * 9)
+                                                           shownPart.getWidth() * 10 >= bounds.getWidth() * 9 &&
+                                                           shownPart.getHeight() * 10 >= bounds.getHeight() * 9)
                 found.push_back (match);
 
             walk (*child, shown.getIntersection (bounds));
@@ -124,9 +147,10 @@ juce::Image pictureOf (juce::Component& page, juce::Component& component, juce::
 }
 
 /** Renders each element's area, takes the element away and renders the area again: a pixel that
-    changed shows the element over what lies beneath it in the second picture. Edges blend into
-    what lies beneath; cores carry the element's own colour, so the reading is the changed pixel
-    of largest contrast. */
+    changed shows the element over what lies beneath it in the second picture. A text is read by
+    its strokes (InkReading.h); an indicator's edges blend into what lies
+    beneath while its core carries its own colour, so it is read by its changed pixel of largest
+    contrast. */
 std::vector<Reading> measureByTakingAway (juce::Component& page, const std::vector<Element>& elements)
 {
     std::vector<Reading> readings;
@@ -143,21 +167,32 @@ std::vector<Reading> measureByTakingAway (juce::Component& page, const std::vect
         element.takeAway();
         element.component->repaint();
         const test::PixelProbe without (pictureOf (page, *element.component, element.area));
+        auto ink = inkBetween (with, without);
+        const auto ignored = element.ignored - element.area.getPosition();
+        ink.erase (std::remove_if (ink.begin(), ink.end(),
+                                   [&ignored] (const InkPixel& pixel) { return ignored.contains (pixel.x, pixel.y); }),
+                   ink.end());
         Reading reading{element.name, element.threshold};
+        reading.pixels = (int) ink.size();
 
-        for (int y = 0; y < with.getImage().getHeight(); ++y)
+        if (element.threshold >= text)
         {
-            for (int x = 0; x < with.getImage().getWidth(); ++x)
+            const auto strokes = readStrokes (ink);
+            reading.ratio = strokes.ratio;
+            reading.foreground = strokes.ink;
+            reading.background = strokes.beneath;
+            reading.glyphHeight = strokes.glyphHeight;
+        }
+        else
+        {
+            for (const auto& pixel : ink)
             {
-                if (test::PixelProbe::isClose (with.at (x, y), without.at (x, y), 1))
-                    continue;
-
-                ++reading.pixels;
-                const auto ratio = test::PixelProbe::contrastRatio (with.at (x, y), without.at (x, y));
-
-                if (ratio > reading.ratio)
-                    reading = {element.name, element.threshold, with.at (x, y), without.at (x, y),
-                               ratio,        reading.pixels};
+                if (pixel.ratio > reading.ratio)
+                {
+                    reading.ratio = pixel.ratio;
+                    reading.foreground = pixel.ink;
+                    reading.background = pixel.beneath;
+                }
             }
         }
 
@@ -168,7 +203,7 @@ std::vector<Reading> measureByTakingAway (juce::Component& page, const std::vect
 }
 
 /** For text drawn into a widget's own picture (a cached scale): the area's commonest colour is
-    what the text stands on, and the reading is the pixel of largest contrast to it. */
+    what the text stands on, and the text is read by its strokes against it. */
 Reading measureAgainstCommonest (juce::Component& page, juce::Component& component, juce::Rectangle<int> area,
                                  const juce::String& name, double threshold)
 {
@@ -187,20 +222,25 @@ Reading measureAgainstCommonest (juce::Component& page, juce::Component& compone
 
     const auto commonest = std::max_element (counts.begin(), counts.end(),
                                              [] (const auto& a, const auto& b) { return a.second < b.second; });
+    const auto ink = inkOn (picture, juce::Colour (commonest->first));
     reading.background = juce::Colour (commonest->first);
+    reading.pixels = (int) ink.size();
 
-    for (int y = 0; y < height; ++y)
+    if (threshold >= text)
     {
-        for (int x = 0; x < width; ++x)
-        {
-            const auto ratio = test::PixelProbe::contrastRatio (picture.at (x, y), reading.background);
-            reading.pixels += ratio > 1.0 ? 1 : 0;
+        const auto strokes = readStrokes (ink);
+        reading.foreground = strokes.ink;
+        reading.ratio = strokes.ratio;
+        reading.glyphHeight = strokes.glyphHeight;
+        return reading;
+    }
 
-            if (ratio > reading.ratio)
-            {
-                reading.ratio = ratio;
-                reading.foreground = picture.at (x, y);
-            }
+    for (const auto& pixel : ink)
+    {
+        if (pixel.ratio > reading.ratio)
+        {
+            reading.ratio = pixel.ratio;
+            reading.foreground = pixel.ink;
         }
     }
 
@@ -405,20 +445,31 @@ std::vector<Element> knobIndicatorsOf (juce::Component& page, const juce::String
                                  [slider] { takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId); }});
 
         // The pointer is read against the knob's face: its value arc, drawn beneath it, is taken
-        // away first (the gradient knob's by turning it to its start, where its arc is empty).
-        elements.push_back ({pageName + ": pointer of knob " + describe (*slider), indicator, slider,
-                             slider->getLocalBounds(),
-                             [slider] { takeAwayColour (*slider, juce::Slider::thumbColourId); },
-                             [slider]
-                             {
-                                 if ((int) slider->getProperties().getWithDefault ("style", 0) == 2)
-                                 {
-                                     slider->setValue (slider->getMinimum(), juce::dontSendNotification);
-                                     slider->updateText();
-                                 }
-                                 else
-                                     takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId);
-                             }});
+        // away first (the gradient knob's by turning it to its start, where its arc is empty). A
+        // change of colour builds the knob's value text anew, so the text's place is left out.
+        juce::Rectangle<int> valueText;
+
+        for (auto* child : slider->getChildren())
+            if (dynamic_cast<juce::Label*> (child) != nullptr)
+                valueText = child->getBounds();
+
+        Element pointer{pageName + ": pointer of knob " + describe (*slider),
+                        indicator,
+                        slider,
+                        slider->getLocalBounds(),
+                        [slider] { takeAwayColour (*slider, juce::Slider::thumbColourId); },
+                        [slider]
+                        {
+                            if ((int) slider->getProperties().getWithDefault ("style", 0) == 2)
+                            {
+                                slider->setValue (slider->getMinimum(), juce::dontSendNotification);
+                                slider->updateText();
+                            }
+                            else
+                                takeAwayColour (*slider, juce::Slider::rotarySliderFillColourId);
+                        }};
+        pointer.ignored = valueText;
+        elements.push_back (pointer);
     }
 
     return elements;
@@ -654,14 +705,6 @@ void addAll (std::vector<Reading>& table, const std::vector<Reading>& readings)
             table.push_back (reading);
 }
 
-using Measure = std::function<std::vector<Reading> (juce::Component& page, const juce::String& pageName)>;
-
-Measure byTakingAway (std::function<std::vector<Element> (juce::Component&, const juce::String&)> find)
-{
-    return [find] (juce::Component& page, const juce::String& pageName)
-    { return measureByTakingAway (page, find (page, pageName)); };
-}
-
 /** A meter's lit part against what lies just beside the meter, in the same row: its level is
     taken away (lit in its track's colour) to find where it is lit. */
 Reading readBeside (juce::Component& page, BaseMeterComponent& meter, const juce::String& name)
@@ -743,6 +786,305 @@ std::vector<Element> speakersOf (juce::Component& page, const juce::String& page
     return elements;
 }
 
+/** The toggle state of every button below a component, put back as it was when this ends:
+    switching a button of a radio group on switches the others off. */
+class KeptToggleStates
+{
+public:
+    explicit KeptToggleStates (juce::Component& root) { collect (root); }
+
+    ~KeptToggleStates()
+    {
+        // Those that were off first, so that a radio group's button that was on stays on.
+        for (const auto on : {false, true})
+            for (auto& [button, state] : states)
+                if (button != nullptr && state == on)
+                    button->setToggleState (state, juce::dontSendNotification);
+    }
+
+private:
+    void collect (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child);
+                button != nullptr && dynamic_cast<RoomOutputButton*> (child) == nullptr)
+                states.emplace_back (button, button->getToggleState());
+
+            collect (*child);
+        }
+    }
+
+    std::vector<std::pair<juce::Component::SafePointer<juce::Button>, bool>> states;
+};
+
+bool togglesState (juce::TextButton& button)
+{
+    return button.getClickingTogglesState() || button.getRadioGroupId() != 0 ||
+           dynamic_cast<ParameterTextButton*> (&button) != nullptr;
+}
+
+/** The caption of every enabled text button, read by its strokes against its fill, in both
+    states of a button that toggles (the room's speakers and the inverting knob-like buttons
+    have readings of their own). */
+std::vector<Reading> buttonCaptionsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+
+    for (auto* button : findAll<juce::TextButton> (page))
+    {
+        const auto style = (int) button->getProperties().getWithDefault ("style", 0);
+
+        if (button->getButtonText().isEmpty() || !button->isEnabled() || style == 6 || style == 7)
+            continue;
+
+        std::vector<bool> states{button->getToggleState()};
+
+        if (togglesState (*button))
+            states = {true, false};
+
+        for (const auto on : states)
+        {
+            KeptToggleStates kept (page);
+            const auto id = on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId;
+            const bool specified = button->isColourSpecified (id);
+            const auto colour = button->findColour (id);
+            Element caption{pageName + ": caption of button \"" + button->getButtonText().replace ("\n", " ") + "\" (" +
+                                (on ? "on" : "off") + ")",
+                            text,
+                            button,
+                            button->getLocalBounds(),
+                            [button, id] { takeAwayColour (*button, id); },
+                            [button, on] { button->setToggleState (on, juce::dontSendNotification); }};
+            readings.push_back (measureByTakingAway (page, {caption}).front());
+
+            if (specified)
+                button->setColour (id, colour);
+            else
+                button->removeColour (id);
+        }
+    }
+
+    return readings;
+}
+
+/** The neutral "on" fill of every toggle that is off in the theme's way (the group-coloured ones
+    aside) against the theme's: a muted strip reads as muted as a muted mix only when both show
+    the same fill. */
+std::vector<Reading> onFillsOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+    const auto themeOn = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
+    const auto themeOff = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::TextButton::buttonColourId);
+
+    for (auto* button : findAll<juce::TextButton> (page))
+    {
+        const auto on = button->findColour (juce::TextButton::buttonOnColourId);
+
+        // The inverting round button draws its fill from the knobs' colours.
+        if (!togglesState (*button) || !button->isEnabled() || dynamic_cast<RoomOutputButton*> (button) != nullptr ||
+            (int) button->getProperties().getWithDefault ("style", 0) == 7 || on.isTransparent() ||
+            on.getSaturation() > 0.1f || on == button->findColour (juce::TextButton::buttonColourId))
+            continue;
+
+        KeptToggleStates kept (page);
+        const auto fill = [&page, button] (bool shownOn)
+        {
+            button->setToggleState (shownOn, juce::dontSendNotification);
+            button->repaint();
+            return commonestColour (test::PixelProbe (pictureOf (page, *button, button->getLocalBounds())));
+        };
+        const auto shown = fill (true);
+
+        // A toggle on a dark ground of its own (the meter bridge's, a coloured header) is off in
+        // a shade of its own and shows its state its own way.
+        if (test::PixelProbe::contrastRatio (fill (false), themeOff) > 1.5)
+            continue;
+
+        Reading reading{pageName + ": on fill of toggle " + describe (*button) + " agrees with the theme's",
+                        1.5,
+                        shown,
+                        themeOn,
+                        test::PixelProbe::contrastRatio (shown, themeOn),
+                        1};
+        reading.atMost = true;
+        readings.push_back (reading);
+    }
+
+    return readings;
+}
+
+/** The pointer of every knob with a gradient arc (the speaker and headphone volumes) against the
+    theme's pointer: the knobs of a window show their values alike. The pointer's colour is the
+    commonest colour of what it draws, at its start where the arc is empty. */
+std::vector<Reading> knobPointersOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+    const auto themePointer = juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::Slider::thumbColourId);
+
+    for (auto* slider : findAll<juce::Slider> (page))
+    {
+        if (!slider->isRotary() || !slider->isEnabled() ||
+            (int) slider->getProperties().getWithDefault ("style", 0) != 2)
+            continue;
+
+        const auto value = slider->getValue();
+        const bool specified = slider->isColourSpecified (juce::Slider::thumbColourId);
+        const auto pointer = slider->findColour (juce::Slider::thumbColourId);
+        slider->setValue (slider->getMinimum(), juce::dontSendNotification);
+        slider->repaint();
+        const test::PixelProbe with (pictureOf (page, *slider, slider->getLocalBounds()));
+        takeAwayColour (*slider, juce::Slider::thumbColourId);
+        slider->repaint();
+        const test::PixelProbe without (pictureOf (page, *slider, slider->getLocalBounds()));
+        std::map<juce::uint32, int> drawn;
+
+        for (const auto& pixel : inkBetween (with, without))
+            ++drawn[pixel.ink.getARGB()];
+
+        if (specified)
+            slider->setColour (juce::Slider::thumbColourId, pointer);
+        else
+            slider->removeColour (juce::Slider::thumbColourId);
+
+        slider->setValue (value, juce::dontSendNotification);
+        slider->repaint();
+
+        if (drawn.empty())
+            continue;
+
+        const auto shown =
+            juce::Colour (std::max_element (drawn.begin(), drawn.end(),
+                                            [] (const auto& a, const auto& b) { return a.second < b.second; })
+                              ->first);
+        Reading reading{pageName + ": pointer of knob " + describe (*slider) + " agrees with the theme's",
+                        1.5,
+                        shown,
+                        themePointer,
+                        test::PixelProbe::contrastRatio (shown, themePointer),
+                        1};
+        reading.atMost = true;
+        readings.push_back (reading);
+    }
+
+    return readings;
+}
+
+/** A pair of states of one place, read apart by luminance or by shape. */
+Reading readApart (const juce::String& name, const test::PixelProbe& first, const test::PixelProbe& second,
+                   juce::Colour background)
+{
+    const auto apart = compareStates (first, second, background);
+    Reading reading{name, indicator, apart.first, apart.second, apart.luminance, 1};
+    reading.shape = apart.shape;
+    return reading;
+}
+
+/** Each speaker of the room muted against playing, in the circumstances the window shows it
+    (selected, in setup, dimmed by another's solo) and with no solo at all; and each speaker that
+    a solo dims against the same speaker soloed. */
+std::vector<Reading> speakerStatesOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+    const auto buttons = findAll<RoomOutputButton> (page);
+
+    if (buttons.empty())
+        return readings;
+
+    const auto picture = [&page] (RoomOutputButton& button)
+    {
+        button.repaint();
+        return test::PixelProbe (
+            pictureOf (page, button, button.getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight)));
+    };
+    const auto circumstances = [] (RoomOutputButton& button)
+    {
+        juce::String said;
+        said << (button.getSelectedState() ? ", selected" : "") << (button.getIsSetupPanelVisible() ? ", in setup" : "")
+             << (button.mutedBySolo ? ", others soloed" : "");
+        return said;
+    };
+    const auto muteApart = [&] (const juce::String& when)
+    {
+        for (auto* button : buttons)
+        {
+            const auto muted = button->getMutedState();
+            const auto where = circumstances (*button);
+            button->updateMutedState (true);
+            const auto mutedPicture = picture (*button);
+            button->updateMutedState (false);
+            const auto playing = picture (*button);
+            button->updateMutedState (muted);
+            readings.push_back (
+                readApart (pageName + ": speaker " + button->getButtonText() + " muted against playing" + where + when,
+                           mutedPicture, playing, button->findColour (VEX::panelBackgroundColourId)));
+        }
+    };
+
+    muteApart ({});
+
+    std::vector<RoomOutputButton*> soloed;
+
+    for (auto* button : buttons)
+        if (button->getSoloedState())
+            soloed.push_back (button);
+
+    if (soloed.empty())
+        return readings;
+
+    for (auto* button : buttons)
+    {
+        if (button->getSoloedState() || button->getMutedState() || !button->mutedBySolo)
+            continue;
+
+        button->updateSoloState (true);
+        const auto soloPicture = picture (*button);
+        button->updateSoloState (false);
+        readings.push_back (readApart (pageName + ": speaker " + button->getButtonText() +
+                                           " soloed against dimmed by a solo" + circumstances (*button),
+                                       soloPicture, picture (*button),
+                                       button->findColour (VEX::panelBackgroundColourId)));
+    }
+
+    for (auto* button : soloed)
+        button->updateSoloState (false);
+
+    muteApart (", no solo");
+
+    for (auto* button : soloed)
+        button->updateSoloState (true);
+
+    return readings;
+}
+
+/** Each valid profile of the list active against not. */
+std::vector<Reading> profileStatesOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+
+    for (auto* tile : findAll<ProfileComponent> (page))
+    {
+        if (!tile->isValid())
+            continue;
+
+        const auto active = tile->getActiveStatus();
+        const auto picture = [&page, tile] (bool shouldBeActive)
+        {
+            tile->setActiveStatus (shouldBeActive);
+            tile->repaint();
+            return test::PixelProbe (pictureOf (page, *tile, tile->getLocalBounds()));
+        };
+        const auto activePicture = picture (true);
+        const auto inactivePicture = picture (false);
+        tile->setActiveStatus (active);
+        tile->repaint();
+        readings.push_back (readApart (pageName + ": profile \"" + tile->getProfileName() + "\" active against not",
+                                       activePicture, inactivePicture, tile->getBackground()));
+    }
+
+    return readings;
+}
+
 /** Everything of one composed window that the table holds. */
 std::vector<Reading> measureWindow (juce::Component& window, const juce::String& name)
 {
@@ -750,11 +1092,17 @@ std::vector<Reading> measureWindow (juce::Component& window, const juce::String&
     const auto add = [&readings] (const std::vector<Reading>& more)
     { readings.insert (readings.end(), more.begin(), more.end()); };
 
+    // States first: the readings below take their elements away for good.
+    add (speakerStatesOf (window, name));
+    add (profileStatesOf (window, name));
+    add (togglesOf (window, name));
+    add (buttonCaptionsOf (window, name));
+    add (onFillsOf (window, name));
+    add (knobPointersOf (window, name));
+
     for (const auto& find :
          {labelsOf, knobCaptionsOf, knobIndicatorsOf, arrowsOf, meterLevelsOf, radioButtonsOf, eqAxesOf, speakersOf})
         add (measureByTakingAway (window, find (window, name)));
-
-    add (togglesOf (window, name));
 
     // The faders' dB scales, drawn into the faders' own pictures, their levels and thumbs.
     for (auto* fader : fadersOf (window))
@@ -894,16 +1242,23 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
 {
     test::ScopedTheme theme (GetParam());
     const auto table = measureTheme (test::ScopedTheme::getName (GetParam()));
-    juce::String report ("element | foreground | background | ratio | threshold\n");
+    juce::String report ("element | foreground | background | ratio | threshold | glyph height | shape\n");
     int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0, pointers = 0, toggles = 0, radios = 0,
-        faders = 0, axes = 0, windows = 0, profileNames = 0;
+        faders = 0, axes = 0, windows = 0, profileNames = 0, captions = 0, onFills = 0, speakerPairs = 0,
+        profilePairs = 0;
     std::set<juce::String> windowNames;
 
     for (const auto& reading : table)
     {
-        EXPECT_GE (reading.ratio, reading.threshold) << reading.element;
+        EXPECT_TRUE (reading.passes()) << reading.element << ": " << hex (reading.foreground) << " on "
+                                       << hex (reading.background) << " " << reading.ratio
+                                       << (reading.atMost ? " (at most " : " (") << reading.threshold
+                                       << "), glyph height " << reading.glyphHeight << ", shape " << reading.shape;
         report << reading.element << " | " << hex (reading.foreground) << " | " << hex (reading.background) << " | "
-               << juce::String (reading.ratio, 2) << " | " << juce::String (reading.threshold, 1) << "\n";
+               << juce::String (reading.ratio, 2) << " | " << (reading.atMost ? "at most " : "")
+               << juce::String (reading.threshold, 1) << " | "
+               << (reading.glyphHeight > 0 ? juce::String (reading.glyphHeight) : juce::String ("-")) << " | "
+               << (reading.shape >= 0.0 ? juce::String (reading.shape, 2) : juce::String ("-")) << "\n";
         menuItems += reading.element.contains ("menu") ? 1 : 0;
         labels += reading.element.contains (": label ") ? 1 : 0;
         meters += reading.element.contains ("level of meter") ? 1 : 0;
@@ -916,6 +1271,10 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
         axes += reading.element.contains ("axis captions of the EQ curve") ? 1 : 0;
         profileNames +=
             reading.element.contains ("label \"DEFAULT\"") || reading.element.contains ("label \"STUDIO\"") ? 1 : 0;
+        captions += reading.element.contains (": caption of button ") ? 1 : 0;
+        onFills += reading.element.contains (": on fill of toggle ") ? 1 : 0;
+        speakerPairs += reading.element.contains (" muted against playing") ? 1 : 0;
+        profilePairs += reading.element.contains (" active against not") ? 1 : 0;
 
         if (reading.element.contains (" window"))
             windowNames.insert (reading.element.upToFirstOccurrenceOf (":", false, false));
@@ -936,15 +1295,19 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     EXPECT_GE (profileNames, 2) << "the active profile's name and an inactive one's";
     EXPECT_GE (axes, 1) << "the EQ window's curve (the setup page's draws no captions)";
     EXPECT_GE (windows, 6) << "three pages of the main window, the mixer, metering and EQ windows";
+    EXPECT_GT (captions, 20);
+    EXPECT_GT (onFills, 10);
+    EXPECT_GT (speakerPairs, 10) << "every speaker of the SPEAKERS and SETUP pages, with and without a solo";
+    EXPECT_GE (profilePairs, 2);
 
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
     folder.getChildFile ("readability-" + test::ScopedTheme::getName (GetParam()) + ".txt").replaceWithText (report);
 }
 
-/** An inactive menu item is dimmer than an active one; a muted speaker (a disc) looks different
-    from one dimmed by another's solo (a ring); the active profile's name stands apart from the
-    others'. */
+/** An inactive menu item is dimmer than an active one; a muted speaker (a ring struck through)
+    looks different from one dimmed by another's solo (a bare ring); the active profile's name
+    stands apart from the others'. */
 TEST_P (ReadabilityTest, StatesReadApart)
 {
     test::ScopedTheme theme (GetParam());
@@ -961,13 +1324,17 @@ TEST_P (ReadabilityTest, StatesReadApart)
     auto* dimmed = fronts.buttons[3].get();
     const auto area = [] (juce::Component& button)
     { return button.getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight); };
+    const auto struck = compareStates (test::PixelProbe (pictureOf (fronts, *muted, area (*muted))),
+                                       test::PixelProbe (pictureOf (fronts, *dimmed, area (*dimmed))),
+                                       fronts.findColour (VEX::panelBackgroundColourId));
+    EXPECT_GE (struck.shape, minimumShapeDifference) << "a muted speaker is struck through, a dimmed one is not";
     const auto readings = measureByTakingAway (
         fronts,
         {{"muted", indicator, muted, area (*muted), [muted] { takeAwayColour (*muted, VEX::roomOutputOffColourId); }},
          {"dimmed", indicator, dimmed, area (*dimmed),
           [dimmed] { takeAwayColour (*dimmed, VEX::roomOutputOffColourId); }}});
     ASSERT_EQ (readings.size(), 2u);
-    EXPECT_GT (readings[0].pixels, 2 * readings[1].pixels) << "a muted speaker is a disc, a dimmed one a ring";
+    EXPECT_GT (readings[0].pixels, readings[1].pixels) << "a muted speaker is a ring and a bar, a dimmed one a ring";
     EXPECT_GT (readings[1].pixels, 0);
 
     // The soloed speaker, the one that plays, stands apart from the dimmed one by more than hue:
@@ -979,24 +1346,15 @@ TEST_P (ReadabilityTest, StatesReadApart)
     ASSERT_EQ (soloReading.size(), 1u);
     EXPECT_GT (soloReading[0].pixels, 2 * readings[1].pixels) << "a soloed speaker is a ring around a disc";
 
+    // Every valid profile of the profiles page, active against not: by the mark the active one
+    // carries, not by its shade alone.
     auto profiles = createPage ("profiles");
-    std::map<juce::uint32, int> inactiveNames;
-    juce::Colour activeName;
+    const auto pairs = profileStatesOf (*profiles, "profiles");
+    EXPECT_FALSE (pairs.empty());
 
-    for (auto* tile : findAll<ProfileComponent> (*profiles))
-    {
-        if (tile->getActiveStatus())
-            activeName = tile->getNameColour();
-        else if (tile->isValid())
-            ++inactiveNames[tile->getNameColour().getARGB()];
-    }
-
-    ASSERT_FALSE (inactiveNames.empty());
-    const auto usual = std::max_element (inactiveNames.begin(), inactiveNames.end(),
-                                         [] (const auto& a, const auto& b) { return a.second < b.second; });
-    EXPECT_GE (test::PixelProbe::contrastRatio (activeName, juce::Colour (usual->first)), indicator)
-        << "the active profile's name " << hex (activeName) << " against the others' "
-        << hex (juce::Colour (usual->first));
+    for (const auto& pair : pairs)
+        EXPECT_TRUE (pair.passes()) << pair.element << ": " << hex (pair.foreground) << " against "
+                                    << hex (pair.background) << ", shape " << pair.shape;
 }
 
 /** In the mixer window as composed, every fader reads the right way: the part of its track below

@@ -65,8 +65,9 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
     ASSERT_NE (seven, nullptr);
     input->click (*seven);
     ASSERT_TRUE (pumpUntil ([&] { return speaker().getSelectedOutput() == 7; }, generousWaitMs));
-    EXPECT_EQ (setup().getSpeakerTab().findColour (juce::TextButton::buttonOnColourId),
-               VEX::getSpeakerGroupColour (speaker().getSelectedGroup()));
+    // The speaker tab shows a shade of the output's group colour.
+    EXPECT_NEAR (setup().getSpeakerTab().findColour (juce::TextButton::buttonOnColourId).getHue(),
+                 VEX::getSpeakerGroupColour (speaker().getSelectedGroup()).getHue(), 0.03f);
     EXPECT_EQ (speaker().getEqPanel().getUndoManager(), VexUndoManager::getOutputUndoManager (7));
 
     // TRIM: a drag upwards reaches output 7's trim at the device.
