@@ -73,7 +73,6 @@ protected:
         return folder().getNumberOfChildFiles (juce::File::findFiles, pattern);
     }
 };
-} // namespace
 
 TEST_F (StateFile, FirstUseCreatesFoldersAndAnEmptyRoot)
 {
@@ -481,3 +480,4 @@ TEST_F (StateFile, ConcurrentUpdatesFromTwoProcessesAndThreadsLoseNothing)
                perWriter - 1);
     EXPECT_EQ (countFiles ("state.unreadable*.xml"), 0);
 }
+} // namespace
