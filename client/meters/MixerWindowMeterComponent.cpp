@@ -51,6 +51,6 @@ void MixerWindowMeterComponent::update()
 
 void MixerWindowMeterComponent::litHeightChanged()
 {
-    valueLabel.setColour (juce::Label::textColourId, findColour (reachesUpperSegment() ? VEX::meterPeakTextColourId
-                                                                                       : VEX::meterLabelTextColourId));
+    valueLabel.setColour (juce::Label::textColourId, reachesUpperSegment() ? findColour (VEX::meterPeakTextColourId)
+                                                                           : findColour (VEX::meterLabelTextColourId));
 }
