@@ -476,7 +476,9 @@ TEST (BaseMeterComponent, AllMetersShareOneFrameClock)
     EXPECT_EQ (BaseMeterComponent::getNumMetersOnFrameClock(), before);
 
     if (before == 0)
+    {
         EXPECT_FALSE (BaseMeterComponent::isFrameClockRunning());
+    }
 }
 
 // On a shown window the meters step on the window's refresh, with no timer of their own: a level

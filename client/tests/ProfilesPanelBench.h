@@ -148,8 +148,9 @@ private:
     /** The name as the device keeps it: upper case, cut and filtered by the name's model. */
     juce::String storedName (int key, const juce::String& name) const
     {
-        const auto model = tree.service->getValueModel (slotParam (key, shared::IDs::ProfileName)[shared::IDs::key]);
-        return model != nullptr ? model->constrain (name.toUpperCase()).toString() : name.toUpperCase();
+        const auto nameModel =
+            tree.service->getValueModel (slotParam (key, shared::IDs::ProfileName)[shared::IDs::key]);
+        return nameModel != nullptr ? nameModel->constrain (name.toUpperCase()).toString() : name.toUpperCase();
     }
 
     const ProfilesTree& tree;

@@ -71,7 +71,9 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
                 // A hollow ring's centre shows the background; its rim is drawn 2 pixels wide, and
                 // within it a gap shows the background around a soloed speaker's disc.
                 if (!c.discInGroupColour)
+                {
                     EXPECT_EQ (centreColour.getAlpha(), 0);
+                }
 
                 const auto rim = probe.at (centre.x + (int) discRadius - 1, centre.y);
                 EXPECT_TRUE (PixelProbe::isClose (rim, ringColour, 60)) << rim.toString();
