@@ -51,7 +51,6 @@ void MixerWindowMeterComponent::update()
 
 void MixerWindowMeterComponent::litHeightChanged()
 {
-    // The two ids come from two enumerations of colour ids.
-    const int colourId = reachesUpperSegment() ? (int) VEX::meterPeakTextColourId : (int) VEX::meterLabelTextColourId;
-    valueLabel.setColour (juce::Label::textColourId, findColour (colourId));
+    valueLabel.setColour (juce::Label::textColourId, reachesUpperSegment() ? findColour (VEX::meterPeakTextColourId)
+                                                                           : findColour (VEX::meterLabelTextColourId));
 }

@@ -72,7 +72,6 @@ const char* recordingScript = "#!/bin/sh\n"
                               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
                               "echo \"pid $$ session $(cut -d' ' -f6 /proc/$$/stat)\" >> \"$out.tmp\"\n"
                               "mv \"$out.tmp\" \"$out\"\n";
-} // namespace
 
 TEST (AppLauncherArguments, SplitAtWhiteSpaceKeepingQuotedTextWhole)
 {
@@ -223,3 +222,4 @@ TEST (ApplicationBundle, FindsTheEnclosingBundle)
     EXPECT_EQ (ApplicationBundle::findEnclosingBundle (juce::File ("/usr/bin/env")), juce::File());
     EXPECT_EQ (ApplicationBundle::findEnclosingBundle (juce::File ("/opt/.app/x")), juce::File());
 }
+} // namespace

@@ -79,7 +79,6 @@ protected:
     juce::File folder = corvane::test::createTemporaryFolder ("corvane-process-list");
     std::vector<pid_t> running;
 };
-} // namespace
 
 TEST_F (SleeperProcesses, MatchesWholeFileNameOrWholePathOnly)
 {
@@ -181,3 +180,4 @@ TEST (ProcessList, ListsThisProcessInIdOrder)
     ASSERT_NE (self, processes->end());
     EXPECT_EQ (self->executable, juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName());
 }
+} // namespace

@@ -109,7 +109,12 @@ void NodeStateManager::removeListener (INodeStateManager::Listener* listener)
 
 void NodeStateManager::callListeners (void (INodeStateManager::Listener::*method) (INode*), INode* node)
 {
+    // JUCE's listener loop parks its iterator's address in the list and takes it back when the
+    // loop ends (unless a callback deleted the list); g++ 12 cannot follow that and reports a
+    // dangling store where the loop ends the function.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
     listeners.call ([method, node] (INodeStateManager::Listener& l) { (l.*method) (node); });
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 Node* NodeStateManager::findNodeLocked (juce::int64 nodeId) const

@@ -63,7 +63,6 @@ struct DiscoveryFixture : ::testing::Test
 
 const std::string t1 = "2026-01-01T10:00:00.000+00:00";
 const std::string t2 = "2026-01-01T11:00:00.000+00:00";
-} // namespace
 
 TEST (DiscoveryPermissions, OnlyThePolicyRefusalLacksEntitlements)
 {
@@ -232,15 +231,12 @@ TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRe
     EXPECT_EQ (reports.size(), 2u);
 }
 
-namespace
-{
 bool holdsPort (const NetworkDiscovery::ServerDiscovery& discovery, std::uint16_t port)
 {
     const auto services = discovery.getServices();
     return std::any_of (services.begin(), services.end(),
                         [port] (const NetworkDiscovery::ServerDiscovery::ServiceDetails& d) { return d.port == port; });
 }
-} // namespace
 
 TEST_F (DiscoveryFixture, AServiceWithdrawnAndRegisteredAgainIsReportedAddedAgain)
 {
@@ -373,3 +369,4 @@ TEST_F (DiscoveryFixture, AnAnswerToResolvingAgainTellsWhereTheServiceIsNowWhate
         discovery.stop();
     }
 }
+} // namespace

@@ -92,7 +92,6 @@ struct NodeStateManagerFixture : ::testing::Test
 
     void TearDown() override { manager.removeListener (&log); }
 };
-} // namespace
 
 TEST (NodeHandshakeMessages, AnnounceAndGoodbyeWireForm)
 {
@@ -305,3 +304,4 @@ TEST_F (NodeStateManagerFixture, NodeMapsCarryTheHandshakeHandlers)
     EXPECT_TRUE (map.hasHandler (AnnounceMessage::messageType));
     EXPECT_TRUE (map.hasHandler (GoodByeMessage::messageType));
 }
+} // namespace

@@ -125,7 +125,6 @@ protected:
 
     void SetUp() override { senderPointer = &sender; }
 };
-} // namespace
 
 TEST_F (OscSenderTest, ChangesOfOnePathWithinATickLeaveOneSetWithTheLastValue)
 {
@@ -194,8 +193,6 @@ TEST_F (OscSenderTest, InfoAndCommandsGoStraightToTheirConnection)
 }
 
 //==============================================================================
-namespace
-{
 /** A model that keeps values within 0..1 and records its updates. */
 class ClampingModel : public CorvaneOSCModel
 {
@@ -232,7 +229,6 @@ protected:
     MessageClientMap map;
     CorvaneOSCReceiver receiver{nodes, map};
 };
-} // namespace
 
 TEST_F (OscModelTest, SetAppliesTheModelsValueAndPublishesIt)
 {
@@ -307,3 +303,4 @@ TEST_F (OscModelTest, ADestroyedModelLeavesNoListenerBehind)
     EXPECT_EQ (survivor.updates.size(), 1u);
     EXPECT_TRUE (recorder.get().empty());
 }
+} // namespace

@@ -49,6 +49,13 @@ void PollingTimer::timerCallback()
         stateSynchroniser();
 
     if ((tickCount++ % 2) == 0)
+    {
+        // JUCE's listener loop parks its iterator's address in the list and takes it back when the
+        // loop ends (unless a callback deleted the list); g++ 12 cannot follow that and reports a
+        // dangling store where the loop ends the function.
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
         listeners.call ([] (Listener& l) { l.pollingTimerCallback(); });
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+    }
 }
 } // namespace UacLib

@@ -63,7 +63,6 @@ public:
 
     juce::StringArray events;
 };
-} // namespace
 
 TEST_F (ClockControl, SelectingByNameWritesTheOneBasedPinToTheClockSelector)
 {
@@ -190,3 +189,4 @@ TEST_F (ClockControl, ClockEntitiesReportChangesToTheirListeners)
     source->removeListener (&recorder);
     selector->removeListener (&recorder);
 }
+} // namespace

@@ -64,7 +64,6 @@ std::vector<std::tuple<int, int, size_t>> commandsOf (const std::vector<DfuReque
 
     return commands;
 }
-} // namespace
 
 class FirmwareDownloadTest : public ::testing::Test
 {
@@ -513,3 +512,4 @@ TEST_F (FirmwareDownloadTest, StatusNeedsTheDfuInterfaceAtZero)
     EXPECT_EQ (UacLib::UsbDfuOperations::findAndConnect (*devices, 0x6B3E, 0x0011), runtime);
     EXPECT_EQ (runtime->getStatus(), 0);
 }
+} // namespace

@@ -90,7 +90,6 @@ protected:
         return count;
     }
 };
-} // namespace
 
 TEST_F (LibUsbHandle, AnAudioDriverHoldingTheDeviceIsExclusiveAccessLoggedOnceAndLeftAlone)
 {
@@ -189,3 +188,4 @@ TEST_F (LibUsbHandle, AnOpenDeviceThatGoesCountsAsClosedAndIsSentNothingMore)
     EXPECT_EQ (ReturnStatus::error, handle->sendRequest (request));
     EXPECT_EQ (1u, device->getJournal().size());
 }
+} // namespace

@@ -63,7 +63,6 @@ public:
     void pollingTimerCallback() override { ++calls; }
     int calls = 0;
 };
-} // namespace
 
 TEST_F (ChangeRegister, RegistrationReadsEveryChannelAndSelectorOnceInOrder)
 {
@@ -341,3 +340,4 @@ TEST (PollingClockTimer, FiresOnEveryNthTickOfTheSharedClockUntilStopped)
     EXPECT_EQ (4u, timer.ticksAtCall.size());
     PollingClock::unsubscribe (&clock);
 }
+} // namespace

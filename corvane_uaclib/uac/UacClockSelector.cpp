@@ -80,7 +80,12 @@ void UacClockSelector::uacControlUpdated (const UacUnitControlId& id)
 
     currentSelection = pin;
     juce::Logger::writeToLog (juce::String (id.unitId) + ": " + juce::String (pin));
+    // JUCE's listener loop parks its iterator's address in the list and takes it back when the
+    // loop ends (unless a callback deleted the list); g++ 12 cannot follow that and reports a
+    // dangling store where the loop ends the function.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
     listeners.call ([this] (Listener& l) { l.clockSelectionChanged (this); });
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 void UacClockSelector::pollingTimerCallback()

@@ -97,6 +97,9 @@ void UacClockSource::removeListener (Listener* listener)
 
 void UacClockSource::uacControlUpdated (const UacUnitControlId& id)
 {
+    // JUCE's listener loop parks its iterator's address in the list and takes it back when the
+    // loop ends (unless a callback deleted the list); g++ 12 cannot follow that and reports a
+    // dangling store where the loop ends the function (here and below).
     if (id.controlSelector == frequencySelector)
     {
         int rate = 0;
@@ -106,7 +109,9 @@ void UacClockSource::uacControlUpdated (const UacUnitControlId& id)
 
         sampleRate = rate;
         juce::Logger::writeToLog (juce::String (id.unitId) + " " + getClockTypeString() + ": " + juce::String (rate));
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
         listeners.call ([this] (Listener& l) { l.clockRateChanged (this); });
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
     else if (id.controlSelector == validitySelector)
     {
@@ -118,7 +123,9 @@ void UacClockSource::uacControlUpdated (const UacUnitControlId& id)
         valid = isValid;
         juce::Logger::writeToLog (juce::String (id.unitId) + " " + getClockTypeString() +
                                   " valid: " + juce::String (isValid ? 1 : 0));
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
         listeners.call ([this] (Listener& l) { l.clockValidityChanged (this); });
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
 }
 
@@ -139,7 +146,9 @@ void UacClockSource::pollingTimerCallback()
     {
         valid = isValid;
         juce::Logger::writeToLog ("Poll " + getClockTypeString() + " validity: " + juce::String (isValid ? 1 : 0));
+        JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
         listeners.call ([this] (Listener& l) { l.clockValidityChanged (this); });
+        JUCE_END_IGNORE_WARNINGS_GCC_LIKE
     }
 }
 } // namespace UacLib

@@ -63,12 +63,19 @@ void UsbDevices::removeListener (Listener* listener)
 
 void UsbDevices::deviceAdded (UsbDevice* device)
 {
+    // JUCE's listener loop parks its iterator's address in the list and takes it back when the
+    // loop ends (unless a callback deleted the list); g++ 12 cannot follow that and reports a
+    // dangling store where the loop ends the function.
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
     listeners.call ([device] (Listener& l) { l.deviceAdded (device); });
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 void UsbDevices::deviceRemoved (UsbDevice* device)
 {
+    JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
     listeners.call ([device] (Listener& l) { l.deviceRemoved (device); });
+    JUCE_END_IGNORE_WARNINGS_GCC_LIKE
 }
 
 juce::StringArray UsbDevices::getDeviceNames() const

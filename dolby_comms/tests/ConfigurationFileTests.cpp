@@ -38,7 +38,6 @@ protected:
 
     const std::filesystem::path folder = temporaryFolder();
 };
-} // namespace
 
 // What each file writes to standard error, how it ends, and what it configured up to there: the levels
 // of two loggers (initially WARN) and whether an ERROR line of one of them reached the "STRING" output.
@@ -139,3 +138,4 @@ TEST_F (ConfigurationFile, APathThatIsNoReadableFileFails)
         }
     }
 }
+} // namespace

@@ -169,7 +169,6 @@ protected:
     void SetUp() override { FakeDnsSd::instance().reset(); }
     void TearDown() override { EXPECT_EQ (FakeDnsSd::instance().faults(), 0); }
 };
-} // namespace
 
 TEST_F (Discovery, ReachabilityDecidesWhatIsReported)
 {
@@ -316,8 +315,6 @@ TEST_F (Discovery, BrowseFailureAndStop)
     EXPECT_FALSE (discovery.IsRunning());
 }
 
-namespace
-{
 class RecordingPublish : public Comms::ServerPublish
 {
 public:
@@ -334,7 +331,6 @@ public:
 
     EventLog events;
 };
-} // namespace
 
 TEST_F (Discovery, PublishReportsItsOutcome)
 {
@@ -354,3 +350,4 @@ TEST_F (Discovery, PublishReportsItsOutcome)
     loop.join();
     EXPECT_EQ (FakeDnsSd::instance().liveRequests(), 0) << "Stop withdraws the registration";
 }
+} // namespace

@@ -54,7 +54,6 @@ struct LingeringDelegate : Dolby::Comms::LoggingDelegate
 
     Meeting& meeting;
 };
-} // namespace
 
 TEST_F (LoggingDelegateLifetime, DeletingADelegateWaitsForItsCallOnAnotherThread)
 {
@@ -117,3 +116,4 @@ TEST_F (LoggingDelegateLifetime, DelegateUnregisteringFromInsideItsLogMessage)
     DOLBY_COMMS_LOG (logger, ERROR) << "fourth" << Logger::endl;
     EXPECT_EQ (counting.count, 2);
 }
+} // namespace

@@ -137,7 +137,6 @@ std::string readFile (const std::filesystem::path& path)
     std::ifstream file (path, std::ios::binary);
     return std::string (std::istreambuf_iterator<char> (file), {});
 }
-} // namespace
 
 TEST (Items, ParseAddressAcceptsOnlyAHostAndAPortFrom1To65535)
 {
@@ -334,3 +333,4 @@ TEST_F (Registry, ARunEndedByAThrowingReportLeavesNothingOpenAndALaterRunStarts)
     registry.Start();
     EXPECT_EQ (registry.WaitForReports (1), (std::vector<Address>{{"renderer.local", 4826}}));
 }
+} // namespace

@@ -76,7 +76,6 @@ std::string fillerTo (size_t position)
 {
     return std::string (position - 4 - 2, '.');
 }
-} // namespace
 
 // Each value kind exactly at the record's limit, and one byte past it.
 TEST_F (RtLogging, EveryValueKindAtTheRecordsLimit)
@@ -284,3 +283,4 @@ TEST_F (RtLogging, ConfigurationChangeFlushesTheLinesWhenTheFlushThreadCannotSta
     EXPECT_EQ (outputString(), "WARN  rt - kept\n");
     EXPECT_NE (errors.text().find ("The real-time log cannot be flushed"), std::string::npos) << errors.text();
 }
+} // namespace

@@ -135,7 +135,6 @@ struct NodeMirrorTest : ::testing::Test
     corvane::network::NetworkController controller{corvane::network::NetworkConfiguration ("_servus._test"),
                                                    {9, corvane::network::NodeType::ControlClient, "client", false, 0}};
 };
-} // namespace
 
 TEST_F (NodeMirrorTest, WholeTreesReplaceTheMirrorInPlace)
 {
@@ -298,3 +297,4 @@ TEST_F (NodeMirrorTest, AMeterListenerRemovedDuringAFrameIsNotCalled)
     EXPECT_EQ (second.frames, 0);
     meters.removeListener (&first);
 }
+} // namespace

@@ -69,7 +69,6 @@ struct ParameterModelTest : ::testing::Test
     std::shared_ptr<ValueModel> volume, toggle;
     juce::ValueTree state{IDs::State};
 };
-} // namespace
 
 TEST_F (ParameterModelTest, ServiceFormCreatesTheNode)
 {
@@ -461,3 +460,4 @@ TEST_F (ParameterModelTest, TransformRunsBeforeTheConstraintOnBothPaths)
     EXPECT_EQ (name.parameter[IDs::value].toString(), "STUDI");
     EXPECT_EQ (seen, juce::StringArray ({" ", "MIX R", "STUDI"}));
 }
+} // namespace

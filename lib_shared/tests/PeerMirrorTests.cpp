@@ -166,7 +166,6 @@ protected:
     juce::Array<float> hardware;
     juce::StringArray ran;
 };
-} // namespace
 
 TEST_F (PeerMirrorTest, MirrorFollowsTheTreeAndEditsFlowBothWays)
 {
@@ -444,3 +443,4 @@ TEST_F (PeerMirrorTest, AClientThatStopsReadingHoldsUpNobody)
     EXPECT_TRUE (pumpUntil ([&] { return stalled.isClosedByPeer(); }));
     newcomer.stop();
 }
+} // namespace

@@ -73,7 +73,6 @@ protected:
         return folder().getNumberOfChildFiles (juce::File::findFiles, pattern);
     }
 };
-} // namespace
 
 TEST_F (StateFile, FirstUseCreatesFoldersAndAnEmptyRoot)
 {
@@ -520,3 +519,4 @@ TEST_F (StateFile, ConcurrentUpdatesFromTwoProcessesAndThreadsLoseNothing)
                perWriter - 1);
     EXPECT_EQ (countFiles ("state.unreadable*.xml"), 0);
 }
+} // namespace

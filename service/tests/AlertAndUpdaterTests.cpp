@@ -101,7 +101,6 @@ protected:
     int quits = 0;
     LogCapture log;
 };
-} // namespace
 
 TEST_F (FirmwareUpdateLauncherTest, TheUpdaterIsTheEnclosingOrTheSiblingBundle)
 {
@@ -148,3 +147,4 @@ TEST_F (FirmwareUpdateLauncherTest, AMockFileHoldsTheTreeTwiceUnderALegalName)
     createMockFile (unnamed);
     EXPECT_TRUE (folder.getChildFile ("UNKOWN-DEVICE.xsv").existsAsFile());
 }
+} // namespace

@@ -101,7 +101,6 @@ protected:
     std::unique_ptr<MeterServer> meterServer;
     int meterReads = 0;
 };
-} // namespace
 
 TEST_F (CompactControlsTest, ADrainCallsTheHandlersOfReportedKeysInOrderAndSkipsUnknownOnes)
 {
@@ -279,3 +278,4 @@ TEST (CompactControlsWithoutDevice, EverythingIsNeutralAndThePollerStopsAtOnce)
     ASSERT_TRUE (pumpUntil ([&] { return !synchroniser.isTimerRunning(); }));
     EXPECT_EQ (errors, 0);
 }
+} // namespace

@@ -103,7 +103,6 @@ protected:
     std::unique_ptr<VexProfileManager> profileManager;
     std::unique_ptr<PresetManager> presets;
 };
-} // namespace
 
 TEST_F (ConstrainedClientWrites, WrittenValuesReachTheDeviceAsTheirValueModelsHaveThem)
 {
@@ -150,3 +149,4 @@ TEST_F (ConstrainedClientWrites, WrittenValuesReachTheDeviceAsTheirValueModelsHa
     for (const auto& row : rows)
         EXPECT_EQ (row.run(), row.expected) << row.name;
 }
+} // namespace

@@ -106,7 +106,6 @@ protected:
     int writes = 0;
     corvane::test::LogCapture log;
 };
-} // namespace
 
 TEST_F (ReadThenApplyTest, ASignedDeviceValueIsAppliedWithoutWritingBack)
 {
@@ -162,3 +161,4 @@ TEST_F (ReadThenApplyTest, AClientsOutOfRangeValueIsConstrainedOnTheServiceSide)
     EXPECT_EQ ((int) mute->parameter[IDs::value], 1);
     EXPECT_EQ (sent, std::vector<int> ({1}));
 }
+} // namespace

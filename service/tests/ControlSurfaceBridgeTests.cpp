@@ -84,7 +84,6 @@ protected:
     std::unique_ptr<UsbDeviceManager> manager;
     std::unique_ptr<ControlSurfaceAdapter> bridge;
 };
-} // namespace
 
 TEST_F (BridgeOverFlagships, TheMasterVolumeKnobReachesTheDeviceConstrained)
 {
@@ -156,3 +155,4 @@ TEST_F (BridgeOverFlagships, TwoFlagshipsShareOneNodeWhichPassesOnWhenItsDeviceI
     session.backEnd().changeFromSurface (*node->getProcessors().front(), 3, 0, 0, {-6.0f});
     ASSERT_TRUE (pumpUntil ([&] { return remaining->getCurInt (15, 2, 0) == -6 * 256; })) << log.all();
 }
+} // namespace

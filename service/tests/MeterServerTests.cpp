@@ -15,7 +15,7 @@ namespace IDs = shared::IDs;
 
 namespace
 {
-constexpr int deviceKey = 40;
+constexpr int meteredDeviceKey = 40;
 
 shared::MeterGroupDescription group (const juce::String& name, int key = -1)
 {
@@ -27,7 +27,7 @@ struct MeteredDevice
 {
     explicit MeteredDevice (corvane::network::NetworkController* controller)
     {
-        device.tree.setProperty (IDs::key, deviceKey, nullptr);
+        device.tree.setProperty (IDs::key, meteredDeviceKey, nullptr);
         broadcaster.controller = controller;
         server = std::make_unique<UacMeterServer> (device, broadcaster);
         server->createMeterGroup (group ("Pre PPM"),
@@ -84,7 +84,7 @@ TEST (MeterServer, ReadsNothingBeforeItsDeviceIsPublishedThenSendsEveryNinthCall
 
     const auto& frame = frames.front();
     EXPECT_EQ (frame.nodeUid, pair.getServerId());
-    EXPECT_EQ (frame.deviceKey, deviceKey);
+    EXPECT_EQ (frame.deviceKey, meteredDeviceKey);
     ASSERT_EQ (frame.values.size(), 2u);
     EXPECT_EQ (frame.values[0], juce::var (juce::Array<juce::var>{1, 65535}));
     EXPECT_EQ (frame.values[1], juce::var (juce::Array<juce::var>{7, 8}));
@@ -120,7 +120,7 @@ TEST (MeterServer, APublishedTreeMakesItReadyAtOnceAndWithoutAClientTheGettersSt
 
     // Published before its meter server exists, as the mock devices are.
     shared::Device device ("VEXA", "17");
-    device.tree.setProperty (IDs::key, deviceKey, nullptr);
+    device.tree.setProperty (IDs::key, meteredDeviceKey, nullptr);
     devices.appendChild (device.tree, nullptr);
 
     corvane::network::MessageBroadcaster broadcaster{&idle};

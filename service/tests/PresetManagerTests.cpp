@@ -148,7 +148,6 @@ protected:
     juce::Array<int> muteWrites;
     corvane::test::LogCapture log;
 };
-} // namespace
 
 TEST_F (PresetManagerTest, SavesListsAndLoadsPresetsOfNamesAndValuesOnly)
 {
@@ -331,3 +330,4 @@ TEST_F (PresetManagerTest, DeviceNamesBecomeOneFolderAndWithoutStateNothingIsCre
     EXPECT_EQ (nested.getPresetFolder().getParentDirectory().getParentDirectory().getFileName(),
                "CorvaneDeviceManager");
 }
+} // namespace

@@ -42,7 +42,6 @@ protected:
     juce::File base = sandbox.getFolder();
     corvane::test::ProgramEnvironment& environment = sandbox.environment;
 };
-} // namespace
 
 TEST_F (ServiceProgram, OneInstancePerUserThatExitallFromASecondStartEnds)
 {
@@ -252,3 +251,4 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
         EXPECT_FALSE (newestLog().joinIntoString ("\n").containsIgnoreCase ("eucon"));
     }
 }
+} // namespace

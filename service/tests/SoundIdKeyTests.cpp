@@ -38,7 +38,6 @@ protected:
         ::unsetenv ("CORVANE_PROFILE_KEY_FILE");
     }
 };
-} // namespace
 
 TEST_F (SoundIdKeySetting, EnvironmentThenKeyFileThenUserFileAndNoDefault)
 {
@@ -184,3 +183,4 @@ TEST (SoundIdLegacyNames, OutputIdsGiveTheirFirstName)
     EXPECT_EQ (SoundIdLegacy::getLegacyNameFromOutputId (17), "UNKNOWN");
     EXPECT_TRUE (log.contains ("FAILED - SoundIdLegacy::getLegacyNameFromOutputId: Unknown output ID: 17"));
 }
+} // namespace

@@ -133,7 +133,6 @@ protected:
     DeviceRecorder recorder;
     std::unique_ptr<UsbDeviceManager> manager;
 };
-} // namespace
 
 TEST_F (UsbDeviceManagerTest, OpensLatestFirstOneAtATimeUacBeforeLibusb)
 {
@@ -370,3 +369,4 @@ TEST (UsbDeviceManagerVersion, ReleaseNumbersBecomeVersionTexts)
     for (const auto& [release, text] : cases)
         EXPECT_EQ (UsbDeviceManager::versionText (release), text) << release;
 }
+} // namespace

@@ -22,7 +22,6 @@ protected:
 
     juce::ValueTree channel (int index) { return indexed (state.getChildWithName (IDs::Inputs), IDs::Channel, index); }
 };
-} // namespace
 
 TEST_F (VexInputControlModelTest, PublishesEighteenChannelsAndReadsTheFortyTwoBoundControls)
 {
@@ -150,3 +149,4 @@ TEST_F (VexDspInputControlModelTest, EncodesTheMasterInputAndBuildsItWithoutAUni
     clientWrites (param (node, "plrty"), 1);
     EXPECT_EQ (classRequests(), 0u);
 }
+} // namespace

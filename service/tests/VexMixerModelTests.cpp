@@ -39,7 +39,6 @@ protected:
         return all;
     }
 };
-} // namespace
 
 TEST (VexMixerConfig, TheFlagshipLayout)
 {
@@ -153,3 +152,4 @@ TEST_F (MixerModelTest, DeviceReportsAreReadFirstAndOnlyBoundOnesChangeTheTree)
     EXPECT_EQ (mirrored (5, "Solo"), std::vector<int> ({1, 1, 1}));
     EXPECT_TRUE (sets (mixerUnit).empty() && sets (busUnit).empty());
 }
+} // namespace

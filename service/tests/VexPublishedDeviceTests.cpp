@@ -118,7 +118,6 @@ protected:
     std::vector<juce::MemoryBlock>& wholeTrees = receiver.trees;
     std::vector<shared::messages::MeterDataMessage<107>> meterFrames;
 };
-} // namespace
 
 TEST_F (VexPublishedTest, AFlagshipIsPublishedWholeMeteredAndKeptInStepBothWays)
 {
@@ -229,3 +228,4 @@ TEST_F (VexPublishedTest, TwoFlagshipsArePublishedSideBySide)
     std::cout << "whole tree (104) of two flagships: " << wholeTrees[0].getSize() << " bytes" << std::endl;
     RecordProperty ("wholeTreeBytes", (int) wholeTrees[0].getSize());
 }
+} // namespace

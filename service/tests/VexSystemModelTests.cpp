@@ -76,7 +76,6 @@ protected:
     shared::CommandManager commands{map};
     shared::Device device{"VEXA", "1"};
 };
-} // namespace
 
 TEST_F (VexSystemModelTest, ReadsClocksThenSelectorThenSystemControlsAndPublishesThem)
 {
@@ -263,3 +262,4 @@ TEST_F (VexSystemModelTest, WithoutAUnitNoClocksAndTheCommandDoesNothing)
     EXPECT_EQ (classRequests(), 0u);
     EXPECT_FALSE (log.hasLine ("Reboot Device"));
 }
+} // namespace

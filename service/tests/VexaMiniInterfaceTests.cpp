@@ -208,7 +208,6 @@ protected:
     juce::ValueTree tree;
     VexaMiniUsbDeviceInterface* interface = nullptr;
 };
-} // namespace
 
 TEST (VexaMiniUsbDeviceInterface, IdentityRegistrationAndMeterConversion)
 {
@@ -355,8 +354,6 @@ TEST_F (VexaMiniInterfaceTest, CommandThirteenLaunchesTheUpdater)
     EXPECT_EQ (updater.launches(), 1);
 }
 
-namespace
-{
 /** The compact interface initialised directly over an open device whose firmware version the
     test names. */
 struct FirmwareCheck
@@ -386,7 +383,6 @@ struct FirmwareCheck
     juce::StringArray errors;
     int serialNotifications = 0;
 };
-} // namespace
 
 TEST (VexaMiniFirmwareAlert, OldFirmwareShowsTheAlertSetsTheSerialAndBuildsNothingElse)
 {
@@ -456,3 +452,4 @@ TEST (VexaMiniFirmwareAlert, DismissingStartsTheUpdaterAndDestroyingTheInterface
         ASSERT_TRUE (pumpUntil ([&check] { return check.updater.launches() == 1; }));
     }
 }
+} // namespace

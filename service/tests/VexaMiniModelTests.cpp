@@ -148,7 +148,6 @@ juce::StringArray names (const juce::ValueTree& node)
 
     return list;
 }
-} // namespace
 
 TEST_F (VexaMiniModelTest, TreesValueModelsAndTheInitialReadBack)
 {
@@ -327,3 +326,4 @@ TEST_F (VexaMiniModelTest, AFailedOrShortReadLeavesTheParameterAsItWas)
     EXPECT_EQ ((int) param (masterInput(), "mono")[IDs::value], 1);
     EXPECT_TRUE (takeWrites().empty());
 }
+} // namespace

@@ -61,7 +61,6 @@ std::vector<uint8_t> nulTerminated (const juce::String& text)
     bytes.push_back (0);
     return bytes;
 }
-} // namespace
 
 TEST_F (VexaMiniProfileManagerTest, BuildsTheTreeAndReadsTheDevice)
 {
@@ -220,3 +219,4 @@ TEST_F (VexaMiniProfileManagerTest, ClientWritesAndDeviceReports)
     EXPECT_EQ (value (slot (1), IDs::ProfileName).toString(), "SLOT 1");
     EXPECT_EQ (compact.errors.size(), 1);
 }
+} // namespace

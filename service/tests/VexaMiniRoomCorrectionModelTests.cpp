@@ -83,7 +83,6 @@ protected:
     juce::ValueTree state{IDs::State};
     std::unique_ptr<VexaMiniRoomCorrectionModel> model;
 };
-} // namespace
 
 TEST_F (VexaMiniRoomCorrectionTest, BuildsTheTreeAndReadsTheDevice)
 {
@@ -394,3 +393,4 @@ TEST_F (VexaMiniRoomCorrectionTest, OldProfilesAreMigratedOnlyWithoutCoefficient
     EXPECT_EQ ((int) param (band (2, 16), IDs::filterType)[IDs::value], 11);
     EXPECT_TRUE (compact.writes (2, 1, 21).empty());
 }
+} // namespace

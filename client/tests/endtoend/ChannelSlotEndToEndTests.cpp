@@ -22,7 +22,7 @@ namespace
 {
 namespace IDs = shared::IDs;
 
-const juce::String location ("1100000");
+const juce::String slotFlagshipAt ("1100000");
 
 /** A flagship at 1100000 and a client whose mirror the slot shows, in a window of its own. */
 class ChannelSlotEndToEnd : public DeviceScenario
@@ -35,7 +35,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
 
-        plugAndWait ({"plug flagship e 114 " + location});
+        plugAndWait ({"plug flagship e 114 " + slotFlagshipAt});
         client = connectClient();
         ASSERT_TRUE (client->waitForDevices (1));
         ASSERT_TRUE (pair().isValid());
@@ -48,7 +48,7 @@ protected:
         DeviceScenario::TearDown();
     }
 
-    juce::ValueTree device() const { return client->getDevice (juce::String (location.getHexValue32())); }
+    juce::ValueTree device() const { return client->getDevice (juce::String (slotFlagshipAt.getHexValue32())); }
     juce::ValueTree state() const { return device().getChildWithName (IDs::State); }
     juce::ValueTree inputs() const { return state().getChildWithName (IDs::Inputs); }
 
@@ -66,7 +66,7 @@ protected:
     /** The value writes (SET CUR) the device received with that control selector, in order. */
     juce::Array<juce::var> writes (int selector)
     {
-        return journalEntries (location, "request=1 get=0 cs=" + juce::String (selector));
+        return journalEntries (slotFlagshipAt, "request=1 get=0 cs=" + juce::String (selector));
     }
 
     /** Pumps until the device's latest write with that selector satisfies `accept`; that write. */
@@ -114,7 +114,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
     ASSERT_NE (window.getPeer(), nullptr);
     ASSERT_TRUE (pumpPosted()); // what showing the window and binding the slot posted
     InputDriver input (window);
-    command ("journal-clear " + location);
+    command ("journal-clear " + slotFlagshipAt);
 
     // Unlinked: two mono strips, each with its input's controls.
     ASSERT_EQ (slot.getStrips().size(), 2u);
@@ -169,7 +169,7 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
         ASSERT_TRUE (pumpUntil ([&] { return knob->isShowing(); }, generousWaitMs));
         const auto gain = ServiceClient::findParam (TestDevice::findIndexed (inputs(), IDs::Channel, 0), IDs::gain);
         const auto before = (double) gain[IDs::value];
-        const auto journalBefore = journalCount (location, "request=1 get=0");
+        const auto journalBefore = journalCount (slotFlagshipAt, "request=1 get=0");
         const auto centre = InputDriver::centreOf (*knob);
         input.press (*knob, centre);
         input.dragTo (*knob, centre.translated (0.0f, -60.0f));
@@ -177,8 +177,8 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
 
         ASSERT_TRUE (pumpUntil ([&] { return (double) gain[IDs::value] > before; }, generousWaitMs))
             << gain[IDs::value].toString();
-        EXPECT_TRUE (
-            pumpUntil ([&] { return journalCount (location, "request=1 get=0") > journalBefore; }, generousWaitMs));
+        EXPECT_TRUE (pumpUntil ([&] { return journalCount (slotFlagshipAt, "request=1 get=0") > journalBefore; },
+                                generousWaitMs));
     }
 
     TestArtefacts::writePng (OffscreenRenderer::render (window), "channel-slot-end-to-end-mono");
@@ -198,8 +198,8 @@ TEST_F (ChannelSlotEndToEnd, StripEditsReachTheDeviceAndLinkChangesRelinkTheSlot
 
     // Unlinked at the device's front panel: the change comes back and the slot slides to two
     // mono strips.
-    command ("front-panel " + location + " " + linked["unit"].toString() + " " + juce::String (linkSelector) + " " +
-             linked["ch"].toString() + " 0 4");
+    command ("front-panel " + slotFlagshipAt + " " + linked["unit"].toString() + " " + juce::String (linkSelector) +
+             " " + linked["ch"].toString() + " 0 4");
     ASSERT_TRUE (pumpUntil ([&] { return !(bool) link[IDs::value]; }, generousWaitMs));
     ASSERT_TRUE (
         pumpUntil ([&] { return slot.getStrips().size() == 2u && slot.getRetiredStrips().empty(); }, generousWaitMs));

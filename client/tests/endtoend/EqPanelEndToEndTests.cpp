@@ -233,7 +233,7 @@ TEST_F (EqWindowEndToEnd, UnavailableEqOnTheCompactDevicesSub)
     EXPECT_FALSE (isActive (*eqWindow(), EqPanel::nextBand));
     keepPictures ("eq-window-eq-unavailable");
 }
-} // namespace
+
 TEST_F (EqWindowEndToEnd, ATextThatClientBWritesIntoABandsFilterTypeChangesNothingAtTheDevice)
 {
     plugAndStart ("plug flagship e 114 1100000", "1100000");
@@ -260,5 +260,6 @@ TEST_F (EqWindowEndToEnd, ATextThatClientBWritesIntoABandsFilterTypeChangesNothi
     EXPECT_TRUE (bandAt (applicationState())[IDs::value].equalsWithSameType (8));
     EXPECT_EQ (bandWrites (5, 0).size(), writesBefore);
 }
+} // namespace
 
 } // namespace corvane::test

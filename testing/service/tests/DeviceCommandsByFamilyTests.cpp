@@ -25,7 +25,6 @@ protected:
         return found;
     }
 };
-} // namespace
 
 TEST_F (DeviceCommandsByFamily, EachFamilyPublishesItsOwnCommands)
 {
@@ -95,3 +94,4 @@ TEST_F (DeviceCommandsByFamily, QuitAtTheServiceKeyEndsTheService)
     EXPECT_EQ (host->getProcess().getExitCode(), 0);
     EXPECT_EQ (sandbox.getLog().countLines ("Shutdown"), 1);
 }
+} // namespace

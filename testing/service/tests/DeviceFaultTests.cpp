@@ -42,7 +42,6 @@ protected:
         return value;
     }
 };
-} // namespace
 
 TEST_F (DeviceFault, ACompactDeviceWhoseVendorRequestFailsIsStoppedAloneAndStaysPublished)
 {
@@ -101,4 +100,6 @@ TEST_F (DeviceFault, ADeviceHeldByAnotherProgramIsTriedEveryRetryPeriodAndLogged
     EXPECT_EQ (log.linesContaining (flagshipUid).size(), 1) << log.newestLines().joinIntoString ("\n");
     EXPECT_EQ (log.countLines ("UacLib Adding device with uid " + flagshipUid + " (Corvane VEXA)"), 1);
 }
+} // namespace
+
 } // namespace corvane::test

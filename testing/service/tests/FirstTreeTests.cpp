@@ -55,7 +55,6 @@ protected:
         return trees.empty() ? 0 : trees.front().size;
     }
 };
-} // namespace
 
 TEST_F (FirstTree, AClientFindsTheServiceAndGetsItsCommandsThenEveryDeviceInItsFamilysLayout)
 {
@@ -126,4 +125,6 @@ TEST_F (FirstTree, TheWholeTreesSizeIsReportedForOneAndTwoFlagships)
     EXPECT_GT (one, 0u);
     EXPECT_GT (two, one);
 }
+} // namespace
+
 } // namespace corvane::test

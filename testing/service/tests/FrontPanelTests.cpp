@@ -80,7 +80,6 @@ protected:
         return false;
     }
 };
-} // namespace
 
 TEST_F (FrontPanel, AChangeAtTheDeviceReachesEveryClientAndIsNotWrittenBack)
 {
@@ -129,4 +128,6 @@ TEST_F (FrontPanel, AChangeAtTheDeviceReachesEveryClientAndIsNotWrittenBack)
         EXPECT_EQ (writes (family).size(), 0) << juce::JSON::toString (writes (family), true);
     }
 }
+} // namespace
+
 } // namespace corvane::test

@@ -60,7 +60,6 @@ protected:
 
     std::unique_ptr<ServiceClient> a, b;
 };
-} // namespace
 
 TEST_F (HotPlug, EachArrivalAndRemovalReachesEveryClientAsOneRecord)
 {
@@ -141,4 +140,6 @@ TEST_F (HotPlug, ADeviceReplugedAtTheSamePortIsPublishedOnce)
 
     EXPECT_EQ (publishedCount(), 1);
 }
+} // namespace
+
 } // namespace corvane::test

@@ -67,7 +67,6 @@ protected:
         return stream.openedOk() ? juce::ValueTree::readFromStream (stream) : juce::ValueTree();
     }
 };
-} // namespace
 
 TEST_F (PresetCommands, ASavedPresetIsListedAndItsLoadDrivesTheDevice)
 {
@@ -168,3 +167,4 @@ TEST_F (PresetCommands, KillingTheServiceWhileItSavesNeverLeavesAPartialPreset)
         }
     }
 }
+} // namespace

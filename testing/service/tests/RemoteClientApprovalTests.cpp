@@ -73,7 +73,6 @@ protected:
         EXPECT_TRUE (client.send (frame.getData(), frame.getSize()));
     }
 };
-} // namespace
 
 TEST_F (RemoteClientApproval, AnAcceptedClientIsRememberedWithItsNameAndWhetherItIsConnected)
 {
@@ -157,4 +156,6 @@ TEST_F (RemoteClientApproval, TwoClientsKnockingTogetherAreBothAnswered)
     EXPECT_TRUE ((bool) recordOf ("127.0.0.2")[IDs::accepted]);
     EXPECT_FALSE (recordOf ("127.0.0.3").isValid());
 }
+} // namespace
+
 } // namespace corvane::test

@@ -27,7 +27,6 @@ protected:
             .getChildWithProperty (IDs::ipAddress, address);
     }
 };
-} // namespace
 
 TEST_F (Shutdown, SigtermWithDevicesAndClientsEndsTheirLinksAndExitsCleanly)
 {
@@ -71,4 +70,6 @@ TEST_F (Shutdown, SigtermWithDevicesAndClientsEndsTheirLinksAndExitsCleanly)
     // The devices' interfaces are destroyed (and log so) after "Shutdown".
     EXPECT_TRUE (sandbox.getLog().newestLines().contains ("Shutdown"));
 }
+} // namespace
+
 } // namespace corvane::test

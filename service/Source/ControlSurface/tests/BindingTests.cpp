@@ -68,7 +68,6 @@ protected:
     EuControlKnob control{&processor};
     std::unique_ptr<ExPrimitiveKnob> knob;
 };
-} // namespace
 
 TEST_F (KnobBinding, TreeChangesReachTheSurface)
 {
@@ -294,3 +293,4 @@ TEST_F (ControlSurfaceFixture, TextDisplayControlLoadsItsTextBeforeItIsAdded)
     EXPECT_EQ (order, (std::vector<std::string>{"LoadValueAt", "AddControl"}));
     EXPECT_EQ (name.control.findPrimitive (0)->getTable().at (0).longText, L"Mic 1");
 }
+} // namespace

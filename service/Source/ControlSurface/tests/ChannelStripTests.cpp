@@ -54,7 +54,6 @@ protected:
         return set != nullptr ? set->getCell (index) : nullptr;
     }
 };
-} // namespace
 
 TEST_F (ChannelStrips, StripAttributesFollowTheirPairsAndMixes)
 {
@@ -239,3 +238,4 @@ TEST (ChannelStripColours, FurtherMixesBeyondTheSecondShareOneColour)
     for (const auto& [mixIndex, colour] : cases)
         EXPECT_EQ (ExBasicChannel::colourOfMix (mixIndex), colour) << mixIndex;
 }
+} // namespace

@@ -48,7 +48,6 @@ protected:
         return fromSurface (keyCommands(), id, member, 0, 1.0f, done);
     }
 };
-} // namespace
 
 TEST_F (KeyCommands, BanksAndKeysFollowTheTable)
 {
@@ -223,3 +222,4 @@ TEST_F (KeyCommands, MissingTreesLeaveTheirKeysOut)
     EXPECT_EQ (bankIds, (std::vector<unsigned int>{1, 3, 4}));
     EXPECT_EQ (keyNames (keyCommands(), 1), juce::StringArray ({"Reference Volume"}));
 }
+} // namespace

@@ -25,7 +25,6 @@ protected:
 };
 
 using CallCount = int (*) (const char*);
-} // namespace
 
 TEST_F (EuConLoading, LibrariesThatCannotServeLeaveTheClientOff)
 {
@@ -102,3 +101,4 @@ TEST_F (EuConLoading, AnInstalledBackEndIsChosenAndMayRefuse)
     EXPECT_EQ (EuConManager::Destroy(), 0);
     EXPECT_EQ (recording->callsTo ("EuConManager::Destroy").size(), 1u);
 }
+} // namespace

@@ -20,7 +20,6 @@ tRING ringOf (ControlKnobCell& cell)
 {
     return dynamic_cast<EuPrimitiveKnob*> (cell.control.findPrimitive (0))->getPositionRingMode();
 }
-} // namespace
 
 TEST_F (KnobSets, InitialiseAddsAndFreezesTheArray)
 {
@@ -181,3 +180,4 @@ TEST_F (KnobSets, ChildSetHangsUnderItsCellAndEverythingIsRemovedOnDestruction)
     EXPECT_EQ (backEnd().callsTo ("RemoveChild").at (0).integer (0), 12);
     EXPECT_EQ (processor.findControl (13), nullptr);
 }
+} // namespace

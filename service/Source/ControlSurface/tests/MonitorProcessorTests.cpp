@@ -28,7 +28,6 @@ protected:
         return stateChild (flagship, IDs::Outputs).getChildWithProperty (IDs::index, index);
     }
 };
-} // namespace
 
 TEST_F (MonitorProcessor, ItsControlsFollowTheTable)
 {
@@ -196,3 +195,4 @@ TEST_F (MonitorProcessor, MissingParamsLeaveTheirControlsOff)
         EXPECT_EQ (ids, testCase.ids);
     }
 }
+} // namespace

@@ -46,7 +46,6 @@ protected:
         return addRangeModel (in.min, in.max, in.interval, in.skew, in.unit);
     }
 };
-} // namespace
 
 TEST_F (ValueTables, FloatTablesFromTheValueModel)
 {
@@ -161,3 +160,4 @@ TEST_F (ValueTables, WithoutAModelNoTableIsBuiltButThePrimitiveIsNamed)
     EXPECT_EQ (control.findPrimitive (0)->getSimpleFriendlyName(), L"Level");
     EXPECT_FLOAT_EQ (control.findPrimitive (0)->getCurrentValue(), 3.0f);
 }
+} // namespace

@@ -73,7 +73,6 @@ protected:
 
     const std::string computerName = juce::SystemStats::getComputerName().toStdString();
 };
-} // namespace
 
 TEST_F (ServerZeroconfTests, AnnouncesTheBoundPortUnderTheComputersNameWithoutRecords)
 {
@@ -157,3 +156,4 @@ TEST_F (ServerZeroconfTests, DestroyingTheServerTerminatesConnectionsAndWithdraw
     corvane::test::pumpFor (200);
     EXPECT_TRUE (closed.empty()) << "terminated connections report no loss";
 }
+} // namespace

@@ -127,7 +127,6 @@ protected:
     ProgramSandbox sandbox{"host"};
     HostProcess host{sandbox};
 };
-} // namespace
 
 TEST_F (HostProgram, EachFamilyIsPublishedAndTheDevicesChangesReachTheService)
 {
@@ -281,3 +280,4 @@ TEST_F (HostProgram, TheMockDevicesEmbeddedTreesAreTheSimulatedDevicesPublishedT
     EXPECT_EQ (parsed["properties"]["uid"].toString(), "19");
     EXPECT_FALSE (parsed["properties"].hasProperty ("key"));
 }
+} // namespace
