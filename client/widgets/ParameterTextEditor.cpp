@@ -20,6 +20,7 @@ void ParameterTextEditor::setParameter (const juce::ValueTree& param,
     valueListener.reset();
     valueModel.reset();
     clear();
+    modelWatch.watch (param, service);
 
     if (!param.isValid())
         return;
@@ -39,6 +40,15 @@ void ParameterTextEditor::setParameter (const juce::ValueTree& param,
 void ParameterTextEditor::valueChangeRequest (const juce::String& text)
 {
     setText (text, false);
+}
+
+void ParameterTextEditor::lookAndFeelChanged()
+{
+    juce::TextEditor::lookAndFeelChanged();
+
+    // The editor keeps the colour each piece of text was written in: without this, a value shown
+    // before a theme change keeps the old theme's text colour (white on white in the light one).
+    applyColourToAllText (findColour (textColourId), false);
 }
 
 void ParameterTextEditor::textEdited()
