@@ -277,18 +277,19 @@ TEST_F (RendererPageEndToEnd, TargetsFollowTheRenderersFoundAndTheManualAddressC
 
     // A TYPE is picked: the Dolby renderer, after NONE when it is the one in force. Its TARGET list
     // is there to choose from.
-    auto& type = page()->typeCombo;
-    ASSERT_EQ (line (openMenu (type)), "DOLBY ATMOS RENDERER | NONE");
+    ASSERT_EQ (line (openMenu (page()->typeCombo)), "DOLBY ATMOS RENDERER | NONE");
     ASSERT_TRUE (closeMenu());
 
-    if (type.getText() == "DOLBY ATMOS RENDERER")
+    if (page()->typeCombo.getText() == "DOLBY ATMOS RENDERER")
     {
-        ASSERT_TRUE (pick (type, "NONE"));
+        ASSERT_TRUE (pick (page()->typeCombo, "NONE"));
         ASSERT_TRUE (pumpUntil ([&] { return targetBox() == nullptr; }, generousWaitMs));
+        ASSERT_EQ (currentSystemTab(), "RENDERER");
     }
 
-    ASSERT_TRUE (pick (type, "DOLBY ATMOS RENDERER"));
+    ASSERT_TRUE (pick (page()->typeCombo, "DOLBY ATMOS RENDERER"));
     EXPECT_EQ (line (targetsOnceListed ({"NONE", "MANUAL ADDRESS"})), "NONE | MANUAL ADDRESS");
+    ASSERT_EQ (currentSystemTab(), "RENDERER");
 
     // A renderer comes up: the TARGET list shows it by its name; picking it connects to it.
     ASSERT_TRUE (command ("renderer-start studio-a 127.0.0.2").ok);
