@@ -5,7 +5,6 @@
 #include "process/CrashLog.h"
 #include "profiles/ProfileImportHandler.h"
 #include "profiles/VersionCompatibility.h"
-#include "widgets/ValueModelManager.h"
 #include "windows/AlertWindowSource.h"
 #include "windows/FileDialogs.h"
 #include "windows/MainWindow.h"
@@ -202,6 +201,9 @@ void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
     const auto running = tree.getParent().getProperty (IDs::version).toString();
     juce::Logger::writeToLog ("XSV running: " + running);
 
+    // The models of the device shown before stop following it before anything else changes.
+    valueModelFollower.reset();
+
     if (tree.isValid() && !shared::version::isCompatible (running, requiredServiceVersion))
     {
         juce::Logger::writeToLog ("XSV required: " + requiredServiceVersion);
@@ -209,7 +211,9 @@ void VexClientApplication::deviceUpdate (const juce::ValueTree& tree)
     }
     else
     {
-        ValueModelManager::rebuild (*valueModelService, tree);
+        // Rebuilds the models (ValueModelManager::rebuild's walk) and follows the service's
+        // later changes of them, which the device filter does not report.
+        valueModelFollower = std::make_unique<ValueModelFollower> (tree, valueModelService);
         undoManagers->deviceUpdate (tree);
 
         if (windowManager != nullptr)

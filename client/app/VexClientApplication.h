@@ -18,6 +18,7 @@
 #include "values/RangeValueModelFactory.h"
 #include "values/ValueModelFactory.h"
 #include "values/ValueModelService.h"
+#include "widgets/ValueModelFollower.h"
 #include "windows/WindowManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -27,7 +28,8 @@
 
 /** The control client's application object: owns every long-lived service of the client,
     starts the device service from inside its own bundle (replacing one that is too old), rebuilds
-    the value models and undo histories on every report of the shown device, handles the command
+    the value models and undo histories on every report of the shown device (and follows the
+    value models the service changes under it meanwhile), handles the command
     line of this and of every later start, and orders the shut-down. Message thread only. */
 class VexClientApplication : public juce::JUCEApplication
 {
@@ -133,6 +135,7 @@ private:
     std::shared_ptr<shared::ValueModelService> valueModelService;
     std::shared_ptr<shared::LookupTableValueModelFactory> lookupStrategy;
     std::shared_ptr<shared::RangeValueModelFactory> rangeStrategy;
+    std::unique_ptr<ValueModelFollower> valueModelFollower;
     juce::ValueTree deviceTree;
     std::unique_ptr<juce::FileChooser> exportChooser;
     juce::File exportFolder;

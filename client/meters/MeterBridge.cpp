@@ -78,6 +78,7 @@ MeterBridge::MeterBridge (shared::MeterClient& client, MeterGroupComponent::STYL
 
 MeterBridge::~MeterBridge()
 {
+    renderers.removeListener (this);
     removeGroups();
 }
 
@@ -130,7 +131,37 @@ void MeterBridge::rebuildMeterComponents()
 
 void MeterBridge::setRendererFormat (juce::ValueTree newRenderers, std::shared_ptr<shared::ValueModelService> service)
 {
-    renderers = newRenderers;
+    if (newRenderers != renderers)
+    {
+        renderers.removeListener (this);
+        renderers = newRenderers;
+        renderers.addListener (this);
+    }
+
+    formatService = std::move (service);
+    showRendererFormat();
+}
+
+void MeterBridge::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
+{
+    followFormatChange (parent, child);
+}
+
+void MeterBridge::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
+{
+    followFormatChange (parent, child);
+}
+
+void MeterBridge::followFormatChange (const juce::ValueTree& parent, const juce::ValueTree& child)
+{
+    // The service adds the format when a renderer connects and replaces it with its list.
+    if (parent == renderers && child.hasType (shared::IDs::param) &&
+        child.getProperty (shared::IDs::name).toString() == shared::IDs::monitoringFormat)
+        showRendererFormat();
+}
+
+void MeterBridge::showRendererFormat()
+{
     const auto format = shared::ValueTreeHelpers::getChildOfTypeAndProperty (
         renderers, shared::IDs::param, shared::IDs::name, shared::IDs::monitoringFormat);
 
@@ -143,7 +174,7 @@ void MeterBridge::setRendererFormat (juce::ValueTree newRenderers, std::shared_p
         return;
     }
 
-    formatLabel = std::make_unique<ParameterLabel> (format, std::move (service), true);
+    formatLabel = std::make_unique<ParameterLabel> (format, formatService, true);
     formatLabel->setEditable (false, false, false);
     formatLabel->setJustificationType (juce::Justification::centredTop);
     formatLabel->setColour (juce::Label::textColourId, getGreyText());

@@ -16,8 +16,9 @@
 
 /** The live level display of the device's output monitoring: the PRE or the POST meter group,
     switched by two buttons, with the renderer's monitoring format and, in the main window, a
-    button that opens the metering window. Message thread only. */
-class MeterBridge : public juce::Component
+    button that opens the metering window. The format comes and goes as the service adds and
+    removes it under the kept `Renderers` tree. Message thread only. */
+class MeterBridge : public juce::Component, private juce::ValueTree::Listener
 {
 public:
     /** The client's meter client, which feeds the groups, and where the bridge is shown. */
@@ -32,8 +33,8 @@ public:
     /** Replaces the shown group by the selected one of the kept `Meters` tree. */
     void rebuildMeterComponents();
 
-    /** Shows the monitoring format of the renderer under the `Renderers` tree, read-only; hides
-        the format and status labels when there is none. */
+    /** Keeps the `Renderers` tree and shows its renderer's monitoring format, read-only; hides
+        the format and status labels while there is none. */
     void setRendererFormat (juce::ValueTree renderers, std::shared_ptr<shared::ValueModelService> service);
 
     /** Highlights the meter at that 0-based position in that colour; −1 highlights none. */
@@ -71,6 +72,10 @@ public:
 
 private:
     void select (int selection);
+    void showRendererFormat();
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void followFormatChange (const juce::ValueTree& parent, const juce::ValueTree& child);
     void removeGroups();
     juce::Colour getBackground() const;
     juce::Colour getGreyText() const;
@@ -88,6 +93,7 @@ private:
     juce::Colour selectedColour{MeterGroupComponent::normalLevelColour};
     juce::Label statusLabel{"Renderer Status", "RENDERER\nSTATUS:"};
     std::unique_ptr<ParameterLabel> formatLabel;
+    std::shared_ptr<shared::ValueModelService> formatService;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MeterBridge)
 };

@@ -9,11 +9,6 @@ namespace
 namespace IDs = shared::IDs;
 using shared::ValueTreeHelpers::findParam;
 
-bool isTargetParam (const juce::ValueTree& tree)
-{
-    return tree.hasType (IDs::param) && tree.getProperty (IDs::name).toString() == IDs::target;
-}
-
 int proportion (int length, float factor)
 {
     return (int) ((float) length * factor);
@@ -97,15 +92,51 @@ void RendererTabComponent::updateRendererControls (juce::ValueTree renderers)
     else
         removeRendererTargetCombo();
 
-    if (findParam (renderers, IDs::monitoringFormat).isValid())
+    showConnectionState();
+    followCustomTargetAddress();
+}
+
+void RendererTabComponent::showConnectionState()
+{
+    // The service publishes the monitoring format while a renderer is connected.
+    if (findParam (boundRenderers, IDs::monitoringFormat).isValid())
         setConnectionState ("CONNECTED", connectedColour);
     else
         setConnectionState ("UNAVAILABLE", unavailableColour);
+}
 
-    if (auto address = findParam (renderers, IDs::customTargetAddress); address.isValid())
-        createRendererCustomTargetTextEditor (address);
-    else
+void RendererTabComponent::followCustomTargetAddress()
+{
+    const auto address = findParam (boundRenderers, IDs::customTargetAddress);
+
+    if (!address.isValid())
         removeRendererCustomTargetAddressTextEditor();
+    else if (customAddressEditor == nullptr || !customAddressEditor->isBoundTo (address))
+        createRendererCustomTargetTextEditor (address);
+}
+
+void RendererTabComponent::followParameter (const juce::ValueTree& param)
+{
+    // The service adds and removes these while the page is open: a renderer chosen, its target
+    // list replaced, a connection made or lost, the manual address chosen.
+    const auto name = param.getProperty (IDs::name).toString();
+
+    if (name == IDs::activeRenderer)
+        typeCombo.setParameter (findParam (boundRenderers, IDs::activeRenderer), valueModelService);
+    else if (name == IDs::target)
+        followTarget();
+    else if (name == IDs::monitoringFormat)
+        showConnectionState();
+    else if (name == IDs::customTargetAddress)
+        followCustomTargetAddress();
+}
+
+void RendererTabComponent::followTarget()
+{
+    if (targetCombo != nullptr)
+        rebindTargetCombo();
+    else if (auto target = findParam (boundRenderers, IDs::target); target.isValid())
+        createRendererTargetCombo (target);
 }
 
 void RendererTabComponent::followRenderers (const juce::ValueTree& renderers)
@@ -120,9 +151,9 @@ void RendererTabComponent::followRenderers (const juce::ValueTree& renderers)
 
 void RendererTabComponent::rebindTargetCombo()
 {
-    // The set of rows changes only when the page is bound; an existing target row follows the
-    // parameter, which the service replaces (with its lookup model) whenever the renderer's
-    // target list changes. Without a parameter the combo is empty and takes no choice.
+    // An existing target row follows the parameter, which the service replaces (with its lookup
+    // model) whenever the renderer's target list changes; it stays meanwhile, so the page does
+    // not jump. Without a parameter the combo is empty and takes no choice.
     if (targetCombo == nullptr)
         return;
 
@@ -131,16 +162,16 @@ void RendererTabComponent::rebindTargetCombo()
     targetCombo->setEnabled (target.isValid());
 }
 
-void RendererTabComponent::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+void RendererTabComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (isTargetParam (child))
-        rebindTargetCombo();
+    if (parent == boundRenderers && child.hasType (IDs::param))
+        followParameter (child);
 }
 
-void RendererTabComponent::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void RendererTabComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
-    if (isTargetParam (child))
-        rebindTargetCombo();
+    if (parent == boundRenderers && child.hasType (IDs::param))
+        followParameter (child);
 }
 
 void RendererTabComponent::setConnectionState (const juce::String& text, juce::uint32 colour)

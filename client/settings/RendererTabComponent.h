@@ -11,9 +11,11 @@
 
 /** The "RENDERER" page of the system settings: which renderer the device follows, the renderer's
     target and a typed target address while the service offers them, and whether a renderer
-    connection is up. The rows follow the device's `Renderers` subtree as it is when the page is
-    bound; a target row that exists follows its parameter when the service replaces it, and stays
-    empty and disabled while there is none. Message thread only. */
+    connection is up. The rows follow the device's `Renderers` subtree as the service changes it:
+    a target row appears with the first target parameter and then follows it when the service
+    replaces it, staying empty and disabled while there is none until the page is bound again;
+    the address row comes and goes with its parameter, and the connection state with the
+    monitoring format. Message thread only. */
 class RendererTabComponent : public juce::Component, private juce::ValueTree::Listener
 {
 public:
@@ -55,6 +57,10 @@ private:
     void setConnectionState (const juce::String& text, juce::uint32 colour);
     void followRenderers (const juce::ValueTree& renderers);
     void rebindTargetCombo();
+    void followParameter (const juce::ValueTree& param);
+    void followTarget();
+    void followCustomTargetAddress();
+    void showConnectionState();
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
 

@@ -5,11 +5,14 @@
 #include "model/IDs.h"
 #include "settings/AesRoutingTabComponent.h"
 #include "settings/RendererTabComponent.h"
+#include "testing/gui/MirroredDevice.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
 #include "values/ValueModelHelpers.h"
+#include "widgets/ValueModelFollower.h"
+#include "widgets/ValueModelManager.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +104,7 @@ TEST (RendererTab, ConnectionStripAndUpdates)
     EXPECT_EQ (page.connectionTitle.getBounds(), juce::Rectangle<int> (550, 0, 240, 60));
     EXPECT_EQ (page.connectionState.getBounds(), juce::Rectangle<int> (790, 0, 160, 60));
 
-    // An update keeps the rows; a later Renderers change shows only at the next binding.
+    // An update keeps the rows; a removed target keeps its row, empty, until the next binding.
     flagship.getSection (IDs::Renderers)
         .removeChild (TestDevice::findParam (flagship.getSection (IDs::Renderers), "Trgt"), nullptr);
     page.deviceUpdated (flagship.getState(), flagship.getService());
@@ -117,43 +120,54 @@ TEST (RendererTab, ConnectionStripAndUpdates)
 
 TEST (RendererTab, TargetComboFollowsAReplacedTarget)
 {
+    // The page on the client's mirror of a flagship, whose value models the client follows as it
+    // does for the shown device; the service replaces the target through the link.
     corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
-    TestDevice flagship;
-    auto renderers = flagship.getSection (IDs::Renderers);
-    auto models = flagship.getDevice().getChildWithName (IDs::VMs);
+    corvane::test::MirroredDevice flagship (corvane::test::DeviceTreeBuilder::Model::flagship);
+    flagship.publishTo (juce::ValueTree (IDs::Nodes));
+    ValueModelManager models;
+    ValueModelFollower follower (flagship.getMirroredDevice(), models.getValueModelService());
+    auto renderers = flagship.getServiceSection (IDs::Renderers);
+    const auto mirrored = [&] (const juce::ValueTree& atService)
+    {
+        return flagship.getMirroredDevice()
+            .getChildWithName (IDs::State)
+            .getChildWithName (IDs::Renderers)
+            .getChild (renderers.indexOf (atService));
+    };
+
     RendererTabComponent page;
-    page.setModel (flagship.getState(), flagship.getService());
+    page.setModel (flagship.getMirroredDevice().getChildWithName (IDs::State), models.getValueModelService());
     page.setSize (1000, 600);
     ASSERT_NE (page.targetCombo, nullptr);
     auto* const combo = page.targetCombo.get();
-    const auto oldTarget = TestDevice::findParam (renderers, "Trgt");
+    const auto oldTarget = mirrored (TestDevice::findParam (renderers, "Trgt"));
     ASSERT_EQ ((int) oldTarget[IDs::value], 0);
 
-    // A discovered renderer reaches the client as four changes, after each of which the client
-    // rebuilds its value models from the device's VMs.
+    // A discovered renderer reaches the client as four changes.
     const auto step = [&] (const std::function<void()>& change)
     {
         change();
-        flagship.rebuildValueModels();
+        flagship.deliver();
     };
 
-    step ([&] { renderers.removeChild (oldTarget, nullptr); });
+    step ([&] { renderers.removeChild (TestDevice::findParam (renderers, "Trgt"), nullptr); });
     EXPECT_EQ (page.targetCombo.get(), combo) << "the row stays until the page is bound again";
     EXPECT_FALSE (combo->isEnabled());
     EXPECT_EQ (combo->getNumItems(), 0);
     combo->setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ ((int) oldTarget[IDs::value], 0) << "a removed target is never written";
 
-    step ([&] { models.removeChild (models.getChildWithProperty (IDs::vmId, 3), nullptr); });
+    step ([&] { flagship.getServiceModels().removeValueModel (3); });
     step (
         [&]
         {
-            models.appendChild (
-                shared::ValueModelHelpers::buildLookupVmDescription ({"NONE", "MANUAL ADDRESS", "STUDIO B"}, 3),
-                nullptr);
+            flagship.getServiceModels().createValueModel (
+                shared::ValueModelHelpers::buildLookupVmDescription ({"NONE", "MANUAL ADDRESS", "STUDIO B"}, 3));
         });
-    auto newTarget = makeParam ("Trgt", 0, 3);
-    step ([&] { renderers.appendChild (newTarget, nullptr); });
+    auto serviceTarget = makeParam ("Trgt", 0, 3);
+    step ([&] { renderers.appendChild (serviceTarget, nullptr); });
+    const auto newTarget = mirrored (serviceTarget);
 
     ASSERT_EQ (page.targetCombo.get(), combo);
     EXPECT_TRUE (combo->isEnabled());
@@ -162,18 +176,19 @@ TEST (RendererTab, TargetComboFollowsAReplacedTarget)
     combo->setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ ((int) newTarget[IDs::value], 2);
     EXPECT_EQ ((int) oldTarget[IDs::value], 0);
+    flagship.deliver();
+    EXPECT_EQ ((int) serviceTarget[IDs::value], 2) << "the choice reaches the service";
 
-    newTarget.setProperty (IDs::value, 1, nullptr);
+    step ([&] { serviceTarget.setProperty (IDs::value, 1, nullptr); });
     EXPECT_EQ (combo->getText(), "MANUAL ADDRESS");
 
-    // Other children leave the binding alone: a rebinding would find no models here and empty it.
-    flagship.getService()->clearAllValueModels();
-    renderers.appendChild (makeParam ("MonFrmt", 0, 4), nullptr);
+    // Other children leave the binding alone.
+    step ([&] { renderers.appendChild (makeParam ("MonFrmt", 0, 4), nullptr); });
     EXPECT_EQ (combo->getNumItems(), 3);
-    flagship.rebuildValueModels();
+    EXPECT_EQ (combo->getText(), "MANUAL ADDRESS");
 
     // A renderer without targets leaves the row empty.
-    renderers.removeChild (newTarget, nullptr);
+    step ([&] { renderers.removeChild (serviceTarget, nullptr); });
     EXPECT_FALSE (combo->isEnabled());
     EXPECT_EQ (combo->getNumItems(), 0);
 }

@@ -87,6 +87,17 @@ TEST (ShownDeviceRebind, ChangesElsewhereKeepTheBindingAndTheUndoHistories)
              device.appendChild (juce::ValueTree (IDs::Presets), nullptr);
              device.removeChild (device.getChildWithName (IDs::Presets), nullptr);
          }},
+        {"the preset list rewritten by the service",
+         [] (juce::ValueTree&, juce::ValueTree& own)
+         {
+             auto presets = devicesOf (own).getChild (0).getChildWithName (IDs::Presets);
+
+             for (const auto* name : {"MIX A", "MIX B"})
+             {
+                 presets.removeAllChildren (nullptr);
+                 presets.appendChild (juce::ValueTree (IDs::Preset).setProperty (IDs::name, name, nullptr), nullptr);
+             }
+         }},
         {"another device appearing and going on the same service",
          [] (juce::ValueTree&, juce::ValueTree& own)
          {

@@ -19,6 +19,7 @@ void ParameterComboBox::setParameter (const juce::ValueTree& param, std::shared_
     valueModel.reset();
     nodeSelectedId = 0;
     clear (juce::sendNotificationAsync);
+    modelWatch.watch (param, service);
 
     if (!param.isValid())
         return;

@@ -2,6 +2,7 @@
 
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
+#include "widgets/ValueModelWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -9,7 +10,8 @@
 
 /** A combo box bound to a `param` node whose value model is a lookup table: one item per table
     entry (text = name, id = value + 1), the node's value selected, and the user's choice written
-    back without undo. Message thread.
+    back without undo. A model the service replaces or removes later rebinds the box. Message
+    thread.
 */
 class ParameterComboBox : public juce::ComboBox
 {
@@ -31,6 +33,8 @@ private:
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;
     int nodeSelectedId = 0;
+    ValueModelWatch modelWatch{[this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+                               { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterComboBox)
 };

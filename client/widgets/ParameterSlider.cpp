@@ -120,6 +120,8 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
                                     UndoManagerSource undoManagerToUse)
 {
     unbind();
+    modelWatch.watch (param, service);
+    undoSource = undoManagerToUse;
 
     if (!param.isValid() || service == nullptr)
     {

@@ -4,6 +4,7 @@
 #include "parameters/PropertyListener.h"
 #include "values/ValueModel.h"
 #include "values/ValueModelService.h"
+#include "widgets/ValueModelWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -92,6 +93,9 @@ private:
     std::unique_ptr<shared::PropertyListener> editableListener;
     UndoManagerSource undoManager;
     std::shared_ptr<shared::ValueModel> valueModel;
+    UndoManagerSource undoSource; ///< the binding's, kept for a rebind when its model is replaced
+    ValueModelWatch modelWatch{[this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+                               { setParameter (param, std::move (service), undoSource); }};
     std::unique_ptr<ClickHandler> clickHandler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)

@@ -2,13 +2,15 @@
 
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
+#include "widgets/ValueModelWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 /** A text editor bound to a text `param` node: it follows the node's value and writes every
-    keystroke's text, as the value model accepts it, without undo. Message thread.
+    keystroke's text, as the value model accepts it, without undo. A model the service replaces
+    or removes later rebinds the editor. Message thread.
 */
 class ParameterTextEditor : public juce::TextEditor
 {
@@ -20,6 +22,12 @@ public:
     /** Binds the editor, replacing any earlier binding; an invalid node leaves it empty. */
     void setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>);
 
+    /** Whether the editor is bound to that node. */
+    bool isBoundTo (const juce::ValueTree& param) const
+    {
+        return valueListener != nullptr && valueListener->getTree() == param;
+    }
+
     /** Sets the text without a change message. */
     void valueChangeRequest (const juce::String&);
 
@@ -28,6 +36,8 @@ private:
 
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;
+    ValueModelWatch modelWatch{[this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+                               { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterTextEditor)
 };

@@ -66,6 +66,9 @@ void NetworkDeviceFilter::search (juce::ValueTree tree)
     if (currentDevice.isValid())
         return;
 
+    if (tree == emptied && tree.getNumChildren() == 0)
+        return;
+
     if (!tree.hasType (IDs::Device))
     {
         for (auto child : tree)
@@ -102,13 +105,26 @@ void NetworkDeviceFilter::reportRemoval()
         callback (gone);
 }
 
-void NetworkDeviceFilter::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&)
+void NetworkDeviceFilter::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)
 {
+    if (parent == emptied)
+        emptied = {};
+
     refresh();
 }
 
-void NetworkDeviceFilter::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void NetworkDeviceFilter::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
+    // A device emptied by its service has nothing left to show: shown on, its views would keep
+    // controls bound to trees that no longer reach the device.
+    if (currentDevice.isValid() && parent == currentDevice && currentDevice.getNumChildren() == 0)
+    {
+        emptied = currentDevice;
+        reportRemoval();
+        search (root);
+        return;
+    }
+
     if (child.hasType (IDs::Device))
     {
         // Only the reported device itself counts: another device may go without taking the

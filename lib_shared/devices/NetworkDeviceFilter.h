@@ -12,8 +12,10 @@ namespace shared
 /** Watches a tree for `Device` trees of wanted product ids (vendor ids are not compared) and
     reports one of them to a callback: the first found, once, until it goes (an invalid tree
     reports that); only then is another one reported, or the same device when it comes back.
-    Devices found meanwhile, and every other change of the tree, are not reported. Message thread
-    only.
+    Devices found meanwhile, and every other change of the tree, are not reported. A shown device
+    whose every child is removed counts as gone (a device without children at first, such as
+    one whose firmware is too old, is shown as it is): it is reported again, as come back, when
+    it has a child again. Message thread only.
 */
 class NetworkDeviceFilter : private juce::ValueTree::Listener
 {
@@ -45,6 +47,7 @@ private:
     void reportRemoval();
 
     juce::ValueTree currentDevice;
+    juce::ValueTree emptied; ///< a shown device that lost its last child, passed over while empty
     juce::ValueTree root;
     std::function<void (juce::ValueTree&)> callback;
     std::vector<VidPid> wanted;

@@ -21,6 +21,7 @@ public:
 
     /** The followed tree; owners may write the property through it. */
     juce::ValueTree& getTree() { return tree; }
+    const juce::ValueTree& getTree() const { return tree; }
 
 private:
     void valueTreePropertyChanged (juce::ValueTree& changed, const juce::Identifier& changedProperty) override;

@@ -181,3 +181,64 @@ TEST (NetworkDeviceFilter, DeviceLostWithItsSubtree)
     f.node.removeChild (1, nullptr);
     EXPECT_EQ (f.reports, juce::StringArray ({"mini", "-", "mini"}));
 }
+
+TEST (NetworkDeviceFilter, AShownDeviceThatLosesEveryChildIsGone)
+{
+    // A flagship with two children beside a compact: the service empties the flagship.
+    struct Case
+    {
+        const char* name;
+        std::function<void (FilterFixture&, juce::ValueTree& flagship)> change;
+        juce::StringArray expected;
+    };
+
+    const Case cases[] = {
+        {"one child goes", [] (FilterFixture&, juce::ValueTree& d) { d.removeChild (0, nullptr); }, {"flagship"}},
+        {"every child goes: the other device is shown",
+         [] (FilterFixture&, juce::ValueTree& d) { d.removeAllChildren (nullptr); },
+         {"flagship", "-", "mini"}},
+        {"every child goes, one by one, and one comes back",
+         [] (FilterFixture& f, juce::ValueTree& d)
+         {
+             f.devices.removeChild (1, nullptr);
+             d.removeChild (0, nullptr);
+             d.removeChild (0, nullptr);
+             d.appendChild (juce::ValueTree (IDs::State), nullptr);
+         },
+         {"flagship", "-", "flagship"}},
+        {"the emptied device goes and comes back whole",
+         [] (FilterFixture& f, juce::ValueTree& d)
+         {
+             f.devices.removeChild (1, nullptr);
+             auto whole = d.createCopy();
+             d.removeAllChildren (nullptr);
+             f.devices.removeChild (d, nullptr);
+             f.devices.appendChild (whole, nullptr);
+         },
+         {"flagship", "-", "flagship"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FilterFixture f;
+        auto flagship = device (14, "flagship");
+        flagship.appendChild (juce::ValueTree (IDs::VMs), nullptr);
+        flagship.appendChild (juce::ValueTree (IDs::State), nullptr);
+        f.devices.appendChild (flagship, nullptr);
+        f.devices.appendChild (device (19, "mini"), nullptr);
+
+        NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+        c.change (f, flagship);
+        EXPECT_EQ (f.reports.joinIntoString (", "), c.expected.joinIntoString (", "));
+    }
+}
+
+TEST (NetworkDeviceFilter, ADevicePublishedWithoutChildrenIsShown)
+{
+    // A device whose firmware is too old is published with its properties only.
+    FilterFixture f;
+    f.devices.appendChild (device (14, "old flagship"), nullptr);
+    NetworkDeviceFilter filter (f.nodes, f.wanted, f.record());
+    EXPECT_EQ (f.reports, juce::StringArray ({"old flagship"}));
+}

@@ -28,6 +28,29 @@ std::shared_ptr<ValueModel> ValueModelService::createValueModel (const juce::Val
     return model;
 }
 
+std::shared_ptr<ValueModel> ValueModelService::addPublishedValueModel (const juce::ValueTree& vm)
+{
+    auto model = createValueModel (vm);
+
+    if (model != nullptr)
+        notify (model->vmId);
+
+    return model;
+}
+
+void ValueModelService::removePublishedValueModel (const juce::ValueTree& description,
+                                                   const std::shared_ptr<ValueModel>& model)
+{
+    descriptions.removeChild (description, nullptr);
+
+    if (model == nullptr || repository.find (model->vmId) != model)
+        return;
+
+    const auto id = model->vmId;
+    repository.remove (id);
+    notify (id);
+}
+
 void ValueModelService::removeValueModel (const int& id)
 {
     for (auto child : descriptions)
@@ -39,6 +62,15 @@ void ValueModelService::removeValueModel (const int& id)
             return;
         }
     }
+}
+
+void ValueModelService::notify (int id)
+{
+    const auto snapshot = listeners;
+
+    for (auto* listener : snapshot)
+        if (listeners.contains (listener))
+            listener->valueModelChanged (id);
 }
 
 std::shared_ptr<ValueModel> ValueModelService::getValueModel (const int& id) const

@@ -9,11 +9,23 @@ namespace shared
 {
 /** The value models of one device with their `VMs` description tree. The device service builds
     the models and publishes the tree; a receiving program rebuilds the same models, with the
-    same ids, from the received tree in child order. Message thread only.
+    same ids, from the received tree in child order, and then follows the models the device
+    service adds, replaces and removes (the follower's changes are reported to the listeners, so
+    that whoever holds a model takes the new one). Message thread only.
 */
 class ValueModelService
 {
 public:
+    /** Told of a model that the follower of a published `VMs` tree added, replaced or removed. */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** The model with that id is new, replaced or gone: fetch it again (it may be empty). */
+        virtual void valueModelChanged (int id) = 0;
+    };
+
     /** An empty service; the factory must outlive it. */
     explicit ValueModelService (ValueModelFactory& factory);
 
@@ -30,6 +42,18 @@ public:
     /** The model with that id, or an empty pointer. */
     std::shared_ptr<ValueModel> getValueModel (const int& id) const;
 
+    /** As createValueModel, then tells the listeners of the model's id: a description that the
+        device service added to its `VMs` after publishing it. */
+    std::shared_ptr<ValueModel> addPublishedValueModel (const juce::ValueTree& vm);
+
+    /** Removes that description (a child of getDescriptions()) and the model built from it, then
+        tells the listeners: a description that the device service removed. A model filed under
+        the same id since (a replacement that arrived first) stays. */
+    void removePublishedValueModel (const juce::ValueTree& description, const std::shared_ptr<ValueModel>& model);
+
+    void addListener (Listener* listener) { listeners.addIfNotAlreadyThere (listener); }
+    void removeListener (Listener* listener) { listeners.removeFirstMatchingValue (listener); }
+
     /** Forgets every model, restarts the automatic ids and starts a new, empty `VMs` tree. */
     void clearAllValueModels();
 
@@ -40,6 +64,10 @@ private:
     juce::ValueTree descriptions;
     ValueModelFactory& factory;
     ValueModelRepository repository;
+    juce::Array<Listener*> listeners;
+
+    /** Tells every listener, also when one removes itself or another while told. */
+    void notify (int id);
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ValueModelService)
 };
