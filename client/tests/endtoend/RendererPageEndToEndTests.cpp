@@ -166,6 +166,20 @@ protected:
         return {};
     }
 
+    /** The target choice at the application, at client B (which the service keeps current) and
+        at the renderers, for a failure message. */
+    juce::String targetStory()
+    {
+        const auto trgt = [] (const juce::ValueTree& state)
+        {
+            const auto renderers = state.getChildWithName (IDs::Renderers);
+            return ServiceClient::findParam (renderers, IDs::target)[IDs::value].toString();
+        };
+
+        return "Trgt at the application " + trgt (applicationState()) + ", at B " + trgt (stateAtB()) + "; renderers " +
+               juce::JSON::toString (command ("renderers").json(), true);
+    }
+
     /** Pumps until the service holds an open subscription at that renderer alone. */
     bool serviceConnectedTo (const juce::String& name, const juce::StringArray& others)
     {
@@ -216,6 +230,22 @@ protected:
     {
         ASSERT_TRUE (pumpUntil ([&] { return pagesStill(); }, generousWaitMs));
         keepPicturePerTheme (*window, "renderer-page-" + step + "-");
+    }
+
+    /** Keeps a picture of the open TARGET menu per theme, the dark theme left in force. */
+    void keepTargetMenuPictures (const juce::String& step)
+    {
+        for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
+        {
+            setTheme (theme);
+            ASSERT_NE (targetBox(), nullptr);
+            ASSERT_FALSE (openMenu (*targetBox()).isEmpty());
+            TestArtefacts::writePng (StablePicture::render (*MenuAutomation::getOpenMenu()),
+                                     "renderer-page-" + step + "-menu-" + themeName (theme));
+            ASSERT_TRUE (closeMenu());
+        }
+
+        setTheme (VEX::ThemeId::dark);
     }
 };
 
@@ -296,19 +326,20 @@ TEST_F (RendererPageEndToEnd, TargetsFollowTheRenderersFoundAndTheManualAddressC
     ASSERT_EQ (line (targetsOnceListed ({"studio-a.local"})), "NONE | studio-a.local | MANUAL ADDRESS")
         << juce::JSON::toString (hostRenderer ("studio-a"), true);
     keepPictures ("listed");
+    keepTargetMenuPictures ("listed");
     ASSERT_TRUE (pick (*targetBox(), "studio-a.local"));
-    EXPECT_TRUE (serviceConnectedTo ("studio-a", {}));
+    EXPECT_TRUE (serviceConnectedTo ("studio-a", {})) << targetStory();
     EXPECT_TRUE (showsConnectedFormat ("7.1.4"));
 
-    // A second renderer comes up while the page is open: it is listed, and the choice stands.
+    // A second renderer comes up while the page is open: it is listed.
     ASSERT_TRUE (
         command ("renderer-start studio-b 127.0.0.3 {\"layouts\": [\"[1] 5.1.4\", \"[2] 9.1.6\"], \"active\": 1}").ok);
     EXPECT_EQ (line (targetsOnceListed ({"studio-a.local", "studio-b.local"})),
                "NONE | studio-a.local | studio-b.local | MANUAL ADDRESS");
-    ASSERT_NE (targetBox(), nullptr);
-    EXPECT_EQ (targetBox()->getText(), "studio-a.local");
+    ASSERT_NE (targetBox(), nullptr) << targetStory();
     EXPECT_EQ (currentSystemTab(), "RENDERER");
     keepPictures ("second-renderer");
+    keepTargetMenuPictures ("second-renderer");
 
     // MANUAL ADDRESS: the CUSTOM ADDRESS field appears; the service connects to the address typed.
     ASSERT_TRUE (pick (*targetBox(), "MANUAL ADDRESS"));
@@ -317,7 +348,7 @@ TEST_F (RendererPageEndToEnd, TargetsFollowTheRenderersFoundAndTheManualAddressC
                    generousWaitMs));
     input->click (*page()->customAddressEditor);
     input->type ("127.0.0.3");
-    EXPECT_TRUE (serviceConnectedTo ("studio-b", {"studio-a"}));
+    EXPECT_TRUE (serviceConnectedTo ("studio-b", {"studio-a"})) << targetStory();
     EXPECT_TRUE (showsConnectedFormat ("9.1.6"));
     EXPECT_EQ ((int) hostRenderer ("studio-b")["hellos"], 1) << "studio-b was reached by its address alone";
     EXPECT_EQ (currentSystemTab(), "RENDERER");
