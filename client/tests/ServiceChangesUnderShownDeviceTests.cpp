@@ -7,7 +7,10 @@
 #include "testing/MessagePump.h"
 #include "testing/gui/ApplicationFixture.h"
 #include "testing/gui/MirroredDevice.h"
+#include "testing/gui/OffscreenRenderer.h"
+#include "testing/gui/PixelProbe.h"
 #include "testing/gui/RendererAtService.h"
+#include "testing/gui/TestArtefacts.h"
 
 #include "app/VexUndoManager.h"
 #include "main/MainComponent.h"
@@ -265,6 +268,31 @@ TEST (ServiceChangesUnderShownDevice, TheManualAddressBringsItsFieldAndTheTypedA
     ASSERT_TRUE (corvane::test::pumpPosted());
     at.flagship.deliver();
     EXPECT_EQ (at.renderer.getConnectedTarget(), "10.0.0.8");
+
+    // Connected there: the page with every row, and the bridge with the format, in each theme.
+    at.renderer.setFormats ({"7.1.4", "5.1"});
+    at.flagship.deliver();
+    EXPECT_EQ (at.page()->connectionState.getText(), "CONNECTED");
+
+    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        at.fixture.getWindowManager()->setTheme (theme);
+        const juce::String suffix = theme == VEX::ThemeId::dark ? "dark" : "light";
+        const auto picture = corvane::test::OffscreenRenderer::render (*at.page());
+        EXPECT_TRUE (corvane::test::TestArtefacts::writePng (picture, "renderer-page-followed-" + suffix));
+
+        // The typed address is drawn in the theme's text colour (inside the field's outline), also
+        // after the theme changed under it.
+        const auto& address = *at.page()->customAddressEditor;
+        const auto textColour = address.getLookAndFeel().findColour (juce::TextEditor::textColourId);
+        EXPECT_EQ (address.getText(), "10.0.0.8");
+        EXPECT_GT (corvane::test::PixelProbe (picture).count (address.getBounds().reduced (3), textColour, 60), 5)
+            << suffix;
+        EXPECT_TRUE (corvane::test::TestArtefacts::writePng (corvane::test::OffscreenRenderer::render (at.bridge()),
+                                                             "meter-bridge-format-followed-" + suffix));
+    }
+
+    at.fixture.getWindowManager()->setTheme (VEX::ThemeId::dark);
     at.expectTheClientKept();
 }
 

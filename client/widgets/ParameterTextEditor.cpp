@@ -42,6 +42,15 @@ void ParameterTextEditor::valueChangeRequest (const juce::String& text)
     setText (text, false);
 }
 
+void ParameterTextEditor::lookAndFeelChanged()
+{
+    juce::TextEditor::lookAndFeelChanged();
+
+    // The editor keeps the colour each piece of text was written in: without this, a value shown
+    // before a theme change keeps the old theme's text colour (white on white in the light one).
+    applyColourToAllText (findColour (textColourId), false);
+}
+
 void ParameterTextEditor::textEdited()
 {
     if (valueModel != nullptr && valueListener != nullptr)

@@ -31,6 +31,9 @@ public:
     /** Sets the text without a change message. */
     void valueChangeRequest (const juce::String&);
 
+    /** Gives the text already shown the new theme's text colour too. */
+    void lookAndFeelChanged() override;
+
 private:
     void textEdited();
 
