@@ -208,5 +208,10 @@ TEST_F (Renderer, RenderersBesideTheHostAreFoundByTheirOwnHostNamesAndReachedAtT
     EXPECT_TRUE (waitFor ([&] { return !parameter ("MonFrmt").isValid(); }));
     EXPECT_FALSE (hostRenderer ("studio-a").isObject());
     EXPECT_TRUE (hostRenderer ("studio-b").isObject());
+
+    // Its withdrawn announcement takes it off the target list; the other one stays.
+    EXPECT_TRUE (waitFor ([&] { return !entries (3).contains ("studio-a.local"); }))
+        << entries (3).joinIntoString (", ");
+    EXPECT_TRUE (entries (3).contains ("studio-b.local")) << entries (3).joinIntoString (", ");
 }
 } // namespace corvane::test
