@@ -337,6 +337,12 @@ TEST_F (RendererPageEndToEnd, TargetsFollowTheRenderersFoundAndTheManualAddressC
     EXPECT_EQ (line (targetsOnceListed ({"studio-a.local", "studio-b.local"})),
                "NONE | studio-a.local | studio-b.local | MANUAL ADDRESS");
     ASSERT_NE (targetBox(), nullptr) << targetStory();
+    // The renderer connected to stays the chosen target while another one comes up.
+    EXPECT_TRUE (pumpUntil ([&] { return targetBox() != nullptr && targetBox()->getText() == "studio-a.local"; },
+                            generousWaitMs))
+        << (targetBox() != nullptr ? targetBox()->getText() : juce::String ("no TARGET")) << "\n"
+        << targetStory();
+    EXPECT_TRUE (serviceConnectedTo ("studio-a", {"studio-b"})) << targetStory();
     EXPECT_EQ (currentSystemTab(), "RENDERER");
     keepPictures ("second-renderer");
     keepTargetMenuPictures ("second-renderer");
