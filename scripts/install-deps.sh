@@ -9,7 +9,7 @@ packages=(
   libxext-dev libxcomposite-dev libasound2-dev libpng-dev libjpeg-dev
   libusb-1.0-0-dev libudev-dev udev
   libssl-dev
-  libavahi-compat-libdnssd-dev avahi-daemon dbus libnss-mdns
+  libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon dbus libnss-mdns
   fonts-open-sans
   xvfb xauth xsettingsd
   libgtest-dev libgmock-dev googletest libbenchmark-dev jq

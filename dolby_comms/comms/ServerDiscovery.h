@@ -12,8 +12,10 @@ namespace Comms
 {
 
 /** Finds renderer servers by DNS-SD: every resolved instance whose endpoint accepts a TCP connection
-    is reported discovered, a listed one that no longer does is reported gone. Reports come on the
-    thread of Run. The interface index confines the browse (0: all interfaces). */
+    is reported discovered once; a listed one is reported gone when a resolve finds it no longer
+    answering, when its service is withdrawn from DNS-SD or its resolve fails, or when it resolves
+    to another endpoint. Reports come on the thread of Run. The interface index confines the
+    browse (0: all interfaces). */
 class ServerDiscovery
 {
 public:

@@ -46,21 +46,30 @@ void ServerDiscovery::Impl::Discovered (DNS::Service service)
     const auto found = std::find (known.begin(), known.end(), address);
     const bool listed = found != known.end();
 
+    // A listed endpoint that is still reachable is reported no more: reporting it gone and found
+    // again would let the owner act on a list without it, such as forget it as the chosen one.
     if (reachable && !listed)
     {
         known.push_back (address);
         owner.ReceiveDiscoveredAddress (address);
     }
-    else if (reachable)
-    {
-        owner.ReceiveDisappearedAddress (address);
-        owner.ReceiveDiscoveredAddress (address);
-    }
-    else if (listed)
+    else if (!reachable && listed)
     {
         known.erase (found);
         owner.ReceiveDisappearedAddress (address);
     }
+}
+
+void ServerDiscovery::Impl::Vanished (DNS::Service service)
+{
+    const Address address{service.GetHost(), service.GetPort()};
+    const auto found = std::find (known.begin(), known.end(), address);
+
+    if (found == known.end())
+        return;
+
+    known.erase (found);
+    owner.ReceiveDisappearedAddress (address);
 }
 
 } // namespace Comms

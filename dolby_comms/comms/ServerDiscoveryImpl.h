@@ -16,7 +16,9 @@ namespace Comms
 {
 
 /** Browses for renderer servers from construction, probes every resolved endpoint and keeps the
-    list of reachable ones, reporting changes to the owner. */
+    list of reachable ones, reporting changes to the owner: an endpoint joins the list when it is
+    resolved and answers, and leaves it when a resolve finds it unreachable or its service
+    vanishes from DNS-SD. */
 class ServerDiscovery::Impl : public DNS::IServiceDiscoveryDelegate
 {
 public:
@@ -24,6 +26,7 @@ public:
     ~Impl() override;
 
     void Discovered (DNS::Service service) override;
+    void Vanished (DNS::Service service) override;
 
     DNS::ServiceSocketPool pool;
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <stdexcept>
+#include <utility>
 
 namespace Dolby
 {
@@ -69,12 +70,12 @@ bool BrowseRequest::Start (const std::string& registrationType, uint32_t interfa
     return true;
 }
 
-void DNSSD_API BrowseRequest::BrowseReply (DNSServiceRef, DNSServiceFlags, uint32_t interfaceIndex,
+void DNSSD_API BrowseRequest::BrowseReply (DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                            DNSServiceErrorType error, const char* name, const char* type,
                                            const char* domain, void* context)
 {
     auto* request = static_cast<BrowseRequest*> (context);
-    guarded (request->logger, [&] { request->Browsed (interfaceIndex, error, name, type, domain); });
+    guarded (request->logger, [&] { request->Browsed (flags, interfaceIndex, error, name, type, domain); });
 }
 
 void DNSSD_API BrowseRequest::ResolveReply (DNSServiceRef ref, DNSServiceFlags, uint32_t, DNSServiceErrorType error,
@@ -85,10 +86,9 @@ void DNSSD_API BrowseRequest::ResolveReply (DNSServiceRef ref, DNSServiceFlags, 
     guarded (request->logger, [&] { request->Resolved (ref, error, fullName, host, port, textLength, textRecord); });
 }
 
-void BrowseRequest::Browsed (uint32_t interfaceIndex, DNSServiceErrorType error, const char* name, const char* type,
-                             const char* domain)
+void BrowseRequest::Browsed (DNSServiceFlags flags, uint32_t interfaceIndex, DNSServiceErrorType error,
+                             const char* name, const char* type, const char* domain)
 {
-    // Additions and removals alike start a resolve: a removal is noticed when its probe fails.
     DOLBY_COMMS_LOG (logger, DEBUG) << "dnsServiceBrowseReply received ~ serviceName: " << textOf (name)
                                     << " regType: " << textOf (type) << " replyDomain: " << textOf (domain)
                                     << Logger::endl;
@@ -102,8 +102,18 @@ void BrowseRequest::Browsed (uint32_t interfaceIndex, DNSServiceErrorType error,
         throw std::runtime_error ("browse reply without a name");
 
     const std::string key = std::string (name) + "." + type + domain;
+
+    // A reply without the add flag withdraws one announcement. A resolve would not tell: the
+    // instance is gone from DNS-SD, so its resolve may never answer.
+    if ((flags & kDNSServiceFlagsAdd) == 0)
+    {
+        Withdrawn (key);
+        return;
+    }
+
     {
         std::lock_guard<std::mutex> lock (mutex);
+        ++instances[key].announcements;
         if (resolves.count (key) != 0)
         {
             DOLBY_COMMS_LOG (logger, DEBUG) << "skipping, service already found: " << key << Logger::endl;
@@ -130,7 +140,10 @@ void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, cons
                               uint16_t port, uint16_t textLength, const unsigned char* textRecord)
 {
     if (error != kDNSServiceErr_NoError)
+    {
+        ResolveFailed (ref, error);
         return;
+    }
     const std::string text =
         textRecord == nullptr ? std::string() : std::string (reinterpret_cast<const char*> (textRecord), textLength);
     DOLBY_COMMS_LOG (logger, DEBUG) << "dnsServiceResolveReply received ~ fullname: " << textOf (fullName)
@@ -144,8 +157,25 @@ void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, cons
         std::string hostName = textOf (host);
         if (!hostName.empty())
             hostName.pop_back();
+        Service service (parts.instance, parts.type, hostName, parts.domain, ntohs (port), text);
+
+        // An instance that now resolves elsewhere has left the endpoint it resolved to before.
+        std::optional<Service> replaced;
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            const auto key = KeyOf (ref);
+            const auto found = instances.find (key);
+            if (found != instances.end())
+            {
+                auto& previous = found->second.resolved;
+                if (previous && (previous->GetHost() != service.GetHost() || previous->GetPort() != service.GetPort()))
+                    replaced = previous;
+                previous = service;
+            }
+        }
+        ReportVanished (replaced);
         if (delegate != nullptr)
-            delegate->Discovered (Service (parts.instance, parts.type, hostName, parts.domain, ntohs (port), text));
+            delegate->Discovered (std::move (service));
     }
     catch (...)
     {
@@ -153,6 +183,73 @@ void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, cons
         throw;
     }
     Finish (ref, unescaped);
+}
+
+void BrowseRequest::Withdrawn (const std::string& key)
+{
+    std::optional<Service> vanished;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        const auto found = instances.find (key);
+        if (found == instances.end())
+        {
+            DOLBY_COMMS_LOG (logger, DEBUG) << "removal of a service never announced: " << key << Logger::endl;
+            return;
+        }
+        // Announced on another interface or protocol still: the instance stays.
+        if (--found->second.announcements > 0)
+            return;
+
+        vanished = found->second.resolved;
+        instances.erase (found);
+
+        // A resolve still waiting for the withdrawn instance ends unanswered.
+        const auto pending = resolves.find (key);
+        if (pending != resolves.end())
+        {
+            pool.Retire (std::move (pending->second));
+            resolves.erase (pending);
+        }
+    }
+    DOLBY_COMMS_LOG (logger, DEBUG) << "service removed: " << key << Logger::endl;
+    ReportVanished (vanished);
+}
+
+void BrowseRequest::ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error)
+{
+    // The failed request leaves the map, so the next announcement of the instance resolves it
+    // again; the endpoint it resolved to before can no longer be vouched for.
+    std::optional<Service> vanished;
+    std::string key;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        key = KeyOf (ref);
+        const auto pending = resolves.find (key);
+        if (pending == resolves.end())
+            return;
+        pool.Retire (std::move (pending->second));
+        resolves.erase (pending);
+
+        const auto found = instances.find (key);
+        if (found != instances.end())
+            vanished = std::exchange (found->second.resolved, std::nullopt);
+    }
+    DOLBY_COMMS_LOG (logger, WARN) << "DNSServiceResolve of " << key
+                                   << " failed with error: " << static_cast<int> (error) << Logger::endl;
+    ReportVanished (vanished);
+}
+
+std::string BrowseRequest::KeyOf (DNSServiceRef ref) const
+{
+    const auto found = std::find_if (resolves.begin(), resolves.end(),
+                                     [ref] (const auto& entry) { return entry.second->GetRef() == ref; });
+    return found == resolves.end() ? std::string() : found->first;
+}
+
+void BrowseRequest::ReportVanished (const std::optional<Service>& service)
+{
+    if (service && delegate != nullptr)
+        delegate->Vanished (*service);
 }
 
 void BrowseRequest::Finish (DNSServiceRef ref, const std::string& fullName)

@@ -180,22 +180,77 @@ TEST_F (Discovery, ReachabilityDecidesWhatIsReported)
     const std::string stage = "Stage (A)";
     const std::string stageEscaped = "Stage\\032\\040A\\041";
 
-    // Reachable and new; reachable and known; unreachable and known; unreachable and unknown.
+    // Reachable and new; reachable and known (nothing: a listed endpoint that still answers is
+    // never reported gone); unreachable and known; unreachable and unknown (nothing).
     announce (stage, stageEscaped, live.port(), 1);
     EXPECT_EQ (running.discovery.events.waitForCount (1), (std::vector<std::string>{at}));
     announce (stage, stageEscaped, live.port(), 2);
-    EXPECT_EQ (running.discovery.events.waitForCount (3), (std::vector<std::string>{at, gone, at}));
+    ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
     live.close();
     announce (stage, stageEscaped, live.port(), 3);
-    EXPECT_EQ (running.discovery.events.waitForCount (4), (std::vector<std::string>{at, gone, at, gone}));
+    EXPECT_EQ (running.discovery.events.waitForCount (2), (std::vector<std::string>{at, gone}));
     announce (stage, stageEscaped, live.port(), 4);
 
     // Nothing for the last one: the next report is the other renderer's.
     Listener other;
     announce ("Other", "Other", other.port(), 1);
-    const auto events = running.discovery.events.waitForCount (5);
-    ASSERT_EQ (events.size(), 5u);
+    const auto events = running.discovery.events.waitForCount (3);
+    ASSERT_EQ (events.size(), 3u) << "reports: " << events.size();
     EXPECT_EQ (events.back(), "discovered 127.0.0.1:" + std::to_string (other.port()));
+}
+
+TEST_F (Discovery, AServerLeavesTheListWhenItsServiceGoesAndOnlyThen)
+{
+    Listener first;
+    Listener second;
+    const auto found = [] (const Listener& at) { return "discovered 127.0.0.1:" + std::to_string (at.port()); };
+    const auto gone = [] (const Listener& at) { return "disappeared 127.0.0.1:" + std::to_string (at.port()); };
+    RunningDiscovery running;
+    auto& fake = FakeDnsSd::instance();
+    auto& events = running.discovery.events;
+
+    // Announced twice (two interfaces or protocols): one withdrawal leaves it announced, the
+    // second removes it, without a resolve (a withdrawn instance may never answer one).
+    announce ("Twice", "Twice", first.port(), 1);
+    ASSERT_EQ (events.waitForCount (1).size(), 1u);
+    announce ("Twice", "Twice", first.port(), 2);
+    ASSERT_TRUE (fake.waitUntilIdle());
+    fake.browseRemoval ("Twice");
+    announce ("Marker", "Marker", second.port(), 1);
+    EXPECT_EQ (events.waitForCount (2), (std::vector<std::string>{found (first), found (second)}));
+    fake.browseRemoval ("Twice");
+    EXPECT_EQ (events.waitForCount (3), (std::vector<std::string>{found (first), found (second), gone (first)}));
+    EXPECT_EQ (fake.resolvesOf ("Twice"), 2);
+
+    // A resolve that fails: the endpoint leaves the list, and the next announcement resolves the
+    // instance again instead of skipping it as still being resolved.
+    fake.browseReply ("Marker");
+    ASSERT_TRUE (fake.waitForResolves ("Marker", 2));
+    ASSERT_TRUE (
+        fake.resolveReply ("Marker", fullNameOf ("Marker"), "127.0.0.1.", second.port(), kDNSServiceErr_Unknown));
+    EXPECT_TRUE (events.waitFor (gone (second)));
+    announce ("Marker", "Marker", second.port(), 3);
+    EXPECT_EQ (events.waitForCount (5).size(), 5u);
+    EXPECT_EQ (events.all().back(), found (second));
+
+    // An instance that resolves to another endpoint leaves the one it resolved to before.
+    Listener third;
+    announce ("Moving", "Moving", first.port(), 1);
+    EXPECT_EQ (events.waitForCount (6).back(), found (first));
+    announce ("Moving", "Moving", third.port(), 2);
+    const auto moved = events.waitForCount (8);
+    ASSERT_EQ (moved.size(), 8u);
+    EXPECT_EQ (moved[6], gone (first));
+    EXPECT_EQ (moved[7], found (third));
+
+    // Withdrawn while its resolve is pending: the resolve ends unanswered and nothing is listed.
+    fake.browseReply ("Brief");
+    ASSERT_TRUE (fake.waitForResolves ("Brief", 1));
+    fake.browseRemoval ("Brief");
+    announce ("Last", "Last", first.port(), 1);
+    EXPECT_EQ (events.waitForCount (9).back(), found (first));
+    EXPECT_FALSE (fake.resolveReply ("Brief", fullNameOf ("Brief"), "127.0.0.1.", second.port()));
+    EXPECT_EQ (events.all().size(), 9u);
 }
 
 TEST_F (Discovery, NamesAreUnescapedAndSplitFromTheEnd)
@@ -229,8 +284,8 @@ TEST_F (Discovery, NamesAreUnescapedAndSplitFromTheEnd)
         ASSERT_EQ (events.size(), static_cast<size_t> (expected));
         EXPECT_EQ (events.back(), c.instance + "|_dlb-comms-srv|local|127.0.0.1|4826");
 
-        // The finished resolve left the map under the decoded name, so the next report (a removal
-        // looks the same) resolves the instance again instead of being skipped as already found.
+        // The finished resolve left the map under the decoded name, so the next announcement
+        // resolves the instance again instead of being skipped as already found.
         FakeDnsSd::instance().browseReply (c.instance);
         EXPECT_TRUE (FakeDnsSd::instance().waitForResolves (c.instance, 2));
     }

@@ -169,6 +169,17 @@ void FakeDnsSd::refDeallocate (DNSServiceRef ref)
 void FakeDnsSd::browseReply (const std::string& name, const std::string& type, const std::string& domain,
                              DNSServiceErrorType error)
 {
+    sendBrowseReply (name, type, domain, error, kDNSServiceFlagsAdd);
+}
+
+void FakeDnsSd::browseRemoval (const std::string& name)
+{
+    sendBrowseReply (name, "_dlb-comms-srv._tcp.", "local.", 0, 0);
+}
+
+void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
+                                 DNSServiceErrorType error, DNSServiceFlags flags)
+{
     Request* target = nullptr;
     {
         std::lock_guard<std::mutex> lock (mutex);
@@ -179,10 +190,10 @@ void FakeDnsSd::browseReply (const std::string& name, const std::string& type, c
     if (target == nullptr)
         return;
     deliver (*target,
-             [target, name, type, domain, error]
+             [target, name, type, domain, error, flags]
              {
                  auto callBack = reinterpret_cast<DNSServiceBrowseReply> (target->callBack);
-                 callBack (refOf (target), kDNSServiceFlagsAdd, 1, error, name.c_str(), type.c_str(), domain.c_str(),
+                 callBack (refOf (target), flags, 1, error, name.c_str(), type.c_str(), domain.c_str(),
                            target->context);
              });
 }

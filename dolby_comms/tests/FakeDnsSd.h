@@ -28,6 +28,9 @@ public:
     void browseReply (const std::string& name, const std::string& type = "_dlb-comms-srv._tcp.",
                       const std::string& domain = "local.", DNSServiceErrorType error = 0);
 
+    /** A browse reply to the latest browse that withdraws the instance (no add flag). */
+    void browseRemoval (const std::string& name);
+
     /** A resolve reply to the outstanding resolve of the instance; false when there is none. */
     bool resolveReply (const std::string& instance, const std::string& fullName, const std::string& host, int port,
                        DNSServiceErrorType error = 0);
@@ -65,6 +68,8 @@ private:
     static int refSockFd (DNSServiceRef);
     static void refDeallocate (DNSServiceRef);
 
+    void sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
+                          DNSServiceErrorType error, DNSServiceFlags flags);
     Request* create (int kind, const std::string& name, void* callBack, void* context);
     void deliver (Request& request, std::function<void()> reply);
     bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);

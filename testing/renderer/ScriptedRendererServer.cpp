@@ -22,7 +22,8 @@ ScriptedRendererServer::ScriptedRendererServer (int receiveBufferBytes)
     listen ("127.0.0.1", 0, receiveBufferBytes);
 }
 
-ScriptedRendererServer::ScriptedRendererServer (const std::string& host, int port)
+ScriptedRendererServer::ScriptedRendererServer (const std::string& host, int port, Script script)
+    : defaultScript (std::move (script))
 {
     listen (host, port, 0);
 }
@@ -34,6 +35,10 @@ void ScriptedRendererServer::listen (const std::string& host, int port, int rece
         throw std::runtime_error ("scripted renderer: no socket");
     if (receiveBufferBytes > 0)
         ::setsockopt (listeningDescriptor, SOL_SOCKET, SO_RCVBUF, &receiveBufferBytes, sizeof (receiveBufferBytes));
+    // A renderer stopped and started again on its address finds the port free, though the
+    // connections it closed still wait out their time.
+    const int reuse = 1;
+    ::setsockopt (listeningDescriptor, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof (reuse));
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons (static_cast<std::uint16_t> (port));
@@ -90,7 +95,7 @@ void ScriptedRendererServer::acceptLoop()
             continue;
 
         std::lock_guard<std::mutex> lock (mutex);
-        Script script = handshake();
+        Script script = defaultScript;
         if (!scripts.empty())
         {
             script = std::move (scripts.front());

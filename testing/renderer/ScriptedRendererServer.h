@@ -11,9 +11,9 @@
 namespace corvane::test
 {
 /** A renderer stand-in on 127.0.0.1 with a port of the system's choosing. Each accepted connection
-    runs the next script given with addScript (or, when none is left, the default script: wait for
-    HELLO, answer CLIENT_ID), then keeps reading until the client closes. Everything a client sends is
-    recorded per connection. */
+    runs the next script given with addScript (or, when none is left, the default script: unless
+    the constructor names another, wait for HELLO, answer CLIENT_ID), then keeps reading until the client closes.
+   Everything a client sends is recorded per connection. */
 class ScriptedRendererServer
 {
 public:
@@ -48,8 +48,9 @@ public:
     explicit ScriptedRendererServer (int receiveBufferBytes = 0);
 
     /** Listens on the loopback address and port given (0: the system's choice), so two renderers
-        can share a port on two addresses, as renderers on two hosts do. */
-    ScriptedRendererServer (const std::string& host, int port);
+        can share a port on two addresses, as renderers on two hosts do. `defaultScript` is run by
+        every connection once the added scripts are used up. */
+    ScriptedRendererServer (const std::string& host, int port, Script defaultScript = handshake());
     ~ScriptedRendererServer();
 
     int port() const { return listeningPort; }
@@ -95,6 +96,7 @@ private:
     std::mutex mutex;
     std::condition_variable changed;
     std::vector<Script> scripts;
+    Script defaultScript = handshake();
     std::vector<std::unique_ptr<Connection>> connections;
     bool stopping = false;
     std::thread acceptThread;

@@ -58,6 +58,12 @@ namespace corvane::test
       alert                   -> {"title", "message", "buttons"} of the alert that is showing.
       alert-press <button text>, alert-escape, alert-close
                               answer it as a user would.
+      renderer-start <name> <address> [{"layouts": [names], "active": index}]
+      renderer-stop <name>
+      renderers               -> [{"name", "host", "address", "port", "announcement", "hellos",
+                              "subscribed"}]
+                              renderers beside the service, each on a loopback address of its own
+                              and announced as "<name>.local" (commands/RendererCommands.cpp).
       write-mock-trees <folder>
                               writes MockVexa.json and MockVexaMini.json from the published
                               flagship and compact device.

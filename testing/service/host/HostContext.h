@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HostDevices.h"
+#include "HostRenderers.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,11 +11,13 @@ class UsbDeviceManager;
 namespace corvane::test
 {
 /** What a command handler works on: the running application, its device manager, the
-    simulated devices by location and the alert that is showing. Message thread only. */
+    simulated devices by location, the renderers beside the service and the alert that is
+    showing. Message thread only. */
 struct HostContext
 {
     CorvaneDeviceManagerApplication& application;
     HostDevices& devices;
+    HostRenderers& renderers;
 
     /** The service's device manager; null until the application has created it. */
     UsbDeviceManager* deviceManager = nullptr;

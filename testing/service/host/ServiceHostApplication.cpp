@@ -87,5 +87,6 @@ void ServiceHostApplication::shutdown()
 {
     controlServer.stop();
     CorvaneDeviceManagerApplication::shutdown();
+    renderers.stopAll();
 }
 } // namespace corvane::test

@@ -28,7 +28,8 @@ public:
         quits with exit code 2. */
     void initialise (const juce::String& commandLine) override;
 
-    /** Stops taking orders, then shuts the service down. */
+    /** Stops taking orders, shuts the service down (it says goodbye to a renderer it is
+        connected to), then stops the renderers. */
     void shutdown() override;
 
 private:
@@ -36,7 +37,8 @@ private:
                                                                 shared::CommandManager* commands);
 
     HostSettings settings = HostSettings::fromEnvironment();
-    HostContext context{*this, hostDevices};
+    HostRenderers renderers;
+    HostContext context{*this, hostDevices, renderers};
     HostControlServer controlServer;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServiceHostApplication)

@@ -88,6 +88,19 @@ protected:
         return names;
     }
 
+    /** The host's description of its renderer with that name (void when it runs none). */
+    juce::var hostRenderer (const juce::String& name)
+    {
+        const auto list = command ("renderers").json();
+
+        if (const auto* entries = list.getArray())
+            for (const auto& entry : *entries)
+                if (entry["name"].toString() == name)
+                    return entry;
+
+        return {};
+    }
+
     juce::String flagship;
 };
 } // namespace
@@ -153,5 +166,52 @@ TEST_F (Renderer, TheFlagshipPublishesTheRenderersInPlaceAndFollowsADiscoveredRe
     // The renderer goes away: no format choice is left.
     server.stop();
     EXPECT_TRUE (waitFor ([&] { return !parameter ("MonFrmt").isValid(); }));
+}
+
+TEST_F (Renderer, RenderersBesideTheHostAreFoundByTheirOwnHostNamesAndReachedAtTheirOwnAddresses)
+{
+    // Two renderers on two loopback addresses, announced as two computers: each is listed by its
+    // host name, and choosing one connects to its address alone.
+    ASSERT_TRUE (command ("renderer-start studio-a 127.0.0.2").ok);
+    ASSERT_TRUE (waitFor ([&] { return entries (3).contains ("studio-a.local") && parameter ("Trgt").isValid(); }))
+        << entries (3).joinIntoString (", ") << "\n"
+        << juce::JSON::toString (hostRenderer ("studio-a"), true);
+    EXPECT_EQ (entries (3), juce::StringArray ({"NONE", "studio-a.local", "MANUAL ADDRESS"}));
+    EXPECT_EQ (hostRenderer ("studio-a")["announcement"].toString(), "announced");
+    EXPECT_EQ ((int) hostRenderer ("studio-a")["hellos"], 0) << "discovery's probes say nothing";
+
+    ASSERT_TRUE (command ("renderer-start studio-b 127.0.0.3 {\"layouts\": [\"[1] 5.1.4\", \"[2] 9.1.6\"], "
+                          "\"active\": 1}")
+                     .ok);
+    ASSERT_TRUE (waitFor ([&] { return entries (3).contains ("studio-b.local") && parameter ("Trgt").isValid(); }))
+        << entries (3).joinIntoString (", ");
+    EXPECT_EQ (entries (3).size(), 4);
+
+    parameter ("Trgt").setProperty (IDs::value, entries (3).indexOf ("studio-b.local"), nullptr);
+    ASSERT_TRUE (waitFor ([&] { return (bool) hostRenderer ("studio-b")["subscribed"]; }));
+    ASSERT_TRUE (waitForValue ([&] { return parameter ("MonFrmt"); }, 1));
+    EXPECT_EQ (entries (4), juce::StringArray ("5.1.4", "9.1.6"));
+    EXPECT_EQ ((int) hostRenderer ("studio-a")["hellos"], 0) << "the other renderer was not connected to";
+
+    // The manual address of the other one: the service leaves the first and connects there.
+    const auto manual = entries (3).indexOf ("MANUAL ADDRESS");
+    parameter ("Trgt").setProperty (IDs::value, manual, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return parameter ("CustTrgt").isValid(); }));
+    EXPECT_TRUE (waitFor ([&] { return !(bool) hostRenderer ("studio-b")["subscribed"]; }));
+    parameter ("CustTrgt").setProperty (IDs::value, "127.0.0.2", nullptr);
+    ASSERT_TRUE (waitFor ([&] { return (bool) hostRenderer ("studio-a")["subscribed"]; }));
+    ASSERT_TRUE (waitForValue ([&] { return parameter ("MonFrmt"); }, 1));
+    EXPECT_EQ (entries (4), juce::StringArray ("5.1", "7.1.4"));
+
+    // The renderer connected to stops: its connection ends and no format choice is left.
+    ASSERT_TRUE (command ("renderer-stop studio-a").ok);
+    EXPECT_TRUE (waitFor ([&] { return !parameter ("MonFrmt").isValid(); }));
+    EXPECT_FALSE (hostRenderer ("studio-a").isObject());
+    EXPECT_TRUE (hostRenderer ("studio-b").isObject());
+
+    // Its withdrawn announcement takes it off the target list; the other one stays.
+    EXPECT_TRUE (waitFor ([&] { return !entries (3).contains ("studio-a.local"); }))
+        << entries (3).joinIntoString (", ");
+    EXPECT_TRUE (entries (3).contains ("studio-b.local")) << entries (3).joinIntoString (", ");
 }
 } // namespace corvane::test

@@ -133,6 +133,7 @@ TEST_F (HostProgram, EachFamilyIsPublishedAndTheDevicesChangesReachTheService)
     // Before the plug, so the flagship's first two opens answer busy.
     EXPECT_EQ (request ("open-fails 1100000 2"), "ok");
     EXPECT_EQ (request ("plug flagship e 114 1100000"), "ok");
+    EXPECT_EQ (request ("renderer-start studio-a 127.0.0.2"), "ok");
     EXPECT_EQ (request ("plug dax 6 100 2100000"), "ok");
     EXPECT_EQ (request ("plug compact 13 100 205"), "ok");
 
@@ -206,10 +207,17 @@ TEST_F (HostProgram, BadRequestsAreRefusedAndNeverStopTheHost)
              Case{"meters 42 [1, 2", "error usage: meters"},
              Case{"alert", "error no alert is showing"},
              Case{"write-mock-trees relative/folder", "error not an existing folder"},
+             Case{"renderer-start studio_a 127.0.0.2", "error renderer studio_a not started: not a host-name label"},
+             Case{"renderer-start studio-a 10.0.0.2", "error renderer studio-a not started: not a loopback address"},
+             Case{"renderer-start studio-a 127.0.0.2 {\"layouts\": [], \"active\": 0}",
+                  "error renderer studio-a not started: a renderer needs layouts"},
+             Case{"renderer-start studio-a 127.0.0.2 {\"layouts\": [\"[1] 5.1\"]}", "error the options need"},
+             Case{"renderer-stop studio-a", "error no renderer is named studio-a"},
          })
         EXPECT_TRUE (request (line).startsWith (reply)) << line << ": " << request (line);
 
     EXPECT_EQ (request ("plug flagship e 114 1100000"), "ok");
+    EXPECT_EQ (request ("renderer-start studio-a 127.0.0.2"), "ok");
 
     for (const auto& [line, reply] : {
              Case{"plug flagship e 114 1100000", "error a device is plugged at"},
@@ -220,6 +228,9 @@ TEST_F (HostProgram, BadRequestsAreRefusedAndNeverStopTheHost)
              Case{"front-panel 1100000 15 2 3 1 9", "error width is 1 to 4 bytes"},
              Case{"compact-change 1100000 5 0 3 00", "error the device at"},
              Case{"fail 1100000 melted 1", "error status melted unknown"},
+             Case{"renderer-start studio-a 127.0.0.3", "error a renderer named studio-a is running"},
+             Case{"renderer-start studio-b 127.0.0.2",
+                  "error renderer studio-b not started: scripted renderer: cannot listen"},
          })
         EXPECT_TRUE (request (line).startsWith (reply)) << line << ": " << request (line);
 
@@ -250,6 +261,7 @@ TEST_F (HostProgram, BadRequestsAreRefusedAndNeverStopTheHost)
 TEST_F (HostProgram, TheMockDevicesEmbeddedTreesAreTheSimulatedDevicesPublishedTrees)
 {
     EXPECT_EQ (request ("plug flagship e 114 1100000"), "ok");
+    EXPECT_EQ (request ("renderer-start studio-a 127.0.0.2"), "ok");
     EXPECT_EQ (request ("plug compact 13 100 205"), "ok");
     ASSERT_FALSE (published ("1100000").isVoid());
     ASSERT_FALSE (published ("205").isVoid());
