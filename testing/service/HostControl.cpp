@@ -14,6 +14,18 @@ juce::var HostControl::Reply::json() const
     return juce::JSON::parse (payload);
 }
 
+juce::var HostControl::Reply::entryNamed (const juce::String& name) const
+{
+    const auto list = json();
+
+    if (const auto* entries = list.getArray())
+        for (const auto& entry : *entries)
+            if (entry["name"].toString() == name)
+                return entry;
+
+    return {};
+}
+
 juce::String HostControl::Reply::describe() const
 {
     if (ok)

@@ -23,6 +23,9 @@ public:
         /** The payload parsed as JSON (void when it is not JSON). */
         juce::var json() const;
 
+        /** The entry of the payload's JSON list whose "name" is `name` (void when none is). */
+        juce::var entryNamed (const juce::String& name) const;
+
         /** The reply line as it came (or the failure), for test messages. */
         juce::String describe() const;
     };

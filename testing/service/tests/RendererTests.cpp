@@ -91,14 +91,7 @@ protected:
     /** The host's description of its renderer with that name (void when it runs none). */
     juce::var hostRenderer (const juce::String& name)
     {
-        const auto list = command ("renderers").json();
-
-        if (const auto* entries = list.getArray())
-            for (const auto& entry : *entries)
-                if (entry["name"].toString() == name)
-                    return entry;
-
-        return {};
+        return command ("renderers").entryNamed (name);
     }
 
     juce::String flagship;
