@@ -205,6 +205,10 @@ void RendererTabComponent::createRendererCustomTargetTextEditor (juce::ValueTree
     SettingsPageStyle::makeItemLabel (*customAddressLabel);
     customAddressLabel->setJustificationType (juce::Justification::centredLeft);
     customAddressEditor->setTitle ("Custom Address");
+    // The address reads like the drop-downs above it: their size and weight, centred in its row.
+    customAddressEditor->applyFontToAllText (juce::Font (15.0f).withTypefaceStyle ("SemiBold"));
+    customAddressEditor->setJustification (juce::Justification::centredLeft);
+    customAddressEditor->setIndents (8, 0);
     addAndMakeVisible (*customAddressEditor);
     resized();
 }

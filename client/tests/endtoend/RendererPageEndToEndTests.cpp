@@ -154,10 +154,7 @@ protected:
     }
 
     /** The host's description of its renderer with that name (void when it runs none). */
-    juce::var hostRenderer (const juce::String& name)
-    {
-        return command ("renderers").entryNamed (name);
-    }
+    juce::var hostRenderer (const juce::String& name) { return command ("renderers").entryNamed (name); }
 
     /** The target choice at the application, at client B (which the service keeps current) and
         at the renderers, for a failure message. */

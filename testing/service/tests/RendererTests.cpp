@@ -89,10 +89,7 @@ protected:
     }
 
     /** The host's description of its renderer with that name (void when it runs none). */
-    juce::var hostRenderer (const juce::String& name)
-    {
-        return command ("renderers").entryNamed (name);
-    }
+    juce::var hostRenderer (const juce::String& name) { return command ("renderers").entryNamed (name); }
 
     juce::String flagship;
 };
