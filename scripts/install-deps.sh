@@ -12,7 +12,7 @@ packages=(
   libavahi-compat-libdnssd-dev libavahi-client-dev avahi-daemon dbus libnss-mdns
   fonts-open-sans
   xvfb xauth xsettingsd
-  libgtest-dev libgmock-dev googletest libbenchmark-dev jq
+  libgtest-dev libgmock-dev googletest libbenchmark-dev jq iproute2
 )
 
 missing=()

@@ -31,7 +31,7 @@ NetworkController::NetworkController (const NetworkConfiguration& config, NodeSt
     , udpClient (UDPClient::createFor (config))
     , listener (std::make_unique<ConnectionServer> (*this, true, std::move (approval),
                                                     JuceInterprocessConnection::defaultMaxFrameSize,
-                                                    config.maxQueuedBytesPerLink))
+                                                    config.maxQueuedBytesPerLink, config.linkKeepalive))
     , advertiser (std::make_unique<NetworkDiscovery::Advertiser> (localState, configuration))
     , discovery (std::make_unique<NetworkDiscovery::ServerDiscovery> (configuration.serviceType,
                                                                       configuration.getZeroconfInterfaceIndex()))

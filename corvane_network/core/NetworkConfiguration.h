@@ -1,5 +1,7 @@
 #pragma once
 
+#include "transport/LinkKeepalive.h"
+
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -50,6 +52,7 @@ public:
     int maxQueuedMessages = 1000;                     ///< queue limit of the controller's dispatcher
     int announceTimeoutMs = 10000; ///< an incoming link whose peer has not announced itself by then is closed
     size_t maxQueuedBytesPerLink = 16 * 1024 * 1024; ///< cap of each link's outgoing queue
+    LinkKeepalive linkKeepalive;                     ///< how every TCP link notices a peer that stopped answering
     juce::String serviceType;                        ///< zeroconf service type announced or browsed
 
     /** When set, supplies the local node id in place of the MAC-address rule, so that several

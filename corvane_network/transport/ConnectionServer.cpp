@@ -3,12 +3,13 @@
 namespace corvane::network
 {
 ConnectionServer::ConnectionServer (ConnectionManager& m, bool onMessageThread, ApprovalCallback approval, int maxFrame,
-                                    size_t maxQueued)
+                                    size_t maxQueued, LinkKeepalive keepaliveToUse)
     : InterprocessConnectionServer (std::move (approval))
     , manager (m)
     , callbacksOnMessageThread (onMessageThread)
     , maxFrameSize (maxFrame)
     , maxQueuedBytes (maxQueued)
+    , keepalive (keepaliveToUse)
 {
 }
 
@@ -29,7 +30,7 @@ bool ConnectionServer::start (Connection::ConnectCallback connectCallback, Conne
 std::unique_ptr<JuceInterprocessConnection> ConnectionServer::makeLink() const
 {
     return std::make_unique<JuceInterprocessConnection> (onConnect, onLost, callbacksOnMessageThread, maxFrameSize,
-                                                         maxQueuedBytes);
+                                                         maxQueuedBytes, keepalive);
 }
 
 JuceInterprocessConnection* ConnectionServer::createConnectionObject()

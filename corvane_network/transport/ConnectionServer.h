@@ -8,7 +8,8 @@ namespace corvane::network
 {
 /** The connection server of a peer endpoint: listens (with optional approval), turns accepted
     sockets into JuceInterprocessConnection links and opens outgoing links (the one way links are
-    made); every link it makes gets the frame-size and queue caps, the manager's next id, passes
+    made); every link it makes gets the frame-size and queue caps and the keepalive that notices
+    a silent peer, the manager's next id, passes
     the manager's connectionAdded and joins its list. An optional limit on the incoming links
     closes an accepted socket at once while that many links it accepted are still open. */
 class ConnectionServer : public InterprocessConnectionServer
@@ -16,7 +17,8 @@ class ConnectionServer : public InterprocessConnectionServer
 public:
     ConnectionServer (ConnectionManager& manager, bool callbacksOnMessageThread, ApprovalCallback approvalCallback = {},
                       int maxFrameSize = JuceInterprocessConnection::defaultMaxFrameSize,
-                      size_t maxQueuedBytes = JuceInterprocessConnection::defaultMaxQueuedBytes);
+                      size_t maxQueuedBytes = JuceInterprocessConnection::defaultMaxQueuedBytes,
+                      LinkKeepalive keepalive = {});
 
     /** Stops listening before the callbacks go. */
     ~ConnectionServer() override;
@@ -54,6 +56,7 @@ private:
     const bool callbacksOnMessageThread;
     const int maxFrameSize;
     const size_t maxQueuedBytes;
+    const LinkKeepalive keepalive;
     std::atomic<int> maxIncomingLinks{0};
     mutable juce::SortedSet<int> incomingIds; ///< ids of links made from accepted sockets; under the manager's lock
     Connection::ConnectCallback onConnect;

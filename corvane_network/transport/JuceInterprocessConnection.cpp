@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace corvane::network
@@ -76,7 +77,12 @@ public:
         }
 
         if (!threadShouldExit() && !connection.closedLocally)
+        {
+            if (LinkKeepalive::isUnansweredPeerError (socketError))
+                connection.logPeerStoppedAnswering();
+
             connection.deliverConnectionLost();
+        }
     }
 
 private:
@@ -95,7 +101,8 @@ private:
     }
 
     // Reads exactly numBytes, waking every 100 ms to notice a request to stop, so a peer that
-    // trickles its bytes cannot hold the thread.
+    // trickles its bytes cannot hold the thread. A socket error is kept in socketError: a ready
+    // socket is read rather than asked for its error, so the read reports why the link ended.
     bool readExactly (void* destination, size_t numBytes)
     {
         auto* dest = static_cast<char*> (destination);
@@ -106,15 +113,16 @@ private:
             if (threadShouldExit())
                 return false;
 
-            const auto ready = socket.waitUntilReady (true, 100);
+            pollfd pfd{socket.getRawSocketHandle(), POLLIN, 0};
+            const auto ready = ::poll (&pfd, 1, 100);
 
-            if (ready < 0)
+            if (ready < 0 && errno != EINTR)
                 return false;
 
-            if (ready == 0)
+            if (ready <= 0)
                 continue;
 
-            const auto got = ::recv (socket.getRawSocketHandle(), dest + done, numBytes - done, MSG_DONTWAIT);
+            const auto got = ::recv (pfd.fd, dest + done, numBytes - done, MSG_DONTWAIT);
 
             if (got == 0)
                 return false;
@@ -124,6 +132,7 @@ private:
                 if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
                     continue;
 
+                socketError = errno;
                 return false;
             }
 
@@ -159,13 +168,16 @@ private:
 
     JuceInterprocessConnection& connection;
     juce::StreamingSocket& socket;
+    int socketError = 0;
 };
 
 JuceInterprocessConnection::JuceInterprocessConnection (ConnectCallback connectCallback, LostCallback lostCallback,
-                                                        bool onMessageThread, int maxFrame, size_t maxQueued)
+                                                        bool onMessageThread, int maxFrame, size_t maxQueued,
+                                                        LinkKeepalive keepaliveToUse)
     : Connection (std::move (connectCallback), std::move (lostCallback))
     , callbacksOnMessageThread (onMessageThread)
     , maxFrameSize (maxFrame)
+    , keepalive (keepaliveToUse)
     , receiveMessage (initialReceiveBufferSize)
     , writer (maxQueued, writeStallTimeoutMs, [this] (LinkWriter::Failure failure) { writingEnded (failure); })
     , safeAction (std::make_shared<SafeAction>())
@@ -224,6 +236,11 @@ void JuceInterprocessConnection::adoptSocket (std::unique_ptr<juce::StreamingSoc
     jassert (readingThread == nullptr && socket == nullptr);
     hostName = newSocket != nullptr ? newSocket->getHostName() : juce::String();
     socket = std::move (newSocket);
+
+    if (socket != nullptr && socket->getRawSocketHandle() >= 0)
+        if (const auto failure = keepalive.applyTo (socket->getRawSocketHandle()); failure.isNotEmpty())
+            juce::Logger::writeToLog ("The link to " + hostName + " cannot probe a silent peer (" + failure +
+                                      "): it ends only when the peer closes it or a send fails");
 }
 
 void JuceInterprocessConnection::startReading()
@@ -252,13 +269,22 @@ void JuceInterprocessConnection::writingEnded (LinkWriter::Failure failure)
     if (closedLocally)
         return;
 
-    if (failure != LinkWriter::Failure::failed)
+    if (failure == LinkWriter::Failure::unanswered)
+        logPeerStoppedAnswering();
+    else if (failure != LinkWriter::Failure::failed)
         juce::Logger::writeToLog ("Closing connection " + juce::String (getId()) + " to " + hostName +
                                   ": the peer does not take what is sent");
 
     // The stream may now end inside a block, so the link cannot go on: shut it down and let the
     // reading thread report it lost.
     closeSocket();
+}
+
+void JuceInterprocessConnection::logPeerStoppedAnswering() const
+{
+    juce::Logger::writeToLog ("Connection " + juce::String (getId()) + " to " + hostName +
+                              " ended: the peer stopped answering for " +
+                              juce::String (keepalive.getDeadlineSeconds()) + " s");
 }
 
 void JuceInterprocessConnection::close()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "transport/Connection.h"
+#include "transport/LinkKeepalive.h"
 #include "transport/LinkWriter.h"
 
 #include <juce_events/juce_events.h>
@@ -17,7 +18,9 @@ namespace corvane::network
     magic or longer than the frame-size cap ends the link as lost, so nobody keeps a dead link.
     Sends only queue their frame for the link's own writer thread (see LinkWriter), so a peer
     that stops reading holds up nobody: when its queue would pass maxQueuedBytes, or it takes no
-    byte for writeStallTimeoutMs, the link is shut down and reported lost.
+    byte for writeStallTimeoutMs, the link is shut down and reported lost. Its socket probes a
+    silent peer (see LinkKeepalive), so a peer that vanished without closing the link is reported
+    lost too, with a log line saying that it stopped answering.
     A link closed from this side (close, destructor) reports no loss. */
 class JuceInterprocessConnection : public Connection
 {
@@ -47,7 +50,8 @@ public:
     static constexpr int closeFlushTimeoutMs = 200;
 
     JuceInterprocessConnection (ConnectCallback onConnect, LostCallback onLost, bool callbacksOnMessageThread,
-                                int maxFrameSize = defaultMaxFrameSize, size_t maxQueuedBytes = defaultMaxQueuedBytes);
+                                int maxFrameSize = defaultMaxFrameSize, size_t maxQueuedBytes = defaultMaxQueuedBytes,
+                                LinkKeepalive keepalive = {});
 
     /** Closes the socket and waits for the reading thread; no loss is reported. */
     ~JuceInterprocessConnection() override;
@@ -58,7 +62,7 @@ public:
     /** Connects the socket without starting to read (call startReading next); false on failure. */
     bool openSocket (const juce::String& host, int port, int timeoutMs);
 
-    /** Takes an accepted, connected socket (call startReading next). */
+    /** Takes an accepted or connected socket and sets its keepalive (call startReading next). */
     void adoptSocket (std::unique_ptr<juce::StreamingSocket> socket);
 
     /** Starts the writer, reports the connection made and starts the reading thread. */
@@ -75,6 +79,9 @@ public:
 
     /** Current capacity of the reusable receive buffer. */
     size_t getReceiveBufferSize() const noexcept { return receiveMessage.data.size(); }
+
+    /** The socket's handle, or -1 before it has one. */
+    int getSocketHandle() const noexcept { return socket != nullptr ? socket->getRawSocketHandle() : -1; }
 
     /** The cap on a received block's length. */
     int getMaxFrameSize() const noexcept { return maxFrameSize; }
@@ -104,10 +111,12 @@ private:
     void deliverMessage (juce::MemoryBlock block);
     void deliverConnectionLost();
     void writingEnded (LinkWriter::Failure failure);
+    void logPeerStoppedAnswering() const;
     void closeSocket();
 
     const bool callbacksOnMessageThread;
     const int maxFrameSize;
+    const LinkKeepalive keepalive;
     NetworkMessage receiveMessage;
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::String hostName;

@@ -124,7 +124,9 @@ void LinkWriter::run()
 
         if (result != SocketWriter::Result::written)
         {
-            fail (result == SocketWriter::Result::stalled ? Failure::stalled : Failure::failed);
+            fail (result == SocketWriter::Result::stalled      ? Failure::stalled
+                  : result == SocketWriter::Result::unanswered ? Failure::unanswered
+                                                               : Failure::failed);
             return;
         }
 

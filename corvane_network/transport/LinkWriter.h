@@ -23,9 +23,10 @@ public:
     /** Why the writing ended. */
     enum class Failure
     {
-        overCap, ///< a frame would have taken the queue past its cap
-        stalled, ///< the peer took no byte for the whole stall limit
-        failed   ///< the socket reported an error (the peer has gone or the link was shut down)
+        overCap,   ///< a frame would have taken the queue past its cap
+        stalled,   ///< the peer took no byte for the whole stall limit
+        failed,    ///< the socket reported an error (the peer has gone or the link was shut down)
+        unanswered ///< the system ended the link because the peer stopped answering
     };
 
     using FailureCallback = std::function<void (Failure)>;

@@ -1,5 +1,7 @@
 #include "transport/SocketWriter.h"
 
+#include "transport/LinkKeepalive.h"
+
 #include <cerrno>
 #include <poll.h>
 #include <sys/socket.h>
@@ -23,7 +25,7 @@ SocketWriter::Result SocketWriter::writeAll (int socketHandle, const void* data,
                 continue;
 
             if (errno != EAGAIN && errno != EWOULDBLOCK)
-                return Result::failed;
+                return LinkKeepalive::isUnansweredPeerError (errno) ? Result::unanswered : Result::failed;
 
             pollfd pfd{socketHandle, POLLOUT, 0};
 

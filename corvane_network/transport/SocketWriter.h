@@ -11,9 +11,10 @@ struct SocketWriter
 {
     enum class Result
     {
-        written, ///< every byte was handed to the socket
-        stalled, ///< the peer took no byte for the whole stall timeout
-        failed   ///< the socket reported an error (the peer has gone)
+        written,   ///< every byte was handed to the socket
+        stalled,   ///< the peer took no byte for the whole stall timeout
+        failed,    ///< the socket reported an error (the peer has gone)
+        unanswered ///< the system ended the link: the peer stopped answering (see LinkKeepalive)
     };
 
     /** Writes numBytes from data on the socket handle. After a result other than written the

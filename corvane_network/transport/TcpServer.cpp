@@ -1,5 +1,6 @@
 #include "transport/TcpServer.h"
 
+#include "transport/LinkKeepalive.h"
 #include "transport/PeerFrame.h"
 #include "transport/SocketWriter.h"
 
@@ -140,6 +141,11 @@ juce::StreamingSocket* TcpServer::serve (std::unique_ptr<juce::StreamingSocket> 
                                   socket->getHostName() + ":" + juce::String (peerPortOf (*socket)));
         return nullptr;
     }
+
+    // Like every peer link, a served socket ends when its peer stops answering.
+    if (const auto failure = LinkKeepalive{}.applyTo (socket->getRawSocketHandle()); failure.isNotEmpty())
+        juce::Logger::writeToLog ("TcpServer: the connection with " + socket->getHostName() +
+                                  " cannot probe a silent peer (" + failure + ")");
 
     auto* served = socket.get();
     servedSockets.push_back (served);

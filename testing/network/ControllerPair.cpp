@@ -22,6 +22,7 @@ makeController (const juce::String& serviceType, juce::int64 id, corvane::networ
     configuration.applyLoopbackSettings();
     configuration.udpPort = options.udpPort;
     configuration.announceTimeoutMs = options.announceTimeoutMs;
+    configuration.linkKeepalive = options.linkKeepalive;
 
     if (tcpBufferSize > 0)
         configuration.tcpBufferSize = tcpBufferSize;

@@ -42,6 +42,9 @@ public:
 
         /** The server's TCP send buffer (the largest message it can send); 0 keeps the default. */
         int serverTcpBufferSize = 0;
+
+        /** How both controllers' links notice a peer that stopped answering. */
+        corvane::network::LinkKeepalive linkKeepalive;
     };
 
     ControllerPair();
