@@ -2,7 +2,9 @@
 # Runs a command, by default the whole test command, in a network namespace of its own in which
 # only the loopback interface is up, with private /run/dbus and /run/avahi-daemon folders so the
 # tests' own D-Bus system bus and loopback avahi-daemon start there, apart from the machine's.
-# Nothing inside can reach another interface: a test that would need one fails here. It has its
+# Nothing inside can reach another interface: a test that would need one fails here. Beside the
+# loopback interface there is one more, corvane0, that is down and has no address: it only gives
+# the programs a MAC address to derive their node ids from, as on a real machine. It has its
 # own process list too: the service quits while a process named CorvaneDFU runs, and the updater
 # stand-in of a test run elsewhere on the machine must not end this run's services.
 #   scripts/confined.sh                   # scripts/test.sh inside the namespace
@@ -16,6 +18,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 exec unshare --net --mount --pid --fork --mount-proc --propagation private bash -c '
   set -euo pipefail
   ip link set lo up
+  # A link with a MAC address and no address, left down: nothing is ever routed onto it, and
+  # without IPv6 on it not even a link-local address appears should it come up.
+  if ip link add corvane0 type dummy 2>/dev/null || ip link add corvane0 type bridge 2>/dev/null; then
+    echo 1 >/proc/sys/net/ipv6/conf/corvane0/disable_ipv6 2>/dev/null || true
+  else
+    echo "confined: no link with a MAC address could be made; node ids here are 0" >&2
+  fi
   mkdir -p /run/dbus /run/avahi-daemon
   mount -t tmpfs tmpfs /run/dbus
   mount -t tmpfs tmpfs /run/avahi-daemon

@@ -250,7 +250,8 @@ Connection* NetworkController::connect (const SocketAddress& address)
     return connectNode (address, std::nullopt);
 }
 
-Connection* NetworkController::connectNode (const SocketAddress& address, std::optional<juce::int64> owner)
+Connection* NetworkController::connectNode (const SocketAddress& address, std::optional<juce::int64> owner,
+                                            const juce::String& why)
 {
     // A node gets one link at a time. With two links waiting for announces, each side may accept
     // a different one: the peer's messages then arrive over a link this side drops, and the link
@@ -267,7 +268,7 @@ Connection* NetworkController::connectNode (const SocketAddress& address, std::o
         }
     }
 
-    juce::Logger::writeToLog ("Connecting to " + address.toString());
+    juce::Logger::writeToLog ("Connecting to " + address.toString() + (why.isEmpty() ? juce::String() : " " + why));
 
     // The link's callbacks and messages reach the message thread only after this returns, so
     // its owner is known before anything it receives is routed.
@@ -481,9 +482,10 @@ void NetworkController::findLostNode (juce::int64 nodeId, const std::optional<So
 void NetworkController::lookUpAgain (juce::int64 nodeId)
 {
     // The zeroconf daemon may not have the restarted service yet: it is asked again, with longer
-    // pauses, for as long as the node stays known and unconnected, or, when the node said
-    // goodbye, for as long as the discovery holds its registration. Only a service of this
-    // machine is looked for: one elsewhere is never connected automatically.
+    // pauses, for as long as the node stays known and unconnected (and the node is connected
+    // again where the discovery holds it), or, when the node said goodbye, for as long as the
+    // discovery holds its registration. Only a service of this machine is looked for: one
+    // elsewhere is never connected automatically.
     if (!started.load())
         return;
 
@@ -491,6 +493,8 @@ void NetworkController::lookUpAgain (juce::int64 nodeId)
     {
         if (node->isConnected() || !isOnThisMachine (node->getTcpAddress().address))
             return;
+
+        connectWhereDiscoveryHolds (*node);
     }
     else if (!discovery->holds (nodeId))
     {
@@ -499,6 +503,25 @@ void NetworkController::lookUpAgain (juce::int64 nodeId)
 
     discovery->resolveAgain (nodeId);
     lookUpRetry.schedule (nodeId);
+}
+
+void NetworkController::connectWhereDiscoveryHolds (Node& node)
+{
+    const auto nodeId = node.getNodeId();
+
+    // The service may still run where it was, its link ended from outside (it closed a link that
+    // fell behind, or something between the two ended it): discovery then holds the node at its
+    // address and reports nothing new, so only connecting finds it. An attempt under way (a link
+    // waiting for the announce, another attempt after a refusal) is left to finish.
+    if (!discovery->holds (nodeId) || findLinkWaitingFor (nodeId) != nullptr || connectRetry.isScheduled (nodeId))
+        return;
+
+    const auto address = node.getTcpAddress();
+
+    if (connectNode (address, nodeId,
+                     "again: the link to node " + juce::String (nodeId) + " ended and the discovery still holds it") ==
+        nullptr)
+        juce::Logger::writeToLog ("Failed connection to: " + address.toString());
 }
 
 void NetworkController::connectAgainLater (juce::int64 nodeId)

@@ -42,9 +42,12 @@ namespace corvane::network
     the node is connected at once when discovery has meanwhile moved it to another address, and
     the discovery is asked again where it is, with the same growing pauses, until it connects or
     goes: a service that restarted under its old name may be found only that way, and its new
-    address reaches the listeners as nodeAddressUpdated. A node removed while its registration
-    stays (it said goodbye) is asked for the same way until its service is back, reported as
-    added, or withdrawn. */
+    address reaches the listeners as nodeAddressUpdated. At each of those pauses, while the
+    discovery still holds the node, it is also connected again at the address it has then (one
+    line in the log per attempt): a service that kept running, its link ended from outside, is
+    where it was, and discovery reports nothing new about it. A node removed while its
+    registration stays (it said goodbye) is asked for the same way until its service is back,
+    reported as added, or withdrawn. */
 class NetworkController : public ConnectionManager
 {
 public:
@@ -170,13 +173,15 @@ public:
 
 private:
     int bufferSizeFor (MessageSendScheme scheme) const noexcept;
-    Connection* connectNode (const SocketAddress& address, std::optional<juce::int64> owner);
+    Connection* connectNode (const SocketAddress& address, std::optional<juce::int64> owner,
+                             const juce::String& why = {});
     int handleConnectionAccept (Connection& connection);
     void handleConnectionClosed (int connectionId, bool closedByPeer = true);
     void connectAgainLater (juce::int64 nodeId);
     void connectAgain (juce::int64 nodeId);
     void lookUpAgain (juce::int64 nodeId);
     void findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget);
+    void connectWhereDiscoveryHolds (Node& node);
     void handleNodeRemoved (juce::int64 nodeId);
     void forgetRetries (juce::int64 nodeId);
     void removeLinkLater (int connectionId);

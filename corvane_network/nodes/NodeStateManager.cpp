@@ -270,14 +270,17 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
         // Only the node's accepted link speaks for a connected node. Another link announcing its
         // id (a second program that took the same id, or a peer pretending) changes nothing: it
         // would move the node's address and datagram port, and with them its meters, to itself.
-        // That link stays unaccepted and is closed at its announce deadline.
+        // That link can never be accepted, so it is closed at once, with the reason in the log.
         if (node->isConnected() && announce.connectionId != node->getConnectionId())
         {
             refuse (announce.peerAddress, "announce for a connected node over another link",
-                    "Announce of node " + juce::String (announce.nodeId) + " from " + announce.peerAddress +
-                        " over connection " + juce::String (announce.connectionId) +
-                        " left unapplied: the node is connected over connection " +
-                        juce::String (node->getConnectionId()));
+                    "Closing connection " + juce::String (announce.connectionId) + " from " + announce.peerAddress +
+                        ": it announced node " + juce::String (announce.nodeId) +
+                        ", which is connected over connection " + juce::String (node->getConnectionId()));
+
+            if (disconnectFunction)
+                disconnectFunction (announce.connectionId);
+
             return;
         }
 

@@ -21,7 +21,8 @@ class Connection;
     handshake that turns a TCP link into a connected node.
 
     Nodes are created from zeroconf reports (client side) or from an unknown peer's first
-    announce (server side), connected when their announce arrives over a TCP link, unconnected
+    announce (server side), connected when their announce arrives over a TCP link (an announce of
+    a connected node over another link is refused, and that link closed at once), unconnected
     when that link ends, and removed on a goodbye, a zeroconf removal or reset. Every change runs
     on the message thread under the manager's recursive lock; listeners are called with it held.
 

@@ -437,6 +437,33 @@ TEST (ControllerLoopback, ALinkThatEndsAfterTheNodeMovedConnectsToTheNewAddress)
     EXPECT_EQ (pair.getClient().getNumConnections(), 1);
 }
 
+// The service ends the link while it keeps running (as it ends the link of a client that falls
+// behind): its registration stays where it was, so discovery reports nothing new, and the client
+// connects to it there again, saying so once.
+TEST (ControllerLoopback, ALinkTheRunningServiceEndedIsConnectedAgainWhereItWas)
+{
+    ControllerPair pair;
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    const auto serverId = juce::String (pair.getServerId());
+    const auto address = pair.serverNodeOnClient()->getTcpAddress();
+    corvane::test::LogCapture log;
+
+    pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
+    ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("lost " + serverId); }));
+    ASSERT_TRUE (pair.waitUntilConnected()) << log.all();
+    EXPECT_EQ (pair.clientEvents.events, (std::vector<juce::String>{"added " + serverId, "connected " + serverId,
+                                                                    "lost " + serverId, "connected " + serverId}));
+    EXPECT_EQ (pair.serverNodeOnClient()->getTcpAddress().toString(), address.toString());
+    EXPECT_FALSE (pair.getClient().isLookingForNode (pair.getServerId()));
+
+    const auto lines = log.lines();
+    const auto attempts = std::count_if (lines.begin(), lines.end(),
+                                         [&] (const juce::String& line)
+                                         { return line.contains ("Connecting to " + address.toString() + " again"); });
+    EXPECT_EQ (attempts, 1) << log.all();
+}
+
 // Only a service of this computer is looked for again when its link ends: one elsewhere is
 // never connected automatically, so asking the daemon about it would go on for nothing.
 TEST (ControllerLoopback, OnlyANodeOnThisComputerIsLookedForAfterItsLinkEnds)
@@ -588,7 +615,9 @@ TEST (ConnectRetry, PausesGrowPerNodeAndAForgottenNodesAttemptNeverRuns)
     EXPECT_EQ (retry.schedule (7), ConnectRetry::firstDelayMs);
 }
 
-TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgain)
+// A link that ends after the handshake is no refusal: it is not opened again at once as a
+// refused one is, but looked for through the discovery after a pause.
+TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgainAsARefusedOne)
 {
     ControllerPair pair;
     pair.start();
@@ -598,8 +627,9 @@ TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgain)
     pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
     ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("lost " + juce::String (pair.getServerId())); }));
 
-    // The loss is handled in one go, so no attempt scheduled now means none will come.
+    // The loss is handled in one go, so no retry of a refusal scheduled now means none will come.
     EXPECT_FALSE (pair.getClient().isConnectingAgain (pair.getServerId()));
+    EXPECT_TRUE (pair.getClient().isLookingForNode (pair.getServerId()));
     EXPECT_TRUE (pumpPosted());
     EXPECT_FALSE (pair.serverNodeOnClient()->isConnected());
     EXPECT_EQ (pair.getClient().getConnectionCount(), 0);

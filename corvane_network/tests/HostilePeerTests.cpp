@@ -149,10 +149,14 @@ TEST (HostilePeers, DatagramAnnouncesCannotTakeOverOrFloodTheNodeTable)
 }
 
 // A second link that announces the id of a connected node (a second program that took the same
-// id, or a peer pretending) changes nothing of it: its datagrams still go to the node itself.
+// id, or a peer pretending) changes nothing of it: its datagrams still go to the node itself. That
+// link can never be accepted, so it is closed at once, with its own reason in the log (not
+// at the announce deadline, which here lies beyond the test).
 TEST (HostilePeers, AnotherLinkCannotTakeOverAConnectedNode)
 {
-    ControllerPair pair;
+    ControllerPair::Options options;
+    options.announceTimeoutMs = 3600000;
+    ControllerPair pair (options);
     pair.start();
     ASSERT_TRUE (pair.waitUntilConnected());
     auto& server = pair.getServer();
@@ -160,24 +164,62 @@ TEST (HostilePeers, AnotherLinkCannotTakeOverAConnectedNode)
     const auto before = server.getNodeManager().getConnectedNodeDiscoveryAddresses();
     const auto connectionId = clientNode->getConnectionId();
 
+    corvane::test::LogCapture log;
     juce::DatagramSocket stranger;
     ASSERT_TRUE (stranger.bindToPort (0, "127.0.0.1"));
     corvane::test::RawPeer peer (server.getTcpPort());
     ASSERT_TRUE (peer.isConnected());
 
-    // The client's id with the stranger's datagram port; then a fresh id over the same link, whose
-    // node marks when both announces have been handled (a link's messages are handled in order).
+    // The client's id with the stranger's datagram port.
     ASSERT_TRUE (peer.announce (pair.getClientId(), NodeType::ControlClient, stranger.getBoundPort()));
-    ASSERT_TRUE (peer.announce (4243, NodeType::ControlClient, stranger.getBoundPort()));
-    ASSERT_TRUE (pumpUntil ([&] { return server.getNodeManager().getNode (4243) != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return peer.isClosedByPeer(); }));
+    EXPECT_TRUE (log.contains ("it announced node " + juce::String (pair.getClientId()) +
+                               ", which is connected over connection " + juce::String (connectionId)))
+        << log.all();
+    EXPECT_FALSE (log.contains ("no announce")) << log.all();
+    EXPECT_TRUE (pumpUntil ([&] { return server.getNumConnections() == 1; }));
 
     EXPECT_EQ (pair.clientNodeOnServer(), clientNode);
     EXPECT_TRUE (clientNode->isConnected());
     EXPECT_EQ (clientNode->getConnectionId(), connectionId);
     const auto after = server.getNodeManager().getConnectedNodeDiscoveryAddresses();
-    ASSERT_EQ (after.size(), 2); // the client's and the fresh node's
-    EXPECT_EQ (SocketAddress (clientNode->getAddress(), clientNode->getDiscoveryPort()).toString(),
-               before.getFirst().toString());
+    ASSERT_EQ (after.size(), 1);
+    EXPECT_EQ (after.getFirst().toString(), before.getFirst().toString());
+}
+
+// Two clients that take the same node id (two programs of one home folder on one machine): the
+// service keeps the first and closes the second's link at once, saying why; the second client
+// tries again after its pause.
+TEST (HostilePeers, ASecondClientWithTheSameIdIsClosedAtOnceSayingWhy)
+{
+    ControllerPair::Options options;
+    options.announceTimeoutMs = 3600000;
+    ControllerPair pair (options);
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+
+    NetworkConfiguration configuration (options.serviceType);
+    configuration.applyLoopbackSettings();
+    configuration.announceTimeoutMs = options.announceTimeoutMs;
+    configuration.localNodeIdProvider = [id = pair.getClientId()] { return id; };
+    NetworkController second (configuration, NodeState{0, NodeType::ControlClient, "Vexa Desktop App", false, 0});
+    second.start ({});
+    ASSERT_TRUE (pumpUntil ([&] { return second.getNodeManager().getNode (pair.getServerId()) != nullptr; }));
+
+    corvane::test::LogCapture log;
+    second.getNodeManager().getNode (pair.getServerId())->connect();
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            return log.contains ("it announced node " + juce::String (pair.getClientId()) + ", which is connected") &&
+                   pair.getServer().getNumConnections() == 1 && second.getNumConnections() == 0;
+        }))
+        << log.all();
+    EXPECT_FALSE (log.contains ("no announce")) << log.all();
+    EXPECT_TRUE (second.isConnectingAgain (pair.getServerId()) || second.isLookingForNode (pair.getServerId()));
+    EXPECT_FALSE (second.getNodeManager().getNode (pair.getServerId())->isConnected());
+    EXPECT_TRUE (pair.clientNodeOnServer()->isConnected());
+    EXPECT_TRUE (pair.serverNodeOnClient()->isConnected());
 }
 
 // Links that never announce themselves are closed after the deadline, in both roles; in the

@@ -171,7 +171,8 @@ TEST_F (NodeStateManagerFixture, FirstAnnounceOverTcpCreatesConnectsAndAcceptsOn
 
 // Two programs with one id (two clients on one computer), or a peer that announces a known id:
 // an announce over a link that is not the node's accepted one changes nothing of the node, so
-// its datagrams keep going to it. Once its own link is gone, a new announce connects it again.
+// its datagrams keep going to it, and that link is closed at once. Once its own link is gone, a
+// new announce connects it again.
 TEST_F (NodeStateManagerFixture, AnnounceOverAnotherLinkChangesNothingOfAConnectedNode)
 {
     manager.handleAnnounceMessage (announce (7, NodeType::ControlClient, "client", 1, 42));
@@ -186,6 +187,7 @@ TEST_F (NodeStateManagerFixture, AnnounceOverAnotherLinkChangesNothingOfAConnect
     ASSERT_NE (node, nullptr);
     EXPECT_TRUE (log.events.empty());
     EXPECT_EQ (accepted, std::vector<int>{42});
+    EXPECT_EQ (disconnected, std::vector<int>{43});
     EXPECT_EQ (node->getConnectionId(), 42);
     EXPECT_EQ (node->getName(), "client");
     EXPECT_EQ (node->getTcpAddress().toString(), "127.0.0.1:4000");

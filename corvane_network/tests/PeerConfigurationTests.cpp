@@ -135,8 +135,12 @@ TEST (PeerConfigurationTests, TheRunningProgramsIdFollowsItsHomeFolder)
     };
     const auto first = idUnder ("/tmp/corvane-home-a");
 
+    // The confined test run makes a link with a MAC address for this test: there a 0 is a fault.
     if (first == 0)
+    {
+        ASSERT_EQ (std::getenv ("CORVANE_CONFINED"), nullptr) << "the confined run gives a link with a MAC address";
         GTEST_SKIP() << "this machine has no MAC address that counts";
+    }
 
     EXPECT_EQ (idUnder ("/tmp/corvane-home-a"), first);
     EXPECT_NE (idUnder ("/tmp/corvane-home-b"), first);

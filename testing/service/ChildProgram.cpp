@@ -1,11 +1,10 @@
 #include "ChildProgram.h"
+#include "TcpSockets.h"
 
 #include "testing/MessagePump.h"
 #include "testing/soundid/SoundIdWire.h"
 
 #include <csignal>
-#include <filesystem>
-#include <fstream>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -108,36 +107,11 @@ bool ChildProgram::sendSignal (int signal)
 juce::Array<int> listeningTcpPorts (pid_t pid)
 {
     juce::Array<int> ports;
+    const auto held = socketDescriptors (pid);
 
-    if (pid <= 0)
-        return ports;
-
-    // The socket inodes the process holds, then the listening sockets among them.
-    juce::StringArray inodes;
-    std::error_code error;
-
-    for (const auto& link : std::filesystem::directory_iterator ("/proc/" + std::to_string (pid) + "/fd", error))
-    {
-        char target[256] = {};
-
-        if (readlink (link.path().c_str(), target, sizeof (target) - 1) <= 0)
-            continue;
-
-        if (const juce::String text (target); text.startsWith ("socket:["))
-            inodes.add (text.fromFirstOccurrenceOf ("[", false, false).upToFirstOccurrenceOf ("]", false, false));
-    }
-
-    std::ifstream table ("/proc/net/tcp");
-    std::string line;
-
-    while (std::getline (table, line))
-    {
-        auto fields = juce::StringArray::fromTokens (juce::String (line), " ", "");
-        fields.removeEmptyStrings();
-
-        if (fields.size() > 9 && fields[3] == "0A" && inodes.contains (fields[9]))
-            ports.addIfNotAlreadyThere (fields[1].fromFirstOccurrenceOf (":", false, false).getHexValue32());
-    }
+    for (const auto& socket : tcpSockets())
+        if (socket.state == TcpSocket::listening && held.count (socket.inode) != 0)
+            ports.addIfNotAlreadyThere (socket.localPort);
 
     return ports;
 }

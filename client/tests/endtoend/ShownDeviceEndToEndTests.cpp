@@ -1,12 +1,13 @@
 // The application against the test host as the shown device's service changes under it: a second
-// device beside the shown one, and the service restarting while the application's message thread
-// is busy.
+// device beside the shown one, the service restarting while the application's message thread is
+// busy, and the application's link ended while the service keeps running.
 
 #include "ApplicationScenario.h"
 #include "testing/gui/ScriptedAnnouncementSink.h"
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
 #include "discovery/ServerDiscovery.h"
+#include "testing/service/TcpSockets.h"
 
 #include <gtest/gtest.h>
 #include <optional>
@@ -196,6 +197,30 @@ TEST_F (ShownDeviceEndToEnd, AServiceRestartedWhileTheApplicationIsBusyIsFoundAg
     journal.note ("device published");
 
     ASSERT_TRUE (showsTheDeviceAgain (before)) << reconnectStory (journal);
+    EXPECT_TRUE (passMarkerThroughService());
+    EXPECT_FALSE (ApplicationFixture::hasQuit());
+}
+
+TEST_F (ShownDeviceEndToEnd, ALinkEndedWhileTheServiceRunsIsConnectedAgain)
+{
+    // The service's end of the application's link is shut down as the service shuts down the link
+    // of a client that does not take what is sent. The service keeps running where it was, so its
+    // registration stays as it was and discovery reports nothing new about it.
+    ReconnectJournal journal (fixture->getApplication().getNetworkController().getNodeManager());
+    const auto port = host->getProcess().getPeerListenerPort();
+    ASSERT_GT (port, 0);
+    ASSERT_EQ (endLinksAtFarEnd (host->getProcess().getPid(), port), 1);
+    journal.note ("the application's link ended at the service");
+
+    ASSERT_TRUE (pumpUntil ([&] { return !fixture->getApplication().getDeviceTree().isValid(); }, generousWaitMs))
+        << reconnectStory (journal);
+    ASSERT_TRUE (pumpUntil (
+        [&] {
+            return fixture->getApplication().getDeviceTree().isValid() && shownUid() == uidAt (location) &&
+                   showsDevice();
+        },
+        generousWaitMs))
+        << reconnectStory (journal);
     EXPECT_TRUE (passMarkerThroughService());
     EXPECT_FALSE (ApplicationFixture::hasQuit());
 }
