@@ -39,37 +39,75 @@ bool ServerDiscovery::Impl::IsReachable (const Address& address)
     }
 }
 
+Address ServerDiscovery::Impl::AddressOf (const DNS::Service& service)
+{
+    return Address{service.GetHost(), service.GetPort()};
+}
+
+std::string ServerDiscovery::Impl::InstanceOf (const DNS::Service& service)
+{
+    return service.GetName() + "." + service.GetType() + "." + service.GetDomain();
+}
+
+std::vector<ServerDiscovery::Impl::Endpoint>::iterator ServerDiscovery::Impl::Find (const Address& address)
+{
+    return std::find_if (known.begin(), known.end(),
+                         [&address] (const Endpoint& endpoint) { return endpoint.address == address; });
+}
+
+void ServerDiscovery::Impl::Remove (std::vector<Endpoint>::iterator endpoint)
+{
+    const Address address = endpoint->address;
+    known.erase (endpoint);
+    owner.ReceiveDisappearedAddress (address);
+}
+
 void ServerDiscovery::Impl::Discovered (DNS::Service service)
 {
-    const Address address{service.GetHost(), service.GetPort()};
+    const Address address = AddressOf (service);
     const bool reachable = IsReachable (address);
-    const auto found = std::find (known.begin(), known.end(), address);
+    const auto found = Find (address);
     const bool listed = found != known.end();
 
     // A listed endpoint that is still reachable is reported no more: reporting it gone and found
     // again would let the owner act on a list without it, such as forget it as the chosen one.
     if (reachable && !listed)
     {
-        known.push_back (address);
+        known.push_back (Endpoint{address, {InstanceOf (service)}});
         owner.ReceiveDiscoveredAddress (address);
     }
-    else if (!reachable && listed)
+    else if (reachable)
     {
-        known.erase (found);
-        owner.ReceiveDisappearedAddress (address);
+        found->instances.insert (InstanceOf (service));
+    }
+    else if (listed)
+    {
+        // What no longer answers is gone, whichever instances stood there.
+        Remove (found);
     }
 }
 
 void ServerDiscovery::Impl::Vanished (DNS::Service service)
 {
-    const Address address{service.GetHost(), service.GetPort()};
-    const auto found = std::find (known.begin(), known.end(), address);
+    const auto found = Find (AddressOf (service));
 
     if (found == known.end())
         return;
 
-    known.erase (found);
-    owner.ReceiveDisappearedAddress (address);
+    // Another instance at the same endpoint still stands there.
+    found->instances.erase (InstanceOf (service));
+    if (found->instances.empty())
+        Remove (found);
+}
+
+void ServerDiscovery::Impl::Unresolved (DNS::Service service)
+{
+    // A failed resolve is no proof: the endpoint the instance last resolved to decides.
+    const Address address = AddressOf (service);
+    const auto found = Find (address);
+
+    if (found != known.end() && !IsReachable (address))
+        Remove (found);
 }
 
 } // namespace Comms

@@ -8,6 +8,8 @@
 #include "dns/ServiceSocketPool.h"
 
 #include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 namespace Dolby
@@ -17,8 +19,10 @@ namespace Comms
 
 /** Browses for renderer servers from construction, probes every resolved endpoint and keeps the
     list of reachable ones, reporting changes to the owner: an endpoint joins the list when it is
-    resolved and answers, and leaves it when a resolve finds it unreachable or its service
-    vanishes from DNS-SD. */
+    resolved and answers. It leaves the list when a resolve finds it unreachable, when a failed
+    resolve of an instance that stood there has it re-checked and it no longer answers, or when the
+    last instance that stood there vanishes from DNS-SD: several instances may share an endpoint,
+    so each listed one counts the instances found there. */
 class ServerDiscovery::Impl : public DNS::IServiceDiscoveryDelegate
 {
 public:
@@ -27,17 +31,33 @@ public:
 
     void Discovered (DNS::Service service) override;
     void Vanished (DNS::Service service) override;
+    void Unresolved (DNS::Service service) override;
 
     DNS::ServiceSocketPool pool;
 
 private:
+    /** A listed endpoint and the instances found there (name, type and domain). */
+    struct Endpoint
+    {
+        Address address;
+        std::set<std::string> instances;
+    };
+
     /** A TCP connection to the address within 500 ms. */
     static bool IsReachable (const Address& address);
+
+    static Address AddressOf (const DNS::Service& service);
+    static std::string InstanceOf (const DNS::Service& service);
+    std::vector<Endpoint>::iterator Find (const Address& address);
+
+    /** Takes the listed endpoint off the list and reports it gone. */
+    void Remove (std::vector<Endpoint>::iterator endpoint);
 
     ServerDiscovery& owner;
     DNS::ServiceDiscovery discovery;
     std::unique_ptr<DNS::IServiceRegistration> browse;
-    std::vector<Address> known;
+    // In the order first reported.
+    std::vector<Endpoint> known;
 };
 
 } // namespace Comms

@@ -53,6 +53,15 @@ BrowseRequest::~BrowseRequest()
     browse.reset();
     std::lock_guard<std::mutex> lock (mutex);
     resolves.clear();
+    pool.Cancel (this);
+}
+
+std::chrono::milliseconds BrowseRequest::RetryPause (int failures)
+{
+    auto pause = firstRetryPause;
+    for (int i = 1; i < failures && pause < longestRetryPause; ++i)
+        pause *= 2;
+    return std::min (pause, longestRetryPause);
 }
 
 bool BrowseRequest::Start (const std::string& registrationType, uint32_t interfaceIndex)
@@ -113,27 +122,75 @@ void BrowseRequest::Browsed (DNSServiceFlags flags, uint32_t interfaceIndex, DNS
 
     {
         std::lock_guard<std::mutex> lock (mutex);
-        ++instances[key].announcements;
+        auto& instance = instances[key];
+        ++instance.announcements;
+        instance.interfaceIndex = interfaceIndex;
+        instance.name = name;
+        instance.type = type;
+        instance.domain = domain;
         if (resolves.count (key) != 0)
         {
             DOLBY_COMMS_LOG (logger, DEBUG) << "skipping, service already found: " << key << Logger::endl;
             return;
         }
     }
+    Resolve (key);
+}
+
+void BrowseRequest::Resolve (const std::string& key)
+{
+    Instance announced;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        const auto found = instances.find (key);
+        if (found == instances.end() || resolves.count (key) != 0)
+            return;
+        found->second.retry = 0;
+        announced = found->second;
+    }
     // dns_sd takes its own locks inside Resolve and around every callback, so ours is not held
     // across the call; only this thread changes the map while the pool runs.
     DNSServiceRef ref = nullptr;
     const DNSServiceErrorType resolveError =
-        functions.Resolve (&ref, 0, interfaceIndex, name, type, domain, ResolveReply, this);
+        functions.Resolve (&ref, 0, announced.interfaceIndex, announced.name.c_str(), announced.type.c_str(),
+                           announced.domain.c_str(), ResolveReply, this);
     if (resolveError != kDNSServiceErr_NoError)
     {
+        std::chrono::milliseconds pause{0};
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            const auto found = instances.find (key);
+            if (found != instances.end())
+                pause = PutOffResolve (key, found->second);
+        }
         DOLBY_COMMS_LOG (logger, ERROR) << "DnsServiceResolve request returned error: "
-                                        << static_cast<int> (resolveError) << Logger::endl;
+                                        << static_cast<int> (resolveError) << "; resolving " << key << " again in "
+                                        << pause.count() << " ms" << Logger::endl;
         return;
     }
     auto socket = std::make_unique<ServiceSocket> (pool, functions, ref, true);
     std::lock_guard<std::mutex> lock (mutex);
     resolves[key] = std::move (socket);
+}
+
+std::chrono::milliseconds BrowseRequest::PutOffResolve (const std::string& key, Instance& instance)
+{
+    const auto pause = RetryPause (++instance.failures);
+    instance.retry = ++lastRetry;
+    pool.After (pause, this, [this, key, retry = instance.retry] { ResolveAgain (key, retry); });
+    return pause;
+}
+
+void BrowseRequest::ResolveAgain (const std::string& key, std::uint64_t retry)
+{
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        const auto found = instances.find (key);
+        if (found == instances.end() || found->second.retry != retry)
+            return;
+    }
+    DOLBY_COMMS_LOG (logger, DEBUG) << "resolving again: " << key << Logger::endl;
+    Resolve (key);
 }
 
 void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, const char* fullName, const char* host,
@@ -171,6 +228,8 @@ void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, cons
                 if (previous && (previous->GetHost() != service.GetHost() || previous->GetPort() != service.GetPort()))
                     replaced = previous;
                 previous = service;
+                found->second.failures = 0;
+                found->second.retry = 0;
             }
         }
         ReportVanished (replaced);
@@ -217,10 +276,12 @@ void BrowseRequest::Withdrawn (const std::string& key)
 
 void BrowseRequest::ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error)
 {
-    // The failed request leaves the map, so the next announcement of the instance resolves it
-    // again; the endpoint it resolved to before can no longer be vouched for.
-    std::optional<Service> vanished;
+    // The daemon reports a resolve that timed out, or its own restart, this way: the instance may
+    // well stand where it resolved to before. The delegate is told with that endpoint, and the
+    // instance, still announced, is resolved again after a pause.
+    std::optional<Service> last;
     std::string key;
+    std::chrono::milliseconds pause{0};
     {
         std::lock_guard<std::mutex> lock (mutex);
         key = KeyOf (ref);
@@ -231,12 +292,16 @@ void BrowseRequest::ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error)
         resolves.erase (pending);
 
         const auto found = instances.find (key);
-        if (found != instances.end())
-            vanished = std::exchange (found->second.resolved, std::nullopt);
+        if (found == instances.end())
+            return;
+        last = found->second.resolved;
+        pause = PutOffResolve (key, found->second);
     }
     DOLBY_COMMS_LOG (logger, WARN) << "DNSServiceResolve of " << key
-                                   << " failed with error: " << static_cast<int> (error) << Logger::endl;
-    ReportVanished (vanished);
+                                   << " failed with error: " << static_cast<int> (error) << "; resolving it again in "
+                                   << pause.count() << " ms" << Logger::endl;
+    if (last && delegate != nullptr)
+        delegate->Unresolved (*last);
 }
 
 std::string BrowseRequest::KeyOf (DNSServiceRef ref) const

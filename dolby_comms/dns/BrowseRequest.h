@@ -6,6 +6,8 @@
 #include "dns/ServiceSocket.h"
 #include "logging/Logger.h"
 
+#include <chrono>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -20,10 +22,13 @@ namespace DNS
 class ServiceSocketPool;
 
 /** One browse for a registration type: every instance it announces is resolved once at a time, and
-    each answer goes to the delegate. An instance whose announcements are all withdrawn, or whose
-    resolve fails, is reported vanished with the endpoint it last resolved to; so is an endpoint
-    that a new resolve of the instance replaces. Destroying it ends the browse and the resolves. No
-    exception leaves a dns_sd callback: a reply that cannot be handled is logged and ignored. */
+    each answer goes to the delegate. An instance whose announcements are all withdrawn is reported
+    vanished with the endpoint it last resolved to; so is an endpoint that a new resolve of the
+    instance replaces. A resolve that fails proves nothing: the delegate hears of it with the
+    endpoint the instance last resolved to, and the instance, while announced, is resolved again
+    after a pause that grows with each failure, until a resolve answers or the instance is
+    withdrawn. Destroying it ends the browse, the resolves and the pauses. No exception leaves a
+    dns_sd callback: a reply that cannot be handled is logged and ignored. */
 class BrowseRequest : public IServiceRegistration
 {
 public:
@@ -33,13 +38,29 @@ public:
     /** Starts the browse; false (logged) when dns_sd refuses it. */
     bool Start (const std::string& registrationType, uint32_t interfaceIndex);
 
+    /** The pause before an instance is resolved again after its first failed resolve; it doubles
+        with each further failure, up to the longest. */
+    static constexpr std::chrono::milliseconds firstRetryPause{1000};
+    static constexpr std::chrono::milliseconds longestRetryPause{30000};
+
+    /** The pause after that many failed resolves in a row (at least one). */
+    static std::chrono::milliseconds RetryPause (int failures);
+
 private:
     /** What the browse knows of one instance: how many announcements (one per interface and
-        protocol) stand, and the endpoint its last resolve answered. */
+        protocol) stand, the endpoint its last resolve answered, what the latest announcement
+        named to resolve it by, and its failed resolves since the last answer. */
     struct Instance
     {
         int announcements = 0;
         std::optional<Service> resolved;
+        uint32_t interfaceIndex = 0;
+        std::string name;
+        std::string type;
+        std::string domain;
+        int failures = 0;
+        /** The resolve put off after the last failure; 0 while none waits. */
+        std::uint64_t retry = 0;
     };
 
     static void DNSSD_API BrowseReply (DNSServiceRef ref, DNSServiceFlags flags, uint32_t interfaceIndex,
@@ -56,6 +77,17 @@ private:
                    uint16_t textLength, const unsigned char* textRecord);
     void Withdrawn (const std::string& key);
     void ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error);
+
+    /** Starts a resolve of the announced instance unless one is pending; a resolve that cannot
+        start is put off like a failed one. */
+    void Resolve (const std::string& key);
+
+    /** Puts the next resolve of the instance off by its pause, which it answers. Called with the
+        mutex held. */
+    std::chrono::milliseconds PutOffResolve (const std::string& key, Instance& instance);
+
+    /** The resolve put off as `retry`, unless the instance was withdrawn or resolved meanwhile. */
+    void ResolveAgain (const std::string& key, std::uint64_t retry);
     void Finish (DNSServiceRef ref, const std::string& fullName);
 
     /** The key of the resolve request behind the ref; "" when none. Called with the mutex held. */
@@ -70,6 +102,7 @@ private:
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<ServiceSocket>> resolves;
     std::map<std::string, Instance> instances;
+    std::uint64_t lastRetry = 0;
 };
 
 } // namespace DNS

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <exception>
+#include <iterator>
 #include <mutex>
 #include <poll.h>
 #include <vector>
@@ -25,11 +27,26 @@ struct ServiceSocketPool::Impl
     void ApplyPendingRemovals();
     bool WaitFor (bool state);
 
+    /** The poll's time limit: until the earliest work put off is due; -1 (none) without any. */
+    int PollTimeoutMs() const;
+
+    /** Runs the work whose pause has passed, in the order it falls due. */
+    void RunDueWork();
+
+    struct Deferred
+    {
+        std::chrono::steady_clock::time_point due;
+        const void* owner;
+        std::function<void()> work;
+    };
+
     std::vector<ServiceSocket*> active;
     // Touched only by the loop's thread: deferred calls come from callbacks inside the loop.
     std::vector<ServiceSocket*> pendingAdditions;
     std::vector<ServiceSocket*> pendingRemovals;
     std::vector<std::unique_ptr<ServiceSocket>> retired;
+    // Touched only by the loop's thread, or while the loop does not run.
+    std::vector<Deferred> deferredWork;
     mutable std::mutex mutex;
     // The run state has a lock of its own: the loop holds `mutex` while sockets call back into
     // their owners, and Stop or IsRunning must not wait for a callback to end.
@@ -52,6 +69,46 @@ void ServiceSocketPool::Impl::ApplyPendingRemovals()
             pendingAdditions.erase (pending);
     }
     pendingRemovals.clear();
+}
+
+int ServiceSocketPool::Impl::PollTimeoutMs() const
+{
+    if (deferredWork.empty())
+        return -1;
+
+    auto earliest = deferredWork.front().due;
+    for (const auto& entry : deferredWork)
+        earliest = std::min (earliest, entry.due);
+
+    const auto left = std::chrono::ceil<std::chrono::milliseconds> (earliest - std::chrono::steady_clock::now());
+    return static_cast<int> (std::max<std::chrono::milliseconds::rep> (0, left.count()));
+}
+
+void ServiceSocketPool::Impl::RunDueWork()
+{
+    // The work may put off more work, which waits for a later pass.
+    const auto now = std::chrono::steady_clock::now();
+    const auto notDue = std::stable_partition (deferredWork.begin(), deferredWork.end(),
+                                               [now] (const Deferred& entry) { return entry.due <= now; });
+    std::vector<Deferred> due (std::make_move_iterator (deferredWork.begin()), std::make_move_iterator (notDue));
+    deferredWork.erase (deferredWork.begin(), notDue);
+    std::stable_sort (due.begin(), due.end(), [] (const Deferred& a, const Deferred& b) { return a.due < b.due; });
+
+    for (auto& entry : due)
+    {
+        try
+        {
+            entry.work();
+        }
+        catch (const std::exception& error)
+        {
+            DOLBY_COMMS_LOG (logger, ERROR) << "work put off failed: " << error.what() << Logger::endl;
+        }
+        catch (...)
+        {
+            DOLBY_COMMS_LOG (logger, ERROR) << "work put off failed: unknown error" << Logger::endl;
+        }
+    }
 }
 
 bool ServiceSocketPool::Impl::WaitFor (bool state)
@@ -97,7 +154,7 @@ void ServiceSocketPool::Run()
         }
 
         // poll rather than select: select cannot watch descriptors at or above FD_SETSIZE.
-        const int readyCount = ::poll (watched.data(), watched.size(), -1);
+        const int readyCount = ::poll (watched.data(), watched.size(), impl->PollTimeoutMs());
         int highest = -1;
         for (const auto& entry : watched)
             highest = std::max (highest, entry.fd);
@@ -108,12 +165,12 @@ void ServiceSocketPool::Run()
             DOLBY_COMMS_LOG (impl->logger, ERROR) << "poll failed: " << errno << Logger::endl;
             break;
         }
-        if (readyCount <= 0)
+        if (readyCount < 0)
             continue;
 
         {
             std::lock_guard<std::mutex> lock (impl->mutex);
-            for (size_t i = 0; i < polled.size(); ++i)
+            for (size_t i = 0; readyCount > 0 && i < polled.size(); ++i)
             {
                 ServiceSocket* socket = polled[i];
                 // A socket removed since the poll, or retired during this pass, is not read.
@@ -124,6 +181,7 @@ void ServiceSocketPool::Run()
                     continue;
                 socket->Read();
             }
+            impl->RunDueWork();
             impl->ApplyPendingRemovals();
         }
 
@@ -136,7 +194,7 @@ void ServiceSocketPool::Run()
             impl->ApplyPendingRemovals();
         }
 
-        if ((watched[0].revents & POLLIN) != 0)
+        if (readyCount > 0 && (watched[0].revents & POLLIN) != 0)
         {
             // Wake-ups from Add and Remove are non-zero; a zero byte is Stop.
             char bytes[64];
@@ -214,6 +272,19 @@ void ServiceSocketPool::Retire (std::unique_ptr<ServiceSocket> socket)
 {
     impl->pendingRemovals.push_back (socket.get());
     impl->retired.push_back (std::move (socket));
+}
+
+void ServiceSocketPool::After (std::chrono::milliseconds pause, const void* owner, std::function<void()> work)
+{
+    impl->deferredWork.push_back (Impl::Deferred{std::chrono::steady_clock::now() + pause, owner, std::move (work)});
+}
+
+void ServiceSocketPool::Cancel (const void* owner)
+{
+    auto& work = impl->deferredWork;
+    work.erase (std::remove_if (work.begin(), work.end(),
+                                [owner] (const Impl::Deferred& entry) { return entry.owner == owner; }),
+                work.end());
 }
 
 } // namespace DNS

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 namespace Dolby
@@ -10,8 +12,9 @@ namespace DNS
 class ServiceSocket;
 
 /** Waits on the sockets of all outstanding DNS-SD requests on the thread of Run, and reads each one
-    that has replies, which runs its callbacks there. Callbacks run with the pool's lock held: what
-    they add, remove or retire is applied between passes. */
+    that has replies, which runs its callbacks there; work put off for a while runs there too, as a
+    callback. Callbacks run with the pool's lock held: what they add, remove or retire is applied
+    between passes. */
 class ServiceSocketPool
 {
 public:
@@ -39,6 +42,14 @@ public:
     /** From a callback inside the loop: the socket is read no more and is destroyed after the pass,
         never inside its own Read. */
     void Retire (std::unique_ptr<ServiceSocket> socket);
+
+    /** From a callback inside the loop: runs the work on the loop's thread, as a callback, on the
+        first pass after the pause. */
+    void After (std::chrono::milliseconds pause, const void* owner, std::function<void()> work);
+
+    /** Drops the owner's work that has not run yet. From a callback inside the loop, or while the
+        loop does not run. */
+    void Cancel (const void* owner);
 
 private:
     struct Impl;

@@ -2,11 +2,13 @@
 
 #include "comms/ServerDiscovery.h"
 #include "comms/ServerPublish.h"
+#include "dns/BrowseRequest.h"
 #include "dns/ServiceDiscovery.h"
 #include "dns/ServiceSocketPool.h"
 #include "logging/Configurator.h"
 
 #include <arpa/inet.h>
+#include <functional>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sstream>
@@ -222,35 +224,192 @@ TEST_F (Discovery, AServerLeavesTheListWhenItsServiceGoesAndOnlyThen)
     EXPECT_EQ (events.waitForCount (3), (std::vector<std::string>{found (first), found (second), gone (first)}));
     EXPECT_EQ (fake.resolvesOf ("Twice"), 2);
 
-    // A resolve that fails: the endpoint leaves the list, and the next announcement resolves the
-    // instance again instead of skipping it as still being resolved.
+    // A resolve that fails while the endpoint answers: it stays listed and nothing is reported, and
+    // the next announcement resolves the instance again instead of skipping it as still being
+    // resolved.
     fake.browseReply ("Marker");
     ASSERT_TRUE (fake.waitForResolves ("Marker", 2));
     ASSERT_TRUE (
         fake.resolveReply ("Marker", fullNameOf ("Marker"), "127.0.0.1.", second.port(), kDNSServiceErr_Unknown));
-    EXPECT_TRUE (events.waitFor (gone (second)));
     announce ("Marker", "Marker", second.port(), 3);
-    EXPECT_EQ (events.waitForCount (5).size(), 5u);
-    EXPECT_EQ (events.all().back(), found (second));
+    ASSERT_TRUE (fake.waitUntilIdle());
+    EXPECT_EQ (events.all(), (std::vector<std::string>{found (first), found (second), gone (first)}));
 
     // An instance that resolves to another endpoint leaves the one it resolved to before.
     Listener third;
     announce ("Moving", "Moving", first.port(), 1);
-    EXPECT_EQ (events.waitForCount (6).back(), found (first));
+    EXPECT_EQ (events.waitForCount (4).back(), found (first));
     announce ("Moving", "Moving", third.port(), 2);
-    const auto moved = events.waitForCount (8);
-    ASSERT_EQ (moved.size(), 8u);
-    EXPECT_EQ (moved[6], gone (first));
-    EXPECT_EQ (moved[7], found (third));
+    const auto moved = events.waitForCount (6);
+    ASSERT_EQ (moved.size(), 6u);
+    EXPECT_EQ (moved[4], gone (first));
+    EXPECT_EQ (moved[5], found (third));
 
     // Withdrawn while its resolve is pending: the resolve ends unanswered and nothing is listed.
     fake.browseReply ("Brief");
     ASSERT_TRUE (fake.waitForResolves ("Brief", 1));
     fake.browseRemoval ("Brief");
     announce ("Last", "Last", first.port(), 1);
-    EXPECT_EQ (events.waitForCount (9).back(), found (first));
+    EXPECT_EQ (events.waitForCount (7).back(), found (first));
     EXPECT_FALSE (fake.resolveReply ("Brief", fullNameOf ("Brief"), "127.0.0.1.", second.port()));
-    EXPECT_EQ (events.all().size(), 9u);
+    EXPECT_EQ (events.all().size(), 7u);
+}
+
+TEST_F (Discovery, AFailedResolveLetsTheEndpointDecideAndTheInstanceIsResolvedAgain)
+{
+    // A failed resolve is how the daemon reports a resolve that timed out, or its own restart: the
+    // instance's last endpoint is probed, and the instance is resolved again with growing pauses
+    // until a resolve answers or the instance is withdrawn. Each case runs on a fresh discovery.
+    const auto found = [] (const Listener& at) { return "discovered 127.0.0.1:" + std::to_string (at.port()); };
+    const auto gone = [] (const Listener& at) { return "disappeared 127.0.0.1:" + std::to_string (at.port()); };
+    const auto fail = [] (const std::string& instance, int resolves)
+    {
+        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolves)) << "resolve " << resolves;
+        ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (instance), "127.0.0.1.", 1,
+                                                         kDNSServiceErr_Unknown));
+    };
+    // The resolve that the discovery started by itself: no announcement came since the failure.
+    const auto answer = [] (const std::string& instance, int resolves, const Listener& at)
+    {
+        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolves)) << "resolve " << resolves;
+        ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (instance), "127.0.0.1.", at.port()));
+    };
+
+    struct Case
+    {
+        std::string name;
+        std::function<void (RecordingDiscovery&, Listener&, Listener&)> run;
+        std::function<std::vector<std::string> (Listener&, Listener&)> expected;
+    };
+    const std::vector<Case> cases = {
+        {"answering: stays listed unreported, and is resolved again, after each failure, until it answers",
+         [&] (RecordingDiscovery&, Listener& live, Listener&)
+         {
+             announce ("Stage", "Stage", live.port(), 1);
+             ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+             FakeDnsSd::instance().browseReply ("Stage");
+             fail ("Stage", 2);
+             fail ("Stage", 3);
+             answer ("Stage", 4, live);
+         },
+         [&] (Listener& live, Listener&) { return std::vector<std::string>{found (live)}; }},
+        {"not answering: reported gone, and still resolved again",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             announce ("Stage", "Stage", live.port(), 1);
+             ASSERT_TRUE (discovery.events.waitFor (found (live)));
+             live.close();
+             FakeDnsSd::instance().browseReply ("Stage");
+             fail ("Stage", 2);
+             ASSERT_TRUE (discovery.events.waitFor (gone (live)));
+             answer ("Stage", 3, later);
+         },
+         [&] (Listener& live, Listener& later) {
+             return std::vector<std::string>{found (live), gone (live), found (later)};
+         }},
+        {"never resolved: nothing to check, and resolved again until it answers",
+         [&] (RecordingDiscovery&, Listener& live, Listener&)
+         {
+             FakeDnsSd::instance().browseReply ("Stage");
+             fail ("Stage", 1);
+             answer ("Stage", 2, live);
+         },
+         [&] (Listener& live, Listener&) { return std::vector<std::string>{found (live)}; }},
+        {"withdrawn while it waits: gone with its announcement, and never resolved again",
+         [&] (RecordingDiscovery&, Listener& live, Listener& later)
+         {
+             announce ("Stage", "Stage", live.port(), 1);
+             ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+             FakeDnsSd::instance().browseReply ("Stage");
+             fail ("Stage", 2);
+             // Both announcements withdrawn.
+             FakeDnsSd::instance().browseRemoval ("Stage");
+             FakeDnsSd::instance().browseRemoval ("Stage");
+             // Another instance fails after the withdrawal: once it is resolved again, the
+             // withdrawn one's pause, which began earlier, is over too.
+             FakeDnsSd::instance().browseReply ("Other");
+             fail ("Other", 1);
+             answer ("Other", 2, later);
+             ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+             EXPECT_EQ (FakeDnsSd::instance().resolvesOf ("Stage"), 2);
+         },
+         [&] (Listener& live, Listener& later) {
+             return std::vector<std::string>{found (live), gone (live), found (later)};
+         }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeDnsSd::instance().reset();
+        Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+        Comms_Logging::outputString();
+        Listener live;
+        Listener later;
+        const auto expected = c.expected (live, later);
+        {
+            RunningDiscovery running;
+            c.run (running.discovery, live, later);
+            EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
+            ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+            EXPECT_EQ (running.discovery.events.all(), expected);
+        }
+        const std::string log = Comms_Logging::outputString();
+        Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+        EXPECT_NE (log.find ("comms_mdns - DNSServiceResolve of Stage._dlb-comms-srv._tcp.local. failed with "
+                             "error: -65537; resolving it again in 1000 ms"),
+                   std::string::npos)
+            << log;
+    }
+
+    // The pause doubles with each failure in a row, up to the longest.
+    const std::vector<long> pauses = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
+    for (size_t failures = 1; failures <= pauses.size(); ++failures)
+        EXPECT_EQ (DNS::BrowseRequest::RetryPause (static_cast<int> (failures)).count(), pauses[failures - 1])
+            << failures << " failures";
+}
+
+TEST_F (Discovery, AnEndpointIsGoneOnlyWithTheLastInstanceThere)
+{
+    // Two instances announce one endpoint (a renderer under two names); a third is elsewhere and
+    // marks, by its own report, that what came before it was handled.
+    Listener shared;
+    Listener elsewhere;
+    Listener moved;
+    const auto at = [] (const Listener& listener) { return "127.0.0.1:" + std::to_string (listener.port()); };
+    RunningDiscovery running;
+    auto& fake = FakeDnsSd::instance();
+    auto& events = running.discovery.events;
+
+    announce ("One", "One", shared.port(), 1);
+    announce ("Two", "Two", shared.port(), 1);
+    announce ("Three", "Three", shared.port(), 1);
+    ASSERT_TRUE (fake.waitUntilIdle());
+    EXPECT_EQ (events.all(), (std::vector<std::string>{"discovered " + at (shared)}));
+
+    // One withdrawn, one moved elsewhere: the endpoint stays while the third stands there.
+    fake.browseRemoval ("One");
+    announce ("Two", "Two", moved.port(), 2);
+    announce ("Marker", "Marker", elsewhere.port(), 1);
+    EXPECT_EQ (events.waitForCount (3),
+               (std::vector<std::string>{"discovered " + at (shared), "discovered " + at (moved),
+                                         "discovered " + at (elsewhere)}));
+
+    // The last one withdrawn: gone.
+    fake.browseRemoval ("Three");
+    EXPECT_EQ (events.waitForCount (4).back(), "disappeared " + at (shared));
+
+    // Found there again by one instance, then found unreachable by a resolve of another: gone at
+    // once, whatever instances stood there.
+    announce ("One", "One", shared.port(), 2);
+    announce ("Three", "Three", shared.port(), 2);
+    EXPECT_EQ (events.waitForCount (5).back(), "discovered " + at (shared));
+    ASSERT_TRUE (fake.waitUntilIdle());
+    shared.close();
+    announce ("Three", "Three", shared.port(), 3);
+    EXPECT_EQ (events.waitForCount (6).back(), "disappeared " + at (shared));
+    ASSERT_TRUE (fake.waitUntilIdle());
+    EXPECT_EQ (events.all().size(), 6u);
 }
 
 TEST_F (Discovery, NamesAreUnescapedAndSplitFromTheEnd)

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <net/if.h>
 #include <stdexcept>
+#include <utility>
 
 namespace corvane::test
 {
@@ -23,11 +24,12 @@ constexpr const char* serviceType = "_dlb-comms-srv._tcp";
 struct RendererHostAnnouncement::Avahi
 {
     Avahi (RendererHostAnnouncement& ownerToTell, const std::string& hostLabel, const std::string& hostAddress,
-           int hostPort)
+           int hostPort, Records announced)
         : owner (ownerToTell)
         , label (hostLabel)
         , address (hostAddress)
         , port (hostPort)
+        , records (std::move (announced))
     {
     }
 
@@ -108,13 +110,15 @@ struct RendererHostAnnouncement::Avahi
         avahi_address_parse (address.c_str(), AVAHI_PROTO_INET, &parsed);
 
         // No reverse record: the loopback address's own belongs to the computer.
-        int result = avahi_entry_group_add_address (group, loopback, AVAHI_PROTO_INET, AVAHI_PUBLISH_NO_REVERSE,
-                                                    host.c_str(), &parsed);
+        int result = records.address ? avahi_entry_group_add_address (group, loopback, AVAHI_PROTO_INET,
+                                                                      AVAHI_PUBLISH_NO_REVERSE, host.c_str(), &parsed)
+                                     : 0;
 
-        if (result >= 0)
-            result =
-                avahi_entry_group_add_service (group, loopback, AVAHI_PROTO_INET, AvahiPublishFlags (0), label.c_str(),
-                                               serviceType, nullptr, host.c_str(), (uint16_t) port, nullptr);
+        for (const auto& instance : records.instances)
+            if (result >= 0)
+                result = avahi_entry_group_add_service (group, loopback, AVAHI_PROTO_INET, AvahiPublishFlags (0),
+                                                        instance.c_str(), serviceType, nullptr, host.c_str(),
+                                                        (uint16_t) port, nullptr);
 
         if (result >= 0)
             result = avahi_entry_group_commit (group);
@@ -127,14 +131,25 @@ struct RendererHostAnnouncement::Avahi
     const std::string label;
     const std::string address;
     const int port;
+    const Records records;
     AvahiThreadedPoll* poll = nullptr;
     AvahiClient* client = nullptr;
     AvahiEntryGroup* group = nullptr;
 };
 
 RendererHostAnnouncement::RendererHostAnnouncement (const std::string& label, const std::string& address, int port)
+    : RendererHostAnnouncement (label, address, port, Records{true, {label}})
+{
+}
+
+RendererHostAnnouncement::RendererHostAnnouncement (const std::string& label, const std::string& address, int port,
+                                                    Records records)
     : host (label + ".local")
 {
+    for (const auto& instance : records.instances)
+        if (instance.empty() || instance.size() > 63)
+            throw std::invalid_argument ("not an instance name: " + instance);
+
     if (!isHostLabel (label))
         throw std::invalid_argument ("not a host-name label: " + label);
 
@@ -144,7 +159,7 @@ RendererHostAnnouncement::RendererHostAnnouncement (const std::string& label, co
     if (port < 1 || port > 65535)
         throw std::invalid_argument ("not a port: " + std::to_string (port));
 
-    avahi = std::make_unique<Avahi> (*this, label, address, port);
+    avahi = std::make_unique<Avahi> (*this, label, address, port, std::move (records));
     avahi->start();
 }
 

@@ -3,6 +3,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 namespace corvane::test
 {
@@ -16,6 +17,14 @@ namespace corvane::test
 class RendererHostAnnouncement
 {
 public:
+    /** What one announcement holds: the host's address record or not, and the renderer instances
+        on the host (any names; the usual one is named after the label). */
+    struct Records
+    {
+        bool address = true;
+        std::vector<std::string> instances;
+    };
+
     enum class State
     {
         announcing,
@@ -27,6 +36,11 @@ public:
         characters) and `address` a dotted IPv4 address of 127.0.0.0/8, else std::invalid_argument.
         A daemon that cannot be reached leaves the announcement failed with the reason. */
     RendererHostAnnouncement (const std::string& label, const std::string& address, int port);
+
+    /** Announces only the given records of that host, so that its address and its instances can
+        come and go apart, as they can on a network. Instance names are 1 to 63 bytes, else
+        std::invalid_argument. */
+    RendererHostAnnouncement (const std::string& label, const std::string& address, int port, Records records);
     ~RendererHostAnnouncement();
 
     State state() const;

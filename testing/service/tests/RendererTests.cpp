@@ -9,8 +9,10 @@
 #include "model/ValueTreeHelpers.h"
 #include "testing/renderer/LayoutServer.h"
 #include "testing/renderer/LoopbackAnnouncement.h"
+#include "testing/renderer/RendererHostAnnouncement.h"
 
 #include <map>
+#include <optional>
 #include <unistd.h>
 
 namespace corvane::test
@@ -203,5 +205,37 @@ TEST_F (Renderer, RenderersBesideTheHostAreFoundByTheirOwnHostNamesAndReachedAtT
     EXPECT_TRUE (waitFor ([&] { return !entries (3).contains ("studio-a.local"); }))
         << entries (3).joinIntoString (", ");
     EXPECT_TRUE (entries (3).contains ("studio-b.local")) << entries (3).joinIntoString (", ");
+}
+
+TEST_F (Renderer, TheChosenRendererStaysListedAndChosenWhileAnyOfItsNamesIsAnnounced)
+{
+    // A renderer announced under a second name as well, on its own host: withdrawing that name
+    // leaves the renderer listed, chosen and connected.
+    ASSERT_TRUE (command ("renderer-start studio-c 127.0.0.4").ok);
+    std::optional<RendererHostAnnouncement> secondName;
+    secondName.emplace ("studio-c", "127.0.0.4", rendererPort,
+                        RendererHostAnnouncement::Records{false, {"studio-c-second-" + std::to_string (::getpid())}});
+    ASSERT_TRUE (waitFor ([&] { return secondName->state() != RendererHostAnnouncement::State::announcing; }));
+    ASSERT_EQ (secondName->state(), RendererHostAnnouncement::State::announced) << secondName->failure();
+    ASSERT_TRUE (waitFor ([&] { return entries (3).contains ("studio-c.local") && parameter ("Trgt").isValid(); }))
+        << entries (3).joinIntoString (", ");
+
+    const auto chosen = entries (3).indexOf ("studio-c.local");
+    parameter ("Trgt").setProperty (IDs::value, chosen, nullptr);
+    ASSERT_TRUE (waitFor ([&] { return (bool) hostRenderer ("studio-c")["subscribed"]; }));
+
+    // Another renderer, withdrawn after the second name: once it leaves the list, the second
+    // name's withdrawal has been handled too.
+    ASSERT_TRUE (command ("renderer-start studio-d 127.0.0.5").ok);
+    ASSERT_TRUE (waitFor ([&] { return entries (3).contains ("studio-d.local") && parameter ("Trgt").isValid(); }))
+        << entries (3).joinIntoString (", ");
+    secondName.reset();
+    ASSERT_TRUE (command ("renderer-stop studio-d").ok);
+    ASSERT_TRUE (waitFor ([&] { return !entries (3).contains ("studio-d.local") && parameter ("Trgt").isValid(); }))
+        << entries (3).joinIntoString (", ");
+
+    EXPECT_TRUE (entries (3).contains ("studio-c.local")) << entries (3).joinIntoString (", ");
+    EXPECT_EQ (entries (3)[(int) parameter ("Trgt")[IDs::value]], "studio-c.local");
+    EXPECT_TRUE ((bool) hostRenderer ("studio-c")["subscribed"]);
 }
 } // namespace corvane::test
