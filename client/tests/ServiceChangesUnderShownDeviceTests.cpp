@@ -6,6 +6,8 @@
 
 #include "testing/MessagePump.h"
 #include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/InputDriver.h"
+#include "testing/gui/MenuAutomation.h"
 #include "testing/gui/MirroredDevice.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
@@ -15,6 +17,7 @@
 #include "app/VexUndoManager.h"
 #include "main/MainComponent.h"
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 #include "values/ValueModelHelpers.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
@@ -317,6 +320,70 @@ TEST (ServiceChangesUnderShownDevice, AControlTakesTheValueModelTheServiceReplac
     models.removeValueModel (RendererAtService::typeValueModelId);
     at.flagship.deliver();
     EXPECT_EQ (type.getNumItems(), 0);
+    at.expectTheClientKept();
+}
+
+TEST (ServiceChangesUnderShownDevice, AnOpenMenuClosesWhenTheServiceReplacesItsListAndAnEarlierChoiceIsNotWritten)
+{
+    using corvane::test::MenuAutomation;
+    RendererPageAtService at (dolby);
+    ASSERT_TRUE (at.isReady());
+    ASSERT_TRUE (at.window->isOnDesktop());
+    auto& type = at.page()->typeCombo;
+    const auto serviceType =
+        shared::ValueTreeHelpers::findParam (at.flagship.getServiceSection (IDs::Renderers), IDs::activeRenderer);
+    ASSERT_EQ ((int) serviceType[IDs::value], dolby);
+
+    // The SYSTEM panel has come to rest where the user clicks.
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return !at.main().isAnimating(); }));
+    ASSERT_TRUE (type.isShowing());
+    corvane::test::InputDriver input (*at.window);
+    const auto openMenu = [&]
+    {
+        input.click (type);
+        return corvane::test::pumpUntil ([] { return MenuAutomation::getOpenMenu() != nullptr; });
+    };
+    const auto menuGone = []
+    {
+        return corvane::test::pumpUntil ([] { return MenuAutomation::getOpenMenu() == nullptr; }) &&
+               corvane::test::pumpPosted();
+    };
+    const auto replaceTypes = [&] (const juce::StringArray& names)
+    {
+        auto& models = at.flagship.getServiceModels();
+        models.removeValueModel (RendererAtService::typeValueModelId);
+        models.createValueModel (
+            shared::ValueModelHelpers::buildLookupVmDescription (names, RendererAtService::typeValueModelId));
+        at.flagship.deliver();
+    };
+
+    // The list changes under the open menu, whose NONE would now stand for the service's STUDIO
+    // RENDERER: the menu closes.
+    ASSERT_TRUE (openMenu());
+    EXPECT_EQ (MenuAutomation::getItemTexts(), juce::StringArray ({"DOLBY ATMOS RENDERER", "NONE"}));
+    replaceTypes ({"DOLBY ATMOS RENDERER", "STUDIO RENDERER", "NONE"});
+    EXPECT_TRUE (menuGone()) << "the menu of the replaced list stayed open";
+    at.flagship.deliver();
+    EXPECT_EQ ((int) serviceType[IDs::value], dolby);
+
+    // NONE chosen, and the list replaced before the choice is taken: the choice is not written,
+    // for its entry stands for another one now.
+    ASSERT_TRUE (openMenu());
+    EXPECT_EQ (MenuAutomation::getItemTexts(), juce::StringArray ({"DOLBY ATMOS RENDERER", "STUDIO RENDERER", "NONE"}));
+    ASSERT_TRUE (MenuAutomation::chooseItem ("NONE"));
+    replaceTypes ({"DOLBY ATMOS RENDERER", "NONE", "STUDIO RENDERER"});
+    ASSERT_TRUE (menuGone());
+    at.flagship.deliver();
+    EXPECT_EQ ((int) serviceType[IDs::value], dolby) << "a choice from the replaced list reached the service";
+    EXPECT_EQ (type.getText(), "DOLBY ATMOS RENDERER");
+
+    // A choice from the list shown is written.
+    ASSERT_TRUE (openMenu());
+    EXPECT_EQ (MenuAutomation::getItemTexts(), juce::StringArray ({"DOLBY ATMOS RENDERER", "NONE", "STUDIO RENDERER"}));
+    ASSERT_TRUE (MenuAutomation::chooseItem ("NONE"));
+    ASSERT_TRUE (menuGone());
+    at.flagship.deliver();
+    EXPECT_EQ ((int) serviceType[IDs::value], noRenderer);
     at.expectTheClientKept();
 }
 

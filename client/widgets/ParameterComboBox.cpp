@@ -10,16 +10,22 @@ ParameterComboBox::ParameterComboBox (const juce::ValueTree& param, std::shared_
     setParameter (param, std::move (service));
 }
 
-ParameterComboBox::~ParameterComboBox() = default;
+ParameterComboBox::~ParameterComboBox()
+{
+    closeMenu();
+}
 
 void ParameterComboBox::setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
 {
+    // The open menu shows the items this binding is about to replace.
+    closeMenu();
+    ++binding;
     onChange = nullptr;
     valueListener.reset();
     valueModel.reset();
     nodeSelectedId = 0;
     clear (juce::sendNotificationAsync);
-    modelWatch.watch (param, service);
+    bindingWatch.watch (param, service);
 
     if (!param.isValid())
         return;
@@ -75,4 +81,79 @@ void ParameterComboBox::selectionChanged()
 
     if (const auto value = ParameterNode::toInt (valueModel->constrain (id - 1)))
         valueListener->getTree().setProperty (shared::IDs::value, *value, nullptr);
+}
+
+void ParameterComboBox::showPopup()
+{
+    // juce::ComboBox's own menu, with a callback that knows which binding's items it showed.
+    juce::Label* textBox = nullptr;
+
+    for (auto* child : getChildren())
+        if ((textBox = dynamic_cast<juce::Label*> (child)) != nullptr)
+            break;
+
+    if (textBox == nullptr)
+    {
+        jassertfalse;
+        return;
+    }
+
+    auto menu = *getRootMenu();
+
+    if (menu.getNumItems() > 0)
+    {
+        for (juce::PopupMenu::MenuItemIterator items (menu, true); items.next();)
+            if (auto& item = items.getItem(); item.itemID != 0)
+                item.isTicked = item.itemID == getSelectedId();
+    }
+    else
+    {
+        menu.addItem (1, getTextWhenNoChoicesAvailable(), false, false);
+    }
+
+    auto& look = getLookAndFeel();
+    menu.setLookAndFeel (&look);
+    menuShown = true;
+    menu.showMenuAsync (
+        look.getOptionsForComboBoxPopupMenu (*this, *textBox),
+        juce::ModalCallbackFunction::create (
+            [box = juce::Component::SafePointer<ParameterComboBox> (this), shownBinding = binding] (int result)
+            {
+                if (box != nullptr)
+                    box->menuFinished (result, shownBinding);
+            }));
+}
+
+void ParameterComboBox::menuFinished (int result, juce::uint32 menuBinding)
+{
+    menuShown = false;
+    hidePopup();
+
+    if (result == 0)
+        return;
+
+    if (menuBinding != binding)
+    {
+        juce::Logger::writeToLog ("Combo box \"" + getTitle() +
+                                  "\": a choice made in a menu of a list replaced since is not written");
+        return;
+    }
+
+    setSelectedId (result);
+}
+
+void ParameterComboBox::closeMenu()
+{
+    hidePopup();
+
+    if (std::exchange (menuShown, false))
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
+void ParameterComboBox::enablementChanged()
+{
+    if (!isEnabled())
+        closeMenu();
+
+    juce::ComboBox::enablementChanged();
 }

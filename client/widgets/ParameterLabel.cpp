@@ -26,7 +26,7 @@ void ParameterLabel::setParameter (const juce::ValueTree& param, std::shared_ptr
 {
     valueListener.reset();
     valueModel.reset();
-    modelWatch.watch (param, service);
+    bindingWatch.watch (param, service);
 
     if (!param.isValid())
     {

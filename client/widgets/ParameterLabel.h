@@ -2,7 +2,7 @@
 
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
-#include "widgets/ValueModelWatch.h"
+#include "widgets/ParameterBindingWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -10,8 +10,8 @@
 #include <memory>
 
 /** A label bound to a `param` node: it shows the value, or the value model's name of it, and
-    writes the text the user enters by double-click, constrained, without undo. A model the
-    service replaces or removes later rebinds the label. Message thread.
+    writes the text the user enters by double-click, constrained, without undo. A model or a node the
+    service replaces later rebinds the label. Message thread.
 */
 class ParameterLabel : public juce::Label
 {
@@ -51,8 +51,9 @@ private:
     juce::String noValueText{"-"};
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;
-    ValueModelWatch modelWatch{[this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
-                               { setParameter (param, std::move (service)); }};
+    ParameterBindingWatch bindingWatch{
+        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterLabel)
 };

@@ -114,58 +114,70 @@ void ParameterSlider::unbind()
     undoManager = {};
     onDragStart = nullptr;
     onValueChange = nullptr;
+    minMaxNames.reset();
+    unitsShown = true;
+    missing = false;
 }
 
 void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service,
                                     UndoManagerSource undoManagerToUse)
 {
     unbind();
-    modelWatch.watch (param, service);
-    undoSource = undoManagerToUse;
+    undoManager = std::move (undoManagerToUse);
 
     if (!param.isValid() || service == nullptr)
     {
+        bindingWatch.watch ({}, nullptr);
         showUnbound();
         return;
     }
 
-    auto model = ParameterNode::findValueModel (param, service);
-
-    if (model == nullptr)
+    if (!attach (param, service))
     {
-        // Without a model there is no range to show and nothing to constrain an edit with.
+        // Without a model there is no range to show and nothing to constrain an edit with. A model
+        // that comes later enables the slider, as a binding with one does.
         showUnbound();
+        enabledWhenFound = true;
+        missing = true;
         setEnabled (false);
+        applyEditable (param.getProperty (shared::IDs::editable));
         return;
     }
 
     setEnabled (true);
-    undoManager = std::move (undoManagerToUse);
+    applyEditable (param.getProperty (shared::IDs::editable));
+    installOwnCallbacks();
+}
 
-    valueListener = std::make_unique<shared::PropertyListener> (
-        param, shared::IDs::value,
-        [this] (const juce::var& value)
-        {
-            if (const auto number = toFiniteNumber (value))
-                showNodeValue (*number);
-        },
-        true);
+bool ParameterSlider::attach (const juce::ValueTree& param, const std::shared_ptr<shared::ValueModelService>& service)
+{
+    bindingWatch.watch (param, service);
 
-    editableListener = std::make_unique<shared::PropertyListener> (
-        param, shared::IDs::editable,
-        [this] (const juce::var& editable)
-        {
-            if (editable.isBool())
-                setEnabled ((bool) editable);
-        },
-        true);
+    if (valueListener == nullptr || valueListener->getTree() != param)
+    {
+        valueListener = std::make_unique<shared::PropertyListener> (
+            param, shared::IDs::value,
+            [this] (const juce::var& value)
+            {
+                // Without a model the slider has no range to show a value in.
+                if (const auto number = toFiniteNumber (value); number && valueModel != nullptr)
+                    showNodeValue (*number);
+                else if (number)
+                    lastParameterValue = *number;
+            },
+            false);
+        editableListener = std::make_unique<shared::PropertyListener> (
+            param, shared::IDs::editable, [this] (const juce::var& editable) { applyEditable (editable); }, false);
+    }
 
-    valueModel = model;
+    valueModel = ParameterNode::findValueModel (param, service);
+
+    if (valueModel == nullptr)
+        return false;
 
     const auto range = valueModel->getRange();
     const auto minimum = toFiniteNumber (range.getStart()).value_or (0.0);
     auto maximum = toFiniteNumber (range.getEnd()).value_or (minimum);
-    const auto defaultValue = valueModel->getDefault();
     auto interval = toFiniteNumber (valueModel->getInterval()).value_or (0.0);
 
     // A slider needs a range that is not empty and a step that is not negative.
@@ -186,41 +198,102 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
 
     if (const auto number = toFiniteNumber (param.getProperty (shared::IDs::value)))
     {
-        lastParameterValue = *number;
-        setValue (*number, juce::dontSendNotification);
+        if (isHeldByUser() || isTimerRunning())
+            lastParameterValue = *number;
+        else
+            showNodeValue (*number);
     }
-
-    onDragStart = [this]
-    {
-        if (auto* history = undoManager.get())
-            history->beginNewTransaction();
-
-        stopTimer();
-    };
-
-    onValueChange = [this]
-    {
-        if (valueModel == nullptr)
-            return;
-
-        const auto constrained = valueModel->constrain (getValue());
-
-        if (const auto number = toFiniteNumber (constrained))
-            setValue (*number, juce::dontSendNotification);
-
-        writeValue (constrained);
-    };
-
-    clickHandler = std::make_unique<ClickHandler> (*this);
-    clickHandler->onMouseUp = [this, defaultValue] (const juce::MouseEvent& event)
-    {
-        if (event.mods.isAltDown() && !defaultValue.isVoid() && valueListener != nullptr)
-            valueListener->getTree().setProperty (shared::IDs::value, defaultValue, undoManager.get());
-    };
-    addMouseListener (clickHandler.get(), true);
 
     if (getSliderStyle() != juce::Slider::LinearBarVertical)
         updateScaleTexts();
+
+    return true;
+}
+
+void ParameterSlider::installOwnCallbacks()
+{
+    // Only what is not there: an owner may have put its own change handler in place.
+    if (onDragStart == nullptr)
+        onDragStart = [this]
+        {
+            if (auto* history = undoManager.get())
+                history->beginNewTransaction();
+
+            stopTimer();
+        };
+
+    if (onValueChange == nullptr)
+        onValueChange = [this]
+        {
+            if (valueModel == nullptr)
+                return;
+
+            const auto constrained = valueModel->constrain (getValue());
+
+            if (const auto number = toFiniteNumber (constrained))
+                setValue (*number, juce::dontSendNotification);
+
+            writeValue (constrained);
+        };
+
+    if (clickHandler == nullptr)
+    {
+        clickHandler = std::make_unique<ClickHandler> (*this);
+        clickHandler->onMouseUp = [this] (const juce::MouseEvent& event)
+        {
+            const auto defaultValue = valueModel != nullptr ? valueModel->getDefault() : juce::var();
+
+            if (event.mods.isAltDown() && !defaultValue.isVoid() && valueListener != nullptr)
+                valueListener->getTree().setProperty (shared::IDs::value, defaultValue, undoManager.get());
+        };
+        addMouseListener (clickHandler.get(), true);
+    }
+}
+
+void ParameterSlider::follow (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+{
+    // The service replaced the model or the node under a binding that stays: what the owner set
+    // since binding (callbacks, scale texts, enablement, undo source) stays with it.
+    const auto previousEditable =
+        valueListener != nullptr ? valueListener->getTree().getProperty (shared::IDs::editable) : juce::var();
+    const auto nodeChanged = valueListener == nullptr || valueListener->getTree() != param;
+
+    if (!attach (param, service))
+    {
+        setMissing (true);
+        return;
+    }
+
+    setMissing (false);
+
+    // The node has the say on editing only where the new one says something else than the old.
+    if (const auto editable = param.getProperty (shared::IDs::editable); nodeChanged && editable != previousEditable)
+        applyEditable (editable);
+
+    installOwnCallbacks();
+}
+
+void ParameterSlider::setMissing (bool isMissing)
+{
+    if (isMissing == missing)
+        return;
+
+    if (isMissing)
+        enabledWhenFound = isEnabled();
+
+    missing = isMissing;
+    setEnabled (isMissing ? false : enabledWhenFound);
+}
+
+void ParameterSlider::applyEditable (const juce::var& editable)
+{
+    if (!editable.isBool())
+        return;
+
+    if (missing)
+        enabledWhenFound = (bool) editable;
+    else
+        setEnabled ((bool) editable);
 }
 
 void ParameterSlider::showUnbound()
@@ -255,9 +328,13 @@ void ParameterSlider::updateScaleTexts()
         unit = "ms";
 
     setTextValueSuffix (unit);
+
+    if (minMaxNames)
+        std::tie (minText, maxText) = *minMaxNames;
+
     getProperties().set ("minLabel", minText);
     getProperties().set ("maxLabel", maxText);
-    getProperties().set ("unitsLabel", unit);
+    getProperties().set ("unitsLabel", unitsShown ? unit : juce::String());
     repaint();
 }
 
@@ -314,6 +391,7 @@ void ParameterSlider::setDisplayFreqRange (bool shouldDisplay)
 
 void ParameterSlider::overrideMinMaxNames (const juce::String& min, const juce::String& max)
 {
+    minMaxNames = std::make_pair (min, max);
     getProperties().set ("minLabel", min);
     getProperties().set ("maxLabel", max);
     repaint();
@@ -321,6 +399,8 @@ void ParameterSlider::overrideMinMaxNames (const juce::String& min, const juce::
 
 void ParameterSlider::displayUnits (bool shouldDisplay)
 {
+    unitsShown = shouldDisplay;
+
     if (!shouldDisplay)
     {
         getProperties().set ("unitsLabel", juce::String());
@@ -330,6 +410,9 @@ void ParameterSlider::displayUnits (bool shouldDisplay)
 
 juce::String ParameterSlider::getTextFromValue (double value)
 {
+    if (textFromValueFunction != nullptr)
+        return textFromValueFunction (value);
+
     if (displayFreqRange && value >= 1000.0)
     {
         const auto kilo = std::round (value / 100.0) / 10.0;

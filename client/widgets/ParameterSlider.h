@@ -4,17 +4,25 @@
 #include "parameters/PropertyListener.h"
 #include "values/ValueModel.h"
 #include "values/ValueModelService.h"
-#include "widgets/ValueModelWatch.h"
+#include "widgets/ParameterBindingWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 /** A knob or fader bound to one `param` node. The user's edits pass through the node's value
     model and are written into the node's `value` (through the undo manager when one is given,
     one transaction per drag). Values from the node move the slider unless the user holds it or
     released it less than 250 ms ago; after that pause the slider shows the node's latest value.
-    The look-and-feel draws the "minLabel", "maxLabel" and "unitsLabel" properties. Message thread.
+    The look-and-feel draws the "minLabel", "maxLabel" and "unitsLabel" properties.
+
+    The slider follows its binding when the service replaces the node's value model or the node
+    itself (a param of the same name in its place): it takes the new range, model and node and
+    keeps everything its owner set after binding (the change and drag callbacks, the scale texts
+    and units it overrode, its enablement) and its undo source. While the model or the node is
+    missing it is disabled, and it comes back as it was. Message thread.
 */
 class ParameterSlider : public juce::Slider, private juce::Timer
 {
@@ -39,9 +47,9 @@ public:
     ParameterSlider (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>);
     ~ParameterSlider() override;
 
-    /** Binds the slider to the node, replacing any earlier binding. An invalid node, a null
-        service or a key without a model leaves the slider unbound, showing 0. The undo manager
-        is asked for at each write. */
+    /** Binds the slider to the node, replacing any earlier binding, its callbacks and the scale
+        texts an owner overrode. An invalid node, a null service or a key without a model leaves the
+        slider unbound, showing 0. The undo manager is asked for at each write. */
     void setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>,
                        UndoManagerSource undoManager);
 
@@ -54,10 +62,10 @@ public:
     /** Shows frequencies of 1000 and above in kilohertz ("1.5k"). */
     void setDisplayFreqRange (bool);
 
-    /** Replaces the scale texts below the knob. */
+    /** Replaces the scale texts below the knob, until the owner binds the slider again. */
     void overrideMinMaxNames (const juce::String& min, const juce::String& max);
 
-    /** false hides the unit text below the knob. */
+    /** false hides the unit text below the knob (true shows it from the next binding on). */
     void displayUnits (bool);
 
     /** Repeats the constructors' set-up of the drag end and of the style options. */
@@ -79,6 +87,11 @@ public:
 private:
     void timerCallback() override;
     void unbind();
+    bool attach (const juce::ValueTree& param, const std::shared_ptr<shared::ValueModelService>& service);
+    void installOwnCallbacks();
+    void follow (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service);
+    void setMissing (bool missing);
+    void applyEditable (const juce::var& editable);
     void showUnbound();
     void showNodeValue (double);
     void writeValue (const juce::var&);
@@ -93,9 +106,15 @@ private:
     std::unique_ptr<shared::PropertyListener> editableListener;
     UndoManagerSource undoManager;
     std::shared_ptr<shared::ValueModel> valueModel;
-    UndoManagerSource undoSource; ///< the binding's, kept for a rebind when its model is replaced
-    ValueModelWatch modelWatch{[this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
-                               { setParameter (param, std::move (service), undoSource); }};
+    std::optional<std::pair<juce::String, juce::String>> minMaxNames; ///< the owner's scale texts
+    bool unitsShown = true;
+    bool missing = false;         ///< disabled because the model or the node is missing
+    bool enabledWhenFound = true; ///< the enablement to return to when they are back
+    ParameterBindingWatch bindingWatch{
+        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        { follow (param, std::move (service)); },
+        // The node has gone and nothing is in its place yet: an edit would reach nobody.
+        [this] { setMissing (true); }};
     std::unique_ptr<ClickHandler> clickHandler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)

@@ -33,6 +33,7 @@ void ParameterTextButton::setParameter (const juce::ValueTree& param,
     setClickingTogglesState (true);
     valueListener.reset();
     parameter = param;
+    replacementWatch.watch (param);
     valueModelService = std::move (service);
     onText = onTextToUse.isEmpty() ? getName() : onTextToUse;
     offText = offTextToUse.isEmpty() ? getName() : offTextToUse;

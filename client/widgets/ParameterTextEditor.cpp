@@ -20,7 +20,7 @@ void ParameterTextEditor::setParameter (const juce::ValueTree& param,
     valueListener.reset();
     valueModel.reset();
     clear();
-    modelWatch.watch (param, service);
+    bindingWatch.watch (param, service);
 
     if (!param.isValid())
         return;

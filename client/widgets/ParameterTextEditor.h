@@ -2,15 +2,15 @@
 
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
-#include "widgets/ValueModelWatch.h"
+#include "widgets/ParameterBindingWatch.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 
 /** A text editor bound to a text `param` node: it follows the node's value and writes every
-    keystroke's text, as the value model accepts it, without undo. A model the service replaces
-    or removes later rebinds the editor. Message thread.
+    keystroke's text, as the value model accepts it, without undo. A model or a node the service
+    replaces later rebinds the editor. Message thread.
 */
 class ParameterTextEditor : public juce::TextEditor
 {
@@ -39,8 +39,9 @@ private:
 
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;
-    ValueModelWatch modelWatch{[this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
-                               { setParameter (param, std::move (service)); }};
+    ParameterBindingWatch bindingWatch{
+        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterTextEditor)
 };

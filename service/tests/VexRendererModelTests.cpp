@@ -535,6 +535,40 @@ TEST_F (VexRendererModelTest, AFailedConnectIsLoggedAndEveryTreeListenerStillHea
     node.removeListener (&after);
 }
 
+TEST_F (VexRendererModelTest, TheTypedAddressKeepsAHostNameWholeUpToItsOwnLimit)
+{
+    // An address is not a device field: it is kept up to a host name's 253 characters, and a
+    // longer text loses whole characters only.
+    const auto labels = [] (int length) { return juce::String::repeatedString ("a", length); };
+    const auto wide = juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")); // two bytes
+
+    const struct
+    {
+        const char* name;
+        juce::String typed, kept;
+    } cases[] = {
+        {"a host name longer than a device name", "studio-renderer-3.control-room.example.org",
+         "studio-renderer-3.control-room.example.org"},
+        {"one character more than the longest host name", labels (254), labels (253)},
+        {"a character of two bytes across the limit", labels (252) + wide, labels (252)},
+        {"a character of two bytes that fits", labels (251) + wide, labels (251) + wide},
+        {"the longest host name", labels (253), labels (253)},
+    };
+
+    build();
+    clientWrites (parameter ("Trgt"), 2);
+    ASSERT_TRUE (parameter ("CustTrgt").isValid());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        renderer.clearCalls();
+        clientWrites (parameter ("CustTrgt"), c.typed);
+        EXPECT_EQ (parameter ("CustTrgt")[IDs::value].toString(), c.kept);
+        EXPECT_EQ (renderer.calls(), juce::StringArray ("connect " + c.kept));
+    }
+}
+
 TEST_F (VexRendererModelTest, ModelsComeAndGoWhileTheRendererKeepsAnnouncing)
 {
     std::atomic<bool> running{true};

@@ -13,12 +13,13 @@ namespace
 const juce::String noTarget{"NONE"};
 const juce::String manualAddress{"MANUAL ADDRESS"};
 
-/** The description of the service's typed address: text of at most 31 bytes, no explicit id. */
+/** The description of the service's typed address: text of at most 253 bytes (a host name's
+    limit), no explicit id. */
 juce::ValueTree addressDescription()
 {
     juce::ValueTree key (IDs::key);
     key.setProperty (IDs::min, 0, nullptr)
-        .setProperty (IDs::max, 31, nullptr)
+        .setProperty (IDs::max, 253, nullptr)
         .setProperty (IDs::displayUnit, "", nullptr);
     juce::ValueTree vm (IDs::vm);
     vm.setProperty (IDs::type, IDs::range, nullptr).setProperty (IDs::valType, "N4juce6StringE", nullptr);

@@ -398,8 +398,8 @@ VexRendererModel::createMonitoringFormatValueModel (const juce::StringArray& for
 
 std::shared_ptr<shared::ValueModel> VexRendererModel::createStringValueModel (shared::ValueModelService& valueModels)
 {
-    return valueModels.createValueModel (
-        ValueModelDescription::range ("N4juce6StringE", {{IDs::min, 0}, {IDs::max, 31}, {IDs::displayUnit, ""}}));
+    return valueModels.createValueModel (ValueModelDescription::range (
+        "N4juce6StringE", {{IDs::min, 0}, {IDs::max, maximumAddressBytes}, {IDs::displayUnit, ""}}));
 }
 
 //==============================================================================

@@ -57,6 +57,10 @@ public:
     static constexpr int targetValueModelId = 3;
     static constexpr int formatValueModelId = 4;
 
+    /** The most bytes of the typed address "CustTrgt": a host name's own limit (a DNS name of 253
+        characters), not a device field's. Longer text is cut before a whole character. */
+    static constexpr int maximumAddressBytes = 253;
+
     /** The most monitoring formats "MonFrmt" offers. */
     static constexpr int maximumPublishedFormats = 1024;
 
