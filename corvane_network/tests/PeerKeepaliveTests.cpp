@@ -136,12 +136,14 @@ juce::int64 keepaliveProbesSentIn (NetworkNamespace& host)
         });
 }
 
-/** A controller for a host of the test's own: it broadcasts nothing and, in the Server role,
-    sends its goodbye to its own address. */
+/** A controller for a host of the test's own: it listens on every address of its host (which
+    has no loopback interface up, whatever the environment asks for), broadcasts nothing and, in
+    the Server role, sends its goodbye to its own address. */
 std::unique_ptr<NetworkController> makeHostController (NodeType type, juce::int64 nodeId,
                                                        const LinkKeepalive& keepalive)
 {
     NetworkConfiguration configuration ("_servus._test");
+    configuration.bindAddress = {};
     configuration.destinationAddress = "127.82.0.1";
     configuration.useBroadcast = false;
     configuration.useInterfaceBroadcastAddresses = false;
