@@ -335,7 +335,8 @@ void BrowseRequest::BrowseFailed (DNSServiceErrorType error)
     {
         std::lock_guard<std::mutex> lock (mutex);
         // Its socket is being read right now: the pool destroys it after the pass.
-        pool.Retire (std::move (browse));
+        if (browse)
+            pool.Retire (std::move (browse));
         for (auto& pending : resolves)
             pool.Retire (std::move (pending.second));
         resolves.clear();

@@ -112,7 +112,7 @@ private:
     std::string registrationType;
     uint32_t interfaceIndex = 0;
     std::unique_ptr<ServiceSocket> browse;
-    /** Failed starts of the browse in a row; touched by the loop's thread only. */
+    /** The browse's failures in a row (failed replies and refused starts) since it last ran. */
     int browseFailures = 0;
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<ServiceSocket>> resolves;

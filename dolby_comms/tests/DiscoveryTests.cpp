@@ -165,6 +165,40 @@ void announce (const std::string& instance, const std::string& escaped, int port
     ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (escaped), "127.0.0.1.", port));
 }
 
+/** A case run on a fresh discovery with two listeners: what it does, and the reports it expects. */
+struct DiscoveryCase
+{
+    std::string name;
+    std::function<void (RecordingDiscovery&, Listener&, Listener&)> run;
+    std::function<std::vector<std::string> (Listener&, Listener&)> expected;
+};
+
+/** Runs each case on a fresh fake and discovery: exactly the reports expected, and each log line. */
+void runDiscoveryCases (const std::vector<DiscoveryCase>& cases, const std::vector<std::string>& logLines)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeDnsSd::instance().reset();
+        Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+        Comms_Logging::outputString();
+        Listener live;
+        Listener later;
+        const auto expected = c.expected (live, later);
+        {
+            RunningDiscovery running;
+            c.run (running.discovery, live, later);
+            EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
+            ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+            EXPECT_EQ (running.discovery.events.all(), expected);
+        }
+        const std::string log = Comms_Logging::outputString();
+        Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+        for (const auto& line : logLines)
+            EXPECT_NE (log.find (line), std::string::npos) << line << "\n" << log;
+    }
+}
+
 class Discovery : public ::testing::Test
 {
 protected:
@@ -275,13 +309,7 @@ TEST_F (Discovery, AFailedResolveLetsTheEndpointDecideAndTheInstanceIsResolvedAg
         ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (instance), "127.0.0.1.", at.port()));
     };
 
-    struct Case
-    {
-        std::string name;
-        std::function<void (RecordingDiscovery&, Listener&, Listener&)> run;
-        std::function<std::vector<std::string> (Listener&, Listener&)> expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DiscoveryCase> cases = {
         {"answering: stays listed unreported, and is resolved again, after each failure, until it answers",
          [&] (RecordingDiscovery&, Listener& live, Listener&)
          {
@@ -338,29 +366,8 @@ TEST_F (Discovery, AFailedResolveLetsTheEndpointDecideAndTheInstanceIsResolvedAg
          }},
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        FakeDnsSd::instance().reset();
-        Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
-        Comms_Logging::outputString();
-        Listener live;
-        Listener later;
-        const auto expected = c.expected (live, later);
-        {
-            RunningDiscovery running;
-            c.run (running.discovery, live, later);
-            EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
-            ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
-            EXPECT_EQ (running.discovery.events.all(), expected);
-        }
-        const std::string log = Comms_Logging::outputString();
-        Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
-        EXPECT_NE (log.find ("comms_mdns - DNSServiceResolve of Stage._dlb-comms-srv._tcp.local. failed with "
-                             "error: -65537; resolving it again in 1000 ms"),
-                   std::string::npos)
-            << log;
-    }
+    runDiscoveryCases (cases, {"comms_mdns - DNSServiceResolve of Stage._dlb-comms-srv._tcp.local. failed with "
+                               "error: -65537; resolving it again in 1000 ms"});
 
     // The pause doubles with each failure in a row, up to the longest.
     const std::vector<long> pauses = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
@@ -388,13 +395,7 @@ TEST_F (Discovery, AFailedBrowseIsStartedAgainAndWhatItFindsJoinsTheList)
         ASSERT_TRUE (fake.waitForBrowses (3));
     };
 
-    struct Case
-    {
-        std::string name;
-        std::function<void (RecordingDiscovery&, Listener&, Listener&)> run;
-        std::function<std::vector<std::string> (Listener&, Listener&)> expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DiscoveryCase> cases = {
         {"answering: stays listed unreported, found once again, and its announcements count afresh",
          [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
          {
@@ -435,32 +436,12 @@ TEST_F (Discovery, AFailedBrowseIsStartedAgainAndWhatItFindsJoinsTheList)
          [&] (Listener& live, Listener&) { return std::vector<std::string>{found (live)}; }},
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        FakeDnsSd::instance().reset();
-        Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
-        Comms_Logging::outputString();
-        Listener live;
-        Listener later;
-        const auto expected = c.expected (live, later);
-        {
-            RunningDiscovery running;
-            c.run (running.discovery, live, later);
-            EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
-            ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
-            EXPECT_EQ (running.discovery.events.all(), expected);
-        }
-        const std::string log = Comms_Logging::outputString();
-        Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
-        for (const std::string line :
-             {"comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed with error: -65537; browsing again in "
-              "1000 ms",
-              "comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed to start with error: -65537; browsing "
-              "again in 2000 ms",
-              "comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp runs again"})
-            EXPECT_NE (log.find (line), std::string::npos) << line << "\n" << log;
-    }
+    runDiscoveryCases (
+        cases,
+        {"comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed with error: -65537; browsing again in 1000 ms",
+         "comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed to start with error: -65537; browsing again in "
+         "2000 ms",
+         "comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp runs again"});
 
     // A browse refused from the start (the daemon is not up yet) is started again too.
     FakeDnsSd::instance().reset();
