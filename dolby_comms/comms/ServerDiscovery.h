@@ -14,7 +14,8 @@ namespace Comms
 /** Finds renderer servers by DNS-SD: every resolved instance whose endpoint accepts a TCP connection
     is reported discovered once per endpoint. A listed endpoint is reported gone when it no longer
     answers, checked on every resolve of an instance there and on every failed one (a failed
-    resolve alone proves nothing, and the instance is resolved again with growing pauses), or when
+    resolve alone proves nothing, and the instance is resolved again with growing pauses; a failed
+    browse counts as a failed resolve of every instance, and is started again likewise), or when
     the last instance found there is withdrawn from DNS-SD or resolves to another endpoint. Reports
     come on the thread of Run. The interface index confines the browse (0: all interfaces). */
 class ServerDiscovery

@@ -25,18 +25,27 @@ ServerDiscovery::Impl::~Impl()
     browse.reset();
 }
 
-bool ServerDiscovery::Impl::IsReachable (const Address& address)
+ServerDiscovery::Impl::Probe ServerDiscovery::Impl::ProbeOf (const Address& address)
 {
     try
     {
         Comms_Connection::Socket probe (AF_INET, SOCK_STREAM, 0);
         probe.Connect (Comms_Connection::Address{address.host, address.port}, 500);
-        return true;
+        return Probe::answers;
+    }
+    catch (const Comms_Connection::Socket::GetAddrInfoError&)
+    {
+        return Probe::unknown;
     }
     catch (const std::exception&)
     {
-        return false;
+        return Probe::silent;
     }
+}
+
+bool ServerDiscovery::Impl::IsReachable (const Address& address)
+{
+    return ProbeOf (address) == Probe::answers;
 }
 
 Address ServerDiscovery::Impl::AddressOf (const DNS::Service& service)
@@ -106,7 +115,9 @@ void ServerDiscovery::Impl::Unresolved (DNS::Service service)
     const Address address = AddressOf (service);
     const auto found = Find (address);
 
-    if (found != known.end() && !IsReachable (address))
+    // A host name that cannot be looked up proves nothing either: the daemon that answers for it
+    // may be the one that restarted. The next resolve checks again.
+    if (found != known.end() && ProbeOf (address) == Probe::silent)
         Remove (found);
 }
 

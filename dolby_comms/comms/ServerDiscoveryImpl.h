@@ -43,7 +43,15 @@ private:
         std::set<std::string> instances;
     };
 
-    /** A TCP connection to the address within 500 ms. */
+    /** How a TCP connection to the address within 500 ms went: made, not made, or not tried
+        because the host name could not be looked up. */
+    enum class Probe
+    {
+        answers,
+        silent,
+        unknown
+    };
+    static Probe ProbeOf (const Address& address);
     static bool IsReachable (const Address& address);
 
     static Address AddressOf (const DNS::Service& service);

@@ -7,6 +7,7 @@
 #include <arpa/inet.h>
 #include <stdexcept>
 #include <utility>
+#include <vector>
 
 namespace Dolby
 {
@@ -64,19 +65,40 @@ std::chrono::milliseconds BrowseRequest::RetryPause (int failures)
     return std::min (pause, longestRetryPause);
 }
 
-bool BrowseRequest::Start (const std::string& registrationType, uint32_t interfaceIndex)
+bool BrowseRequest::Start (const std::string& type, uint32_t index)
+{
+    registrationType = type;
+    interfaceIndex = index;
+    return StartBrowse (false);
+}
+
+bool BrowseRequest::StartBrowse (bool deferred)
 {
     DNSServiceRef ref = nullptr;
     const DNSServiceErrorType error =
         functions.Browse (&ref, 0, interfaceIndex, registrationType.c_str(), nullptr, BrowseReply, this);
     if (error != kDNSServiceErr_NoError)
     {
-        DOLBY_COMMS_LOG (logger, ERROR) << "DNSServiceBrowse failed with error: " << static_cast<int> (error)
-                                        << Logger::endl;
+        const auto pause = PutOffBrowse();
+        DOLBY_COMMS_LOG (logger, ERROR) << "DNS-SD browse of " << registrationType
+                                        << " failed to start with error: " << static_cast<int> (error)
+                                        << "; browsing again in " << pause.count() << " ms" << Logger::endl;
         return false;
     }
-    browse = std::make_unique<ServiceSocket> (pool, functions, ref, false);
+    browse = std::make_unique<ServiceSocket> (pool, functions, ref, deferred);
+    if (browseFailures > 0)
+    {
+        DOLBY_COMMS_LOG (logger, WARN) << "DNS-SD browse of " << registrationType << " runs again" << Logger::endl;
+    }
+    browseFailures = 0;
     return true;
+}
+
+std::chrono::milliseconds BrowseRequest::PutOffBrowse()
+{
+    const auto pause = RetryPause (++browseFailures);
+    pool.After (pause, this, [this] { StartBrowse (true); });
+    return pause;
 }
 
 void DNSSD_API BrowseRequest::BrowseReply (DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
@@ -103,8 +125,7 @@ void BrowseRequest::Browsed (DNSServiceFlags flags, uint32_t interfaceIndex, DNS
                                     << Logger::endl;
     if (error != kDNSServiceErr_NoError)
     {
-        DOLBY_COMMS_LOG (logger, ERROR) << "DnsServiceBrowse reply returned error: " << static_cast<int> (error)
-                                        << Logger::endl;
+        BrowseFailed (error);
         return;
     }
     if (name == nullptr || type == nullptr || domain == nullptr)
@@ -302,6 +323,38 @@ void BrowseRequest::ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error)
                                    << pause.count() << " ms" << Logger::endl;
     if (last && delegate != nullptr)
         delegate->Unresolved (*last);
+}
+
+void BrowseRequest::BrowseFailed (DNSServiceErrorType error)
+{
+    // The daemon reports its own restart this way, and the browse hears nothing more. What it
+    // announced before may well stand: each instance is treated as one whose resolve failed, and
+    // the announcements the browse started again brings count afresh.
+    std::vector<Service> last;
+    std::chrono::milliseconds pause{0};
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        // Its socket is being read right now: the pool destroys it after the pass.
+        if (browse)
+            pool.Retire (std::move (browse));
+        for (auto& pending : resolves)
+            pool.Retire (std::move (pending.second));
+        resolves.clear();
+        for (auto& [key, instance] : instances)
+        {
+            instance.announcements = 0;
+            if (instance.resolved)
+                last.push_back (*instance.resolved);
+            PutOffResolve (key, instance);
+        }
+        pause = PutOffBrowse();
+    }
+    DOLBY_COMMS_LOG (logger, WARN) << "DNS-SD browse of " << registrationType
+                                   << " failed with error: " << static_cast<int> (error) << "; browsing again in "
+                                   << pause.count() << " ms" << Logger::endl;
+    if (delegate != nullptr)
+        for (const auto& service : last)
+            delegate->Unresolved (service);
 }
 
 std::string BrowseRequest::KeyOf (DNSServiceRef ref) const

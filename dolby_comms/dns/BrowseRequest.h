@@ -27,15 +27,19 @@ class ServiceSocketPool;
     instance replaces. A resolve that fails proves nothing: the delegate hears of it with the
     endpoint the instance last resolved to, and the instance, while announced, is resolved again
     after a pause that grows with each failure, until a resolve answers or the instance is
-    withdrawn. Destroying it ends the browse, the resolves and the pauses. No exception leaves a
-    dns_sd callback: a reply that cannot be handled is logged and ignored. */
+    withdrawn. A browse that fails, or cannot start, is started again after the same growing
+    pauses until it runs: each instance it knew counts as one whose resolve failed, and what the
+    browse that runs again announces counts afresh. Destroying it ends the browse, the resolves and
+    the pauses. No exception leaves a dns_sd callback: a reply that cannot be handled is logged and
+    ignored. */
 class BrowseRequest : public IServiceRegistration
 {
 public:
     BrowseRequest (ServiceSocketPool& pool, const DnsSdFunctions& functions, IServiceDiscoveryDelegate*& delegate);
     ~BrowseRequest() override;
 
-    /** Starts the browse; false (logged) when dns_sd refuses it. */
+    /** Starts the browse; false (logged) when dns_sd refuses it, and it is started again after a
+        pause. While the pool's loop does not run, or from a callback inside it. */
     bool Start (const std::string& registrationType, uint32_t interfaceIndex);
 
     /** The pause before an instance is resolved again after its first failed resolve; it doubles
@@ -77,6 +81,13 @@ private:
                    uint16_t textLength, const unsigned char* textRecord);
     void Withdrawn (const std::string& key);
     void ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error);
+    void BrowseFailed (DNSServiceErrorType error);
+
+    /** Starts the browse; one that cannot start is put off like a failed one. */
+    bool StartBrowse (bool deferred);
+
+    /** Puts the next start of the browse off by its pause, which it answers. */
+    std::chrono::milliseconds PutOffBrowse();
 
     /** Starts a resolve of the announced instance unless one is pending; a resolve that cannot
         start is put off like a failed one. */
@@ -98,7 +109,11 @@ private:
     const DnsSdFunctions& functions;
     IServiceDiscoveryDelegate*& delegate;
     Comms_Logging::Logger logger{"comms_mdns"};
+    std::string registrationType;
+    uint32_t interfaceIndex = 0;
     std::unique_ptr<ServiceSocket> browse;
+    /** The browse's failures in a row (failed replies and refused starts) since it last ran. */
+    int browseFailures = 0;
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<ServiceSocket>> resolves;
     std::map<std::string, Instance> instances;

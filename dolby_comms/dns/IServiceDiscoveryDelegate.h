@@ -19,8 +19,8 @@ public:
     virtual void Vanished (Service) {}
 
     /** A resolve of an instance that is still announced failed (the daemon timed it out or
-        restarted); the service as it last resolved. That proves nothing about its endpoint, and the
-        instance is resolved again later. */
+        restarted), or the browse that announced it failed; the service as it last resolved. That
+        proves nothing about its endpoint, and the instance is resolved again later. */
     virtual void Unresolved (Service) {}
 
     virtual ~IServiceDiscoveryDelegate() = default;

@@ -24,8 +24,7 @@ void ServiceDiscovery::SetDelegate (IServiceDiscoveryDelegate* newDelegate)
 std::unique_ptr<IServiceRegistration> ServiceDiscovery::Discover (Service::Type type, Service::Protocol protocol)
 {
     auto request = std::make_unique<BrowseRequest> (pool, functions, delegate);
-    if (!request->Start (Service::RegistrationType (type, protocol), interfaceIndex))
-        return nullptr;
+    request->Start (Service::RegistrationType (type, protocol), interfaceIndex);
     return request;
 }
 

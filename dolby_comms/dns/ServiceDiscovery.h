@@ -26,7 +26,8 @@ public:
 
     void SetDelegate (IServiceDiscoveryDelegate* delegate);
 
-    /** The browse handle, or none when the browse fails to start. */
+    /** The browse handle; a browse that fails, or cannot start, is started again later. While the
+        pool's loop does not run, or from a callback inside it. */
     std::unique_ptr<IServiceRegistration> Discover (Service::Type type, Service::Protocol protocol);
 
 private:

@@ -165,6 +165,40 @@ void announce (const std::string& instance, const std::string& escaped, int port
     ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (escaped), "127.0.0.1.", port));
 }
 
+/** A case run on a fresh discovery with two listeners: what it does, and the reports it expects. */
+struct DiscoveryCase
+{
+    std::string name;
+    std::function<void (RecordingDiscovery&, Listener&, Listener&)> run;
+    std::function<std::vector<std::string> (Listener&, Listener&)> expected;
+};
+
+/** Runs each case on a fresh fake and discovery: exactly the reports expected, and each log line. */
+void runDiscoveryCases (const std::vector<DiscoveryCase>& cases, const std::vector<std::string>& logLines)
+{
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        FakeDnsSd::instance().reset();
+        Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+        Comms_Logging::outputString();
+        Listener live;
+        Listener later;
+        const auto expected = c.expected (live, later);
+        {
+            RunningDiscovery running;
+            c.run (running.discovery, live, later);
+            EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
+            ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+            EXPECT_EQ (running.discovery.events.all(), expected);
+        }
+        const std::string log = Comms_Logging::outputString();
+        Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+        for (const auto& line : logLines)
+            EXPECT_NE (log.find (line), std::string::npos) << line << "\n" << log;
+    }
+}
+
 class Discovery : public ::testing::Test
 {
 protected:
@@ -275,13 +309,7 @@ TEST_F (Discovery, AFailedResolveLetsTheEndpointDecideAndTheInstanceIsResolvedAg
         ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (instance), "127.0.0.1.", at.port()));
     };
 
-    struct Case
-    {
-        std::string name;
-        std::function<void (RecordingDiscovery&, Listener&, Listener&)> run;
-        std::function<std::vector<std::string> (Listener&, Listener&)> expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<DiscoveryCase> cases = {
         {"answering: stays listed unreported, and is resolved again, after each failure, until it answers",
          [&] (RecordingDiscovery&, Listener& live, Listener&)
          {
@@ -338,35 +366,93 @@ TEST_F (Discovery, AFailedResolveLetsTheEndpointDecideAndTheInstanceIsResolvedAg
          }},
     };
 
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.name);
-        FakeDnsSd::instance().reset();
-        Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
-        Comms_Logging::outputString();
-        Listener live;
-        Listener later;
-        const auto expected = c.expected (live, later);
-        {
-            RunningDiscovery running;
-            c.run (running.discovery, live, later);
-            EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
-            ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
-            EXPECT_EQ (running.discovery.events.all(), expected);
-        }
-        const std::string log = Comms_Logging::outputString();
-        Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
-        EXPECT_NE (log.find ("comms_mdns - DNSServiceResolve of Stage._dlb-comms-srv._tcp.local. failed with "
-                             "error: -65537; resolving it again in 1000 ms"),
-                   std::string::npos)
-            << log;
-    }
+    runDiscoveryCases (cases, {"comms_mdns - DNSServiceResolve of Stage._dlb-comms-srv._tcp.local. failed with "
+                               "error: -65537; resolving it again in 1000 ms"});
 
     // The pause doubles with each failure in a row, up to the longest.
     const std::vector<long> pauses = {1000, 2000, 4000, 8000, 16000, 30000, 30000};
     for (size_t failures = 1; failures <= pauses.size(); ++failures)
         EXPECT_EQ (DNS::BrowseRequest::RetryPause (static_cast<int> (failures)).count(), pauses[failures - 1])
             << failures << " failures";
+}
+
+TEST_F (Discovery, AFailedBrowseIsStartedAgainAndWhatItFindsJoinsTheList)
+{
+    // A daemon's restart ends the browse with an error reply, and the daemon refuses a browse while
+    // it is away. The browse is started again with growing pauses until it runs; meanwhile each
+    // listed endpoint stays listed while it answers, and what the browse that runs again announces
+    // is merged with the list. Each case runs on a fresh discovery.
+    const auto found = [] (const Listener& at) { return "discovered 127.0.0.1:" + std::to_string (at.port()); };
+    const auto gone = [] (const Listener& at) { return "disappeared 127.0.0.1:" + std::to_string (at.port()); };
+    // The browse fails, its first start again is refused, and the second runs.
+    const auto restartDaemon = []
+    {
+        auto& fake = FakeDnsSd::instance();
+        fake.browseError = kDNSServiceErr_Unknown;
+        fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        ASSERT_TRUE (fake.waitForBrowses (2));
+        fake.browseError = 0;
+        ASSERT_TRUE (fake.waitForBrowses (3));
+    };
+
+    const std::vector<DiscoveryCase> cases = {
+        {"answering: stays listed unreported, found once again, and its announcements count afresh",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             announce ("Stage", "Stage", live.port(), 1);
+             ASSERT_TRUE (discovery.events.waitFor (found (live)));
+             restartDaemon();
+             // Resolved again after its pause, or by the new announcement: once, either way.
+             announce ("Stage", "Stage", live.port(), 2);
+             announce ("New", "New", later.port(), 1);
+             ASSERT_TRUE (discovery.events.waitFor (found (later)));
+             // Its one announcement since the restart withdrawn: gone.
+             FakeDnsSd::instance().browseRemoval ("Stage");
+         },
+         [&] (Listener& live, Listener& later) {
+             return std::vector<std::string>{found (live), found (later), gone (live)};
+         }},
+        {"not answering: reported gone, and found where the browse that runs again finds it",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             announce ("Stage", "Stage", live.port(), 1);
+             ASSERT_TRUE (discovery.events.waitFor (found (live)));
+             live.close();
+             restartDaemon();
+             ASSERT_TRUE (discovery.events.waitFor (gone (live)));
+             announce ("Stage", "Stage", later.port(), 2);
+         },
+         [&] (Listener& live, Listener& later) {
+             return std::vector<std::string>{found (live), gone (live), found (later)};
+         }},
+        {"being resolved: the resolve the failed browse left is made again",
+         [&] (RecordingDiscovery&, Listener& live, Listener&)
+         {
+             FakeDnsSd::instance().browseReply ("Stage");
+             ASSERT_TRUE (FakeDnsSd::instance().waitForResolves ("Stage", 1));
+             restartDaemon();
+             announce ("Stage", "Stage", live.port(), 2);
+         },
+         [&] (Listener& live, Listener&) { return std::vector<std::string>{found (live)}; }},
+    };
+
+    runDiscoveryCases (
+        cases,
+        {"comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed with error: -65537; browsing again in 1000 ms",
+         "comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed to start with error: -65537; browsing again in "
+         "2000 ms",
+         "comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp runs again"});
+
+    // A browse refused from the start (the daemon is not up yet) is started again too.
+    FakeDnsSd::instance().reset();
+    FakeDnsSd::instance().browseError = kDNSServiceErr_Unknown;
+    Listener live;
+    RunningDiscovery running;
+    ASSERT_TRUE (FakeDnsSd::instance().waitForBrowses (2));
+    FakeDnsSd::instance().browseError = 0;
+    ASSERT_TRUE (FakeDnsSd::instance().waitForBrowses (3));
+    announce ("Stage", "Stage", live.port(), 1);
+    EXPECT_EQ (running.discovery.events.waitForCount (1), (std::vector<std::string>{found (live)}));
 }
 
 TEST_F (Discovery, AnEndpointIsGoneOnlyWithTheLastInstanceThere)
@@ -477,6 +563,7 @@ TEST_F (Discovery, OddRepliesAreLoggedAndDiscoveryGoesOn)
 
         // A browse reply with an error, a resolve that fails to start, a resolve reply with an error.
         fake.browseReply ("Broken", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        ASSERT_TRUE (fake.waitForBrowses (2));
         fake.resolveError = kDNSServiceErr_NoMemory;
         fake.browseReply ("Refused");
         ASSERT_TRUE (fake.waitUntilIdle());
@@ -500,7 +587,9 @@ TEST_F (Discovery, OddRepliesAreLoggedAndDiscoveryGoesOn)
     const std::string log = Comms_Logging::outputString();
     Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
     EXPECT_NE (log.find ("ERROR comms_mdns - ignoring DNS-SD reply: Invalid reg key"), std::string::npos) << log;
-    EXPECT_NE (log.find ("ERROR comms_mdns - DnsServiceBrowse reply returned error: -65537"), std::string::npos) << log;
+    EXPECT_NE (log.find ("comms_mdns - DNS-SD browse of _dlb-comms-srv._tcp failed with error: -65537"),
+               std::string::npos)
+        << log;
     EXPECT_NE (log.find ("ERROR comms_mdns - DnsServiceResolve request returned error: -65539"), std::string::npos)
         << log;
     EXPECT_EQ (FakeDnsSd::instance().liveRequests(), 0) << "every request ends with the discovery";

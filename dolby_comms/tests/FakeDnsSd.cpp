@@ -59,6 +59,7 @@ void FakeDnsSd::reset()
     faultCount = 0;
     browseError = resolveError = registerError = 0;
     browseInterface = 0;
+    browseCalls = 0;
 }
 
 FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context)
@@ -89,10 +90,14 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
                                        const char* regtype, const char*, DNSServiceBrowseReply callBack, void* context)
 {
     auto& fake = instance();
-    if (fake.browseError != 0)
-        return fake.browseError;
     {
         std::lock_guard<std::mutex> lock (fake.mutex);
+        ++fake.browseCalls;
+        if (fake.browseError != 0)
+        {
+            fake.changed.notify_all();
+            return fake.browseError;
+        }
         fake.browseInterface = interfaceIndex;
     }
     *ref = refOf (fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context));
@@ -265,6 +270,11 @@ int FakeDnsSd::resolvesOf (const std::string& instanceName)
     for (auto& request : requests)
         found += request->kind == Request::RESOLVE && request->name == instanceName ? 1 : 0;
     return found;
+}
+
+bool FakeDnsSd::waitForBrowses (int count, std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout, [&] { return browseCalls >= count; });
 }
 
 bool FakeDnsSd::waitUntilIdle (std::chrono::milliseconds timeout)

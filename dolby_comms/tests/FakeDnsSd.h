@@ -2,6 +2,7 @@
 
 #include "dns/DnsSdFunctions.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -43,6 +44,9 @@ public:
                           std::chrono::milliseconds timeout = std::chrono::seconds (10));
     int resolvesOf (const std::string& instance);
 
+    /** Waits until a browse has been asked for count times in all, refused ones included. */
+    bool waitForBrowses (int count, std::chrono::milliseconds timeout = std::chrono::seconds (10));
+
     /** Waits until no request holds an unprocessed reply. */
     bool waitUntilIdle (std::chrono::milliseconds timeout = std::chrono::seconds (10));
 
@@ -50,9 +54,10 @@ public:
     int faults();
     std::uint32_t lastBrowseInterface();
 
-    DNSServiceErrorType browseError = 0;
-    DNSServiceErrorType resolveError = 0;
-    DNSServiceErrorType registerError = 0;
+    /** What the next requests answer; set while the discovery runs. */
+    std::atomic<DNSServiceErrorType> browseError{0};
+    std::atomic<DNSServiceErrorType> resolveError{0};
+    std::atomic<DNSServiceErrorType> registerError{0};
 
     struct Request;
 
@@ -79,4 +84,5 @@ private:
     std::vector<std::unique_ptr<Request>> requests;
     int faultCount = 0;
     std::uint32_t browseInterface = 0;
+    int browseCalls = 0;
 };
