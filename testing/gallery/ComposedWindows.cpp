@@ -9,7 +9,9 @@
 #include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "room/RoomPanel.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/MeterFeeder.h"
 #include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestDevice.h"
 
@@ -182,6 +184,144 @@ void ComposedWindows::visitEqWindow (const Visitor& visit)
     window.setSize (800, 600);
     test::pumpPosted (2);
     visit (contentOf (window), "EQ window");
+}
+
+namespace
+{
+/** A level for every meter of every group of the device, as the service sends them: every
+    other meter near full scale, the others at -20 dB, all of them signal for the waves. */
+test::MeterFeeder::Frame levelsOf (const juce::ValueTree& device)
+{
+    test::MeterFeeder::Frame frame;
+    int count = 0;
+
+    for (const auto& group : device.getChildWithName (IDs::Meters))
+    {
+        juce::Array<juce::var> levels;
+
+        for (int i = 0; i < group.getNumChildren(); ++i)
+            levels.add (count++ % 2 == 0 ? 46396 : 6554); // -3 dB, -20 dB
+
+        frame.push_back (levels);
+    }
+
+    return frame;
+}
+
+/** Every room view's wave manager below `component`: the content panel's, and the AES routing
+    page's while it shows. */
+void findWaves (juce::Component& component, std::vector<OutputWaveManager*>& found)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (auto* room = dynamic_cast<RoomPanel*> (child); room != nullptr && room->getWaveManager() != nullptr)
+            found.push_back (room->getWaveManager());
+
+        findWaves (*child, found);
+    }
+}
+
+/** The levels of a test device fed, frame by frame, to a main window's meters and waves. */
+class FedSignal : public ComposedWindows::Signal
+{
+public:
+    FedSignal (network::NetworkController& controller, const juce::ValueTree& device, juce::Component& mainToFeed)
+        : feeder (controller)
+        , frame (levelsOf (device))
+        , nodeUid ((juce::int64) shared::ValueTreeHelpers::getParentOfType (device, IDs::Node)[IDs::uid])
+        , deviceKey ((int) device[IDs::key])
+        , main (mainToFeed)
+    {
+        findWaves (main, waves);
+
+        // The waves step only when told to, so that each picture shows a known frame.
+        for (auto* manager : waves)
+            manager->getFrameClock().stop();
+
+        // Signal for longer than one activity check: every wave fades in.
+        for (int i = 0; i * tickMs <= OutputWaveManager::checkIntervalMs; ++i)
+            nextFrame();
+
+        for (auto* manager : waves)
+            manager->getAnimator().cancelAllAnimations (true);
+    }
+
+    void nextFrame() override
+    {
+        feeder.send (nodeUid, deviceKey, frame);
+        ComposedWindows::stepMeters (main);
+
+        for (auto* manager : waves)
+            manager->timerCallback();
+    }
+
+    int getFramesPerCycle() const override { return waves.empty() ? 0 : waves.front()->getFrameCount(); }
+
+private:
+    /** The waves' tick at the room view's 25 a second. */
+    static constexpr int tickMs = 40;
+
+    test::MeterFeeder feeder;
+    test::MeterFeeder::Frame frame;
+    juce::int64 nodeUid;
+    int deviceKey;
+    juce::Component& main;
+    std::vector<OutputWaveManager*> waves;
+};
+} // namespace
+
+void ComposedWindows::visitMainWindowPlaying (const PlayingVisitor& visit)
+{
+    visitMainWindowPlaying (visit, Speakers{});
+}
+
+void ComposedWindows::visitMainWindowPlaying (const PlayingVisitor& visit, const Speakers& scene)
+{
+    enum class Page
+    {
+        speakers,
+        setup,
+        system
+    };
+
+    for (const auto page : {Page::speakers, Page::setup, Page::system})
+    {
+        Surroundings around;
+        test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
+        shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
+        juce::ValueTree uiState ("MainWindow");
+        ComponentCommandManager commands;
+        const auto outputs = around.device.getSection (IDs::Outputs);
+
+        for (const auto& [indices, name] : {std::pair{&scene.muted, "Mute"}, std::pair{&scene.soloed, "Solo"}})
+            for (const auto index : *indices)
+                TestDevice::findParam (TestDevice::findIndexed (outputs, IDs::Channel, index), name)
+                    .setProperty (IDs::value, true, nullptr);
+
+        {
+            MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
+            main.setSize (defaultContentWidth, defaultContentHeight);
+            main.deviceUpdate (around.device.getDevice(), around.device.getService());
+
+            if (page == Page::setup)
+                main.getContentPanel().getRoomPanel().setupButton.onClick();
+            else if (page == Page::system)
+                main.getControlBar().getSystemButton().onClick();
+
+            EXPECT_TRUE (
+                test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
+            FedSignal signal (around.controller, around.device.getDevice(), main);
+
+            if (page == Page::speakers)
+                visit (main, "main window at default size, SPEAKERS", signal);
+            else if (page == Page::setup)
+                visit (main, "main window at default size, SETUP", signal);
+            else if (auto* system = main.getSystemPanel())
+                visit (*system, "main window at default size, SYSTEM", signal);
+        }
+
+        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
+    }
 }
 
 void ComposedWindows::visitAll (const Visitor& visit)
