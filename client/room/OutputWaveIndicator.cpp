@@ -53,7 +53,8 @@ void OutputWaveIndicator::updateAnimationFrameAndRepaint (const juce::Image& fra
     currentFrame = frame;
 
     // A wave that is not shown (no signal, fading out, or over a muted speaker) draws nothing,
-    // whatever its frame: a repaint would only redraw the button and the room beneath it, 25 times a second each.
+    // whatever its frame: a repaint would only redraw the button and the room beneath it, 25
+    // times a second each.
     if (targetAlpha > 0.0f && getAlpha() > 0.0f && !(window.has_value() && window->isEmpty()))
         repaint();
 }
