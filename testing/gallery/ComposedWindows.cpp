@@ -76,7 +76,17 @@ void ComposedWindows::stepMeters (juce::Component& component)
     }
 }
 
-void ComposedWindows::visitMainWindow (const Visitor& visit)
+namespace
+{
+/** What the main window's content shows once composed: the component a user looks at on that
+    page (the system panel covers the content panel below the control bar) and the page's name. */
+using MainWindowShown =
+    std::function<void (MainComponent&, Surroundings&, juce::Component& page, const juce::String& pageName)>;
+
+/** The main window's content in each of its three pages, each composed afresh, as a user who
+    opened it finds it: the test device prepared first, the content at the given size. */
+void composeMainWindow (juce::Point<int> size, const std::function<void (TestDevice&)>& prepare,
+                        const MainWindowShown& shown)
 {
     enum class Page
     {
@@ -85,7 +95,6 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
         system
     };
 
-    // Each page is composed afresh, as a user who opened it finds it.
     for (const auto page : {Page::speakers, Page::setup, Page::system})
     {
         Surroundings around;
@@ -93,22 +102,11 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
         shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
         juce::ValueTree uiState ("MainWindow");
         ComponentCommandManager commands;
-
-        // Two speakers muted and one soloed, so that the room shows every state of a speaker.
-        for (const auto& [index, name] : {std::pair{2, "Mute"}, std::pair{9, "Mute"}, std::pair{5, "Solo"}})
-            TestDevice::findParam (
-                TestDevice::findIndexed (around.device.getSection (IDs::Outputs), IDs::Channel, index), name)
-                .setProperty (IDs::value, true, nullptr);
-
-        // A second profile beside the active one, so that the list shows an inactive name.
-        auto second = TestDevice::findIndexed (around.device.getSection (IDs::Profiles), IDs::Profile, 1);
-        TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
-        TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
-        TestDevice::findParam (second, IDs::ProfileIndex).setProperty (IDs::value, 1, nullptr);
+        prepare (around.device);
 
         {
             MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
-            main.setSize (1260, 840);
+            main.setSize (size.x, size.y);
             main.deviceUpdate (around.device.getDevice(), around.device.getService());
 
             if (page == Page::setup)
@@ -118,19 +116,49 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
 
             EXPECT_TRUE (
                 test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
-            showLevels (main);
 
-            // The system panel covers the content panel below the control bar.
             if (page == Page::speakers)
-                visit (main, "main window, SPEAKERS");
+                shown (main, around, main, "SPEAKERS");
             else if (page == Page::setup)
-                visit (main, "main window, SETUP");
+                shown (main, around, main, "SETUP");
             else if (auto* system = main.getSystemPanel())
-                visit (*system, "main window, SYSTEM");
+                shown (main, around, *system, "SYSTEM");
         }
 
         AccessibilityModelAnnouncer::deviceUpdate ({}, {});
     }
+}
+
+/** Sets each output's param of that name (Mute, Solo) on. */
+void switchOn (TestDevice& device, const std::vector<int>& outputs, const juce::String& name)
+{
+    for (const auto index : outputs)
+        TestDevice::findParam (TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, index), name)
+            .setProperty (IDs::value, true, nullptr);
+}
+} // namespace
+
+void ComposedWindows::visitMainWindow (const Visitor& visit)
+{
+    composeMainWindow (
+        {1260, 840},
+        [] (TestDevice& device)
+        {
+            // Two speakers muted and one soloed, so that the room shows every state of a speaker.
+            switchOn (device, {2, 9}, "Mute");
+            switchOn (device, {5}, "Solo");
+
+            // A second profile beside the active one, so that the list shows an inactive name.
+            auto second = TestDevice::findIndexed (device.getSection (IDs::Profiles), IDs::Profile, 1);
+            TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
+            TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
+            TestDevice::findParam (second, IDs::ProfileIndex).setProperty (IDs::value, 1, nullptr);
+        },
+        [&visit] (MainComponent& main, Surroundings&, juce::Component& page, const juce::String& pageName)
+        {
+            showLevels (main);
+            visit (page, "main window, " + pageName);
+        });
 }
 
 void ComposedWindows::visitMixerWindow (const Visitor& visit)
@@ -277,51 +305,18 @@ void ComposedWindows::visitMainWindowPlaying (const PlayingVisitor& visit)
 
 void ComposedWindows::visitMainWindowPlaying (const PlayingVisitor& visit, const Speakers& scene)
 {
-    enum class Page
-    {
-        speakers,
-        setup,
-        system
-    };
-
-    for (const auto page : {Page::speakers, Page::setup, Page::system})
-    {
-        Surroundings around;
-        test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
-        shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
-        juce::ValueTree uiState ("MainWindow");
-        ComponentCommandManager commands;
-        const auto outputs = around.device.getSection (IDs::Outputs);
-
-        for (const auto& [indices, name] : {std::pair{&scene.muted, "Mute"}, std::pair{&scene.soloed, "Solo"}})
-            for (const auto index : *indices)
-                TestDevice::findParam (TestDevice::findIndexed (outputs, IDs::Channel, index), name)
-                    .setProperty (IDs::value, true, nullptr);
-
+    composeMainWindow (
+        {defaultContentWidth, defaultContentHeight},
+        [&scene] (TestDevice& device)
         {
-            MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
-            main.setSize (defaultContentWidth, defaultContentHeight);
-            main.deviceUpdate (around.device.getDevice(), around.device.getService());
-
-            if (page == Page::setup)
-                main.getContentPanel().getRoomPanel().setupButton.onClick();
-            else if (page == Page::system)
-                main.getControlBar().getSystemButton().onClick();
-
-            EXPECT_TRUE (
-                test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
+            switchOn (device, scene.muted, "Mute");
+            switchOn (device, scene.soloed, "Solo");
+        },
+        [&visit] (MainComponent& main, Surroundings& around, juce::Component& page, const juce::String& pageName)
+        {
             FedSignal signal (around.controller, around.device.getDevice(), main);
-
-            if (page == Page::speakers)
-                visit (main, "main window at default size, SPEAKERS", signal);
-            else if (page == Page::setup)
-                visit (main, "main window at default size, SETUP", signal);
-            else if (auto* system = main.getSystemPanel())
-                visit (*system, "main window at default size, SYSTEM", signal);
-        }
-
-        AccessibilityModelAnnouncer::deviceUpdate ({}, {});
-    }
+            visit (page, "main window at default size, " + pageName, signal);
+        });
 }
 
 void ComposedWindows::visitAll (const Visitor& visit)
