@@ -1,4 +1,5 @@
 #include "VexLookAndFeel.h"
+#include "ColourContrast.h"
 #include "VexReadableColours.h"
 
 #include "room/RoomOutputButton.h"
@@ -151,7 +152,7 @@ void VexLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
         }
         case 6:
             if (auto* output = dynamic_cast<RoomOutputButton*> (&button))
-                drawRoomOutputButton (g, *output, colour, w, h, isHighlighted || isDown ? amount : 0.0f);
+                drawRoomOutputButton (g, *output, colour, isHighlighted || isDown ? amount : 0.0f);
             break;
         default:
             break;
@@ -315,8 +316,8 @@ void VexLookAndFeel::drawIcon (juce::Graphics& g, juce::Rectangle<float> bounds,
     cachedComponents.paintIcon (g, bounds, style);
 }
 
-void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& button, juce::Colour colour, float w,
-                                           float h, float contrast)
+void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& button, juce::Colour colour,
+                                           float contrast)
 {
     const auto state = button.getRoomButtonState();
     const auto shade = [contrast] (juce::Colour c) { return contrast > 0.0f ? c.contrasting (contrast) : c; };
@@ -326,48 +327,53 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
     if (!button.getToggleState() && !muted && !dimmed)
         colour = shade (button.findColour (juce::TextButton::buttonOnColourId));
 
-    // The group colour stands out from the room's background (the fronts' dark purple is
-    // lightened on the dark one).
-    colour = VEX::getIndicatorColourOn (colour, button.findColour (VEX::panelBackgroundColourId));
+    // The group colour stands out from the room's background: the fronts' dark purple is
+    // lightened on the dark one, the subs' green darkened on the light one.
+    const auto room = button.findColour (VEX::panelBackgroundColourId).withAlpha (1.0f);
+    colour = VEX::getIndicatorColourOn (colour, room);
+
+    if (!colour.isTransparent() && ColourContrast::ratio (room.overlaidWith (colour), room) < ColourContrast::visible)
+        colour = ColourContrast::readableOn (room.overlaidWith (colour), room, ColourContrast::visible + 0.1);
+
     g.setColour (colour);
 
     // The bottom strip holds the caption; the disc and its halo sit centred above it.
-    const auto h2 = h - (float) RoomPanel::captionHeight;
-    const auto s = juce::jmin (h2, w);
-    const auto d = 0.6f * s;
-    const juce::Rectangle<float> disc ((w - d) / 2.0f + 1.0f, (h2 - d) / 2.0f + 1.0f, d, d);
+    const auto geometry = RoomOutputButton::getGeometry (button.getWidth(), button.getHeight());
+    const auto& disc = geometry.disc;
 
     // A soloed speaker, the one that plays, is a ring around a disc of its colour: it stands
-    // apart from the hollow ring of one dimmed by its solo by more than hue.
+    // apart from the hollow ring of one dimmed by its solo by more than hue. The disc is large
+    // enough to hold its wave.
     if (RoomOutputButton::isSoloedState (state))
     {
         g.drawEllipse (disc.reduced (1.0f), 2.0f);
-        g.fillEllipse (disc.reduced (juce::jmax (4.0f, 0.2f * d)));
+        g.fillEllipse (geometry.soloDisc);
     }
 
     if (button.shouldPaintHalo())
     {
         juce::Path halo;
-        halo.addPieSegment ((w - s) / 2.0f + 1.0f, (h2 - s) / 2.0f + 1.0f, s, s, 0.0f,
-                            juce::MathConstants<float>::twoPi, d / s);
+        halo.addPieSegment (geometry.halo, 0.0f, juce::MathConstants<float>::twoPi,
+                            disc.getWidth() / juce::jmax (1.0f, geometry.halo.getWidth()));
         g.setColour (colour.withAlpha (0.5f));
         g.fillPath (halo);
         g.setColour (colour);
     }
 
-    // A muted speaker is a grey ring struck through, one dimmed by another's solo a grey ring: a
-    // muted speaker reads apart from a playing one (a disc) by its shape as well as its hue, and
-    // from a dimmed one by its bar.
+    // A muted speaker is a grey ring marked with a bold "M" in the caption's colour, one dimmed
+    // by another's solo a bare grey ring: a muted speaker reads apart from a playing one (a disc)
+    // by its shape, and from a dimmed one, whose wave still runs inside its ring, by its mark; a
+    // muted speaker plays nothing and shows no wave (RoomOutputButton::getWaveWindow).
     const auto off = shade (button.findColour (VEX::roomOutputOffColourId));
 
     if (muted)
     {
         g.setColour (off);
         g.drawEllipse (disc.reduced (1.0f), 2.0f);
-        const auto inside = disc.reduced (2.0f);
-        const auto half = inside.getWidth() / 2.0f * juce::MathConstants<float>::sqrt2 / 2.0f;
-        const auto centre = inside.getCentre();
-        g.drawLine ({centre.translated (-half, half), centre.translated (half, -half)}, 2.5f);
+        g.setColour (button.findColour (button.getToggleState() ? juce::TextButton::textColourOnId
+                                                                : juce::TextButton::textColourOffId));
+        g.setFont (juce::Font (0.68f * disc.getHeight(), juce::Font::bold));
+        g.drawText ("M", disc, juce::Justification::centred, false);
     }
     else if (dimmed)
     {

@@ -121,8 +121,7 @@ public:
     void setScaling (float scale);
 
     /** Draws a room output button (style 6): its disc, ring and halo by its state code. */
-    void drawRoomOutputButton (juce::Graphics&, RoomOutputButton&, juce::Colour colour, float w, float h,
-                               float contrast);
+    void drawRoomOutputButton (juce::Graphics&, RoomOutputButton&, juce::Colour colour, float contrast);
 
     /** Draws the cached listening-position icon. */
     void drawIcon (juce::Graphics&, juce::Rectangle<float> bounds, VEX::IconStyle);

@@ -29,6 +29,16 @@ void OutputWaveIndicator::paint (juce::Graphics& g)
         currentFrame.getHeight() < OutputWaveManager::minimumFramePixels)
         return;
 
+    if (window.has_value())
+    {
+        if (window->isEmpty())
+            return;
+
+        juce::Path circle;
+        circle.addEllipse (*window - getPosition().toFloat());
+        g.reduceClipRegion (circle);
+    }
+
     g.drawImageTransformed (currentFrame, juce::AffineTransform::scale (inverseScale), false);
 }
 
@@ -42,10 +52,20 @@ void OutputWaveIndicator::updateAnimationFrameAndRepaint (const juce::Image& fra
 
     currentFrame = frame;
 
-    // A wave that is not shown (no signal, or fading out) draws nothing, whatever its frame: a
-    // repaint would only redraw the button and the room beneath it, 25 times a second each.
-    if (targetAlpha > 0.0f && getAlpha() > 0.0f)
+    // A wave that is not shown (no signal, fading out, or over a muted speaker) draws nothing,
+    // whatever its frame: a repaint would only redraw the button and the room beneath it, 25
+    // times a second each.
+    if (targetAlpha > 0.0f && getAlpha() > 0.0f && !(window.has_value() && window->isEmpty()))
         repaint();
+}
+
+void OutputWaveIndicator::setWindow (juce::Rectangle<float> circleInParent)
+{
+    if (window == circleInParent)
+        return;
+
+    window = circleInParent;
+    repaint();
 }
 
 void OutputWaveIndicator::updateMaxMeterValue (const int& value)

@@ -4,6 +4,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 class OutputWaveManager;
 
 /** The small animated wave over one output button: paints the frame its manager hands it, scaled
@@ -36,6 +38,11 @@ public:
     bool getTargetAlpha() const noexcept { return targetAlpha != 0.0f; }
     void setTargetAlpha (float alpha) noexcept { targetAlpha = alpha; }
 
+    /** The circle, in the parent's coordinates, within which the wave shows (its output
+        button's disc); an empty one hides the wave. Unset, the wave shows whole. */
+    void setWindow (juce::Rectangle<float> circleInParent);
+    const std::optional<juce::Rectangle<float>>& getWindow() const noexcept { return window; }
+
     /** The frame sequence (colour) to show: the output's group while it is soloed, else 5. */
     void setGroupType (const shared::OutputIds::OUTPUT_GROUPS& group) noexcept { groupType = group; }
     shared::OutputIds::OUTPUT_GROUPS getGroupType() const noexcept { return groupType; }
@@ -47,6 +54,7 @@ private:
     int maxMeterValue = 0;
     shared::OutputIds::OUTPUT_GROUPS groupType = shared::OutputIds::noSpeakerGroup;
     float targetAlpha = 0.0f;
+    std::optional<juce::Rectangle<float>> window;
     OutputWaveManager* manager = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputWaveIndicator)

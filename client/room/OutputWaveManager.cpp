@@ -1,6 +1,7 @@
 #include "OutputWaveManager.h"
 
 #include "app/VexClientApplication.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "windows/WindowIDs.h"
 #include "windows/WindowManager.h"
@@ -159,7 +160,7 @@ void OutputWaveManager::calculateCachedAnimationData()
 
     for (int g = shared::OutputIds::HEIGHTS; g <= shared::OutputIds::HEADPHONES; ++g)
     {
-        const auto colour = VEX::getSpeakerGroupColour (g);
+        const auto colour = getWaveColour (g);
         std::vector<juce::Image> sequence;
         frameCount = 0;
 
@@ -190,6 +191,18 @@ void OutputWaveManager::calculateCachedAnimationData()
 
     updateChildIndicatorsFrames();
     rebuilding = false;
+}
+
+juce::Colour OutputWaveManager::getWaveColour (int group)
+{
+    const auto disc = VEX::getSpeakerGroupColour (group);
+
+    if (!shared::OutputIds::isSpeakerGroup (group))
+        return disc;
+
+    // The fronts' disc, lightened on the dark background, still reads white best.
+    const auto white = juce::Colours::white, black = juce::Colours::black;
+    return ColourContrast::ratio (white, disc) >= ColourContrast::ratio (black, disc) ? white : black;
 }
 
 const std::vector<juce::Image>& OutputWaveManager::getFrames (shared::OutputIds::OUTPUT_GROUPS group) const

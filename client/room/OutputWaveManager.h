@@ -74,6 +74,11 @@ public:
     /** How long a fade restarted at this alpha takes to reach its target. */
     static int getRestartFadeMs (float currentAlpha, bool targetOn);
 
+    /** The colour of a group's wave: over a soloed speaker's disc of the group's colour, white
+        or black, whichever stands out more from it; the translucent light grey over the other
+        speakers (group 5 and any other value). */
+    static juce::Colour getWaveColour (int group);
+
     /** A raw meter value (0 to 65535 full scale) that marks its output as carrying signal. */
     static bool isActiveLevel (int rawValue);
 

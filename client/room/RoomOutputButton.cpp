@@ -112,14 +112,53 @@ void RoomOutputButton::setRoomButtonState (const ButtonState& newState)
         return;
 
     state = newState;
-    tintIndicator();
+    updateIndicator();
     repaint();
 }
 
-void RoomOutputButton::tintIndicator()
+RoomOutputButton::Geometry RoomOutputButton::getGeometry (int width, int height) noexcept
 {
-    if (indicator != nullptr)
-        indicator->setGroupType (isSoloedState (state) ? group : shared::OutputIds::noSpeakerGroup);
+    // Inside a one-pixel margin; the bottom strip holds the caption.
+    const auto w = (float) (width - 2), h2 = (float) (height - 2 - RoomPanel::captionHeight);
+    const auto s = juce::jmax (0.0f, juce::jmin (h2, w));
+    const auto d = 0.6f * s;
+    Geometry geometry;
+    geometry.disc = {(w - d) / 2.0f + 1.0f, (h2 - d) / 2.0f + 1.0f, d, d};
+    geometry.halo = {(w - s) / 2.0f + 1.0f, (h2 - s) / 2.0f + 1.0f, s, s};
+    // Large enough to hold the wave drawn over it, with a gap to the ring around it.
+    geometry.soloDisc = geometry.disc.reduced (juce::jmax (3.0f, 0.15f * d));
+    return geometry;
+}
+
+juce::Rectangle<float> RoomOutputButton::getWaveWindow() const noexcept
+{
+    if (isMutedState (state))
+        return {};
+
+    const auto geometry = getGeometry (getWidth(), getHeight());
+    return isSoloedState (state) ? geometry.soloDisc : geometry.disc;
+}
+
+void RoomOutputButton::updateIndicator()
+{
+    if (indicator == nullptr)
+        return;
+
+    indicator->setGroupType (isSoloedState (state) ? group : shared::OutputIds::noSpeakerGroup);
+    const auto window = getWaveWindow();
+    indicator->setWindow (window.isEmpty() ? juce::Rectangle<float>() : window + getPosition().toFloat());
+}
+
+void RoomOutputButton::moved()
+{
+    juce::TextButton::moved();
+    updateIndicator();
+}
+
+void RoomOutputButton::resized()
+{
+    juce::TextButton::resized();
+    updateIndicator();
 }
 
 void RoomOutputButton::updateSetupPanelVisibility (bool visible)
@@ -134,6 +173,7 @@ void RoomOutputButton::updateSetupPanelVisibility (bool visible)
 void RoomOutputButton::setIndicator (OutputWaveIndicator* wave)
 {
     indicator = wave;
+    updateIndicator();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> RoomOutputButton::createAccessibilityHandler()

@@ -68,9 +68,24 @@ public:
     /** The selection halo: shown for the selected output while the setup panel is. */
     bool shouldPaintHalo() const noexcept { return setupMode && isSelected; }
 
+    /** Where a speaker's parts lie in a button of this size (its local coordinates): the disc
+        above the caption strip, the smaller disc a soloed speaker shows inside its ring, and the
+        outer bounds of the selection halo. */
+    struct Geometry
+    {
+        juce::Rectangle<float> disc, soloDisc, halo;
+    };
+
+    static Geometry getGeometry (int width, int height) noexcept;
+
+    /** The circle, in this button's coordinates, within which its wave shows: the disc, or the
+        smaller disc of a soloed speaker; empty for a muted speaker, which plays nothing. */
+    juce::Rectangle<float> getWaveWindow() const noexcept;
+
     void updateSetupPanelVisibility (bool);
 
-    /** The wave drawn over this button (not owned); it takes the group colour while soloed. */
+    /** The wave drawn over this button (not owned); it takes the colour that reads on the
+        group's disc while soloed, and shows only within the wave window. */
     void setIndicator (OutputWaveIndicator*);
     OutputWaveIndicator* getIndicator() const noexcept { return indicator; }
 
@@ -80,10 +95,12 @@ public:
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     using juce::TextButton::clicked;
     void clicked (const juce::ModifierKeys&) override;
+    void moved() override;
+    void resized() override;
 
 private:
     void recomputeState();
-    void tintIndicator();
+    void updateIndicator();
 
     ButtonState state = normal;
     shared::OutputIds::OUTPUT_GROUPS group;

@@ -322,10 +322,11 @@ void RoomPanel::updateButtonsColourScheme()
     auto* vexLookAndFeel = dynamic_cast<VexLookAndFeel*> (&getLookAndFeel());
     const auto light = vexLookAndFeel != nullptr && vexLookAndFeel->getThemeId() != VEX::ThemeId::dark;
 
-    // In the light theme a grey dark enough for the white caption's thin strokes to read.
+    // In the light theme off is a grey dark enough for the white caption's thin strokes to read,
+    // and on is black, 3:1 darker than it, so that on and off read apart without hue.
     setupButton.setColour (juce::TextButton::buttonColourId,
-                           light ? juce::Colour (0xff4d4d4c) : juce::Colour (0xff3c3c3b));
-    setupButton.setColour (juce::TextButton::buttonOnColourId, light ? VEX::lightGrey : VEX::white);
+                           light ? juce::Colour (0xff5c5c5b) : juce::Colour (0xff3c3c3b));
+    setupButton.setColour (juce::TextButton::buttonOnColourId, light ? juce::Colours::black : VEX::white);
     setupButton.setColour (juce::TextButton::textColourOffId, VEX::white);
     setupButton.setColour (juce::TextButton::textColourOnId, light ? VEX::white : VEX::black);
 

@@ -1,7 +1,9 @@
 // The output waves: frames drawn once per group colour and display scale, ticks that only swap
 // frames, the activity check with its fades, the scale and size rules and the teardown order.
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "room/OutputWaveIndicator.h"
 #include "room/OutputWaveManager.h"
 #include "testing/MessagePump.h"
@@ -83,7 +85,7 @@ TEST (OutputWaveManager, DrawsFortyFramesPerGroupOnceAndTicksOnlySwapThem)
     EXPECT_EQ (f.indicators[2]->getCurrentFrame(), kept);
 }
 
-TEST (OutputWaveManager, FramesDrawFiveBarsInTheGroupColour)
+TEST (OutputWaveManager, FramesDrawFiveBarsInAColourThatReadsOnTheSoloedDisc)
 {
     WaveFixture f (40);
     const auto bars = OutputWaveManager::getBarPositions (40, 1.0f);
@@ -91,10 +93,29 @@ TEST (OutputWaveManager, FramesDrawFiveBarsInTheGroupColour)
     EXPECT_FLOAT_EQ (bars[4], 38.25f); // W - 1 - inset: the outer bars touch the edges
     EXPECT_FLOAT_EQ (bars[2], 19.5f);
 
-    for (const auto group : {shared::OutputIds::HEIGHTS, shared::OutputIds::SUBS})
+    // A soloed speaker's wave runs over its disc of the group's colour (the fronts' lightened on
+    // the dark background): it is drawn white or black, whichever stands out from that disc; the
+    // other speakers' waves are translucent light grey.
+    const auto darkRoom = juce::Colour (0xff1b1b19);
+
+    for (const auto group : {shared::OutputIds::HEIGHTS, shared::OutputIds::SIDES, shared::OutputIds::FRONTS,
+                             shared::OutputIds::SUBS, shared::OutputIds::STEREO, shared::OutputIds::noSpeakerGroup})
     {
+        SCOPED_TRACE ((int) group);
         corvane::test::PixelProbe frame (f.manager.getFrames (group)[0]);
-        const auto colour = VEX::getSpeakerGroupColour (group);
+        const auto colour = OutputWaveManager::getWaveColour (group);
+
+        if (shared::OutputIds::isSpeakerGroup (group))
+        {
+            const auto disc = VEX::getSpeakerGroupColour (group);
+            EXPECT_GE (ColourContrast::ratio (colour, disc), 4.0);
+            EXPECT_GE (ColourContrast::ratio (colour, VEX::getIndicatorColourOn (disc, darkRoom)), 3.0);
+        }
+        else
+        {
+            EXPECT_EQ (colour, VEX::getSpeakerGroupColour (group));
+        }
+
         // The middle of every bar is covered (its half-length is at least 0.2 H), the space
         // halfway between two bars is transparent.
         EXPECT_TRUE (corvane::test::PixelProbe::isClose (frame.at ((int) bars[2], 20), colour, 40))

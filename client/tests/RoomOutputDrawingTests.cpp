@@ -1,7 +1,9 @@
 // How the look-and-feel draws a room output button: disc, ring and halo by its state code.
 
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
+#include "room/OutputWaveManager.h"
 #include "room/RoomPanel.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
@@ -20,12 +22,12 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
     {
         const char* name;
         bool selected, muted, soloed, mutedBySolo, setup;
-        bool ring, discInGroupColour, struckInOffColour, halo;
+        bool ring, discInGroupColour, markedMuted, halo;
     };
 
-    // A muted speaker is a ring in the theme's "off" grey struck through, one dimmed by another's
-    // solo a bare ring in it, so the two read apart and from a playing one's disc; a soloed one a
-    // ring around a smaller disc of its colour.
+    // A muted speaker is a ring in the theme's "off" grey marked with an "M" in its caption's
+    // colour, one dimmed by another's solo a bare ring in that grey, so the two read apart and
+    // from a playing one's disc; a soloed one a ring around a smaller disc of its colour.
     const Case cases[] = {
         {"0 normal", false, false, false, false, false, false, true, false, false},
         {"0 muted by solo", false, false, false, true, false, true, false, false, false},
@@ -66,13 +68,24 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
             const auto centreColour = probe.at (centre.x, centre.y);
             EXPECT_EQ (PixelProbe::isClose (centreColour, group), c.discInGroupColour) << centreColour.toString();
 
-            EXPECT_EQ (PixelProbe::isClose (centreColour, off), c.struckInOffColour) << centreColour.toString();
+            // A muted speaker is marked inside its ring, not struck through from its lower left to
+            // its upper right (the polarity symbol): the letter's ink in the caption's colour
+            // fills the middle, the diagonal beyond it is hollow, the rim is "off" grey.
+            const auto caption =
+                button.findColour (c.selected ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);
+            int captionInk = 0;
 
-            // A muted speaker is a ring struck through from its lower left to its upper right: the
-            // bar crosses the centre, beside it the ring is hollow, and its rim is "off" grey.
-            if (c.struckInOffColour)
+            for (int y = centre.y - 8; y <= centre.y + 8; ++y)
+                for (int x = centre.x - 10; x <= centre.x + 10; ++x)
+                    captionInk += PixelProbe::isClose (probe.at (x, y), caption, 40) ? 1 : 0;
+
+            EXPECT_EQ (captionInk > 30, c.markedMuted) << captionInk;
+
+            if (c.markedMuted)
             {
-                EXPECT_EQ (probe.at (centre.x, centre.y + 10).getAlpha(), 0);
+                for (const auto corner : {juce::Point<int> (-9, 9), juce::Point<int> (9, -9)})
+                    EXPECT_EQ (probe.at (centre.x + corner.x, centre.y + corner.y).getAlpha(), 0);
+
                 const auto rim = probe.at (centre.x + (int) discRadius - 1, centre.y);
                 EXPECT_TRUE (PixelProbe::isClose (rim, off, 60)) << rim.toString();
             }
@@ -104,6 +117,109 @@ TEST (RoomOutputDrawing, DiscRingAndHaloByState)
             {
                 EXPECT_EQ (between.getAlpha(), 0) << between.toString();
             }
+        }
+    }
+}
+
+/** A speaker with its wave over it, placed as the room view places them, on the room's
+    background. */
+struct SpeakerWithWave : juce::Component
+{
+    SpeakerWithWave()
+        : manager (shared::MeterGroupDescription ("Outputs", 1, {}, 1), 7001, 1, {0, 0, 18, 18}, 25, 0.25f)
+        , button (nullptr, shared::OutputIds::SIDES, 5, "LS")
+        , wave (manager.createNewIndicator())
+    {
+        manager.getFrameClock().stop();
+        RoomPanel::setUpButtonStyle (button, VEX::ButtonStyle::roomOutput, VEX::getSpeakerGroupColour (1));
+        addAndMakeVisible (button);
+        addAndMakeVisible (*wave);
+        button.setBounds (10, 6, 60, 72);
+        wave->setBounds (10 + (60 - 18) / 2, 6 + (72 - RoomPanel::captionHeight - 18) / 2, 18, 18);
+        button.setIndicator (wave.get());
+        wave->setTargetAlpha (1.0f);
+        wave->setAlpha (1.0f);
+        setSize (80, 90);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (findColour (VEX::panelBackgroundColourId)); }
+
+    OutputWaveManager manager;
+    RoomOutputButton button;
+    std::unique_ptr<OutputWaveIndicator> wave;
+};
+
+// The wave of a playing speaker runs on its disc; a soloed speaker's inside the smaller disc
+// within its ring, in a colour that stands out from it, in every frame; a muted speaker plays
+// nothing and shows none. A speaker dimmed by a solo keeps its wave inside its ring.
+TEST (RoomOutputDrawing, TheWaveRunsInsideItsSpeakersDiscAndNotOverAMutedOne)
+{
+    enum class Shown
+    {
+        playing,
+        soloed,
+        muted,
+        dimmed
+    };
+
+    for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        corvane::test::ScopedTheme scopedTheme (theme);
+
+        for (const auto shown : {Shown::playing, Shown::soloed, Shown::muted, Shown::dimmed})
+        {
+            SCOPED_TRACE (corvane::test::ScopedTheme::getName (theme) + " " + juce::String ((int) shown));
+            SpeakerWithWave speaker;
+            auto& button = speaker.button;
+            button.updateSoloState (shown == Shown::soloed);
+            button.updateMutedState (shown == Shown::muted);
+            button.mutedBySolo = shown == Shown::dimmed;
+            const auto geometry = RoomOutputButton::getGeometry (button.getWidth(), button.getHeight());
+            const auto window = shown == Shown::soloed ? geometry.soloDisc : geometry.disc;
+            EXPECT_EQ (button.getWaveWindow(), shown == Shown::muted ? juce::Rectangle<float>() : window);
+            EXPECT_EQ (speaker.wave->getGroupType(),
+                       shown == Shown::soloed ? shared::OutputIds::SIDES : shared::OutputIds::noSpeakerGroup);
+            const auto inParent = window + button.getPosition().toFloat();
+            const auto disc = VEX::getIndicatorColourOn (VEX::getSpeakerGroupColour (1),
+                                                         speaker.findColour (VEX::panelBackgroundColourId));
+            int drawn = 0;
+
+            for (int frame = 0; frame < speaker.manager.getFrameCount(); ++frame)
+            {
+                speaker.wave->updateMaxMeterValue (1000); // the output keeps its signal
+                speaker.manager.timerCallback();
+                PixelProbe with (corvane::test::OffscreenRenderer::render (speaker));
+                speaker.wave->setVisible (false);
+                PixelProbe without (corvane::test::OffscreenRenderer::render (speaker));
+                speaker.wave->setVisible (true);
+                double strongest = 1.0;
+
+                for (int y = 0; y < speaker.getHeight(); ++y)
+                {
+                    for (int x = 0; x < speaker.getWidth(); ++x)
+                    {
+                        if (PixelProbe::isClose (with.at (x, y), without.at (x, y), 2))
+                            continue;
+
+                        ++drawn;
+                        const auto centre = inParent.getCentre();
+                        const auto distance =
+                            juce::Point<float> ((float) x + 0.5f, (float) y + 0.5f).getDistanceFrom (centre);
+                        EXPECT_LE (distance, inParent.getWidth() / 2.0f + 0.75f)
+                            << x << ", " << y << " frame " << frame;
+
+                        if (shown == Shown::soloed && PixelProbe::isClose (without.at (x, y), disc, 2))
+                            strongest = std::max (strongest, ColourContrast::ratio (with.at (x, y), disc));
+                    }
+                }
+
+                if (shown == Shown::soloed)
+                {
+                    EXPECT_GE (strongest, 3.0) << "frame " << frame;
+                }
+            }
+
+            EXPECT_EQ (drawn > 0, shown != Shown::muted) << drawn;
         }
     }
 }

@@ -394,8 +394,8 @@ TEST (RoomPanel, ColoursFollowTheTheme)
     const Case cases[] = {
         {VEX::ThemeId::dark, 0xff3c3c3b, VEX::white.getARGB(), VEX::white.getARGB(), VEX::black.getARGB(), 0xff343434,
          0xffffffff},
-        {VEX::ThemeId::light, 0xff4d4d4c, VEX::lightGrey.getARGB(), VEX::white.getARGB(), VEX::white.getARGB(),
-         0xffdadada, 0xff4d4d4c},
+        {VEX::ThemeId::light, 0xff5c5c5b, 0xff000000, VEX::white.getARGB(), VEX::white.getARGB(), 0xffdadada,
+         0xff4d4d4c},
     };
 
     const auto check = [] (RoomPanel& room, const Case& c)

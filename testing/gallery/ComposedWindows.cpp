@@ -9,7 +9,9 @@
 #include "mixer/MixerWindow.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "room/RoomPanel.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/MeterFeeder.h"
 #include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestDevice.h"
 
@@ -74,7 +76,17 @@ void ComposedWindows::stepMeters (juce::Component& component)
     }
 }
 
-void ComposedWindows::visitMainWindow (const Visitor& visit)
+namespace
+{
+/** What the main window's content shows once composed: the component a user looks at on that
+    page (the system panel covers the content panel below the control bar) and the page's name. */
+using MainWindowShown =
+    std::function<void (MainComponent&, Surroundings&, juce::Component& page, const juce::String& pageName)>;
+
+/** The main window's content in each of its three pages, each composed afresh, as a user who
+    opened it finds it: the test device prepared first, the content at the given size. */
+void composeMainWindow (juce::Point<int> size, const std::function<void (TestDevice&)>& prepare,
+                        const MainWindowShown& shown)
 {
     enum class Page
     {
@@ -83,7 +95,6 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
         system
     };
 
-    // Each page is composed afresh, as a user who opened it finds it.
     for (const auto page : {Page::speakers, Page::setup, Page::system})
     {
         Surroundings around;
@@ -91,22 +102,11 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
         shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
         juce::ValueTree uiState ("MainWindow");
         ComponentCommandManager commands;
-
-        // Two speakers muted and one soloed, so that the room shows every state of a speaker.
-        for (const auto& [index, name] : {std::pair{2, "Mute"}, std::pair{9, "Mute"}, std::pair{5, "Solo"}})
-            TestDevice::findParam (
-                TestDevice::findIndexed (around.device.getSection (IDs::Outputs), IDs::Channel, index), name)
-                .setProperty (IDs::value, true, nullptr);
-
-        // A second profile beside the active one, so that the list shows an inactive name.
-        auto second = TestDevice::findIndexed (around.device.getSection (IDs::Profiles), IDs::Profile, 1);
-        TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
-        TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
-        TestDevice::findParam (second, IDs::ProfileIndex).setProperty (IDs::value, 1, nullptr);
+        prepare (around.device);
 
         {
             MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
-            main.setSize (1260, 840);
+            main.setSize (size.x, size.y);
             main.deviceUpdate (around.device.getDevice(), around.device.getService());
 
             if (page == Page::setup)
@@ -116,19 +116,49 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
 
             EXPECT_TRUE (
                 test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
-            showLevels (main);
 
-            // The system panel covers the content panel below the control bar.
             if (page == Page::speakers)
-                visit (main, "main window, SPEAKERS");
+                shown (main, around, main, "SPEAKERS");
             else if (page == Page::setup)
-                visit (main, "main window, SETUP");
+                shown (main, around, main, "SETUP");
             else if (auto* system = main.getSystemPanel())
-                visit (*system, "main window, SYSTEM");
+                shown (main, around, *system, "SYSTEM");
         }
 
         AccessibilityModelAnnouncer::deviceUpdate ({}, {});
     }
+}
+
+/** Sets each output's param of that name (Mute, Solo) on. */
+void switchOn (TestDevice& device, const std::vector<int>& outputs, const juce::String& name)
+{
+    for (const auto index : outputs)
+        TestDevice::findParam (TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, index), name)
+            .setProperty (IDs::value, true, nullptr);
+}
+} // namespace
+
+void ComposedWindows::visitMainWindow (const Visitor& visit)
+{
+    composeMainWindow (
+        {1260, 840},
+        [] (TestDevice& device)
+        {
+            // Two speakers muted and one soloed, so that the room shows every state of a speaker.
+            switchOn (device, {2, 9}, "Mute");
+            switchOn (device, {5}, "Solo");
+
+            // A second profile beside the active one, so that the list shows an inactive name.
+            auto second = TestDevice::findIndexed (device.getSection (IDs::Profiles), IDs::Profile, 1);
+            TestDevice::findParam (second, IDs::ProfileName).setProperty (IDs::value, "STUDIO", nullptr);
+            TestDevice::findParam (second, IDs::ProfileValid).setProperty (IDs::value, 1, nullptr);
+            TestDevice::findParam (second, IDs::ProfileIndex).setProperty (IDs::value, 1, nullptr);
+        },
+        [&visit] (MainComponent& main, Surroundings&, juce::Component& page, const juce::String& pageName)
+        {
+            showLevels (main);
+            visit (page, "main window, " + pageName);
+        });
 }
 
 void ComposedWindows::visitMixerWindow (const Visitor& visit)
@@ -182,6 +212,111 @@ void ComposedWindows::visitEqWindow (const Visitor& visit)
     window.setSize (800, 600);
     test::pumpPosted (2);
     visit (contentOf (window), "EQ window");
+}
+
+namespace
+{
+/** A level for every meter of every group of the device, as the service sends them: every
+    other meter near full scale, the others at -20 dB, all of them signal for the waves. */
+test::MeterFeeder::Frame levelsOf (const juce::ValueTree& device)
+{
+    test::MeterFeeder::Frame frame;
+    int count = 0;
+
+    for (const auto& group : device.getChildWithName (IDs::Meters))
+    {
+        juce::Array<juce::var> levels;
+
+        for (int i = 0; i < group.getNumChildren(); ++i)
+            levels.add (count++ % 2 == 0 ? 46396 : 6554); // -3 dB, -20 dB
+
+        frame.push_back (levels);
+    }
+
+    return frame;
+}
+
+/** Every room view's wave manager below `component`: the content panel's, and the AES routing
+    page's while it shows. */
+void findWaves (juce::Component& component, std::vector<OutputWaveManager*>& found)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (auto* room = dynamic_cast<RoomPanel*> (child); room != nullptr && room->getWaveManager() != nullptr)
+            found.push_back (room->getWaveManager());
+
+        findWaves (*child, found);
+    }
+}
+
+/** The levels of a test device fed, frame by frame, to a main window's meters and waves. */
+class FedSignal : public ComposedWindows::Signal
+{
+public:
+    FedSignal (network::NetworkController& controller, const juce::ValueTree& device, juce::Component& mainToFeed)
+        : feeder (controller)
+        , frame (levelsOf (device))
+        , nodeUid ((juce::int64) shared::ValueTreeHelpers::getParentOfType (device, IDs::Node)[IDs::uid])
+        , deviceKey ((int) device[IDs::key])
+        , main (mainToFeed)
+    {
+        findWaves (main, waves);
+
+        // The waves step only when told to, so that each picture shows a known frame.
+        for (auto* manager : waves)
+            manager->getFrameClock().stop();
+
+        // Signal for longer than one activity check: every wave fades in.
+        for (int i = 0; i * tickMs <= OutputWaveManager::checkIntervalMs; ++i)
+            nextFrame();
+
+        for (auto* manager : waves)
+            manager->getAnimator().cancelAllAnimations (true);
+    }
+
+    void nextFrame() override
+    {
+        feeder.send (nodeUid, deviceKey, frame);
+        ComposedWindows::stepMeters (main);
+
+        for (auto* manager : waves)
+            manager->timerCallback();
+    }
+
+    int getFramesPerCycle() const override { return waves.empty() ? 0 : waves.front()->getFrameCount(); }
+
+private:
+    /** The waves' tick at the room view's 25 a second. */
+    static constexpr int tickMs = 40;
+
+    test::MeterFeeder feeder;
+    test::MeterFeeder::Frame frame;
+    juce::int64 nodeUid;
+    int deviceKey;
+    juce::Component& main;
+    std::vector<OutputWaveManager*> waves;
+};
+} // namespace
+
+void ComposedWindows::visitMainWindowPlaying (const PlayingVisitor& visit)
+{
+    visitMainWindowPlaying (visit, Speakers{});
+}
+
+void ComposedWindows::visitMainWindowPlaying (const PlayingVisitor& visit, const Speakers& scene)
+{
+    composeMainWindow (
+        {defaultContentWidth, defaultContentHeight},
+        [&scene] (TestDevice& device)
+        {
+            switchOn (device, scene.muted, "Mute");
+            switchOn (device, scene.soloed, "Solo");
+        },
+        [&visit] (MainComponent& main, Surroundings& around, juce::Component& page, const juce::String& pageName)
+        {
+            FedSignal signal (around.controller, around.device.getDevice(), main);
+            visit (page, "main window at default size, " + pageName, signal);
+        });
 }
 
 void ComposedWindows::visitAll (const Visitor& visit)

@@ -148,7 +148,7 @@ StrokeReading readStrokes (const std::vector<InkPixel>& ink)
 StatesApart compareStates (const test::PixelProbe& first, const test::PixelProbe& second, juce::Colour background)
 {
     StatesApart apart;
-    std::map<juce::uint32, int> firstInk, secondInk;
+    std::map<juce::uint32, int> firstInk, secondInk, firstFaint, secondFaint;
     int either = 0, onlyOne = 0;
     const auto width = std::min (first.getImage().getWidth(), second.getImage().getWidth());
     const auto height = std::min (first.getImage().getHeight(), second.getImage().getHeight());
@@ -163,9 +163,13 @@ StatesApart compareStates (const test::PixelProbe& first, const test::PixelProbe
 
             if (firstRatio >= standsOut)
                 ++firstInk[first.at (x, y).getARGB()];
+            else if (a)
+                ++firstFaint[first.at (x, y).getARGB()];
 
             if (secondRatio >= standsOut)
                 ++secondInk[second.at (x, y).getARGB()];
+            else if (b)
+                ++secondFaint[second.at (x, y).getARGB()];
 
             // A mark: drawn in one state, standing out there at 3:1, and absent in the other; the
             // share is of all that stands out in either (a faint halo around both is no part).
@@ -174,8 +178,13 @@ StatesApart compareStates (const test::PixelProbe& first, const test::PixelProbe
         }
     }
 
-    apart.first = firstInk.empty() ? background : commonest (firstInk);
-    apart.second = secondInk.empty() ? background : commonest (secondInk);
+    // A state whose drawing stands out nowhere is read by what it draws, faint as that is, not
+    // by the background around it.
+    const auto shown =
+        [background] (const std::map<juce::uint32, int>& standing, const std::map<juce::uint32, int>& faint)
+    { return !standing.empty() ? commonest (standing) : (!faint.empty() ? commonest (faint) : background); };
+    apart.first = shown (firstInk, firstFaint);
+    apart.second = shown (secondInk, secondFaint);
     apart.luminance = test::PixelProbe::contrastRatio (apart.first, apart.second);
     apart.shape = either > 0 ? (double) onlyOne / (double) either : 0.0;
     return apart;

@@ -42,9 +42,9 @@ StrokeReading readStrokes (const std::vector<InkPixel>& ink);
 
 /** How far one place reads apart in two states, as a reader who sees no hue tells them: by the
     luminance of what is drawn there (the commonest colour standing out from the background in
-    each) or by its shape: the share of what stands out at 3:1 from the background in either state
-    that is a mark of one state alone, standing out there where the other draws nothing. A text
-    in two shades has no such mark. */
+    each; in a state where nothing stands out, the commonest colour drawn at all) or by its shape: the share of what
+   stands out at 3:1 from the background in either state that is a mark of one state alone, standing out there where the
+   other draws nothing. A text in two shades has no such mark. */
 struct StatesApart
 {
     double luminance = 1.0, shape = 0.0;

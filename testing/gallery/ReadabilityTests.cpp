@@ -35,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -1141,6 +1142,187 @@ std::vector<Reading> measureWindow (juce::Component& window, const juce::String&
     return readings;
 }
 
+// The main window at its default size while the device plays ----------------------------------
+
+/** A speaker's place in the room as drawn, its wave over it, its caption left out. */
+test::PixelProbe speakerPicture (juce::Component& window, RoomOutputButton& button)
+{
+    button.repaint();
+    return test::PixelProbe (
+        pictureOf (window, button, button.getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight)));
+}
+
+/** How far a pair of states is from failing: below 1 it fails by both measures. */
+double apartMargin (const Reading& reading)
+{
+    return std::max (reading.shape / minimumShapeDifference, reading.ratio / reading.threshold);
+}
+
+/** Each speaker that a solo dims against the same speaker muted (through its Mute param, as a
+    click mutes it), while the levels come in and its wave runs: the frame of a whole cycle in
+    which the two read least apart. A muted speaker plays nothing; after the solo is cleared it
+    stays silent, so it must not pass for one that the solo dims. */
+std::vector<Reading> mutedAgainstDimmedOf (juce::Component& window, const juce::String& name,
+                                           ComposedWindows::Signal& signal)
+{
+    std::vector<RoomOutputButton*> dimmed;
+
+    for (auto* button : findAll<RoomOutputButton> (window))
+        if (button->mutedBySolo && !button->getMutedState() && !button->getSoloedState())
+            dimmed.push_back (button);
+
+    std::map<RoomOutputButton*, Reading> worst;
+
+    for (int frame = 0; frame < signal.getFramesPerCycle(); ++frame, signal.nextFrame())
+    {
+        for (auto* button : dimmed)
+        {
+            const auto dimmedPicture = speakerPicture (window, *button);
+            button->toggleMutedState();
+            const auto mutedPicture = speakerPicture (window, *button);
+            button->toggleMutedState();
+            const auto reading = readApart (
+                name + ": speaker " + button->getButtonText() + " muted against dimmed by a solo, waves running",
+                mutedPicture, dimmedPicture, button->findColour (VEX::panelBackgroundColourId));
+
+            if (const auto found = worst.find (button);
+                found == worst.end() || apartMargin (reading) < apartMargin (found->second))
+                worst[button] = reading;
+        }
+    }
+
+    std::vector<Reading> readings;
+
+    for (auto* button : dimmed)
+        if (const auto found = worst.find (button); found != worst.end())
+            readings.push_back (found->second);
+
+    return readings;
+}
+
+/** Each soloed speaker's wave over a whole cycle: its strongest pixel on the speaker's disc
+    against the disc beneath it, in the frame where that is weakest (the wave shows the signal
+    of the one speaker being listened to), and the most pixels of a frame that stand out beside
+    the disc (none: the wave stays on it). */
+std::vector<Reading> soloedWavesOf (juce::Component& window, const juce::String& name, ComposedWindows::Signal& signal)
+{
+    struct Worst
+    {
+        Reading onDisc, outside;
+    };
+
+    std::vector<RoomOutputButton*> soloed;
+
+    for (auto* button : findAll<RoomOutputButton> (window))
+        if (RoomOutputButton::isSoloedState (button->getRoomButtonState()) && button->getIndicator() != nullptr &&
+            button->getIndicator()->isVisible() && button->getIndicator()->getAlpha() > 0.0f)
+            soloed.push_back (button);
+
+    std::map<RoomOutputButton*, Worst> worst;
+
+    for (auto* button : soloed)
+    {
+        auto& entry = worst[button];
+        entry.onDisc = {name + ": speaker " + button->getButtonText() + " soloed, its wave against its disc",
+                        indicator};
+        entry.onDisc.ratio = std::numeric_limits<double>::max();
+        entry.outside = {name + ": speaker " + button->getButtonText() +
+                             " soloed, pixels of its wave standing beside its disc",
+                         0.0};
+        entry.outside.atMost = true;
+        entry.outside.pixels = 1;
+    }
+
+    for (int frame = 0; frame < signal.getFramesPerCycle(); ++frame, signal.nextFrame())
+    {
+        for (auto* button : soloed)
+        {
+            auto* wave = button->getIndicator();
+            const auto background = button->findColour (VEX::panelBackgroundColourId);
+            const auto with = speakerPicture (window, *button);
+            wave->setVisible (false);
+            const auto without = speakerPicture (window, *button);
+            wave->setVisible (true);
+            InkPixel strongest;
+            int outside = 0;
+
+            for (const auto& pixel : inkBetween (with, without))
+            {
+                if (test::PixelProbe::isClose (pixel.beneath, background, 2))
+                    outside += test::PixelProbe::contrastRatio (pixel.ink, background) >= 1.5 ? 1 : 0;
+                else if (pixel.ratio > strongest.ratio)
+                    strongest = pixel;
+            }
+
+            auto& entry = worst[button];
+
+            if (strongest.ratio < entry.onDisc.ratio)
+            {
+                entry.onDisc.ratio = strongest.ratio;
+                entry.onDisc.foreground = strongest.ink;
+                entry.onDisc.background = strongest.beneath;
+                entry.onDisc.pixels = 1;
+            }
+
+            entry.outside.ratio = std::max (entry.outside.ratio, (double) outside);
+        }
+    }
+
+    std::vector<Reading> readings;
+
+    for (auto* button : soloed)
+    {
+        readings.push_back (worst[button].onDisc);
+        readings.push_back (worst[button].outside);
+    }
+
+    return readings;
+}
+
+/** The room's SETUP button on against off: what most of it shows in each state. */
+std::vector<Reading> setupButtonsOf (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+
+    for (auto* room : findAll<RoomPanel> (window))
+    {
+        auto& button = room->setupButton;
+
+        if (!button.isVisible())
+            continue;
+
+        const auto state = button.getToggleState();
+        const auto picture = [&] (bool on)
+        {
+            button.setToggleState (on, juce::dontSendNotification);
+            button.repaint();
+            return commonestColour (test::PixelProbe (pictureOf (window, button, button.getLocalBounds())));
+        };
+        const auto on = picture (true), off = picture (false);
+        button.setToggleState (state, juce::dontSendNotification);
+        button.repaint();
+        readings.push_back ({name + ": toggle on against off \"SETUP\" of the room", indicator, on, off,
+                             test::PixelProbe::contrastRatio (on, off), 1});
+    }
+
+    return readings;
+}
+
+/** What the main window at its default size shows of the room while the device plays. */
+std::vector<Reading> measurePlayingWindow (juce::Component& window, const juce::String& name,
+                                           ComposedWindows::Signal& signal)
+{
+    std::vector<Reading> readings;
+    const auto add = [&readings] (const std::vector<Reading>& more)
+    { readings.insert (readings.end(), more.begin(), more.end()); };
+
+    add (speakerStatesOf (window, name));
+    add (mutedAgainstDimmedOf (window, name, signal));
+    add (soloedWavesOf (window, name, signal));
+    add (setupButtonsOf (window, name));
+    return readings;
+}
+
 std::vector<Reading> measureTheme (const juce::String& theme)
 {
     std::vector<Reading> table;
@@ -1163,6 +1345,16 @@ std::vector<Reading> measureTheme (const juce::String& theme)
                                            "readability-" + name.replace (",", "").replace (" ", "-").toLowerCase() +
                                                "-" + theme);
             addAll (table, measureWindow (window, name));
+        });
+
+    // The main window as it opens, while the device plays: its room with the waves running.
+    ComposedWindows::visitMainWindowPlaying (
+        [&table, theme] (juce::Component& window, const juce::String& name, ComposedWindows::Signal& signal)
+        {
+            test::TestArtefacts::writePng (window.createComponentSnapshot (window.getLocalBounds(), true, scale),
+                                           "readability-" + name.replace (",", "").replace (" ", "-").toLowerCase() +
+                                               "-" + theme);
+            addAll (table, measurePlayingWindow (window, name, signal));
         });
 
     // The room view's speakers in the fronts' dark colour.
@@ -1245,7 +1437,7 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     juce::String report ("element | foreground | background | ratio | threshold | glyph height | shape\n");
     int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0, pointers = 0, toggles = 0, radios = 0,
         faders = 0, axes = 0, windows = 0, profileNames = 0, captions = 0, onFills = 0, speakerPairs = 0,
-        profilePairs = 0;
+        profilePairs = 0, mutedDimmedPairs = 0, soloedWaves = 0, setupToggles = 0;
     std::set<juce::String> windowNames;
 
     for (const auto& reading : table)
@@ -1275,6 +1467,9 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
         onFills += reading.element.contains (": on fill of toggle ") ? 1 : 0;
         speakerPairs += reading.element.contains (" muted against playing") ? 1 : 0;
         profilePairs += reading.element.contains (" active against not") ? 1 : 0;
+        mutedDimmedPairs += reading.element.contains (" muted against dimmed by a solo, waves running") ? 1 : 0;
+        soloedWaves += reading.element.contains (" soloed, its wave against its disc") ? 1 : 0;
+        setupToggles += reading.element.contains ("toggle on against off \"SETUP\"") ? 1 : 0;
 
         if (reading.element.contains (" window"))
             windowNames.insert (reading.element.upToFirstOccurrenceOf (":", false, false));
@@ -1299,6 +1494,9 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     EXPECT_GT (onFills, 10);
     EXPECT_GT (speakerPairs, 10) << "every speaker of the SPEAKERS and SETUP pages, with and without a solo";
     EXPECT_GE (profilePairs, 2);
+    EXPECT_GT (mutedDimmedPairs, 10) << "every speaker a solo dims, on the SPEAKERS and SETUP pages while playing";
+    EXPECT_GE (soloedWaves, 2) << "the soloed speaker's wave on the SPEAKERS and SETUP pages while playing";
+    EXPECT_GE (setupToggles, 2) << "the room's SETUP button on both pages while playing";
 
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
@@ -1324,17 +1522,21 @@ TEST_P (ReadabilityTest, StatesReadApart)
     auto* dimmed = fronts.buttons[3].get();
     const auto area = [] (juce::Component& button)
     { return button.getLocalBounds().withTrimmedBottom (RoomPanel::captionHeight); };
-    const auto struck = compareStates (test::PixelProbe (pictureOf (fronts, *muted, area (*muted))),
+    const auto marked = compareStates (test::PixelProbe (pictureOf (fronts, *muted, area (*muted))),
                                        test::PixelProbe (pictureOf (fronts, *dimmed, area (*dimmed))),
                                        fronts.findColour (VEX::panelBackgroundColourId));
-    EXPECT_GE (struck.shape, minimumShapeDifference) << "a muted speaker is struck through, a dimmed one is not";
-    const auto readings = measureByTakingAway (
-        fronts,
-        {{"muted", indicator, muted, area (*muted), [muted] { takeAwayColour (*muted, VEX::roomOutputOffColourId); }},
-         {"dimmed", indicator, dimmed, area (*dimmed),
-          [dimmed] { takeAwayColour (*dimmed, VEX::roomOutputOffColourId); }}});
+    EXPECT_GE (marked.shape, minimumShapeDifference) << "a muted speaker is marked, a dimmed one is not";
+    const auto readings = measureByTakingAway (fronts, {{"muted", indicator, muted, area (*muted),
+                                                         [muted]
+                                                         {
+                                                             takeAwayColour (*muted, VEX::roomOutputOffColourId);
+                                                             takeAwayColour (*muted, juce::TextButton::textColourOffId);
+                                                         }},
+                                                        {"dimmed", indicator, dimmed, area (*dimmed), [dimmed] {
+                                                             takeAwayColour (*dimmed, VEX::roomOutputOffColourId);
+                                                         }}});
     ASSERT_EQ (readings.size(), 2u);
-    EXPECT_GT (readings[0].pixels, readings[1].pixels) << "a muted speaker is a ring and a bar, a dimmed one a ring";
+    EXPECT_GT (readings[0].pixels, readings[1].pixels) << "a muted speaker is a ring and a mark, a dimmed one a ring";
     EXPECT_GT (readings[1].pixels, 0);
 
     // The soloed speaker, the one that plays, stands apart from the dimmed one by more than hue:
