@@ -28,6 +28,15 @@ public:
     /** The EQ window showing the output it opens with. */
     static void visitEqWindow (const Visitor&);
 
+    /** The content of the main window at the size it opens with (1260 x 854, of which its menu bar
+        takes 24). */
+    static constexpr int openingWidth = 1260, openingHeight = 830;
+
+    /** The SYSTEM page of the main window's content at its opening size, with each settings tab in
+        front in turn, each visited as the tab's page named "SYSTEM, <tab>". The flagship's renderer
+        is not connected and offers a target and an address to type. Not part of visitAll. */
+    static void visitSystemPagesAtOpeningSize (const Visitor&);
+
     /** Every one of them, in the order above. */
     static void visitAll (const Visitor&);
 
