@@ -13,9 +13,9 @@
 
 namespace
 {
-/** The contrast a mix's name aims at: the strongest text's, a tone above its captions'
-    (VEX::rowCaptionContrast). */
-constexpr double titleContrast = 12.0;
+/** The contrast a mix's name aims at: a tone above its captions' (VEX::rowCaptionContrast), as
+    far as its input colour keeps its hue. */
+constexpr double titleContrast = 11.0;
 
 /** A raw level as a number for the history: anything but a finite number counts as silence. */
 float rawLevel (const juce::var& value)

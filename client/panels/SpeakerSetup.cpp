@@ -196,8 +196,9 @@ void SpeakerSetup::updateEnablement()
 
 juce::Colour SpeakerSetup::getBandColour (juce::Colour groupColour, juce::Colour beneath, juce::Colour offFill)
 {
-    // The caption's thin strokes read only well above 4.5:1 of its colour.
-    constexpr double captionContrast = 7.0;
+    // The captions' thin strokes (down to the band's one-letter buttons) read at 4.5:1 only well
+    // above it.
+    constexpr double captionContrast = 9.0;
     const auto shown = beneath.withAlpha (1.0f).overlaidWith (groupColour);
     // The tab that is on stands out from the one that is off at 3:1, as every toggle does (the
     // fronts' dark purple is lightened on the dark theme's grey).

@@ -96,7 +96,7 @@ const ColourRow colourTable[] = {
     {0x2000030, 0xffffffff, 0xff0c0c0c},
     {0x2000031, 0xff6b6b6a, 0xff7f7f7f},
     {0x2000032, 0xffcd9a9a, 0xffc20000},
-    {0x2000033, 0xffc6c6c6, 0xff333333},
+    {0x2000033, 0xffc8c8c8, 0xff323232},
 };
 
 TEST (ThemeColours, EveryRowOfTheTableHoldsInBothThemes)

@@ -1738,8 +1738,8 @@ std::vector<TextTone> tonesOf (juce::Component& page, const std::vector<Element>
     each a tone above its strongest row caption, and each row caption read by its strokes. */
 std::vector<Reading> textOrderOf (juce::Component& page, const juce::String& pageName)
 {
-    // A tone apart: the row captions' grey aims at 7:1, the strongest text at 12:1 and more.
-    constexpr double toneApart = 1.3;
+    // A tone apart: the row captions' grey aims at 9:1, titles and values at 11:1 and more.
+    constexpr double toneApart = 1.2;
     std::vector<Reading> readings;
     const auto roles = textRolesOf (page, pageName);
     const auto titles = tonesOf (page, roles.titles), captions = tonesOf (page, roles.captions),
