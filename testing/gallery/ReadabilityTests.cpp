@@ -1549,51 +1549,6 @@ TEST_P (ReadabilityTest, EverySettingsDropDownHoldsItsLongestItemOnOneLine)
         .replaceWithText (report);
 }
 
-/** The renderer page at the opening size: its rows at one pitch, the typed address as tall as the
-    drop-downs' texts, the connection state read by its strokes. */
-TEST_P (ReadabilityTest, RendererPageKeepsOnePitchAndReadsClearly)
-{
-    test::ScopedTheme theme (GetParam());
-    int pages = 0;
-
-    ComposedWindows::visitSystemPagesAtOpeningSize (
-        [&] (juce::Component& page, const juce::String& name)
-        {
-            auto* renderer = dynamic_cast<RendererTabComponent*> (&page);
-
-            if (renderer == nullptr)
-                return;
-
-            ++pages;
-            ASSERT_NE (renderer->targetLabel, nullptr);
-            ASSERT_NE (renderer->customAddressEditor, nullptr);
-            const auto firstPitch = renderer->targetLabel->getY() - renderer->typeLabel.getY();
-            EXPECT_EQ (renderer->customAddressLabel->getY() - renderer->targetLabel->getY(), firstPitch)
-                << "TYPE to TARGET " << firstPitch;
-
-            auto* address = renderer->customAddressEditor.get();
-            auto& type = renderer->typeCombo;
-            auto& state = renderer->connectionState;
-            const auto readings = measureByTakingAway (
-                page, {{name + ": text of drop-down TYPE", text, &type, type.getLocalBounds(),
-                        [&type] { takeAwayColour (type, juce::ComboBox::textColourId); }},
-                       {name + ": typed address", text, address, address->getLocalBounds(),
-                        [address] { address->applyColourToAllText (juce::Colours::transparentBlack); }},
-                       {name + ": connection state", text, &state, state.getLocalBounds(),
-                        [&state] { takeAwayColour (state, juce::Label::textColourId); }}});
-            ASSERT_EQ (readings.size(), 3u);
-
-            for (const auto& reading : readings)
-                EXPECT_TRUE (reading.passes()) << reading.element << ": " << hex (reading.foreground) << " on "
-                                               << hex (reading.background) << " " << reading.ratio;
-
-            EXPECT_NEAR (readings[1].glyphHeight, readings[0].glyphHeight, 1)
-                << "the address's digits against the drop-down's capitals";
-        });
-
-    EXPECT_EQ (pages, 1);
-}
-
 template <typename Type> bool hasAncestor (juce::Component& component)
 {
     for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
@@ -1777,6 +1732,59 @@ std::vector<Reading> textOrderOf (juce::Component& page, const juce::String& pag
     }
 
     return readings;
+}
+
+/** The renderer page at the opening size: its rows at one pitch, the typed address as tall as the
+    drop-downs' texts, the connection state read clearly: its colour at 7:1, its strokes at 4.5:1. */
+TEST_P (ReadabilityTest, RendererPageKeepsOnePitchAndReadsClearly)
+{
+    test::ScopedTheme theme (GetParam());
+    int pages = 0;
+
+    ComposedWindows::visitSystemPagesAtOpeningSize (
+        [&] (juce::Component& page, const juce::String& name)
+        {
+            auto* renderer = dynamic_cast<RendererTabComponent*> (&page);
+
+            if (renderer == nullptr)
+                return;
+
+            ++pages;
+            ASSERT_NE (renderer->targetLabel, nullptr);
+            ASSERT_NE (renderer->customAddressEditor, nullptr);
+            const auto firstPitch = renderer->targetLabel->getY() - renderer->typeLabel.getY();
+            EXPECT_EQ (renderer->customAddressLabel->getY() - renderer->targetLabel->getY(), firstPitch)
+                << "TYPE to TARGET " << firstPitch;
+
+            auto* address = renderer->customAddressEditor.get();
+            auto& type = renderer->typeCombo;
+            const auto readings = measureByTakingAway (
+                page, {{name + ": text of drop-down TYPE", text, &type, type.getLocalBounds(),
+                        [&type] { takeAwayColour (type, juce::ComboBox::textColourId); }},
+                       {name + ": typed address", text, address, address->getLocalBounds(),
+                        [address] { address->applyColourToAllText (juce::Colours::transparentBlack); }}});
+            ASSERT_EQ (readings.size(), 2u);
+
+            for (const auto& reading : readings)
+                EXPECT_TRUE (reading.passes()) << reading.element << ": " << hex (reading.foreground) << " on "
+                                               << hex (reading.background) << " " << reading.ratio;
+
+            EXPECT_NEAR (readings[1].glyphHeight, readings[0].glyphHeight, 1)
+                << "the address's digits against the drop-down's capitals";
+
+            // The state is read at a glance: its colour well above what text needs, its strokes
+            // at 4.5:1.
+            const auto state =
+                tonesOf (page, {{name + ": connection state", text, &renderer->connectionState,
+                                 renderer->connectionState.getLocalBounds(), [renderer] {
+                                     takeAwayColour (renderer->connectionState, juce::Label::textColourId);
+                                 }}});
+            ASSERT_EQ (state.size(), 1u);
+            EXPECT_GE (state[0].tone, 7.0) << state[0].strokes.element;
+            EXPECT_TRUE (state[0].strokes.passes()) << state[0].strokes.element << ": " << state[0].strokes.ratio;
+        });
+
+    EXPECT_EQ (pages, 1);
 }
 
 /** One order of text on every page, in both themes: titles and values in the strongest tone, row
