@@ -110,6 +110,10 @@ public:
     /** Called with (output index, group index) after an output has been bound. */
     std::function<void (int, int)> outputSelectionCallback;
 
+    /** Turns the selected output's group colour into the shade the panel shows it in; none shows
+        the colour itself. The setup page's panel shows the shade its tab shows. */
+    std::function<juce::Colour (juce::Colour)> outputColourShade;
+
     /** The colour of an output's speaker group, and the group of an output channel ("groupIndex",
         or its first element; an empty array is group 2). */
     static juce::Colour getOutputColour (int group);

@@ -77,7 +77,8 @@ void EqPanel::setChannel (int output)
     chooser.setSelectedId (output, juce::dontSendNotification);
 
     const auto group = getGroupOfOutput (outputChannel);
-    setColour (VEX::accentColourId, getOutputColour (group));
+    const auto colour = getOutputColour (group);
+    setColour (VEX::accentColourId, outputColourShade ? outputColourShade (colour) : colour);
 
     if (outputSelectionCallback)
         outputSelectionCallback (output, group);

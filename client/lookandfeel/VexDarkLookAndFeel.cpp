@@ -37,9 +37,9 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (Slider::textBoxTextColourId, Colours::white);
     setColour (AlertWindow::backgroundColourId, VEX::black);
     setColour (AlertWindow::textColourId, Colours::white);
-    // Group titles stand on the window's background, on which the table's 0xff757575 reads at only
-    // 3.3:1: the nearest lighter grey that keeps 4.5:1.
-    setColour (GroupComponent::textColourId, ColourContrast::readableOn (c757575, VEX::lightGrey));
+    // Group titles head their sections: the strongest text colour (the table's 0xff757575 made them
+    // the weakest text of a page, under the captions and values they head).
+    setColour (GroupComponent::textColourId, VEX::getStrongestTextColourOn (VEX::lightGrey));
     setColour (ResizableWindow::backgroundColourId, VEX::lightGrey);
     setColour (TabbedComponent::backgroundColourId, VEX::lightGrey);
     setColour (TabbedButtonBar::tabOutlineColourId, c141414);
@@ -92,6 +92,7 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     // to read at 4.5:1 as drawn.
     setColour (VEX::captionColourId, ColourContrast::readableOn (c757575, VEX::lightGrey, 12.0));
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (c3c3c3b, Colour (0xff1b1b19), standsOut));
+    setColour (VEX::rowCaptionColourId, VEX::getRowCaptionColourOn (VEX::lightGrey));
 }
 
 VexDarkLookAndFeel::~VexDarkLookAndFeel() = default;

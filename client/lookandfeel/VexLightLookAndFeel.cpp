@@ -50,7 +50,9 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     setColour (Slider::textBoxTextColourId, VEX::black);
     setColour (AlertWindow::backgroundColourId, VEX::white);
     setColour (AlertWindow::textColourId, VEX::black);
-    setColour (GroupComponent::textColourId, c575756);
+    // Group titles head their sections: the strongest text colour (the table's 0xff575756 made them
+    // the weakest text of a page).
+    setColour (GroupComponent::textColourId, VEX::getStrongestTextColourOn (cdadada));
     setColour (ResizableWindow::backgroundColourId, cdadada);
     setColour (TabbedComponent::backgroundColourId, cdadada);
     setColour (TabbedButtonBar::tabOutlineColourId, cbfbfbf);
@@ -115,6 +117,7 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     // (see the dark theme).
     setColour (VEX::captionColourId, VEX::black);
     setColour (VEX::roomOutputOffColourId, ColourContrast::readableOn (cdadada, ceaeaea, standsOut));
+    setColour (VEX::rowCaptionColourId, VEX::getRowCaptionColourOn (cdadada));
 }
 
 VexLightLookAndFeel::~VexLightLookAndFeel() = default;

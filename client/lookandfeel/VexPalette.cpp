@@ -39,6 +39,18 @@ juce::Colour getIndicatorColourOn (juce::Colour indicator, juce::Colour backgrou
     return ColourContrast::readableOn (shown, opaqueBackground, ColourContrast::visible + 0.1);
 }
 
+juce::Colour getStrongestTextColourOn (juce::Colour background)
+{
+    const auto opaque = background.withAlpha (1.0f);
+    return ColourContrast::ratio (VEX::white, opaque) >= ColourContrast::ratio (VEX::black, opaque) ? VEX::white
+                                                                                                    : VEX::black;
+}
+
+juce::Colour getRowCaptionColourOn (juce::Colour background)
+{
+    return ColourContrast::readableOn (juce::Colour (0xff757575), background.withAlpha (1.0f), rowCaptionContrast);
+}
+
 juce::Colour getPointerColourOn (juce::Colour pointer, juce::Colour face)
 {
     if (pointer.isTransparent())

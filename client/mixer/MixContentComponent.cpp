@@ -4,6 +4,7 @@
 #include "TabAccessibilityHandler.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "meters/MeterLevels.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -12,7 +13,9 @@
 
 namespace
 {
-const juce::Colour captionGrey{0xFF757575};
+/** The contrast a mix's name aims at: a tone above its captions' (VEX::rowCaptionContrast), as
+    far as its input colour keeps its hue. */
+constexpr double titleContrast = 11.0;
 
 /** A raw level as a number for the history: anything but a finite number counts as silence. */
 float rawLevel (const juce::var& value)
@@ -75,12 +78,12 @@ MixContentComponent::~MixContentComponent() = default;
 
 void MixContentComponent::applyColours()
 {
-    // The captions' colours are too faint on this background in one theme or the other: each is
-    // shaded until it reads.
+    // The mix's name is the section's title: in its input colour, shaded until it reads as strongly
+    // as the strongest text does. The captions under it take the secondary tone of the text order.
     const auto background = findColour (VEX::meterTimeLineBackgroundColourId);
     mixLabel.setColour (juce::Label::textColourId,
-                        ColourContrast::readableOn (findColour (nameColourId (index)), background));
-    const auto caption = ColourContrast::readableOn (captionGrey, background, 12.0);
+                        ColourContrast::readableOn (findColour (nameColourId (index)), background, titleContrast));
+    const auto caption = VEX::getRowCaptionColourOn (background);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);
     MixFace::outlineMuteButton (muteButton, background);

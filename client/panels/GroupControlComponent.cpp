@@ -205,11 +205,10 @@ void GroupControlComponent::applyCopiedState (const SpeakerSetup::SETUP_SECTIONS
 
 void GroupControlComponent::lookAndFeelChanged()
 {
-    // The group's name stands on the window's background, on which the dark theme's grey needs
-    // shading to read.
+    // The group's name captions the row of its buttons: the secondary tone of the text order, on
+    // the window's background.
     label.setColour (juce::Label::textColourId,
-                     ColourContrast::readableOn (getLookAndFeel().findColour (VEX::captionColourId),
-                                                 getLookAndFeel().findColour (VEX::windowContentBackgroundColourId)));
+                     VEX::getRowCaptionColourOn (getLookAndFeel().findColour (VEX::windowContentBackgroundColourId)));
 
     for (auto* button : {&muteButton, &soloButton})
     {

@@ -2,6 +2,7 @@
 
 #include "MasterPanel.h"
 #include "MasterSectionBinding.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 
 namespace IDs = shared::IDs;
@@ -15,7 +16,7 @@ HeadphoneSection::HeadphoneSection (juce::ValueTree& channel, std::shared_ptr<sh
 
     channelNameLabel.setFont (MasterSectionBinding::captionFont (12.0f, 0.11f));
     channelNameLabel.setJustificationType (juce::Justification::centredBottom);
-    channelNameLabel.setColour (juce::Label::textColourId, findColour (juce::GroupComponent::textColourId));
+    channelNameLabel.setColour (juce::Label::textColourId, findColour (VEX::rowCaptionColourId));
     channelNameLabel.setAccessible (false);
 
     setFocusContainerType (juce::Component::FocusContainerType::focusContainer);

@@ -130,9 +130,10 @@ void MasterPanel::lookAndFeelChanged()
     speakerLabel.setColour (juce::Label::textColourId, textColour);
     headphoneLabel.setColour (juce::Label::textColourId, textColour);
 
-    // The headphones' small names take the theme's caption colour, which reads as drawn.
+    // The headphones' names caption the rows of their knobs: the secondary tone of the text order.
     for (auto& row : headphones)
-        row->getNameLabel().setColour (juce::Label::textColourId, findColour (VEX::captionColourId));
+        row->getNameLabel().setColour (juce::Label::textColourId, VEX::getRowCaptionColourOn (findColour (
+                                                                      juce::ResizableWindow::backgroundColourId)));
 }
 
 void MasterPanel::paint (juce::Graphics& g)

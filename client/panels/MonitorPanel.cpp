@@ -74,9 +74,9 @@ void MonitorPanel::deviceUpdated (const juce::ValueTree& routersToShow,
 void MonitorPanel::lookAndFeelChanged()
 {
     juce::GroupComponent::lookAndFeelChanged();
-    // The labels lie on the window's background; where the theme's colour is too faint on it they
-    // take the nearest shade that reads.
-    const auto colour = captionColour (VEX::captionColourId);
+    // The labels name the drop-downs beside them: row captions, in the secondary tone of the text
+    // order, on the window's background.
+    const auto colour = VEX::getRowCaptionColourOn (findColour (juce::ResizableWindow::backgroundColourId));
     inputSourceLabel.setColour (juce::Label::textColourId, colour);
     outputSourceLabel.setColour (juce::Label::textColourId, colour);
 }

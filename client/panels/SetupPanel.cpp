@@ -72,40 +72,19 @@ void SetupPanel::showSpeakerPage (bool speaker)
     profileSetup.setVisible (!speaker);
 }
 
-namespace
-{
-/** The contrast at which a small caption's colour reads as drawn. */
-constexpr double smallCaptionContrast = 7.0;
-} // namespace
-
 void SetupPanel::stateChanged()
 {
     // Absent is group 4; text or any other kind of value names no group.
     const auto value = uiState.getProperty (UI::IDs::OutputGroupSelected);
     const bool number = value.isInt() || value.isInt64() || value.isDouble() || value.isBool();
     const int group = value.isVoid() ? 4 : number ? (int) value : -1;
-    // The tab that is on stands out from the one that is off at 3:1, as every toggle does (the
-    // fronts' dark purple is lightened on the dark theme's grey).
-    const auto off = findColour (juce::TextButton::buttonColourId);
-    auto groupColour = ColourContrast::readableOn (VEX::getSpeakerGroupColour (group), off, ColourContrast::visible);
-    auto caption = ColourContrast::readableOn (VEX::white, groupColour);
-
-    // The caption's thin strokes read only well above 4.5:1 of its colour: the group's colour takes
-    // the shade on which white reads at 7:1, or else the one on which black does, whichever still
-    // stands out from the tab that is off.
-    if (ColourContrast::ratio (caption, groupColour) < smallCaptionContrast)
-    {
-        const auto forWhite = ColourContrast::readableOn (groupColour, VEX::white, smallCaptionContrast);
-        const auto forBlack = ColourContrast::readableOn (groupColour, VEX::black, smallCaptionContrast);
-
-        if (ColourContrast::ratio (forWhite, off) >= ColourContrast::visible)
-            std::tie (groupColour, caption) = std::pair{forWhite, VEX::white};
-        else if (ColourContrast::ratio (forBlack, off) >= ColourContrast::visible)
-            std::tie (groupColour, caption) = std::pair{forBlack, VEX::black};
-    }
-
-    speakerTab.setColour (juce::TextButton::buttonOnColourId, groupColour);
-    speakerTab.setColour (juce::TextButton::textColourOnId, caption);
+    // The tab that is on shows the shade of the group's colour that the bands of the page it opens
+    // show, with their caption.
+    const auto beneath = findColour (VEX::panelBackgroundColourId);
+    const auto fill = SpeakerSetup::getBandColour (VEX::getSpeakerGroupColour (group), beneath,
+                                                   findColour (juce::TextButton::buttonColourId));
+    speakerTab.setColour (juce::TextButton::buttonOnColourId, fill);
+    speakerTab.setColour (juce::TextButton::textColourOnId, EqPanel::getCaptionColour (fill, beneath));
 }
 
 void SetupPanel::lookAndFeelChanged()

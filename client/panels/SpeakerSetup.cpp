@@ -2,6 +2,7 @@
 
 #include "app/VexClientApplication.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
@@ -31,6 +32,9 @@ SpeakerSetup::SpeakerSetup (juce::ValueTree& uiStateTree, ComponentCommandManage
                       juce::Colours::white, {})
     , eqPanel (false, true, manager, false)
 {
+    // The EQ editor's bands show the output's colour in the shade of the tab that opens them.
+    eqPanel.outputColourShade = [this] (juce::Colour colour) { return getBandColour (colour); };
+
     for (auto* knob : {&trimKnob, &delayKnob, &crossoverKnob})
         knob->getProperties().set ("style", 0);
 
@@ -190,9 +194,38 @@ void SpeakerSetup::updateEnablement()
         c->setEnabled (!locked && (bool) c->getProperties().getWithDefault ("bound", false));
 }
 
+juce::Colour SpeakerSetup::getBandColour (juce::Colour groupColour, juce::Colour beneath, juce::Colour offFill)
+{
+    // The captions' thin strokes (down to the band's one-letter buttons) read at 4.5:1 only well
+    // above it.
+    constexpr double captionContrast = 9.0;
+    const auto shown = beneath.withAlpha (1.0f).overlaidWith (groupColour);
+    // The tab that is on stands out from the one that is off at 3:1, as every toggle does (the
+    // fronts' dark purple is lightened on the dark theme's grey).
+    const auto fill = ColourContrast::readableOn (shown, offFill, ColourContrast::visible);
+    const auto caption = EqPanel::getCaptionColour (fill, beneath);
+
+    if (ColourContrast::ratio (caption, fill) >= captionContrast)
+        return fill;
+
+    for (const auto candidate : {VEX::white, VEX::black})
+        if (const auto forCaption = ColourContrast::readableOn (fill, candidate, captionContrast);
+            ColourContrast::ratio (forCaption, offFill) >= ColourContrast::visible)
+            return forCaption;
+
+    return fill;
+}
+
+juce::Colour SpeakerSetup::getBandColour (juce::Colour groupColour) const
+{
+    return getBandColour (groupColour, findColour (VEX::panelBackgroundColourId),
+                          findColour (juce::TextButton::buttonColourId));
+}
+
 void SpeakerSetup::colourChanged()
 {
-    eqPanel.setColour (VEX::accentColourId, findColour (VEX::accentColourId));
+    // The bands show the group's colour in the shade that the setup panel's tab shows too.
+    eqPanel.setColour (VEX::accentColourId, getBandColour (findColour (VEX::accentColourId)));
 
     // The knobs' titles take the theme's small-caption colour, which reads on the window's
     // background as drawn.
@@ -207,6 +240,13 @@ void SpeakerSetup::colourChanged()
     lockButton.setColour (juce::TextButton::textColourOffId, ic);
     lockButton.setColour (juce::TextButton::textColourOnId, ic.contrasting (1.0f));
     lockButton.setColour (VEX::outlineColourId, ic);
+}
+
+void SpeakerSetup::lookAndFeelChanged()
+{
+    SelectedOutputPanel::lookAndFeelChanged();
+    // The bands' shade depends on the theme's fills.
+    colourChanged();
 }
 
 void SpeakerSetup::resized()

@@ -52,6 +52,16 @@ public:
 
     void resized() override;
     void colourChanged() override;
+    void lookAndFeelChanged() override;
+
+    /** The shade of a speaker group's colour that the EQ editor's bands and the setup panel's tab
+        that opens them share: the colour as it shows over `beneath`, or where its caption would not
+        read on it, or it would not stand out from the tab that is off (`offFill`), the nearest
+        shade on which a white caption reads at 9:1, or else a black one does. */
+    static juce::Colour getBandColour (juce::Colour groupColour, juce::Colour beneath, juce::Colour offFill);
+
+    /** That shade over this page's background, beside this theme's tab that is off. */
+    juce::Colour getBandColour (juce::Colour groupColour) const;
 
     // The parts, for the setup panel and for tests.
     EqPanel& getEqPanel() noexcept { return eqPanel; }

@@ -94,6 +94,7 @@ void RendererTabComponent::updateRendererControls (juce::ValueTree renderers)
 
     showConnectionState();
     followCustomTargetAddress();
+    resized();
 }
 
 void RendererTabComponent::showConnectionState()
@@ -122,7 +123,10 @@ void RendererTabComponent::followParameter (const juce::ValueTree& param)
     const auto name = param.getProperty (IDs::name).toString();
 
     if (name == IDs::activeRenderer)
+    {
         typeCombo.setParameter (findParam (boundRenderers, IDs::activeRenderer), valueModelService);
+        resized();
+    }
     else if (name == IDs::target)
         followTarget();
     else if (name == IDs::monitoringFormat)
@@ -160,6 +164,7 @@ void RendererTabComponent::rebindTargetCombo()
     const auto target = findParam (boundRenderers, IDs::target);
     targetCombo->setParameter (target, valueModelService);
     targetCombo->setEnabled (target.isValid());
+    resized();
 }
 
 void RendererTabComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
@@ -205,8 +210,7 @@ void RendererTabComponent::createRendererCustomTargetTextEditor (juce::ValueTree
     SettingsPageStyle::makeItemLabel (*customAddressLabel);
     customAddressLabel->setJustificationType (juce::Justification::centredLeft);
     customAddressEditor->setTitle ("Custom Address");
-    // The address reads like the drop-downs above it: their size and weight, centred in its row.
-    customAddressEditor->applyFontToAllText (juce::Font (15.0f).withTypefaceStyle ("SemiBold"));
+    // Centred in its row; its font follows the drop-downs' (resized).
     customAddressEditor->setJustification (juce::Justification::centredLeft);
     customAddressEditor->setIndents (8, 0);
     addAndMakeVisible (*customAddressEditor);
@@ -257,18 +261,34 @@ void RendererTabComponent::resized()
     auto usable = column - juce::jmin (column, proportion (area.getHeight(), 0.05f));
     usable -= juce::jmin (usable, 50);
     const auto labelWidth = juce::jmin (usable, proportion (usable, 0.35f));
-    const auto controlWidth = juce::jmax (usable - labelWidth - 20, 0);
+    auto controlWidth = juce::jmax (usable - labelWidth - 20, 0);
+    const auto controlHeight = juce::jmax (juce::jmin (60, area.getHeight()), 20) - 20;
 
+    // The controls share one width, wide enough for the widest item of either drop-down on one
+    // line where the page has the room ("DOLBY ATMOS RENDERER" wrapped at the window's opening
+    // size).
+    for (auto* box : std::initializer_list<juce::ComboBox*>{&typeCombo, targetCombo.get()})
+    {
+        if (box == nullptr)
+            continue;
+
+        box->setSize (box->getWidth(), controlHeight);
+        controlWidth = juce::jmax (controlWidth, SettingsPageStyle::widthForWidestItem (*box));
+    }
+
+    controlWidth = juce::jmin (controlWidth, juce::jmax (area.getWidth() - labelWidth - 10, 0));
+
+    // Rows of 60 at one pitch, each optional row 37 pixels below the one before.
     const auto placeRow = [&] (juce::Component& label, juce::Component& control)
     {
         const auto row = takeTop (area, 60);
         label.setBounds (row.getX(), row.getY(), labelWidth, row.getHeight());
         control.setBounds (row.getX() + labelWidth + 10, row.getY() + 10, controlWidth,
                            juce::jmax (row.getHeight(), 20) - 20);
+        takeTop (area, 12);
     };
 
     placeRow (typeLabel, typeCombo);
-    takeTop (area, 12);
 
     if (targetLabel != nullptr && targetCombo != nullptr)
     {
@@ -280,6 +300,11 @@ void RendererTabComponent::resized()
     {
         takeTop (area, 25);
         placeRow (*customAddressLabel, *customAddressEditor);
+        // The typed address is as tall as the drop-downs' texts above it, semibold: in their
+        // regular weight its strokes, drawn between pixel rows, read at only 3:1 on the light
+        // editor.
+        customAddressEditor->applyFontToAllText (
+            getLookAndFeel().getComboBoxFont (typeCombo).withTypefaceStyle ("SemiBold"));
     }
 }
 

@@ -28,10 +28,11 @@ juce::Colour readableOn (juce::Colour wanted, juce::Colour background);
 /** The background of the settings pages (colour id 0x2000009). */
 juce::Colour getPageBackground (const juce::Component&);
 
-/** Makes `label` a section title: "style" 6, not accessible. */
+/** Makes `label` a section title: "style" 6, not accessible, in the strongest text colour (the
+    group-component text colour). */
 void makeTitle (juce::Label&);
 
-/** Makes `label` an item label: "style" 5, not accessible, in the group-component text colour. */
+/** Makes `label` an item label: "style" 5, not accessible, in the row captions' secondary tone. */
 void makeItemLabel (juce::Label&);
 
 /** Gives `label` the text colour of that colour id, made readable on the page. */
@@ -40,9 +41,14 @@ void setTextColourFromId (juce::Label&, int colourId);
 /** Gives `label` that text colour, made readable on the page. */
 void setTextColour (juce::Label&, juce::Colour);
 
-/** Gives `label` exactly that text colour on a backing of black or white, whichever stands out
-    more, for colours that carry a meaning (a state) and so must not be shaded. */
+/** Gives `label` a text colour of that hue on a backing of black or white, whichever stands out
+    more, for colours that carry a meaning (a state): the colour itself, or its nearest shade that
+    reads clearly (7:1) on the backing. */
 void setBadgeColours (juce::Label&, juce::Colour);
+
+/** The width at which a drop-down of its present height shows its widest item on one line, in the
+    font its look-and-feel gives it, never squeezed. */
+int widthForWidestItem (juce::ComboBox&);
 
 /** Applies the kept colour wishes of every label in `page` again, for the current theme. */
 void refreshColours (juce::Component& page);

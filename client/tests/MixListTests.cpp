@@ -117,10 +117,11 @@ TEST_F (MixListFixture, FacesShowNameTypeColourAndOnlyTheControlsTheMixHas)
         auto mix = TestDevice::findIndexed (mixer, IDs::Mix, i);
         EXPECT_EQ (face.getMixLabel().getText(), mix[IDs::name].toString());
         EXPECT_EQ (face.getTypeLabel().getText(), i == 0 ? "MIX MASTER" : "CUE MASTER");
-        // The strips' colour line of that mix, shaded where it would not read.
+        // The strips' colour line of that mix, shaded where it would not read as a title, above
+        // the captions' tone.
         EXPECT_EQ (face.getMixLabel().findColour (juce::Label::textColourId),
                    ColourContrast::readableOn (face.findColour (nameColours[i]),
-                                               face.findColour (VEX::meterTimeLineBackgroundColourId)));
+                                               face.findColour (VEX::meterTimeLineBackgroundColourId), 11.0));
         // Mix 0, the main mix, has neither volume nor mute of its own.
         EXPECT_EQ (face.getMuteButton().getParentComponent() != nullptr, i != 0);
         EXPECT_EQ (face.getVolumeKnob().isBound(), i != 0);

@@ -203,11 +203,12 @@ TEST (MonitorPanel, DrawsTheRowLineOnlyWhileTheOutputRowShows)
                     << probe.at (22, 66).toDisplayString (true);
             }
 
-            // The labels take the theme's small-caption colour, whose thin strokes read as drawn.
+            // The labels caption their rows: the secondary tone of the text order, whose thin
+            // strokes still read as drawn.
             const auto background = panel.findColour (juce::ResizableWindow::backgroundColourId);
             const auto text = panel.getInputSourceLabel().findColour (juce::Label::textColourId);
             EXPECT_GE (PixelProbe::contrastRatio (text, background), 4.5);
-            EXPECT_EQ (text, panel.findColour (VEX::captionColourId));
+            EXPECT_EQ (text, VEX::getRowCaptionColourOn (background));
         }
     }
 }

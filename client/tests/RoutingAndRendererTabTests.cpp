@@ -70,13 +70,18 @@ TEST (RendererTab, RowsAndConnectionStateFollowTheRenderersTree)
             EXPECT_EQ (page.customAddressEditor != nullptr, c.address);
             EXPECT_EQ (page.connectionState.getText(), c.connected ? "CONNECTED" : "UNAVAILABLE");
 
+            // The state's colour, or the nearest shade of it that reads clearly on its backing.
             const juce::Colour stateColour (c.connected ? RendererTabComponent::connectedColour
                                                         : RendererTabComponent::unavailableColour);
-            EXPECT_EQ (page.connectionState.findColour (juce::Label::textColourId), stateColour);
+            const auto shown = page.connectionState.findColour (juce::Label::textColourId);
+            EXPECT_NEAR (shown.getHue(), stateColour.getHue(), 0.02f);
+            EXPECT_GE (corvane::test::PixelProbe::contrastRatio (
+                           shown, page.connectionState.findColour (juce::Label::backgroundColourId)),
+                       7.0);
             const corvane::test::PixelProbe probe (corvane::test::OffscreenRenderer::render (page, 2.0f));
-            EXPECT_GT (probe.count ((page.connectionState.getBounds() * 2), stateColour, 2), 20);
+            EXPECT_GT (probe.count ((page.connectionState.getBounds() * 2), shown, 2), 20);
 
-            // Rows of 60 from y 185, each optional row 25 below the one before.
+            // Rows of 60 from y 185 at one pitch: each optional row 37 below the one before.
             EXPECT_EQ (page.typeLabel.getBounds(), juce::Rectangle<int> (50, 185, 133, 60));
             EXPECT_EQ (page.typeCombo.getBounds(), juce::Rectangle<int> (193, 195, 229, 40));
 
@@ -87,7 +92,7 @@ TEST (RendererTab, RowsAndConnectionStateFollowTheRenderersTree)
 
             if (c.address)
             {
-                EXPECT_EQ (page.customAddressLabel->getY(), c.target ? 367 : 282);
+                EXPECT_EQ (page.customAddressLabel->getY(), c.target ? 379 : 282);
             }
         }
     }

@@ -365,9 +365,10 @@ TEST (SpeakerSetup, KnobsWriteWithoutUndoAndTheGroupColourReachesTheEqEditor)
     EXPECT_DOUBLE_EQ ((double) valueOf (f.output (7), IDs::trim), -6.0);
     EXPECT_FALSE (history->canUndo());
 
-    EXPECT_EQ (page.getEqPanel().findColour (VEX::accentColourId), juce::Colour (0xff2d82d7));
+    // In the shade of the group's colour that the page's tab shows too.
+    EXPECT_EQ (page.getEqPanel().findColour (VEX::accentColourId), page.getBandColour (juce::Colour (0xff2d82d7)));
     f.select (11, 0);
-    EXPECT_EQ (page.getEqPanel().findColour (VEX::accentColourId), juce::Colour (0xff7c63f7));
+    EXPECT_EQ (page.getEqPanel().findColour (VEX::accentColourId), page.getBandColour (juce::Colour (0xff7c63f7)));
 
     const auto ic = page.findColour (0x1000281);
     EXPECT_EQ (page.getLockButton().findColour (juce::TextButton::buttonOnColourId), ic);

@@ -51,7 +51,7 @@ const ColourRow colourTable[] = {
     {0x1001810, 0xffffffff, black},
     {0x1002800, 0xff1c1c1c, 0xff1c1c1c},
     {0x1002820, white, white},
-    {0x1005410, 0xff8d8d8d, 0xff575756},
+    {0x1005410, white, black},
     {0x1005700, lightGrey, 0xffdadada},
     {0x1005800, lightGrey, 0xffdadada},
     {0x1005812, 0xff141414, 0xffbfbfbf},
@@ -96,6 +96,7 @@ const ColourRow colourTable[] = {
     {0x2000030, 0xffffffff, 0xff0c0c0c},
     {0x2000031, 0xff6b6b6a, 0xff7f7f7f},
     {0x2000032, 0xffcd9a9a, 0xffc20000},
+    {0x2000033, 0xffc8c8c8, 0xff323232},
 };
 
 TEST (ThemeColours, EveryRowOfTheTableHoldsInBothThemes)
@@ -129,6 +130,24 @@ TEST (ThemeColours, IdsNoRowSetsKeepJuceDefaults)
     // The banner sets its own colours; no theme does.
     EXPECT_FALSE (dark.isColourSpecified (VEX::bannerTextColourId));
     EXPECT_FALSE (light.isColourSpecified (VEX::bannerBackgroundColourId));
+}
+
+/** Titles and values in the strongest text colour, row captions a tone below it that still reads
+    clearly, on the window's background of each theme. */
+TEST (ThemeColours, TitlesStandAboveRowCaptions)
+{
+    VexDarkLookAndFeel dark;
+    VexLightLookAndFeel light;
+
+    for (auto* theme : std::initializer_list<juce::LookAndFeel*>{&dark, &light})
+    {
+        const auto background = theme->findColour (juce::ResizableWindow::backgroundColourId);
+        const auto title = theme->findColour (juce::GroupComponent::textColourId);
+        const auto caption = theme->findColour (VEX::rowCaptionColourId);
+        EXPECT_EQ (title, VEX::getStrongestTextColourOn (background));
+        EXPECT_GE (ColourContrast::ratio (caption, background), VEX::rowCaptionContrast - 0.1);
+        EXPECT_GE (ColourContrast::ratio (title, background), 1.3 * ColourContrast::ratio (caption, background));
+    }
 }
 
 TEST (ThemeColours, EachThemeNamesItself)

@@ -10,6 +10,7 @@
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "room/RoomPanel.h"
+#include "settings/SystemPanel.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/MeterFeeder.h"
 #include "testing/gui/ScriptedAnnouncementSink.h"
@@ -159,6 +160,49 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
             showLevels (main);
             visit (page, "main window, " + pageName);
         });
+}
+
+void ComposedWindows::visitSystemPagesAtOpeningSize (const Visitor& visit)
+{
+    Surroundings around;
+    test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
+    shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
+    juce::ValueTree uiState ("MainWindow");
+    ComponentCommandManager commands;
+
+    // The manual target chosen: the renderer page shows its three rows.
+    around.device.getSection (IDs::Renderers)
+        .appendChild (juce::ValueTree (IDs::param)
+                          .setProperty (IDs::name, IDs::customTargetAddress, nullptr)
+                          .setProperty (IDs::value, "192.168.100.200", nullptr),
+                      nullptr);
+
+    {
+        MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
+        main.setSize (defaultContentWidth, defaultContentHeight);
+        main.deviceUpdate (around.device.getDevice(), around.device.getService());
+        main.getControlBar().getSystemButton().onClick();
+        EXPECT_TRUE (test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
+
+        if (auto* system = main.getSystemPanel())
+        {
+            const auto tabs = system->getTabNames();
+
+            for (int i = 0; i < tabs.size(); ++i)
+            {
+                system->setCurrentTabIndex (i);
+
+                if (auto* page = system->getCurrentContentComponent())
+                    visit (*page, "SYSTEM, " + tabs[i]);
+            }
+        }
+        else
+        {
+            ADD_FAILURE() << "the SYSTEM page did not open";
+        }
+    }
+
+    AccessibilityModelAnnouncer::deviceUpdate ({}, {});
 }
 
 void ComposedWindows::visitMixerWindow (const Visitor& visit)

@@ -29,6 +29,11 @@ public:
     /** The EQ window showing the output it opens with. */
     static void visitEqWindow (const Visitor&);
 
+    /** The SYSTEM page of the main window's content at its default size (below), with each settings tab in
+        front in turn, each visited as the tab's page named "SYSTEM, <tab>". The flagship's renderer
+        is not connected and offers a target and an address to type. Not part of visitAll. */
+    static void visitSystemPagesAtOpeningSize (const Visitor&);
+
     /** Every one of them, in the order above. */
     static void visitAll (const Visitor&);
 

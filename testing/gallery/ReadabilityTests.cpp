@@ -17,15 +17,20 @@
 #include "lookandfeel/RotarySliderGeometry.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexReadableColours.h"
+#include "main/MainComponent.h"
 #include "meters/BaseMeterComponent.h"
 #include "meters/ExtendedMeterComponent.h"
 #include "meters/MeterBridge.h"
 #include "meters/MeterComponent.h"
 #include "meters/MeterGroupComponent.h"
 #include "meters/MixerWindowMeterComponent.h"
+#include "mixer/MixContentComponent.h"
+#include "mixer/MixHeaderComponent.h"
+#include "panels/SetupPanel.h"
 #include "room/RoomOutputButton.h"
 #include "room/RoomPanel.h"
 #include "settings/RadioButton.h"
+#include "settings/RendererTabComponent.h"
 #include "speakerprofiles/ProfileComponent.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -1631,6 +1636,460 @@ TEST (MeterScaleNumbers, NeverTouch)
         for (size_t i = 1; i < shown.size(); ++i)
             EXPECT_GE (positions[shown[i]] - positions[shown[i - 1]], textHeight + 2);
     }
+}
+
+// The settings pages at the window's opening size, the order of text, the setup tab -----------
+
+/** How the longest item of a drop-down shows in its box: the height of its ink against the font's
+    (one line spans at most the font's height, a wrapped one two lines) and its width against the
+    width the text takes on one line, unsqueezed. */
+struct ItemFit
+{
+    juce::String item;
+    int inkHeight = 0, inkWidth = 0;
+    float fontHeight = 0.0f, naturalWidth = 0.0f;
+
+    bool fits() const
+    {
+        return inkHeight > 0 && (float) inkHeight <= fontHeight && (float) inkWidth >= 0.9f * naturalWidth;
+    }
+};
+
+/** Shows the widest item of `box`, pictures it with and without its text, and puts the box back. */
+ItemFit readLongestItem (juce::Component& page, juce::ComboBox& box)
+{
+    ItemFit fit;
+    const auto font = box.getLookAndFeel().getComboBoxFont (box);
+    int widest = -1;
+
+    for (int i = 0; i < box.getNumItems(); ++i)
+    {
+        if (const auto width = font.getStringWidthFloat (box.getItemText (i)); width > fit.naturalWidth)
+        {
+            fit.naturalWidth = width;
+            widest = i;
+        }
+    }
+
+    if (widest < 0)
+        return fit;
+
+    fit.item = box.getItemText (widest);
+    fit.fontHeight = font.getHeight();
+    const auto selected = box.getSelectedItemIndex();
+    box.setSelectedItemIndex (widest, juce::dontSendNotification);
+    const test::PixelProbe with (pictureOf (page, box, box.getLocalBounds()));
+    const bool specified = box.isColourSpecified (juce::ComboBox::textColourId);
+    const auto colour = box.findColour (juce::ComboBox::textColourId);
+    takeAwayColour (box, juce::ComboBox::textColourId);
+    const test::PixelProbe without (pictureOf (page, box, box.getLocalBounds()));
+
+    if (specified)
+        box.setColour (juce::ComboBox::textColourId, colour);
+    else
+        box.removeColour (juce::ComboBox::textColourId);
+
+    box.setSelectedItemIndex (selected, juce::dontSendNotification);
+    const auto ink = inkBetween (with, without);
+
+    if (ink.empty())
+        return fit;
+
+    auto left = ink.front().x, right = left, top = ink.front().y, bottom = top;
+
+    for (const auto& pixel : ink)
+    {
+        left = juce::jmin (left, pixel.x);
+        right = juce::jmax (right, pixel.x);
+        top = juce::jmin (top, pixel.y);
+        bottom = juce::jmax (bottom, pixel.y);
+    }
+
+    fit.inkWidth = right - left + 1;
+    fit.inkHeight = bottom - top + 1;
+    return fit;
+}
+
+/** At the main window's opening size, every drop-down of every settings page shows its longest
+    item on one line, whole. */
+TEST_P (ReadabilityTest, EverySettingsDropDownHoldsItsLongestItemOnOneLine)
+{
+    test::ScopedTheme theme (GetParam());
+    juce::String report ("drop-down | longest item | ink height | font height | ink width | width on one line\n");
+    int boxes = 0;
+
+    ComposedWindows::visitSystemPagesAtOpeningSize (
+        [&] (juce::Component& page, const juce::String& name)
+        {
+            test::TestArtefacts::writePng (page.createComponentSnapshot (page.getLocalBounds(), true, scale),
+                                           "readability-" + name.replace (",", "").replace (" ", "-").toLowerCase() +
+                                               "-opening-size-" + test::ScopedTheme::getName (GetParam()));
+
+            for (auto* box : findAll<juce::ComboBox> (page))
+            {
+                const auto fit = readLongestItem (page, *box);
+
+                if (fit.item.isEmpty())
+                    continue;
+
+                ++boxes;
+                const auto element = name + ": longest item of drop-down " + describe (*box) + " in its box " +
+                                     juce::String (box->getWidth()) + " x " + juce::String (box->getHeight());
+                EXPECT_TRUE (fit.fits()) << element << ": \"" << fit.item << "\" ink " << fit.inkWidth << " x "
+                                         << fit.inkHeight << ", on one line " << fit.naturalWidth << " x "
+                                         << fit.fontHeight;
+                report << element << " | " << fit.item << " | " << fit.inkHeight << " | "
+                       << juce::String (fit.fontHeight, 1) << " | " << fit.inkWidth << " | "
+                       << juce::String (fit.naturalWidth, 1) << "\n";
+            }
+        });
+
+    EXPECT_GE (boxes, 5) << "MODE, HP1 and HP2 on GENERAL, TYPE and TARGET on RENDERER";
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("settings-drop-downs-" + test::ScopedTheme::getName (GetParam()) + ".txt")
+        .replaceWithText (report);
+}
+
+template <typename Type> bool hasAncestor (juce::Component& component)
+{
+    for (auto* parent = component.getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+        if (dynamic_cast<Type*> (parent) != nullptr)
+            return true;
+
+    return false;
+}
+
+/** A label that names a control lying to its right in its row: a drop-down, a knob, an editor, a
+    switch or a radio button. */
+bool captionsARow (juce::Component& page, juce::Label& label)
+{
+    const auto area = page.getLocalArea (&label, label.getLocalBounds());
+    const std::function<bool (juce::Component&)> search = [&] (juce::Component& parent)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (!child->isVisible() || child == &label)
+                continue;
+
+            const bool control =
+                dynamic_cast<juce::ComboBox*> (child) != nullptr || dynamic_cast<juce::Slider*> (child) != nullptr ||
+                dynamic_cast<juce::TextEditor*> (child) != nullptr ||
+                dynamic_cast<juce::TextButton*> (child) != nullptr || dynamic_cast<RadioButton*> (child) != nullptr;
+
+            if (control)
+            {
+                const auto bounds = page.getLocalArea (child, child->getLocalBounds());
+
+                if (bounds.getX() >= area.getRight() - 2 && bounds.getX() - area.getRight() < 400 &&
+                    area.getY() <= bounds.getCentreY() && bounds.getCentreY() <= area.getBottom())
+                    return true;
+            }
+            else if (search (*child))
+            {
+                return true;
+            }
+        }
+
+        return false;
+    };
+    return search (page);
+}
+
+/** The texts of a page by their part in its order: titles that head a section (a group's title, a
+    settings page's, a mix's name), row captions that name the control beside them (and a mix's
+    type under its name), values that a drop-down shows. Each is taken away for good. */
+struct TextRoles
+{
+    std::vector<Element> titles, captions, values;
+};
+
+TextRoles textRolesOf (juce::Component& page, const juce::String& pageName)
+{
+    TextRoles roles;
+    // The mixer's strips are rows of controls under their names, which head them: there only the
+    // mixes' texts have parts in the order.
+    const bool byRows = !pageName.contains ("mixer");
+
+    for (auto* group : findAll<juce::GroupComponent> (page))
+        if (group->getText().isNotEmpty())
+            roles.titles.push_back ({pageName + ": title \"" + group->getText() + "\"", text, group,
+                                     group->getLocalBounds().withHeight (juce::jmin (group->getHeight(), 40)),
+                                     [group] { group->setText ({}); }});
+
+    std::set<const juce::Label*> mixTitles, mixCaptions;
+
+    for (auto* mix : findAll<MixContentComponent> (page))
+    {
+        mixTitles.insert (&mix->getMixLabel());
+        mixCaptions.insert (&mix->getTypeLabel());
+        mixCaptions.insert (&mix->getVolumeLabel());
+    }
+
+    for (auto* header : findAll<MixHeaderComponent> (page))
+        mixTitles.insert (&header->getNameLabel());
+
+    for (auto* label : findAll<juce::Label> (page))
+    {
+        if (label->getText().isEmpty() || label->findColour (juce::Label::textColourId).isTransparent() ||
+            hasAncestor<juce::ComboBox> (*label) || hasAncestor<juce::Slider> (*label) ||
+            hasAncestor<juce::TextEditor> (*label) || hasAncestor<ProfileComponent> (*label))
+            continue;
+
+        const Element element{pageName + ": label " + describe (*label), text, label, label->getLocalBounds(),
+                              [label] { takeAwayColour (*label, juce::Label::textColourId); }};
+
+        if (mixTitles.count (label) > 0 || (int) label->getProperties().getWithDefault ("style", 0) == 6)
+            roles.titles.push_back (element);
+        else if (mixCaptions.count (label) > 0 || (byRows && captionsARow (page, *label)))
+            roles.captions.push_back (element);
+    }
+
+    for (auto* box : findAll<juce::ComboBox> (page))
+        if (box->isEnabled() && box->getText().isNotEmpty())
+            roles.values.push_back ({pageName + ": value of drop-down " + describe (*box), text, box,
+                                     box->getLocalBounds(),
+                                     [box] { takeAwayColour (*box, juce::ComboBox::textColourId); }});
+
+    return roles;
+}
+
+/** A text's tone, its strongest ink against what lies beneath it (what its fullest strokes show),
+    beside the reading of its strokes. */
+struct TextTone
+{
+    Reading strokes;
+    double tone = 0.0;
+};
+
+std::vector<TextTone> tonesOf (juce::Component& page, const std::vector<Element>& elements)
+{
+    std::vector<TextTone> tones;
+
+    for (const auto& element : elements)
+    {
+        const test::PixelProbe with (pictureOf (page, *element.component, element.area));
+        element.takeAway();
+        element.component->repaint();
+        const test::PixelProbe without (pictureOf (page, *element.component, element.area));
+        const auto ink = inkBetween (with, without);
+
+        if (ink.empty())
+            continue;
+
+        TextTone read;
+        const auto strokes = readStrokes (ink);
+        read.strokes = {element.name,       text, strokes.ink, strokes.beneath, strokes.ratio, (int) ink.size(),
+                        strokes.glyphHeight};
+
+        for (const auto& pixel : ink)
+            read.tone = juce::jmax (read.tone, pixel.ratio);
+
+        tones.push_back (read);
+    }
+
+    return tones;
+}
+
+/** The order of text of one page, as lines of the table: its weakest title and its weakest value
+    each a tone above its strongest row caption, and each row caption read by its strokes. */
+std::vector<Reading> textOrderOf (juce::Component& page, const juce::String& pageName)
+{
+    // A tone apart: the row captions' grey aims at 9:1, titles and values at 11:1 and more.
+    constexpr double toneApart = 1.2;
+    std::vector<Reading> readings;
+    const auto roles = textRolesOf (page, pageName);
+    const auto titles = tonesOf (page, roles.titles), captions = tonesOf (page, roles.captions),
+               values = tonesOf (page, roles.values);
+
+    for (const auto& caption : captions)
+    {
+        readings.push_back (caption.strokes);
+        readings.back().element << " (row caption)";
+    }
+
+    if (captions.empty())
+        return readings;
+
+    const auto strongestCaption = *std::max_element (captions.begin(), captions.end(),
+                                                     [] (const auto& a, const auto& b) { return a.tone < b.tone; });
+
+    for (const auto* kind : {&titles, &values})
+    {
+        if (kind->empty())
+            continue;
+
+        const auto weakest = *std::min_element (kind->begin(), kind->end(),
+                                                [] (const auto& a, const auto& b) { return a.tone < b.tone; });
+        Reading order{pageName + ": text order: " + weakest.strokes.element.fromFirstOccurrenceOf (": ", false, false) +
+                          " (" + juce::String (weakest.tone, 2) + ":1) a tone above " +
+                          strongestCaption.strokes.element.fromFirstOccurrenceOf (": ", false, false) + " (" +
+                          juce::String (strongestCaption.tone, 2) + ":1)",
+                      toneApart,
+                      weakest.strokes.foreground,
+                      strongestCaption.strokes.foreground,
+                      weakest.tone / strongestCaption.tone,
+                      1};
+        readings.push_back (order);
+    }
+
+    return readings;
+}
+
+/** The renderer page at the opening size: its rows at one pitch, the typed address as tall as the
+    drop-downs' texts, the connection state read clearly: its colour at 7:1, its strokes at 4.5:1. */
+TEST_P (ReadabilityTest, RendererPageKeepsOnePitchAndReadsClearly)
+{
+    test::ScopedTheme theme (GetParam());
+    int pages = 0;
+
+    ComposedWindows::visitSystemPagesAtOpeningSize (
+        [&] (juce::Component& page, const juce::String& name)
+        {
+            auto* renderer = dynamic_cast<RendererTabComponent*> (&page);
+
+            if (renderer == nullptr)
+                return;
+
+            ++pages;
+            ASSERT_NE (renderer->targetLabel, nullptr);
+            ASSERT_NE (renderer->customAddressEditor, nullptr);
+            const auto firstPitch = renderer->targetLabel->getY() - renderer->typeLabel.getY();
+            EXPECT_EQ (renderer->customAddressLabel->getY() - renderer->targetLabel->getY(), firstPitch)
+                << "TYPE to TARGET " << firstPitch;
+
+            auto* address = renderer->customAddressEditor.get();
+            auto& type = renderer->typeCombo;
+            const auto readings = measureByTakingAway (
+                page, {{name + ": text of drop-down TYPE", text, &type, type.getLocalBounds(),
+                        [&type] { takeAwayColour (type, juce::ComboBox::textColourId); }},
+                       {name + ": typed address", text, address, address->getLocalBounds(),
+                        [address] { address->applyColourToAllText (juce::Colours::transparentBlack); }}});
+            ASSERT_EQ (readings.size(), 2u);
+
+            for (const auto& reading : readings)
+                EXPECT_TRUE (reading.passes()) << reading.element << ": " << hex (reading.foreground) << " on "
+                                               << hex (reading.background) << " " << reading.ratio;
+
+            EXPECT_NEAR (readings[1].glyphHeight, readings[0].glyphHeight, 1)
+                << "the address's digits against the drop-down's capitals";
+
+            // The state is read at a glance: its colour well above what text needs, its strokes
+            // at 4.5:1.
+            const auto state =
+                tonesOf (page, {{name + ": connection state", text, &renderer->connectionState,
+                                 renderer->connectionState.getLocalBounds(), [renderer] {
+                                     takeAwayColour (renderer->connectionState, juce::Label::textColourId);
+                                 }}});
+            ASSERT_EQ (state.size(), 1u);
+            EXPECT_GE (state[0].tone, 7.0) << state[0].strokes.element;
+            EXPECT_TRUE (state[0].strokes.passes()) << state[0].strokes.element << ": " << state[0].strokes.ratio;
+        });
+
+    EXPECT_EQ (pages, 1);
+}
+
+/** One order of text on every page, in both themes: titles and values in the strongest tone, row
+    captions a tone below them that still reads at 4.5:1 by its strokes. */
+TEST_P (ReadabilityTest, TitlesRowCaptionsAndValuesKeepOneOrder)
+{
+    test::ScopedTheme theme (GetParam());
+    juce::String report ("element | foreground | background | ratio | threshold\n");
+    std::set<juce::String> pages;
+    int orders = 0;
+
+    const auto check = [&] (juce::Component& page, const juce::String& name)
+    {
+        for (const auto& reading : textOrderOf (page, name))
+        {
+            EXPECT_TRUE (reading.passes())
+                << reading.element << ": " << hex (reading.foreground) << " against " << hex (reading.background) << " "
+                << reading.ratio << " (" << reading.threshold << ")";
+            report << reading.element << " | " << hex (reading.foreground) << " | " << hex (reading.background) << " | "
+                   << juce::String (reading.ratio, 2) << " | " << juce::String (reading.threshold, 1) << "\n";
+
+            if (reading.element.contains ("text order"))
+            {
+                ++orders;
+                pages.insert (name);
+            }
+        }
+    };
+
+    ComposedWindows::visitMainWindow (
+        [&] (juce::Component& window, const juce::String& name)
+        {
+            if (!name.contains ("SYSTEM"))
+                check (window, name);
+        });
+    ComposedWindows::visitSystemPagesAtOpeningSize (
+        [&] (juce::Component& page, const juce::String& name)
+        {
+            if (name.endsWith ("GENERAL") || name.endsWith ("RENDERER"))
+                check (page, name);
+        });
+    ComposedWindows::visitMixerWindow (check);
+
+    EXPECT_GE (pages.size(), 5u) << "SPEAKERS, SETUP, the GENERAL and RENDERER settings and the mixer";
+    EXPECT_GE (orders, 7);
+    const auto folder = test::TestArtefacts::getFolder();
+    folder.createDirectory();
+    folder.getChildFile ("text-order-" + test::ScopedTheme::getName (GetParam()) + ".txt").replaceWithText (report);
+}
+
+/** The SETUP page's speaker tab, for an output of each speaker group: the tab that is on shows the
+    shade of the band it opens (the EQ editor's header), and its caption reads on it by its
+    strokes. */
+TEST_P (ReadabilityTest, SetupTabSharesItsBandsShade)
+{
+    test::ScopedTheme theme (GetParam());
+    int groups = 0;
+
+    ComposedWindows::visitMainWindow (
+        [&] (juce::Component& window, const juce::String& name)
+        {
+            auto* main = dynamic_cast<MainComponent*> (&window);
+
+            if (main == nullptr || !name.contains ("SETUP"))
+                return;
+
+            auto& setup = main->getContentPanel().getSetupPanel();
+            auto& tab = setup.getSpeakerTab();
+            auto& eq = setup.getSpeakerSetup().getEqPanel();
+            std::set<int> seen;
+
+            for (auto* button : findAll<RoomOutputButton> (window))
+            {
+                const auto group = (int) button->getGroupId();
+
+                if (!seen.insert (group).second || !button->onClick)
+                    continue;
+
+                ++groups;
+                button->onClick();
+                const auto where = name + ", " + button->getButtonText() + ": ";
+                const auto tabFill = commonestColour (test::PixelProbe (pictureOf (window, tab, tab.getLocalBounds())));
+                const auto bandFill = commonestColour (test::PixelProbe (pictureOf (window, eq, eq.getHeaderArea())));
+                EXPECT_LE (test::PixelProbe::contrastRatio (tabFill, bandFill), 1.05)
+                    << where << "tab " << hex (tabFill) << " against its band " << hex (bandFill);
+
+                const bool specified = tab.isColourSpecified (juce::TextButton::textColourOnId);
+                const auto caption = tab.findColour (juce::TextButton::textColourOnId);
+                const auto reading = measureByTakingAway (
+                    window, {{where + "caption of the speaker tab", text, &tab, tab.getLocalBounds(),
+                              [&tab] { takeAwayColour (tab, juce::TextButton::textColourOnId); }}});
+                ASSERT_EQ (reading.size(), 1u);
+                EXPECT_TRUE (reading[0].passes()) << reading[0].element << ": " << hex (reading[0].foreground) << " on "
+                                                  << hex (reading[0].background) << " " << reading[0].ratio;
+
+                if (specified)
+                    tab.setColour (juce::TextButton::textColourOnId, caption);
+                else
+                    tab.removeColour (juce::TextButton::textColourOnId);
+            }
+        });
+
+    EXPECT_GE (groups, 4) << "the fronts, sides, heights and subs of the flagship's room";
 }
 
 INSTANTIATE_TEST_SUITE_P (Themes, ReadabilityTest, ::testing::Values (VEX::ThemeId::dark, VEX::ThemeId::light),
