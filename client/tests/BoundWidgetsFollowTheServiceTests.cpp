@@ -13,6 +13,7 @@
 #include "widgets/ParameterComboBox.h"
 #include "widgets/ParameterLabel.h"
 #include "widgets/ParameterSlider.h"
+#include "widgets/ParameterTextButton.h"
 #include "widgets/ParameterTextEditor.h"
 #include "widgets/ValueModelFollower.h"
 #include "widgets/ValueModelManager.h"
@@ -202,6 +203,17 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
              ASSERT_TRUE (corvane::test::pumpPosted()); // the editor's change message
          },
          host, false},
+        {"toggle button", shared::ValueModelHelpers::buildLookupVmDescription ({"OFF", "ON"}, 906),
+         shared::ValueModelHelpers::buildLookupVmDescription ({"OFF", "ON", "LOCKED"}, 906), 1,
+         [] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service, juce::UndoManager&)
+         { return std::make_unique<ParameterTextButton> ("Mute", param, std::move (service), "ON", "OFF"); },
+         [] (juce::Component& widget) { return dynamic_cast<juce::Button&> (widget).getButtonText(); }, "ON", "ON",
+         [] (juce::Component& widget)
+         {
+             dynamic_cast<juce::Button&> (widget).triggerClick();
+             ASSERT_TRUE (corvane::test::pumpPosted()); // the click's message
+         },
+         0, false},
         {"slider", numberModel (905, 0.0, 10.0, 1.0, "dB"), numberModel (905, -20.0, 20.0, 0.5, "ms"), 5.0,
          [] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service,
              juce::UndoManager& history)
