@@ -36,7 +36,8 @@ public:
 
     int getNumRows() override;
 
-    /** The row's name at x 20, left-justified on one line, under grey at alpha 0.2 when selected. */
+    /** The row's name at x 20, left-justified on one line; a selected row is drawn inverted (filled in
+        the list's text colour, its name bold in the list's background colour). */
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
 
     /** The name of the profile at that row, else empty. */

@@ -237,4 +237,51 @@ TEST (ControlBar, TheLightThemesOnCaptionStandsApartFromItsFill)
         EXPECT_GT (probe.count (area, caption, 24), 10) << caption.toString();
     }
 }
+TEST (ControlBar, MixerKeepsItsCaptionWhenClicked)
+{
+    // The mixer window opens and the main window still names the button that opened it.
+    TestDevice device;
+    ControlBar bar;
+    bar.setBounds (0, 0, 1260, 90);
+    bar.setModel (device.getState(), device.getService());
+    auto& mixer = bar.getMixerButton();
+    ASSERT_EQ (mixer.getButtonText(), "MIXER");
+
+    for (int click = 0; click < 2; ++click)
+    {
+        mixer.triggerClick();
+        EXPECT_TRUE (corvane::test::pumpPosted());
+        EXPECT_EQ (mixer.getButtonText(), "MIXER");
+        EXPECT_FALSE (mixer.getToggleState());
+    }
+}
+
+TEST (ControlBar, BypassOnIsAPillWhereTheShownPageFillsItsTab)
+{
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        const auto name = corvane::test::ScopedTheme::getName (themeId);
+        SCOPED_TRACE (name);
+        corvane::test::ScopedTheme theme (themeId);
+        TestDevice device;
+        ControlBar bar;
+        bar.setBounds (0, 0, 1260, 90);
+        bar.setModel (device.getState(), device.getService());
+        bar.getBypassButton().setToggleState (true, juce::dontSendNotification);
+
+        const auto image = corvane::test::OffscreenRenderer::render (bar);
+        corvane::test::TestArtefacts::writePng (image, "control-bar-bypass-" + name);
+        const corvane::test::PixelProbe probe (image);
+        const auto on = theme.getLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
+        const auto off = theme.getLookAndFeel().findColour (juce::TextButton::buttonColourId);
+
+        // Both are on; only the tab fills its whole cell, up to its corners.
+        const auto tab = bar.getSpeakersButton().getBounds(), bypass = bar.getBypassButton().getBounds();
+        EXPECT_EQ (probe.at (tab.getX() + 4, tab.getY() + 4), on);
+        EXPECT_EQ (probe.at (tab.getCentreX(), tab.getY() + 6), on);
+        EXPECT_EQ (probe.at (bypass.getX() + 4, bypass.getY() + 4), off);
+        EXPECT_EQ (probe.at (bypass.getCentreX(), bypass.getY() + 6), off);
+        EXPECT_GT (probe.count (bypass.reduced (0, bypass.getHeight() / 4), on), bypass.getWidth() * 20) << "the pill";
+    }
+}
 } // namespace

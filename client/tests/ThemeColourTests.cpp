@@ -95,7 +95,7 @@ const ColourRow colourTable[] = {
     {0x200002f, 0xffa5a5a5, 0xffc5c5c5},
     {0x2000030, 0xffffffff, 0xff0c0c0c},
     {0x2000031, 0xff6b6b6a, 0xff7f7f7f},
-    {0x2000032, 0xffcd9a9a, 0xffc20000},
+    {0x2000032, 0xffcdb4b4, 0xff5e0000},
 };
 
 TEST (ThemeColours, EveryRowOfTheTableHoldsInBothThemes)
