@@ -29,6 +29,27 @@ struct LayoutCase
     bool mixerShown;
 };
 
+/** A control bar as wide as the main window, bound to a flagship, in the theme in force. */
+struct BoundBar
+{
+    BoundBar()
+    {
+        bar.setBounds (0, 0, 1260, 90);
+        bar.setModel (device.getState(), device.getService());
+    }
+
+    /** The bar as drawn, kept among the test pictures under that name. */
+    corvane::test::PixelProbe picture (const juce::String& name)
+    {
+        const auto image = corvane::test::OffscreenRenderer::render (bar);
+        corvane::test::TestArtefacts::writePng (image, name);
+        return corvane::test::PixelProbe (image);
+    }
+
+    TestDevice device;
+    ControlBar bar;
+};
+
 TEST (ControlBar, LaysOutLogosAndButtonsByWidthAndDevice)
 {
     const LayoutCase cases[] = {
@@ -219,16 +240,11 @@ TEST (ControlBar, TheLightThemesOnCaptionStandsApartFromItsFill)
         const auto name = corvane::test::ScopedTheme::getName (themeId);
         SCOPED_TRACE (name);
         corvane::test::ScopedTheme theme (themeId);
-        TestDevice device;
-        ControlBar bar;
-        bar.setBounds (0, 0, 1260, 90);
-        bar.setModel (device.getState(), device.getService());
+        BoundBar bound;
+        auto& bar = bound.bar;
         bar.getSystemButton().setToggleState (true, juce::dontSendNotification);
 
-        const auto image = corvane::test::OffscreenRenderer::render (bar);
-        corvane::test::TestArtefacts::writePng (image, "control-bar-" + name);
-
-        const corvane::test::PixelProbe probe (image);
+        const auto probe = bound.picture ("control-bar-" + name);
         const auto area = bar.getSystemButton().getBounds();
         const auto fill = theme.getLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
         const auto caption = bar.getSystemButton().findColour (juce::TextButton::textColourOnId);
@@ -240,11 +256,8 @@ TEST (ControlBar, TheLightThemesOnCaptionStandsApartFromItsFill)
 TEST (ControlBar, MixerKeepsItsCaptionWhenClicked)
 {
     // The mixer window opens and the main window still names the button that opened it.
-    TestDevice device;
-    ControlBar bar;
-    bar.setBounds (0, 0, 1260, 90);
-    bar.setModel (device.getState(), device.getService());
-    auto& mixer = bar.getMixerButton();
+    BoundBar bound;
+    auto& mixer = bound.bar.getMixerButton();
     ASSERT_EQ (mixer.getButtonText(), "MIXER");
 
     for (int click = 0; click < 2; ++click)
@@ -263,15 +276,11 @@ TEST (ControlBar, BypassOnIsAPillWhereTheShownPageFillsItsTab)
         const auto name = corvane::test::ScopedTheme::getName (themeId);
         SCOPED_TRACE (name);
         corvane::test::ScopedTheme theme (themeId);
-        TestDevice device;
-        ControlBar bar;
-        bar.setBounds (0, 0, 1260, 90);
-        bar.setModel (device.getState(), device.getService());
+        BoundBar bound;
+        auto& bar = bound.bar;
         bar.getBypassButton().setToggleState (true, juce::dontSendNotification);
 
-        const auto image = corvane::test::OffscreenRenderer::render (bar);
-        corvane::test::TestArtefacts::writePng (image, "control-bar-bypass-" + name);
-        const corvane::test::PixelProbe probe (image);
+        const auto probe = bound.picture ("control-bar-bypass-" + name);
         const auto on = theme.getLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
         const auto off = theme.getLookAndFeel().findColour (juce::TextButton::buttonColourId);
 

@@ -40,6 +40,7 @@
 
 #include <cmath>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace corvane::gallery
@@ -568,6 +569,22 @@ juce::Colour commonestColour (const test::PixelProbe& picture)
                              ->first);
 }
 
+/** The commonest colour of what was drawn, or nothing when nothing was. */
+std::optional<juce::Colour> commonestInk (const std::vector<InkPixel>& ink)
+{
+    std::map<juce::uint32, int> drawn;
+
+    for (const auto& pixel : ink)
+        ++drawn[pixel.ink.getARGB()];
+
+    if (drawn.empty())
+        return std::nullopt;
+
+    return juce::Colour (
+        std::max_element (drawn.begin(), drawn.end(), [] (const auto& a, const auto& b) { return a.second < b.second; })
+            ->first);
+}
+
 /** Buttons that the user switches on and off, with a fill of their own in at least one state:
     what most of the button shows when on against what it shows when off (the room's speakers
     have readings of their own). */
@@ -908,18 +925,12 @@ std::vector<Reading> onFillsOf (juce::Component& page, const juce::String& pageN
         };
         const auto fill = [&picture] (bool shownOn) { return commonestColour (picture (shownOn)); };
         // What switching on draws: the whole fill of most toggles, the pill of a switch among tabs.
-        std::map<juce::uint32, int> drawn;
+        const auto drawn = commonestInk (inkBetween (picture (true), picture (false)));
 
-        for (const auto& pixel : inkBetween (picture (true), picture (false)))
-            ++drawn[pixel.ink.getARGB()];
-
-        if (drawn.empty())
+        if (!drawn)
             continue;
 
-        const auto shown =
-            juce::Colour (std::max_element (drawn.begin(), drawn.end(),
-                                            [] (const auto& a, const auto& b) { return a.second < b.second; })
-                              ->first);
+        const auto shown = *drawn;
 
         // A toggle on a dark ground of its own (the meter bridge's, a coloured header) is off in
         // a shade of its own and shows its state its own way.
@@ -962,10 +973,7 @@ std::vector<Reading> knobPointersOf (juce::Component& page, const juce::String& 
         takeAwayColour (*slider, juce::Slider::thumbColourId);
         slider->repaint();
         const test::PixelProbe without (pictureOf (page, *slider, slider->getLocalBounds()));
-        std::map<juce::uint32, int> drawn;
-
-        for (const auto& pixel : inkBetween (with, without))
-            ++drawn[pixel.ink.getARGB()];
+        const auto drawn = commonestInk (inkBetween (with, without));
 
         if (specified)
             slider->setColour (juce::Slider::thumbColourId, pointer);
@@ -975,13 +983,10 @@ std::vector<Reading> knobPointersOf (juce::Component& page, const juce::String& 
         slider->setValue (value, juce::dontSendNotification);
         slider->repaint();
 
-        if (drawn.empty())
+        if (!drawn)
             continue;
 
-        const auto shown =
-            juce::Colour (std::max_element (drawn.begin(), drawn.end(),
-                                            [] (const auto& a, const auto& b) { return a.second < b.second; })
-                              ->first);
+        const auto shown = *drawn;
         Reading reading{pageName + ": pointer of knob " + describe (*slider) + " agrees with the theme's",
                         1.5,
                         shown,
