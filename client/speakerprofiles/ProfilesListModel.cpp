@@ -53,11 +53,13 @@ void ProfilesListModel::paintListBoxItem (int row, juce::Graphics& g, int width,
     auto text = theme.findColour (juce::ListBox::textColourId);
 
     // The chosen row, the profile that will be overwritten, is drawn inverted: it reads apart
-    // from the others in greyscale too. Its name is bold, since dark strokes on a light fill
-    // show thinner than light ones on a dark fill, and must not read dimmer than the others.
+    // from the others in greyscale too. Its fill leaves the list's edges standing, so that on a
+    // light dialogue it does not read as a gap in the list. Its name is bold, since dark strokes
+    // on a light fill show thinner than light ones on a dark fill, and must not read dimmer.
     if (selected)
     {
-        g.fillAll (text);
+        g.setColour (text);
+        g.fillRect (juce::Rectangle<int> (width, height).reduced (chosenInset, 0));
         text = theme.findColour (juce::ListBox::backgroundColourId);
         g.setFont (g.getCurrentFont().boldened());
     }

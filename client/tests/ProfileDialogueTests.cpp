@@ -167,7 +167,9 @@ TEST (ProfilesListModel, RowsAreDrawnFromTwentyPixelsAndInvertedWhenSelected)
 
     // The profile to be overwritten: the row in the list's text colour, its name in the list's
     // background colour, at the same contrast as the others' names.
-    EXPECT_EQ (selected.count ({0, 0, 20, 30}, text), 20 * 30);
+    constexpr auto inset = ProfilesListModel::chosenInset;
+    EXPECT_EQ (selected.count ({inset, 0, 20 - inset, 30}, text), (20 - inset) * 30);
+    EXPECT_EQ (selected.count ({0, 0, inset, 30}, background), inset * 30) << "the list's edge stands";
     EXPECT_GT (selected.count ({20, 0, 256, 30}, text), 0);
     EXPECT_GT (selected.count ({20, 0, 256, 30}, background), 0) << "the name";
 }
