@@ -1,5 +1,7 @@
 #include "ColourContrast.h"
 
+#include <cmath>
+
 namespace ColourContrast
 {
 double luminance (juce::Colour colour)
@@ -44,5 +46,24 @@ juce::Colour withReadableAlpha (juce::Colour text, juce::Colour background, floa
         alpha = juce::jmin (1.0f, alpha + 0.01f);
 
     return text.withMultipliedAlpha (alpha);
+}
+
+juce::Colour greyBetween (juce::Colour a, juce::Colour b)
+{
+    // Equal contrasts meet where the grey's luminance (plus the flare term) is the geometric mean
+    // of the two.
+    const auto wanted = std::sqrt ((luminance (a) + 0.05) * (luminance (b) + 0.05)) - 0.05;
+    auto best = juce::Colours::black;
+
+    for (int level = 0; level < 256; ++level)
+    {
+        const auto channel = (juce::uint8) level;
+        const juce::Colour grey (channel, channel, channel);
+
+        if (std::abs (luminance (grey) - wanted) < std::abs (luminance (best) - wanted))
+            best = grey;
+    }
+
+    return best;
 }
 } // namespace ColourContrast

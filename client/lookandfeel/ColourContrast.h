@@ -25,4 +25,8 @@ juce::Colour readableOn (juce::Colour wanted, juce::Colour background, double mi
 /** `text` at the alpha `wanted`, or at the smallest larger alpha at which it reaches `minimum`
     over `background`. */
 juce::Colour withReadableAlpha (juce::Colour text, juce::Colour background, float wanted, double minimum = legible);
+
+/** The opaque grey that stands apart from `a` and from `b` by the same contrast: a second state of
+    something drawn in `b` on `a` that reads apart from both. */
+juce::Colour greyBetween (juce::Colour a, juce::Colour b);
 } // namespace ColourContrast

@@ -85,8 +85,9 @@ VexDarkLookAndFeel::VexDarkLookAndFeel()
     setColour (VEX::verticalSliderThumbColourId, Colour (0xffa5a5a5));
 
     // The level number of a meter that reaches its upper segment is drawn in the peak colour on
-    // the meters' black captions, where the table's 0xffc20000 reads at only 3.1:1.
-    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black, 8.0));
+    // the meters' black captions, where the table's 0xffc20000 reads at only 3.1:1; it aims at
+    // 10:1, for the strokes of its small digits to read at 4.5:1 while the levels move.
+    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), VEX::black, 10.0));
     // Small captions stand on the window's background, as the group titles do. Their thin glyphs
     // and the faders' cached scales never show their full colour at their size, so they aim at 8:1
     // to read at 4.5:1 as drawn.

@@ -112,7 +112,9 @@ VexLightLookAndFeel::VexLightLookAndFeel()
     // also in the peak colour (the table's grey box 0xff757575 left them at 1.4:1 and 4.1:1).
     setColour (VEX::meterLabelTextColourId, VEX::black);
     setColour (VEX::mixerMeterLabelBackgroundColourId, Colour (0xffededed));
-    setColour (VEX::meterPeakTextColourId, Colour (0xffc20000));
+    // The peak colour as text is shaded on those boxes as in the dark theme: a dark red's thin
+    // strokes show lighter still, so it aims at 12:1.
+    setColour (VEX::meterPeakTextColourId, ColourContrast::readableOn (Colour (0xffc20000), Colour (0xffededed), 12.0));
     // Small captions stand on the window's background; they aim at 9:1 to read at 4.5:1 as drawn
     // (see the dark theme).
     setColour (VEX::captionColourId, VEX::black);

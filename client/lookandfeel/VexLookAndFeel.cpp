@@ -99,7 +99,25 @@ void VexLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
         case 0:
         {
             const auto outline = juce::jmax (0.0f, readFloat (button, "outline", 1.0f));
-            g.fillRect (button.getLocalBounds());
+
+            // A switch among tabs ("onPill") shows that it is on by a pill inside its cell, in the
+            // fill it is given, where a selected tab fills the whole cell: the two read apart.
+            if (button.getToggleState() && readBool (button, "onPill", false))
+            {
+                const auto off = button.findColour (juce::TextButton::buttonColourId);
+                g.setColour (isHighlighted || isDown ? off.contrasting (amount) : off);
+                g.fillRect (button.getLocalBounds());
+                const auto pillHeight = juce::jmin ((float) height - 16.0f, juce::jmax (24.0f, (float) height * 0.5f));
+                const auto cell = button.getLocalBounds().toFloat().reduced (8.0f, 0.0f);
+                const auto pillArea = cell.withSizeKeepingCentre (cell.getWidth(), juce::jmax (0.0f, pillHeight));
+                g.setColour (colour);
+                g.fillRoundedRectangle (pillArea, pillArea.getHeight() / 2.0f);
+            }
+            else
+            {
+                g.fillRect (button.getLocalBounds());
+            }
+
             g.setColour (button.findColour (VEX::outlineColourId));
 
             if (button.isConnectedOnLeft())
@@ -138,10 +156,10 @@ void VexLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& butt
             break;
         case 7:
         {
-            auto inverting = findColour (juce::Slider::backgroundColourId);
-
-            if (button.getToggleState())
-                inverting = inverting.contrasting (1.0f);
+            // Off, the knobs' face; on, the theme's fill of a toggle that is on, as every other
+            // toggle shows it.
+            auto inverting = button.getToggleState() ? findColour (juce::TextButton::buttonOnColourId)
+                                                     : findColour (juce::Slider::backgroundColourId);
 
             if (isHighlighted || isDown)
                 inverting = inverting.contrasting (amount);
@@ -194,12 +212,7 @@ void VexLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& button
     juce::Colour colour;
 
     if (readInt (button, "style", 0) == 7)
-    {
-        colour = findColour (juce::Slider::textBoxTextColourId);
-
-        if (on)
-            colour = colour.contrasting (1.0f);
-    }
+        colour = on ? findColour (juce::TextButton::textColourOnId) : findColour (juce::Slider::textBoxTextColourId);
     else
     {
         colour = button.findColour (on ? juce::TextButton::textColourOnId : juce::TextButton::textColourOffId);

@@ -58,6 +58,9 @@ ControlBar::ControlBar()
         button->setConnectedEdges (juce::Button::ConnectedOnLeft);
     }
 
+    // BYPASS is a switch among the page tabs: on, it must not look like the page shown.
+    bypassButton.getProperties().set ("onPill", true);
+
     systemButton.setRadioGroupId (viewRadioGroup, juce::sendNotification);
     speakersButton.setRadioGroupId (viewRadioGroup, juce::sendNotification);
     speakersButton.setToggleState (true, juce::dontSendNotification);

@@ -1,6 +1,7 @@
 #include "MeterTimeLineComponent.h"
 
 #include "MeterLevels.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 
 MeterTimeLineComponent::MeterTimeLineComponent()
@@ -39,9 +40,22 @@ void MeterTimeLineComponent::resized()
     maximumPoints = getWidth() / 4 + 1;
 }
 
+juce::Colour MeterTimeLineComponent::getTrackColour() const
+{
+    // The track is the mix's face, unless the bars would not stand out on it at every height
+    // (the light face and the yellow-to-red bars): then the meters' own dark background.
+    const auto face = findColour (VEX::meterTimeLineBackgroundColourId);
+
+    for (const auto id : {VEX::meterTimeLineGradientStartColourId, VEX::meterTimeLineGradientEndColourId})
+        if (ColourContrast::ratio (findColour (id), face) < ColourContrast::visible)
+            return findColour (VEX::meterBackgroundColourId);
+
+    return face;
+}
+
 void MeterTimeLineComponent::paint (juce::Graphics& g)
 {
-    g.fillAll (findColour (VEX::meterTimeLineBackgroundColourId));
+    g.fillAll (getTrackColour());
 
     if (gradient == nullptr)
         return;

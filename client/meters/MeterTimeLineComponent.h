@@ -23,6 +23,10 @@ public:
         without the timer. */
     void timerCallback() override;
 
+    /** What the bars stand on: the face the history is drawn on, or where the bars would not
+        stand out there, the meters' dark background. */
+    juce::Colour getTrackColour() const;
+
     int getMaximumNumberOfPoints() const noexcept { return maximumPoints; }
     const std::deque<float>& getPoints() const noexcept { return points; }
 

@@ -129,6 +129,16 @@ void MonitoringComponent::applyButtonColours (juce::TextButton& button)
                                                   off));
     button.setColour (juce::TextButton::textColourOnId,
                       ColourContrast::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on, 12.0));
+
+    // A button that is off is lost on the section where its fill does not stand out there (white
+    // on the light one's pale grey): it is ringed like the mixes' mute buttons, in the mixer's
+    // line colour shaded until a one-pixel ring stands out.
+    const auto face = findColour (VEX::mixHeaderBackgroundColourId);
+
+    if (ColourContrast::ratio (off, face) < ColourContrast::visible)
+        button.setColour (VEX::outlineColourId, ColourContrast::readableOn (findColour (VEX::mixerLineColourId), face));
+    else
+        button.removeColour (VEX::outlineColourId);
 }
 
 void MonitoringComponent::setOutputs (const juce::ValueTree& outputs,
@@ -170,17 +180,20 @@ void MonitoringComponent::lookAndFeelChanged()
                              light ? juce::Colour (0xFFFFFFFF)
                                    : getLookAndFeel().findColour (juce::Slider::backgroundColourId));
 
+    // A hidden group's eye is the control that brings its strips back: it is drawn in the grey
+    // halfway, by contrast, between the section and a shown eye, so that it stands out from both
+    // (the themes' own greys for it are lost on the section).
+    const auto face = findColour (VEX::mixHeaderBackgroundColourId);
+    const auto shownEye = light ? ColourContrast::readableOn (captionGrey, face, 12.0) : juce::Colour (0xFFF7F7F7);
+    const auto hiddenEye = ColourContrast::greyBetween (face, shownEye);
+
     for (auto* eye : {micEye.get(), optEye.get(), dawEye.get()})
         if (eye != nullptr)
         {
             if (light)
-                eye->setIconColours (
-                    juce::Colour (0xFFD9D9D9), juce::Colour (0xFFFFFFFF),
-                    ColourContrast::readableOn (captionGrey, findColour (VEX::mixHeaderBackgroundColourId), 12.0),
-                    juce::Colour (0xFFFFFFFF));
+                eye->setIconColours (hiddenEye, juce::Colour (0xFFFFFFFF), shownEye, juce::Colour (0xFFFFFFFF));
             else
-                eye->setIconColours (juce::Colour (0xFF262626), juce::Colour (0xFF141414), juce::Colour (0xFFF7F7F7),
-                                     juce::Colour (0xFF141414));
+                eye->setIconColours (hiddenEye, juce::Colour (0xFF141414), shownEye, juce::Colour (0xFF141414));
         }
 
     for (auto* button : std::initializer_list<juce::TextButton*>{&muteButton, &dimButton, &polarityButton, &monoButton})

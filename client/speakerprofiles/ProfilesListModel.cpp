@@ -49,11 +49,23 @@ int ProfilesListModel::getNumRows()
 
 void ProfilesListModel::paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected)
 {
-    g.setColour (juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ListBox::textColourId));
-    g.drawFittedText (getNameForRow (row), 20, 0, width - 20, height, juce::Justification::centredLeft, 1);
+    const auto& theme = juce::LookAndFeel::getDefaultLookAndFeel();
+    auto text = theme.findColour (juce::ListBox::textColourId);
 
+    // The chosen row, the profile that will be overwritten, is drawn inverted: it reads apart
+    // from the others in greyscale too. Its fill leaves the list's edges standing, so that on a
+    // light dialogue it does not read as a gap in the list. Its name is bold, since dark strokes
+    // on a light fill show thinner than light ones on a dark fill, and must not read dimmer.
     if (selected)
-        g.fillAll (juce::Colours::grey.withAlpha (0.2f));
+    {
+        g.setColour (text);
+        g.fillRect (juce::Rectangle<int> (width, height).reduced (chosenInset, 0));
+        text = theme.findColour (juce::ListBox::backgroundColourId);
+        g.setFont (g.getCurrentFont().boldened());
+    }
+
+    g.setColour (text);
+    g.drawFittedText (getNameForRow (row), 20, 0, width - 20, height, juce::Justification::centredLeft, 1);
 }
 
 juce::String ProfilesListModel::getNameForRow (int row)

@@ -36,8 +36,12 @@ public:
 
     int getNumRows() override;
 
-    /** The row's name at x 20, left-justified on one line, under grey at alpha 0.2 when selected. */
+    /** The row's name at x 20, left-justified on one line; a selected row is drawn inverted (filled in
+        the list's text colour but for its edges, its name bold in the list's background colour). */
     void paintListBoxItem (int row, juce::Graphics&, int width, int height, bool selected) override;
+
+    /** How far the chosen row's fill stays inside the list's left and right edges. */
+    static constexpr int chosenInset = 3;
 
     /** The name of the profile at that row, else empty. */
     juce::String getNameForRow (int row) override;

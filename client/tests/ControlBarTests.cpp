@@ -29,6 +29,27 @@ struct LayoutCase
     bool mixerShown;
 };
 
+/** A control bar as wide as the main window, bound to a flagship, in the theme in force. */
+struct BoundBar
+{
+    BoundBar()
+    {
+        bar.setBounds (0, 0, 1260, 90);
+        bar.setModel (device.getState(), device.getService());
+    }
+
+    /** The bar as drawn, kept among the test pictures under that name. */
+    corvane::test::PixelProbe picture (const juce::String& name)
+    {
+        const auto image = corvane::test::OffscreenRenderer::render (bar);
+        corvane::test::TestArtefacts::writePng (image, name);
+        return corvane::test::PixelProbe (image);
+    }
+
+    TestDevice device;
+    ControlBar bar;
+};
+
 TEST (ControlBar, LaysOutLogosAndButtonsByWidthAndDevice)
 {
     const LayoutCase cases[] = {
@@ -219,22 +240,57 @@ TEST (ControlBar, TheLightThemesOnCaptionStandsApartFromItsFill)
         const auto name = corvane::test::ScopedTheme::getName (themeId);
         SCOPED_TRACE (name);
         corvane::test::ScopedTheme theme (themeId);
-        TestDevice device;
-        ControlBar bar;
-        bar.setBounds (0, 0, 1260, 90);
-        bar.setModel (device.getState(), device.getService());
+        BoundBar bound;
+        auto& bar = bound.bar;
         bar.getSystemButton().setToggleState (true, juce::dontSendNotification);
 
-        const auto image = corvane::test::OffscreenRenderer::render (bar);
-        corvane::test::TestArtefacts::writePng (image, "control-bar-" + name);
-
-        const corvane::test::PixelProbe probe (image);
+        const auto probe = bound.picture ("control-bar-" + name);
         const auto area = bar.getSystemButton().getBounds();
         const auto fill = theme.getLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
         const auto caption = bar.getSystemButton().findColour (juce::TextButton::textColourOnId);
 
         EXPECT_GT (probe.count (area, fill, 8), 0);
         EXPECT_GT (probe.count (area, caption, 24), 10) << caption.toString();
+    }
+}
+TEST (ControlBar, MixerKeepsItsCaptionWhenClicked)
+{
+    // The mixer window opens and the main window still names the button that opened it.
+    BoundBar bound;
+    auto& mixer = bound.bar.getMixerButton();
+    ASSERT_EQ (mixer.getButtonText(), "MIXER");
+
+    for (int click = 0; click < 2; ++click)
+    {
+        mixer.triggerClick();
+        EXPECT_TRUE (corvane::test::pumpPosted());
+        EXPECT_EQ (mixer.getButtonText(), "MIXER");
+        EXPECT_FALSE (mixer.getToggleState());
+    }
+}
+
+TEST (ControlBar, BypassOnIsAPillWhereTheShownPageFillsItsTab)
+{
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
+    {
+        const auto name = corvane::test::ScopedTheme::getName (themeId);
+        SCOPED_TRACE (name);
+        corvane::test::ScopedTheme theme (themeId);
+        BoundBar bound;
+        auto& bar = bound.bar;
+        bar.getBypassButton().setToggleState (true, juce::dontSendNotification);
+
+        const auto probe = bound.picture ("control-bar-bypass-" + name);
+        const auto on = theme.getLookAndFeel().findColour (juce::TextButton::buttonOnColourId);
+        const auto off = theme.getLookAndFeel().findColour (juce::TextButton::buttonColourId);
+
+        // Both are on; only the tab fills its whole cell, up to its corners.
+        const auto tab = bar.getSpeakersButton().getBounds(), bypass = bar.getBypassButton().getBounds();
+        EXPECT_EQ (probe.at (tab.getX() + 4, tab.getY() + 4), on);
+        EXPECT_EQ (probe.at (tab.getCentreX(), tab.getY() + 6), on);
+        EXPECT_EQ (probe.at (bypass.getX() + 4, bypass.getY() + 4), off);
+        EXPECT_EQ (probe.at (bypass.getCentreX(), bypass.getY() + 6), off);
+        EXPECT_GT (probe.count (bypass.reduced (0, bypass.getHeight() / 4), on), bypass.getWidth() * 20) << "the pill";
     }
 }
 } // namespace

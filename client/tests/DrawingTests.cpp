@@ -72,14 +72,22 @@ TEST (Drawing, ButtonShapesByStyle)
         EXPECT_EQ (disc.at (30, 2), fill);
     }
 
-    // Style 7 takes the slider background and inverts it when on.
+    // Style 7 takes the slider background when off and, like every toggle, the theme's on fill
+    // when on.
     const juce::Colour sliderBackground (0xff0e0e0e);
     EXPECT_EQ (renderButton (7, false).at (30, 20), sliderBackground);
-    EXPECT_EQ (renderButton (7, true).at (30, 20), sliderBackground.contrasting (1.0f));
+    EXPECT_EQ (renderButton (7, true).at (30, 20), VEX::white);
 
     // Room output buttons draw themselves; unknown styles draw nothing.
     EXPECT_EQ (renderButton (6, false).countVisible(), 0);
     EXPECT_EQ (renderButton (99, false).countVisible(), 0);
+}
+
+TEST (Drawing, InvertingCircleIsOnInTheLightThemesToggleFill)
+{
+    ScopedTheme theme (VEX::ThemeId::light);
+    EXPECT_EQ (renderButton (7, false).at (30, 20), juce::Colour (0xffeaeaea));
+    EXPECT_EQ (renderButton (7, true).at (30, 20), juce::Colour (0xff3c3c3b)) << "not black";
 }
 
 TEST (Drawing, TinyButtonsDrawNoBackground)

@@ -193,6 +193,60 @@ TEST_F (MonitoringFixture, ThemeSwitchRecoloursLogoEyesKnobAndButtons)
     EXPECT_EQ (section.getMuteButton().findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFFEAEAEA));
     EXPECT_EQ (colourOf (section.getMicEye().getNormalImage()), juce::Colour (0xFFF7F7F7));
     clickNow (section.getMicEye());
-    EXPECT_EQ (colourOf (section.getMicEye().getNormalImage()), juce::Colour (0xFF262626));
+    EXPECT_EQ (
+        colourOf (section.getMicEye().getNormalImage()),
+        ColourContrast::greyBetween (section.findColour (VEX::mixHeaderBackgroundColourId), juce::Colour (0xFFF7F7F7)));
+}
+
+TEST_F (MonitoringFixture, AHiddenEyeStandsOutFromTheSectionAndFromAShownEye)
+{
+    auto colourOf = [] (const juce::Drawable* drawable)
+    {
+        juce::Image image (juce::Image::ARGB, 24, 24, true);
+        juce::Graphics g (image);
+        drawable->drawWithin (g, {0.0f, 0.0f, 24.0f, 24.0f}, juce::RectanglePlacement::centred, 1.0f);
+        return image.getPixelAt (6, 12);
+    };
+
+    for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light, VEX::ThemeId::dark})
+    {
+        SCOPED_TRACE (corvane::test::ScopedTheme::getName (themeId));
+        switchTheme (themeId);
+        const auto face = section.findColour (VEX::mixHeaderBackgroundColourId);
+        auto& eye = section.getOptEye();
+        ASSERT_TRUE (eye.getToggleState());
+        const auto shown = colourOf (eye.getNormalImage());
+        clickNow (eye);
+        const auto hidden = colourOf (eye.getNormalImage());
+        clickNow (eye);
+
+        EXPECT_GE (ColourContrast::ratio (hidden, face), ColourContrast::visible) << hidden.toString();
+        EXPECT_GE (ColourContrast::ratio (hidden, shown), ColourContrast::visible)
+            << hidden.toString() << " against " << shown.toString();
+    }
+}
+
+TEST_F (MonitoringFixture, ButtonsWhoseFillIsLostOnTheSectionAreRinged)
+{
+    for (const auto themeId : {VEX::ThemeId::light, VEX::ThemeId::dark})
+    {
+        SCOPED_TRACE (corvane::test::ScopedTheme::getName (themeId));
+        switchTheme (themeId);
+        const auto face = section.findColour (VEX::mixHeaderBackgroundColourId);
+
+        for (auto* button :
+             std::initializer_list<juce::TextButton*>{&section.getMuteButton(), &section.getDimButton(),
+                                                      &section.getPolarityButton(), &section.getMonoButton()})
+        {
+            const auto fill = button->findColour (juce::TextButton::buttonColourId);
+
+            if (ColourContrast::ratio (fill, face) >= ColourContrast::visible)
+                continue;
+
+            ASSERT_TRUE (button->isColourSpecified (VEX::outlineColourId));
+            EXPECT_GE (ColourContrast::ratio (button->findColour (VEX::outlineColourId), face),
+                       ColourContrast::legible);
+        }
+    }
 }
 } // namespace

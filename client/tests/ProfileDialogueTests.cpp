@@ -1,6 +1,7 @@
 // The profile overwrite dialogue's details and the import workflow's guards.
 
 #include "ProfilesFixture.h"
+#include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "speakerprofiles/ProfileImportDialogueManager.h"
 #include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
@@ -141,12 +142,12 @@ TEST (ProfilesListModel, OneRowPerNamedProfileInOrderOfPositionWithItsOwnKey)
     EXPECT_EQ (model.getNumRows(), 0);
 }
 
-TEST (ProfilesListModel, RowsAreDrawnFromTwentyPixelsAndGreyedWhenSelected)
+TEST (ProfilesListModel, RowsAreDrawnFromTwentyPixelsAndInvertedWhenSelected)
 {
     corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
     ProfilesFixture fixture;
     ProfilesListModel model (fixture.profiles);
-    const juce::Colour background (0xff1c1c1c);
+    const juce::Colour background (0xff1c1c1c), text = VEX::white;
 
     const auto paint = [&] (bool selected)
     {
@@ -158,13 +159,19 @@ TEST (ProfilesListModel, RowsAreDrawnFromTwentyPixelsAndGreyedWhenSelected)
     };
 
     const auto plain = paint (false), selected = paint (true);
-    const auto grey = background.overlaidWith (juce::Colours::grey.withAlpha (0.2f));
 
     EXPECT_EQ (plain.count ({0, 0, 20, 30}, background), 20 * 30);
     EXPECT_GT (plain.count ({20, 0, 256, 30}, background), 0);
     EXPECT_LT (plain.count ({20, 0, 256, 30}, background), 256 * 30);
-    EXPECT_EQ (selected.count ({0, 0, 20, 30}, grey), 20 * 30);
-    EXPECT_GT (selected.count ({20, 0, 256, 30}, grey), 0);
+    EXPECT_GT (plain.count ({20, 0, 256, 30}, text), 0) << "the name in the list's text colour";
+
+    // The profile to be overwritten: the row in the list's text colour, its name in the list's
+    // background colour, at the same contrast as the others' names.
+    constexpr auto inset = ProfilesListModel::chosenInset;
+    EXPECT_EQ (selected.count ({inset, 0, 20 - inset, 30}, text), (20 - inset) * 30);
+    EXPECT_EQ (selected.count ({0, 0, inset, 30}, background), inset * 30) << "the list's edge stands";
+    EXPECT_GT (selected.count ({20, 0, 256, 30}, text), 0);
+    EXPECT_GT (selected.count ({20, 0, 256, 30}, background), 0) << "the name";
 }
 
 TEST (ProfileOverwriteDialogue, LaysOutTheFieldTheArrowAndTheList)

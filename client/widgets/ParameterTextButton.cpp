@@ -5,6 +5,8 @@
 
 ParameterTextButton::ParameterTextButton (const juce::String& name)
     : AccessibleTextButton (name)
+    , onText (name)
+    , offText (name)
 {
     setName (name);
     setBufferedToImage (true);

@@ -24,7 +24,9 @@ public:
                          const juce::String& offText);
     ~ParameterTextButton() override;
 
-    /** Binds the button, replacing any earlier binding; an empty text stands for the name. */
+    /** Binds the button, replacing any earlier binding; an empty text stands for the name, as
+        both texts do before the button is first bound (a click on an unbound button keeps its
+        name as its caption). */
     void setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService>,
                        const juce::String& onText, const juce::String& offText);
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace corvane::gallery
 {
 namespace
@@ -205,6 +207,45 @@ void ComposedWindows::visitSystemPagesAtOpeningSize (const Visitor& visit)
     AccessibilityModelAnnouncer::deviceUpdate ({}, {});
 }
 
+namespace
+{
+/** The service's meter frames as the mixer's meters and histories take them in, one frame per
+    period of the histories: levels that rise and fall across the meters' range, every meter a
+    little apart from the next, so that every history shows bars of every height. */
+void feedMixerMeters (network::NetworkController& controller, const juce::ValueTree& mixer, juce::Component& window)
+{
+    const auto node = shared::ValueTreeHelpers::getParentOfType (mixer, IDs::Node);
+    const auto device = shared::ValueTreeHelpers::getParentOfType (mixer, IDs::Device);
+    test::MeterFeeder feeder (controller);
+    // More periods than the widest history keeps.
+    constexpr int periods = 120, groups = 8, metersPerGroup = 64;
+
+    for (int period = 0; period < periods; ++period)
+    {
+        test::MeterFeeder::Frame frame;
+
+        for (int group = 0; group < groups; ++group)
+        {
+            juce::Array<juce::var> levels;
+
+            for (int meter = 0; meter < metersPerGroup; ++meter)
+            {
+                const auto decibels = -33.0 + 32.0 * std::sin (0.35 * period + 0.4 * meter);
+                levels.add (juce::roundToInt (65535.0 * std::pow (10.0, decibels / 20.0)));
+            }
+
+            frame.push_back (levels);
+        }
+
+        feeder.send ((juce::int64) node[IDs::uid], (int) device[IDs::key], frame);
+
+        // The last period is ended by the levels shown below.
+        if (period < periods - 1)
+            ComposedWindows::stepMeters (window);
+    }
+}
+} // namespace
+
 void ComposedWindows::visitMixerWindow (const Visitor& visit)
 {
     Surroundings around;
@@ -214,19 +255,34 @@ void ComposedWindows::visitMixerWindow (const Visitor& visit)
     auto cueA = TestDevice::findIndexed (mixer, IDs::Mix, 1);
     shared::ValueTreeHelpers::getParameter (cueA, IDs::mute, false).setProperty (IDs::value, true, nullptr);
 
+    // The window at its default size, which the window manager widens to show the strips.
     juce::ValueTree state ("MixerWindow");
     state.setProperty ("windowX", 0, nullptr)
         .setProperty ("windowY", 0, nullptr)
-        .setProperty ("windowWidth", 1900, nullptr)
-        .setProperty ("windowHeight", 1000, nullptr);
+        .setProperty ("windowWidth", 640, nullptr)
+        .setProperty ("windowHeight", 800, nullptr);
     MixerWindow window (state, {}, &around.commands, around.meterClient);
     auto outputs = around.device.getSection (IDs::Outputs);
     auto masterInput = around.device.getSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput);
     window.setMixer (mixer, around.device.getSection (IDs::Inputs), around.device.getService());
     window.setOutputs (outputs, around.device.getService());
     window.setMonitorInput (masterInput, around.device.getService());
-    window.setBounds (0, 0, 1900, 1000);
+    window.setBounds (0, 0, 640, 800);
+    window.fitVisibleStrips();
     EXPECT_TRUE (test::pumpUntil ([&] { return !window.isResizing(); }));
+
+    // The optical inputs hidden by their eye, as a user who put them away sees the window.
+    if (auto* mixerComponent = window.getMixerComponent())
+    {
+        auto& eye = mixerComponent->getMonitoring().getOptEye();
+        eye.triggerClick();
+        // The click flashes the eye down for a moment; the picture shows it at rest.
+        EXPECT_TRUE (test::pumpUntil (
+            [&]
+            { return !eye.getToggleState() && eye.getState() == juce::Button::buttonNormal && !window.isResizing(); }));
+    }
+
+    feedMixerMeters (around.controller, mixer, window);
     showLevels (window);
     visit (contentOf (window), "mixer window");
 }

@@ -17,21 +17,25 @@
 #include "lookandfeel/RotarySliderGeometry.h"
 #include "lookandfeel/VexPalette.h"
 #include "lookandfeel/VexReadableColours.h"
+#include "main/ControlBar.h"
 #include "main/MainComponent.h"
 #include "meters/BaseMeterComponent.h"
 #include "meters/ExtendedMeterComponent.h"
 #include "meters/MeterBridge.h"
 #include "meters/MeterComponent.h"
 #include "meters/MeterGroupComponent.h"
+#include "meters/MeterTimeLineComponent.h"
 #include "meters/MixerWindowMeterComponent.h"
 #include "mixer/MixContentComponent.h"
 #include "mixer/MixHeaderComponent.h"
+#include "mixer/MonitoringComponent.h"
 #include "panels/SetupPanel.h"
 #include "room/RoomOutputButton.h"
 #include "room/RoomPanel.h"
 #include "settings/RadioButton.h"
 #include "settings/RendererTabComponent.h"
 #include "speakerprofiles/ProfileComponent.h"
+#include "speakerprofiles/ProfilesListModel.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestArtefacts.h"
@@ -42,6 +46,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace corvane::gallery
@@ -570,6 +575,22 @@ juce::Colour commonestColour (const test::PixelProbe& picture)
                              ->first);
 }
 
+/** The commonest colour of what was drawn, or nothing when nothing was. */
+std::optional<juce::Colour> commonestInk (const std::vector<InkPixel>& ink)
+{
+    std::map<juce::uint32, int> drawn;
+
+    for (const auto& pixel : ink)
+        ++drawn[pixel.ink.getARGB()];
+
+    if (drawn.empty())
+        return std::nullopt;
+
+    return juce::Colour (
+        std::max_element (drawn.begin(), drawn.end(), [] (const auto& a, const auto& b) { return a.second < b.second; })
+            ->first);
+}
+
 /** Buttons that the user switches on and off, with a fill of their own in at least one state:
     what most of the button shows when on against what it shows when off (the room's speakers
     have readings of their own). */
@@ -600,11 +621,20 @@ std::vector<Reading> togglesOf (juce::Component& page, const juce::String& pageN
             button->repaint();
             return test::PixelProbe (pictureOf (page, *button, button->getLocalBounds()));
         };
-        const auto on = commonestColour (picture (true)), off = commonestColour (picture (false));
+        const auto onPicture = picture (true), offPicture = picture (false);
+        const auto on = commonestColour (onPicture), off = commonestColour (offPicture);
         button->setToggleState (state, juce::dontSendNotification);
         button->repaint();
-        readings.push_back ({pageName + ": toggle on against off " + describe (*button), indicator, on, off,
-                             test::PixelProbe::contrastRatio (on, off), 1});
+        Reading reading{pageName + ": toggle on against off " + describe (*button),
+                        indicator,
+                        on,
+                        off,
+                        test::PixelProbe::contrastRatio (on, off),
+                        1};
+        // A switch that shows it is on by a mark of its own (a pill inside its cell) reads apart by
+        // its shape: what it draws on its off fill.
+        reading.shape = compareStates (onPicture, offPicture, off).shape;
+        readings.push_back (reading);
     }
 
     return readings;
@@ -887,20 +917,26 @@ std::vector<Reading> onFillsOf (juce::Component& page, const juce::String& pageN
     {
         const auto on = button->findColour (juce::TextButton::buttonOnColourId);
 
-        // The inverting round button draws its fill from the knobs' colours.
         if (!togglesState (*button) || !button->isEnabled() || dynamic_cast<RoomOutputButton*> (button) != nullptr ||
-            (int) button->getProperties().getWithDefault ("style", 0) == 7 || on.isTransparent() ||
-            on.getSaturation() > 0.1f || on == button->findColour (juce::TextButton::buttonColourId))
+            on.isTransparent() || on.getSaturation() > 0.1f ||
+            on == button->findColour (juce::TextButton::buttonColourId))
             continue;
 
         KeptToggleStates kept (page);
-        const auto fill = [&page, button] (bool shownOn)
+        const auto picture = [&page, button] (bool shownOn)
         {
             button->setToggleState (shownOn, juce::dontSendNotification);
             button->repaint();
-            return commonestColour (test::PixelProbe (pictureOf (page, *button, button->getLocalBounds())));
+            return test::PixelProbe (pictureOf (page, *button, button->getLocalBounds()));
         };
-        const auto shown = fill (true);
+        const auto fill = [&picture] (bool shownOn) { return commonestColour (picture (shownOn)); };
+        // What switching on draws: the whole fill of most toggles, the pill of a switch among tabs.
+        const auto drawn = commonestInk (inkBetween (picture (true), picture (false)));
+
+        if (!drawn)
+            continue;
+
+        const auto shown = *drawn;
 
         // A toggle on a dark ground of its own (the meter bridge's, a coloured header) is off in
         // a shade of its own and shows its state its own way.
@@ -943,10 +979,7 @@ std::vector<Reading> knobPointersOf (juce::Component& page, const juce::String& 
         takeAwayColour (*slider, juce::Slider::thumbColourId);
         slider->repaint();
         const test::PixelProbe without (pictureOf (page, *slider, slider->getLocalBounds()));
-        std::map<juce::uint32, int> drawn;
-
-        for (const auto& pixel : inkBetween (with, without))
-            ++drawn[pixel.ink.getARGB()];
+        const auto drawn = commonestInk (inkBetween (with, without));
 
         if (specified)
             slider->setColour (juce::Slider::thumbColourId, pointer);
@@ -956,13 +989,10 @@ std::vector<Reading> knobPointersOf (juce::Component& page, const juce::String& 
         slider->setValue (value, juce::dontSendNotification);
         slider->repaint();
 
-        if (drawn.empty())
+        if (!drawn)
             continue;
 
-        const auto shown =
-            juce::Colour (std::max_element (drawn.begin(), drawn.end(),
-                                            [] (const auto& a, const auto& b) { return a.second < b.second; })
-                              ->first);
+        const auto shown = *drawn;
         Reading reading{pageName + ": pointer of knob " + describe (*slider) + " agrees with the theme's",
                         1.5,
                         shown,
@@ -1091,6 +1121,187 @@ std::vector<Reading> profileStatesOf (juce::Component& page, const juce::String&
     return readings;
 }
 
+// The mixer window's monitoring section and histories, the control bar's switch among the tabs
+// and the profile overwrite dialogue's list -----------------------------------------------------
+
+/** Each eye of the monitoring section hidden against the section (the control that brings the
+    strips back) and shown against hidden; the section's buttons, off, against the section. Each
+    is put back as it was. */
+std::vector<Reading> monitoringOf (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+
+    for (auto* section : findAll<MonitoringComponent> (window))
+    {
+        const auto face = section->findColour (VEX::mixHeaderBackgroundColourId);
+
+        for (auto* eye : {&section->getMicEye(), &section->getOptEye(), &section->getDawEye()})
+        {
+            const auto shown = eye->getToggleState();
+            const auto picture = [&window, eye] (bool shownState)
+            {
+                eye->setToggleState (shownState, juce::dontSendNotification);
+                eye->repaint();
+                return test::PixelProbe (pictureOf (window, *eye, eye->getLocalBounds()));
+            };
+            readings.push_back (readApart (name + ": eye " + describe (*eye) + " shown against hidden", picture (true),
+                                           picture (false), face));
+            Element hidden{name + ": eye " + describe (*eye) + " hidden against the section",
+                           indicator,
+                           eye,
+                           eye->getLocalBounds(),
+                           [eye] { eye->setVisible (false); },
+                           [eye] { eye->setToggleState (false, juce::dontSendNotification); }};
+            addAll (readings, measureByTakingAway (window, {hidden}));
+            eye->setVisible (true);
+            eye->setToggleState (shown, juce::dontSendNotification);
+            eye->repaint();
+        }
+
+        // A button's edge against the section, its caption or icon taken away first.
+        for (auto* button :
+             std::initializer_list<juce::TextButton*>{&section->getMuteButton(), &section->getDimButton(),
+                                                      &section->getPolarityButton(), &section->getMonoButton()})
+        {
+            KeptToggleStates kept (*section);
+            const auto caption = button->findColour (juce::TextButton::textColourOffId);
+            Element off{name + ": button " + describe (*button) + " (off) against the section",
+                        indicator,
+                        button,
+                        button->getLocalBounds(),
+                        [button] { button->setVisible (false); },
+                        [button]
+                        {
+                            button->setToggleState (false, juce::dontSendNotification);
+                            takeAwayColour (*button, juce::TextButton::textColourOffId);
+                        }};
+            addAll (readings, measureByTakingAway (window, {off}));
+            button->setVisible (true);
+            button->setColour (juce::TextButton::textColourOffId, caption);
+        }
+    }
+
+    return readings;
+}
+
+/** The bars of every history that shows some against its track, by their weakest pixel: the
+    bars are drawn in a gradient, and every height of it must stand out. */
+std::vector<Reading> historiesOf (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+    int count = 0;
+
+    for (auto* history : findAll<MeterTimeLineComponent> (window))
+    {
+        // The track is what most of the strip shows; a bar is every pixel that differs from it.
+        const test::PixelProbe picture (pictureOf (window, *history, history->getLocalBounds()));
+        const auto ink = inkOn (picture, commonestColour (picture));
+        Reading reading{name + ": bars of history " + juce::String (count++) + " against its track", indicator};
+        reading.pixels = (int) ink.size();
+        reading.ratio = ink.empty() ? 0.0 : 21.0;
+
+        for (const auto& pixel : ink)
+        {
+            if (pixel.ratio < reading.ratio)
+            {
+                reading.ratio = pixel.ratio;
+                reading.foreground = pixel.ink;
+                reading.background = pixel.beneath;
+            }
+        }
+
+        readings.push_back (reading);
+    }
+
+    return readings;
+}
+
+/** BYPASS on against the page tab shown, in the control bar: a switch that is on must not look
+    like the page the window shows. */
+std::vector<Reading> controlBarSwitchesOf (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+
+    for (auto* bar : findAll<ControlBar> (window))
+    {
+        auto& bypass = bar->getBypassButton();
+        auto& tab = bar->getSpeakersButton();
+
+        if (!bypass.isVisible() || !tab.isVisible())
+            continue;
+
+        KeptToggleStates kept (*bar);
+        const auto picture = [&window] (juce::Button& button)
+        {
+            button.setToggleState (true, juce::dontSendNotification);
+            button.repaint();
+            return test::PixelProbe (pictureOf (window, button, button.getLocalBounds()));
+        };
+        readings.push_back (readApart (name + ": BYPASS on against the selected tab SPEAKERS", picture (bypass),
+                                       picture (tab), bar->findColour (juce::ResizableWindow::backgroundColourId)));
+    }
+
+    return readings;
+}
+
+/** The profile overwrite dialogue's list with a profile chosen (the one to be overwritten): the
+    chosen row against the same row not chosen, its name read by its strokes, and its name against
+    another's, which it must not fall below. */
+std::vector<Reading> overwriteListOf (juce::Component& page, const juce::String& pageName)
+{
+    std::vector<Reading> readings;
+
+    for (auto* list : findAll<juce::ListBox> (page))
+    {
+        auto* model = dynamic_cast<ProfilesListModel*> (list->getModel());
+
+        if (model == nullptr || model->getNumRows() < 2)
+            continue;
+
+        const int chosen = juce::jmax (0, list->getSelectedRow()), other = chosen == 0 ? 1 : 0;
+        const auto row = [list] (int index) { return list->getRowPosition (index, true); };
+        const auto picture = [&page, list] (juce::Rectangle<int> area)
+        {
+            list->repaint();
+            return test::PixelProbe (pictureOf (page, *list, area));
+        };
+        const auto background = list->findColour (juce::ListBox::backgroundColourId);
+
+        list->selectRow (other);
+        const auto notChosen = picture (row (chosen));
+        list->selectRow (chosen);
+        const auto chosenPicture = picture (row (chosen));
+        const auto otherPicture = picture (row (other));
+        readings.push_back (
+            readApart (pageName + ": chosen profile row against not chosen", chosenPicture, notChosen, background));
+
+        // The names taken away, the rows keep their fills.
+        model->clearProfileDetails();
+        const auto names = [&] (const test::PixelProbe& with, juce::Rectangle<int> area)
+        { return readStrokes (inkBetween (with, picture (area))); };
+        const auto chosenName = names (chosenPicture, row (chosen));
+        const auto otherName = names (otherPicture, row (other));
+        Reading name{pageName + ": name of the chosen profile row",
+                     text,
+                     chosenName.ink,
+                     chosenName.beneath,
+                     chosenName.ratio,
+                     chosenName.pixels,
+                     chosenName.glyphHeight};
+        readings.push_back (name);
+        Reading notDimmer{pageName + ": name of the chosen profile row against a name not chosen",
+                          otherName.ratio,
+                          chosenName.ink,
+                          chosenName.beneath,
+                          chosenName.ratio,
+                          chosenName.pixels,
+                          0};
+        readings.push_back (notDimmer);
+    }
+
+    return readings;
+}
+
 /** Everything of one composed window that the table holds. */
 std::vector<Reading> measureWindow (juce::Component& window, const juce::String& name)
 {
@@ -1105,6 +1316,9 @@ std::vector<Reading> measureWindow (juce::Component& window, const juce::String&
     add (buttonCaptionsOf (window, name));
     add (onFillsOf (window, name));
     add (knobPointersOf (window, name));
+    add (monitoringOf (window, name));
+    add (historiesOf (window, name));
+    add (controlBarSwitchesOf (window, name));
 
     for (const auto& find :
          {labelsOf, knobCaptionsOf, knobIndicatorsOf, arrowsOf, meterLevelsOf, radioButtonsOf, eqAxesOf, speakersOf})
@@ -1414,6 +1628,12 @@ std::vector<Reading> measureTheme (const juce::String& theme)
         }
 
         addAll (table, measureByTakingAway (sample, elements));
+    }
+
+    // The profile overwrite dialogue with a profile chosen.
+    {
+        auto page = createPage ("profile dialogs");
+        addAll (table, overwriteListOf (*page, "profile overwrite dialogue"));
     }
 
     // The waiting box's spinner.
