@@ -253,6 +253,7 @@ TEST (ControlBar, TheLightThemesOnCaptionStandsApartFromItsFill)
         EXPECT_GT (probe.count (area, caption, 24), 10) << caption.toString();
     }
 }
+
 TEST (ControlBar, MixerKeepsItsCaptionWhenClicked)
 {
     // The mixer window opens and the main window still names the button that opened it.
