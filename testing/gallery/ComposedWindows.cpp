@@ -255,6 +255,12 @@ void ComposedWindows::visitMixerWindow (const Visitor& visit)
     auto cueA = TestDevice::findIndexed (mixer, IDs::Mix, 1);
     shared::ValueTreeHelpers::getParameter (cueA, IDs::mute, false).setProperty (IDs::value, true, nullptr);
 
+    // The pointer is left below the window, where it hovers over nothing: a control under it would
+    // show its hover state.
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (
+            display->totalArea.getBottomRight().toFloat() - juce::Point<float> (1.0f, 1.0f));
+
     // The window at its default size, which the window manager widens to show the strips.
     juce::ValueTree state ("MixerWindow");
     state.setProperty ("windowX", 0, nullptr)
