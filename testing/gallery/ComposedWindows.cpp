@@ -86,19 +86,21 @@ namespace
 using MainWindowShown =
     std::function<void (MainComponent&, Surroundings&, juce::Component& page, const juce::String& pageName)>;
 
-/** The main window's content in each of its three pages, each composed afresh, as a user who
-    opened it finds it: the test device prepared first, the content at the given size. */
-void composeMainWindow (juce::Point<int> size, const std::function<void (TestDevice&)>& prepare,
-                        const MainWindowShown& shown)
+enum class Page
 {
-    enum class Page
-    {
-        speakers,
-        setup,
-        system
-    };
+    speakers,
+    setup,
+    system
+};
 
-    for (const auto page : {Page::speakers, Page::setup, Page::system})
+/** The main window's content in each of the pages given (by default all three), each composed
+    afresh, as a user who opened it finds it: the test device prepared first, the content at the
+    given size. */
+void composeMainWindow (juce::Point<int> size, const std::function<void (TestDevice&)>& prepare,
+                        const MainWindowShown& shown,
+                        std::initializer_list<Page> pages = {Page::speakers, Page::setup, Page::system})
+{
+    for (const auto page : pages)
     {
         Surroundings around;
         test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
@@ -166,28 +168,22 @@ void ComposedWindows::visitMainWindow (const Visitor& visit)
 
 void ComposedWindows::visitSystemPagesAtOpeningSize (const Visitor& visit)
 {
-    Surroundings around;
-    test::ScriptedAnnouncementSink silence{[] (const juce::String&, auto) {}};
-    shared::NetworkDeviceClient deviceClient (around.controller, nullptr, nullptr);
-    juce::ValueTree uiState ("MainWindow");
-    ComponentCommandManager commands;
-
-    // The manual target chosen: the renderer page shows its three rows.
-    around.device.getSection (IDs::Renderers)
-        .appendChild (juce::ValueTree (IDs::param)
-                          .setProperty (IDs::name, IDs::customTargetAddress, nullptr)
-                          .setProperty (IDs::value, "192.168.100.200", nullptr),
-                      nullptr);
-
-    {
-        MainComponent main (deviceClient, around.controller, around.meterClient, uiState, &commands);
-        main.setSize (defaultContentWidth, defaultContentHeight);
-        main.deviceUpdate (around.device.getDevice(), around.device.getService());
-        main.getControlBar().getSystemButton().onClick();
-        EXPECT_TRUE (test::pumpUntil ([&] { return !main.isAnimating() && !main.getContentPanel().isAnimating(); }));
-
-        if (auto* system = main.getSystemPanel())
+    bool opened = false;
+    composeMainWindow (
+        {defaultContentWidth, defaultContentHeight},
+        [] (TestDevice& device)
         {
+            // The manual target chosen: the renderer page shows its three rows.
+            device.getSection (IDs::Renderers)
+                .appendChild (juce::ValueTree (IDs::param)
+                                  .setProperty (IDs::name, IDs::customTargetAddress, nullptr)
+                                  .setProperty (IDs::value, "192.168.100.200", nullptr),
+                              nullptr);
+        },
+        [&visit, &opened] (MainComponent& main, Surroundings&, juce::Component&, const juce::String&)
+        {
+            auto* system = main.getSystemPanel();
+            opened = true;
             const auto tabs = system->getTabNames();
 
             for (int i = 0; i < tabs.size(); ++i)
@@ -197,14 +193,11 @@ void ComposedWindows::visitSystemPagesAtOpeningSize (const Visitor& visit)
                 if (auto* page = system->getCurrentContentComponent())
                     visit (*page, "SYSTEM, " + tabs[i]);
             }
-        }
-        else
-        {
-            ADD_FAILURE() << "the SYSTEM page did not open";
-        }
-    }
+        },
+        {Page::system});
 
-    AccessibilityModelAnnouncer::deviceUpdate ({}, {});
+    if (!opened)
+        ADD_FAILURE() << "the SYSTEM page did not open";
 }
 
 namespace
