@@ -8,9 +8,12 @@
 #include "testing/NetworkNamespace.h"
 #include "testing/network/ControllerPair.h"
 #include "transport/JuceInterprocessConnection.h"
+#include "transport/PeerFrame.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
@@ -18,10 +21,13 @@
 #include <tuple>
 
 using namespace corvane::network;
+using corvane::network::test::bytes;
 using corvane::network::test::LogCapture;
+using corvane::network::test::received;
 using corvane::test::ControllerPair;
 using corvane::test::NetworkNamespace;
 using corvane::test::pumpUntil;
+using corvane::test::waitWithoutPumping;
 
 namespace
 {
@@ -152,6 +158,53 @@ std::unique_ptr<NetworkController> makeHostController (NodeType type, juce::int6
     const auto name = type == NodeType::Server ? "XSV (keepalive test)" : "Vexa Desktop App";
     return std::make_unique<NetworkController> (configuration, NodeState{0, type, name, false, 0});
 }
+
+/** Starts a peer's controller on its host and connects it to the service's port there. */
+bool connectPeer (NetworkNamespace& host, NetworkController& peer, const juce::String& serviceAddress, int port)
+{
+    return host.run (
+        [&]
+        {
+            peer.start ({});
+            return peer.connect (SocketAddress (serviceAddress, port)) != nullptr;
+        });
+}
+
+/** The service's link to a connected node, or -1. */
+int serviceLinkOf (NetworkController& service, juce::int64 nodeId)
+{
+    auto* node = service.getNodeManager().getNode (nodeId);
+    return node != nullptr && node->isConnected() ? node->getConnectionId() : -1;
+}
+
+/** How much later than its deadline a link may be found ended on a busy machine: the thread that
+    takes the end has to be run. Far less than a deadline's worth. */
+constexpr double lateSeconds = 2.0;
+
+/** How long the log line of a link that ended for lack of answers says nothing was heard from
+    its peer, in seconds; -1 without such a line (or without the figure). */
+double loggedSilenceSeconds (const LogCapture& log, int connectionId, const juce::String& host)
+{
+    const auto prefix = "Connection " + juce::String (connectionId) + " to " + host +
+                        " ended: the peer stopped answering, nothing heard from it for ";
+
+    for (const auto& line : log.lines())
+        if (line.startsWith (prefix) && line.endsWith (" s"))
+            return line.fromFirstOccurrenceOf (prefix, false, false)
+                .upToFirstOccurrenceOf (" ", false, false)
+                .getDoubleValue();
+
+    return -1.0;
+}
+
+/** Whether the system has ended a socket's TCP link (it is closed, whether or not anyone has
+    taken its error yet). */
+bool isEndedBySystem (int socketHandle)
+{
+    tcp_info info{};
+    socklen_t length = sizeof (info);
+    return ::getsockopt (socketHandle, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 && info.tcpi_state == TCP_CLOSE;
+}
 } // namespace
 
 TEST (PeerKeepalive, APeerWhoseComputerVanishedIsLetGoAndAcceptedWhenItComesBack)
@@ -180,41 +233,27 @@ TEST (PeerKeepalive, APeerWhoseComputerVanishedIsLetGoAndAcceptedWhenItComesBack
     const auto port = service->getTcpPort();
     ASSERT_GT (port, 0);
 
-    const auto connectPeer = [port] (NetworkNamespace& host, NetworkController& peer, const juce::String& address)
-    {
-        return host.run (
-            [&]
-            {
-                peer.start ({});
-                return peer.connect (SocketAddress (address, port)) != nullptr;
-            });
-    };
-
-    const auto serviceLinkOf = [&service] (juce::int64 nodeId)
-    {
-        auto* node = service->getNodeManager().getNode (nodeId);
-        return node != nullptr && node->isConnected() ? node->getConnectionId() : -1;
-    };
-
     auto other = makeHostController (NodeType::ControlClient, otherId, peerKeepalive);
     auto peer = makeHostController (NodeType::ControlClient, peerId, peerKeepalive);
-    ASSERT_TRUE (connectPeer (otherHost, *other, "127.82.0.5"));
-    ASSERT_TRUE (connectPeer (peerHost, *peer, "127.82.0.1"));
-    ASSERT_TRUE (pumpUntil ([&] { return serviceLinkOf (otherId) >= 0 && serviceLinkOf (peerId) >= 0; }));
+    ASSERT_TRUE (connectPeer (otherHost, *other, "127.82.0.5", port));
+    ASSERT_TRUE (connectPeer (peerHost, *peer, "127.82.0.1", port));
+    ASSERT_TRUE (
+        pumpUntil ([&] { return serviceLinkOf (*service, otherId) >= 0 && serviceLinkOf (*service, peerId) >= 0; }));
 
-    const auto otherLink = serviceLinkOf (otherId);
-    const auto vanishedLink = serviceLinkOf (peerId);
+    const auto otherLink = serviceLinkOf (*service, otherId);
+    const auto vanishedLink = serviceLinkOf (*service, peerId);
     LogCapture log;
 
     // The peer's computer vanishes: its cable is pulled. Nothing comes from it any more, nothing
     // reaches it, and nothing tells the service.
     ASSERT_TRUE (peerHost.setInterfaceUp ("peer0", false)) << peerHost.getFailure();
 
-    ASSERT_TRUE (pumpUntil ([&] { return serviceLinkOf (peerId) < 0; }, 60000))
+    ASSERT_TRUE (pumpUntil ([&] { return serviceLinkOf (*service, peerId) < 0; }, 60000))
         << "the service still holds its link to a peer that stopped answering";
-    EXPECT_TRUE (log.contains ("Connection " + juce::String (vanishedLink) +
-                               " to 127.82.0.2 ended: the peer stopped answering for 3 s"))
-        << log.all();
+
+    const auto silence = loggedSilenceSeconds (log, vanishedLink, "127.82.0.2");
+    EXPECT_GE (silence, serviceKeepalive.getDeadlineSeconds()) << log.all();
+    EXPECT_LE (silence, serviceKeepalive.getDeadlineSeconds() + lateSeconds) << log.all();
 
     // The other peer's link has been silent for longer and is probed on: it answers every probe
     // and stays, however many probes go by (more than would end a silent link).
@@ -222,23 +261,142 @@ TEST (PeerKeepalive, APeerWhoseComputerVanishedIsLetGoAndAcceptedWhenItComesBack
     ASSERT_GE (probes, 0);
     ASSERT_TRUE (
         pumpUntil ([&] { return keepaliveProbesSentIn (serviceHost) > probes + serviceKeepalive.probeCount; }, 60000));
-    EXPECT_EQ (serviceLinkOf (otherId), otherLink);
+    EXPECT_EQ (serviceLinkOf (*service, otherId), otherLink);
 
     // The computer comes back and the peer starts again with its stable node id: the service
     // accepts it over its new link. (The old program stays as it was when its computer went, and
     // says nothing: it has no goodbye to give.)
     ASSERT_TRUE (peerHost.setInterfaceUp ("peer0", true)) << peerHost.getFailure();
     auto restarted = makeHostController (NodeType::ControlClient, peerId, peerKeepalive);
-    ASSERT_TRUE (connectPeer (peerHost, *restarted, "127.82.0.1"));
+    ASSERT_TRUE (connectPeer (peerHost, *restarted, "127.82.0.1", port));
 
     ASSERT_TRUE (pumpUntil (
         [&]
         {
-            const auto link = serviceLinkOf (peerId);
+            const auto link = serviceLinkOf (*service, peerId);
             return link >= 0 && link != vanishedLink;
         }))
         << log.all();
     EXPECT_EQ (service->getNodeManager().getNode (peerId)->getAddress(), "127.82.0.2");
     EXPECT_FALSE (log.contains ("over another link")) << log.all();
-    EXPECT_EQ (serviceLinkOf (otherId), otherLink);
+    EXPECT_EQ (serviceLinkOf (*service, otherId), otherLink);
+}
+
+// Data sent to a peer that vanished stops the probes and the system would wait for it from the
+// send, but the link still ends at its deadline after the last byte heard.
+TEST (PeerKeepalive, DataSentToAVanishedPeerEndsItsLinkAtTheSameDeadline)
+{
+    NetworkNamespace serviceHost, peerHost;
+
+    if (serviceHost.getError().isNotEmpty())
+        GTEST_SKIP() << "needs hosts of its own: " << serviceHost.getError();
+
+    ASSERT_TRUE (serviceHost.linkTo (peerHost, "service0", "127.82.0.1", "peer0", "127.82.0.2"))
+        << serviceHost.getFailure();
+
+    // A silent peer is let go 9 s after the last byte heard: a probe after 1 s of silence, then
+    // 8, one every 1 s. The peer probes only after an hour.
+    const LinkKeepalive serviceKeepalive{1, 1, 8};
+    const auto deadlineMs = serviceKeepalive.getDeadlineSeconds() * 1000;
+    const juce::int64 peerId = 0x7ee4;
+    auto service = makeHostController (NodeType::Server, 0x5e41, serviceKeepalive);
+    serviceHost.run ([&] { service->start ({}); });
+    ASSERT_GT (service->getTcpPort(), 0);
+
+    auto peer = makeHostController (NodeType::ControlClient, peerId, LinkKeepalive{3600, 5, 8});
+    ASSERT_TRUE (connectPeer (peerHost, *peer, "127.82.0.1", service->getTcpPort()));
+    ASSERT_TRUE (pumpUntil ([&] { return serviceLinkOf (*service, peerId) >= 0; }));
+    const auto link = serviceLinkOf (*service, peerId);
+    const auto socket = socketOfLink (*service, link);
+    LogCapture log;
+
+    ASSERT_TRUE (peerHost.setInterfaceUp ("peer0", false)) << peerHost.getFailure();
+
+    // Once four probes went unanswered, the service sends to the peer, as it does whenever
+    // something changes; the data leaves and waits for an answer that never comes. The system
+    // alone would wait for it a whole deadline from now.
+    const auto probes = keepaliveProbesSentIn (serviceHost);
+    ASSERT_GE (probes, 0);
+    ASSERT_TRUE (pumpUntil ([&] { return keepaliveProbesSentIn (serviceHost) >= probes + 4; }, 60000));
+    service->sendAnnounceMessage ({}, NetworkController::ToConnection, link);
+    ASSERT_TRUE (pumpUntil ([&] { return LinkKeepalive::getMillisecondsLeftToAnswer (socket, deadlineMs) >= 0; }))
+        << "the data did not leave before the link ended";
+
+    ASSERT_TRUE (pumpUntil ([&] { return serviceLinkOf (*service, peerId) < 0; }, 60000))
+        << "the service still holds its link to a peer that stopped answering";
+
+    const auto silence = loggedSilenceSeconds (log, link, "127.82.0.2");
+    EXPECT_GE (silence, serviceKeepalive.getDeadlineSeconds()) << log.all();
+    EXPECT_LE (silence, serviceKeepalive.getDeadlineSeconds() + lateSeconds) << log.all();
+}
+
+namespace
+{
+/** Holds the reading thread that hands it a message until released: meanwhile that thread
+    takes nothing from its socket. */
+class HoldingDispatcher : public IMessageDispatcher
+{
+public:
+    void dispatch (const NetworkMessage&) override
+    {
+        held.signal();
+        release.wait (60000);
+    }
+
+    juce::WaitableEvent held, release;
+};
+} // namespace
+
+// The writer, not the reading thread, may be the one that finds the link ended by the system
+// (here the reading thread is busy with what it read, so a send comes first): it says all the
+// same that the peer stopped answering, once.
+TEST (PeerKeepalive, AWriterThatFindsThePeerGoneSaysItStoppedAnswering)
+{
+    NetworkNamespace serviceHost, peerHost;
+
+    if (serviceHost.getError().isNotEmpty())
+        GTEST_SKIP() << "needs hosts of its own: " << serviceHost.getError();
+
+    ASSERT_TRUE (serviceHost.linkTo (peerHost, "service0", "127.82.0.1", "peer0", "127.82.0.2"))
+        << serviceHost.getFailure();
+
+    juce::StreamingSocket listener;
+    ASSERT_TRUE (peerHost.run ([&] { return listener.createListener (0, "127.82.0.2"); }));
+
+    // The service's end of the link, with its callbacks on its reading thread.
+    const LinkKeepalive keepalive{1, 1, 2};
+    HoldingDispatcher dispatcher;
+    std::atomic<bool> lost{false};
+    JuceInterprocessConnection link (
+        {}, [&lost] (int) { lost = true; }, false, JuceInterprocessConnection::defaultMaxFrameSize,
+        JuceInterprocessConnection::defaultMaxQueuedBytes, keepalive);
+    link.setId (42);
+    link.registerMessageDispatcher (&dispatcher);
+    ASSERT_TRUE (serviceHost.run ([&] { return link.connectToSocket ("127.82.0.2", listener.getBoundPort(), 5000); }));
+    const std::unique_ptr<juce::StreamingSocket> peer (listener.waitForNextConnection());
+    ASSERT_NE (peer, nullptr);
+
+    // The peer sends a message, whose handler holds the reading thread.
+    const auto frame = PeerFrame::encode (received (bytes ({106, 1})));
+    ASSERT_EQ (peer->write (frame.getData(), (int) frame.getSize()), (int) frame.getSize());
+    ASSERT_TRUE (dispatcher.held.wait (20000));
+    LogCapture log;
+
+    // The peer's computer vanishes and the system ends the link when its probes go unanswered;
+    // nothing reads the socket's error yet.
+    ASSERT_TRUE (peerHost.setInterfaceUp ("peer0", false)) << peerHost.getFailure();
+    ASSERT_TRUE (waitWithoutPumping ([&] { return isEndedBySystem (link.getSocketHandle()); }, 60000));
+
+    // The service sends to the peer: its writer takes the error.
+    EXPECT_TRUE (link.sendMessage (received (bytes ({106, 2}))));
+    EXPECT_TRUE (waitWithoutPumping ([&] { return loggedSilenceSeconds (log, 42, "127.82.0.2") >= 0; })) << log.all();
+
+    // The reading thread then finds the link shut down and reports it lost, saying nothing more.
+    dispatcher.release.signal();
+    ASSERT_TRUE (waitWithoutPumping ([&] { return lost.load(); }));
+    EXPECT_GE (loggedSilenceSeconds (log, 42, "127.82.0.2"), keepalive.getDeadlineSeconds()) << log.all();
+    const auto lines = log.lines();
+    EXPECT_EQ (
+        std::count_if (lines.begin(), lines.end(), [] (const auto& l) { return l.contains ("stopped answering"); }), 1)
+        << log.all();
 }

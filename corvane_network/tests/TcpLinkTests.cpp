@@ -389,6 +389,37 @@ TEST (TcpLinkTests, ALinkClosedFromThisSideReportsNoLoss)
     server.manager.removeConnection (42);
 }
 
+// An idle link's reading threads sleep until something happens rather than waking on a period,
+// and ending the link from this side, which shuts its socket down, still wakes and ends them.
+TEST (TcpLinkTests, AnIdleLinksReadingThreadsSleepUntilTheLinkEnds)
+{
+    startSharedTimerThread();
+    LoopbackEndpoint server;
+    ASSERT_TRUE (server.listen());
+    RecordingManager clientManager;
+    ConnectionServer clientSide (clientManager, true);
+    auto* clientEnd =
+        dynamic_cast<JuceInterprocessConnection*> (clientSide.connectToSocket ("127.0.0.1", server.port(), 5000));
+    ASSERT_NE (clientEnd, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return server.made.size() == 1; }));
+    auto* serverEnd = dynamic_cast<JuceInterprocessConnection*> (server.manager.getConnection (42));
+    ASSERT_NE (serverEnd, nullptr);
+
+    // The one wait for time in these tests: an idle link is watched for a few seconds, which a
+    // thread woken on a period (of 100 ms, say) would have filled with some 30 wake-ups.
+    const auto clientWakeUps = clientEnd->getReadingWakeUps();
+    const auto serverWakeUps = serverEnd->getReadingWakeUps();
+    corvane::test::pumpFor (3000);
+    EXPECT_LE (clientEnd->getReadingWakeUps() - clientWakeUps, 1);
+    EXPECT_LE (serverEnd->getReadingWakeUps() - serverWakeUps, 1);
+
+    // The server closes its end: both reading threads end, the server's woken by its own
+    // shutdown, the client's by the end of the stream.
+    const auto threads = countThreads();
+    serverEnd->close();
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() == threads - 2; }));
+}
+
 TEST (TcpLinkTests, AddressLookupOfLoopbackNames)
 {
     EXPECT_EQ (getAddressInfo (false, "127.0.0.1", 80), juce::StringArray ({"127.0.0.1"}));

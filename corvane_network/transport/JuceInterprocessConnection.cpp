@@ -86,7 +86,8 @@ public:
     }
 
 private:
-    // While the message thread has not yet taken enough of what was read, reads no further.
+    // While the message thread has not yet taken enough of what was read, reads no further. Each
+    // delivery on the message thread, and a request to stop, wakes the thread.
     bool waitForDelivery()
     {
         while (connection.getBytesAwaitingDelivery() >= maxBytesAwaitingDelivery)
@@ -94,15 +95,18 @@ private:
             if (threadShouldExit())
                 return false;
 
-            wait (20);
+            wait (-1);
+            ++connection.readingWakeUps;
         }
 
         return true;
     }
 
-    // Reads exactly numBytes, waking every 100 ms to notice a request to stop, so a peer that
-    // trickles its bytes cannot hold the thread. A socket error is kept in socketError: a ready
-    // socket is read rather than asked for its error, so the read reports why the link ended.
+    // Reads exactly numBytes, sleeping until the socket is ready with no time limit: every way of
+    // ending the link from this side shuts the socket down first (closeSocket), which makes it
+    // ready at once, so the thread wakes only when something happened. A socket error is kept in
+    // socketError: a ready socket is read rather than asked for its error, so the read reports
+    // why the link ended.
     bool readExactly (void* destination, size_t numBytes)
     {
         auto* dest = static_cast<char*> (destination);
@@ -114,7 +118,13 @@ private:
                 return false;
 
             pollfd pfd{socket.getRawSocketHandle(), POLLIN, 0};
-            const auto ready = ::poll (&pfd, 1, 100);
+
+            // A socket without a descriptor would never be ready, and nothing could wake it.
+            if (pfd.fd < 0)
+                return false;
+
+            const auto ready = ::poll (&pfd, 1, -1);
+            ++connection.readingWakeUps;
 
             if (ready < 0 && errno != EINTR)
                 return false;
@@ -179,7 +189,9 @@ JuceInterprocessConnection::JuceInterprocessConnection (ConnectCallback connectC
     , maxFrameSize (maxFrame)
     , keepalive (keepaliveToUse)
     , receiveMessage (initialReceiveBufferSize)
-    , writer (maxQueued, writeStallTimeoutMs, [this] (LinkWriter::Failure failure) { writingEnded (failure); })
+    , writer (
+          maxQueued, writeStallTimeoutMs, [this] (LinkWriter::Failure failure) { writingEnded (failure); },
+          keepalive.getDeadlineSeconds() * 1000)
     , safeAction (std::make_shared<SafeAction>())
 {
     receiveMessage.transport = 1;
@@ -282,9 +294,13 @@ void JuceInterprocessConnection::writingEnded (LinkWriter::Failure failure)
 
 void JuceInterprocessConnection::logPeerStoppedAnswering() const
 {
+    // How long the link really waited, up to now that its end is taken.
+    const auto silentMs = LinkKeepalive::getMillisecondsSinceHeard (getSocketHandle());
+    const auto waited =
+        silentMs >= 0 ? ", nothing heard from it for " + juce::String (silentMs / 1000.0, 1) + " s" : juce::String();
+
     juce::Logger::writeToLog ("Connection " + juce::String (getId()) + " to " + hostName +
-                              " ended: the peer stopped answering for " +
-                              juce::String (keepalive.getDeadlineSeconds()) + " s");
+                              " ended: the peer stopped answering" + waited);
 }
 
 void JuceInterprocessConnection::close()
@@ -386,7 +402,11 @@ void JuceInterprocessConnection::deliverMessage (juce::MemoryBlock block)
         [action = safeAction, b = std::move (block), cost]
         {
             action->callIfAlive ([&b] (auto& c) { c.messageReceived (b); });
-            action->bytesAwaitingDelivery -= cost;
+            const auto before = action->bytesAwaitingDelivery.fetch_sub (cost);
+
+            // The reading thread, held back by the cap, waits for this.
+            if (before >= maxBytesAwaitingDelivery && before - cost < maxBytesAwaitingDelivery)
+                action->callIfAlive ([] (auto& c) { c.readingThread->notify(); });
         });
 
     if (!posted)

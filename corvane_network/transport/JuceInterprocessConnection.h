@@ -20,7 +20,9 @@ namespace corvane::network
     that stops reading holds up nobody: when its queue would pass maxQueuedBytes, or it takes no
     byte for writeStallTimeoutMs, the link is shut down and reported lost. Its socket probes a
     silent peer (see LinkKeepalive), so a peer that vanished without closing the link is reported
-    lost too, with a log line saying that it stopped answering.
+    lost too, with a log line saying that it stopped answering and how long nothing was heard.
+    The reading thread sleeps until the socket is ready: closing the link shuts the socket down,
+    which wakes it.
     A link closed from this side (close, destructor) reports no loss. */
 class JuceInterprocessConnection : public Connection
 {
@@ -93,6 +95,10 @@ public:
         counted with queuedBlockOverhead). */
     size_t getBytesAwaitingDelivery() const noexcept;
 
+    /** How often the reading thread has woken from waiting (for the socket, or for the message
+        thread to take what was read), so it can be seen that an idle link's thread sleeps. */
+    int getReadingWakeUps() const noexcept { return readingWakeUps.load(); }
+
 protected:
     /** Runs the connect callback and notes the link's id and peer in the receive record. */
     virtual void connectionMade();
@@ -122,6 +128,7 @@ private:
     juce::String hostName;
     LinkWriter writer;
     std::atomic<bool> closedLocally{false};
+    std::atomic<int> readingWakeUps{0};
     std::shared_ptr<SafeAction> safeAction;
     std::unique_ptr<ReadingThread> readingThread;
 

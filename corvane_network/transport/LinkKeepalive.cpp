@@ -1,7 +1,9 @@
 #include "transport/LinkKeepalive.h"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -42,5 +44,41 @@ bool LinkKeepalive::isUnansweredPeerError (int error) noexcept
     // while it probes; that error, not the timeout, is the one the link ends with then.
     return error == ETIMEDOUT || error == EHOSTUNREACH || error == EHOSTDOWN || error == ENETUNREACH ||
            error == ENETDOWN;
+}
+
+namespace
+{
+bool readTcpInfo (int socketHandle, tcp_info& info) noexcept
+{
+    socklen_t length = sizeof (info);
+    return socketHandle >= 0 && ::getsockopt (socketHandle, IPPROTO_TCP, TCP_INFO, &info, &length) == 0 &&
+           length >= (socklen_t) (offsetof (tcp_info, tcpi_last_ack_recv) + sizeof (info.tcpi_last_ack_recv));
+}
+
+// The system's own measure of a silent peer, the one its probes go by: the time since the later
+// of the last data and the last acknowledgement received.
+int millisecondsSinceHeard (const tcp_info& info) noexcept
+{
+    return (int) juce::jmin (info.tcpi_last_data_recv, info.tcpi_last_ack_recv,
+                             (juce::uint32) std::numeric_limits<int>::max());
+}
+} // namespace
+
+int LinkKeepalive::getMillisecondsSinceHeard (int socketHandle) noexcept
+{
+    tcp_info info{};
+    return readTcpInfo (socketHandle, info) ? millisecondsSinceHeard (info) : -1;
+}
+
+int LinkKeepalive::getMillisecondsLeftToAnswer (int socketHandle, int limitMs) noexcept
+{
+    tcp_info info{};
+
+    // Only segments in flight count: data that a live peer's full window holds back is not
+    // waiting for an answer, and the peer answers the system's window probes.
+    if (!readTcpInfo (socketHandle, info) || info.tcpi_state != TCP_ESTABLISHED || info.tcpi_unacked == 0)
+        return -1;
+
+    return juce::jmax (0, limitMs - millisecondsSinceHeard (info));
 }
 } // namespace corvane::network

@@ -11,11 +11,14 @@ namespace corvane::network
     node over another link".
 
     After idleSeconds without a byte from the peer the system sends a keepalive probe, then one
-    every intervalSeconds; when probeCount probes in a row go unanswered the link ends. Data sent
-    and not acknowledged for as long ends it too (TCP_USER_TIMEOUT): while data waits for its
-    acknowledgement no probe is sent, and retransmission alone would hold a dead link for some
-    fifteen minutes. A running peer's system answers every probe, so an idle link to a live
-    program is never ended. The defaults end a silent link 55 s after the last byte heard. */
+    every intervalSeconds; when probeCount probes in a row go unanswered the link ends. While
+    data waits for its acknowledgement the system sends no probe, and it would wait for the
+    data from the moment it was sent (TCP_USER_TIMEOUT, which also keeps retransmission from
+    holding a dead link for some fifteen minutes); so the link's writer watches such data
+    itself and ends the link once nothing has been heard for the same deadline
+    (getMillisecondsLeftToAnswer). Either way a link to a silent peer ends getDeadlineSeconds()
+    after the last byte heard, 55 s with the defaults. A running peer's system answers every
+    probe and acknowledges what it is sent, so a link to a live program is never ended. */
 struct LinkKeepalive
 {
     int idleSeconds = 15;    ///< silence before the first probe
@@ -34,5 +37,16 @@ struct LinkKeepalive
         answering: a probe or data went unanswered for the deadline (a timeout, or the peer's
         host or network found unreachable meanwhile). */
     static bool isUnansweredPeerError (int error) noexcept;
+
+    /** How long ago the system last heard from the peer of a TCP socket, in milliseconds (any
+        segment: data, an acknowledgement or a probe's answer); -1 when the system cannot tell.
+        Still known after the link has ended, so it gives how long a link that ended for lack
+        of answers waited. */
+    static int getMillisecondsSinceHeard (int socketHandle) noexcept;
+
+    /** For a TCP socket with data sent and not yet acknowledged: the milliseconds left until
+        nothing will have been heard from the peer for limitMs (0 once that has come). -1 when no
+        data waits for its acknowledgement, or the system cannot tell. */
+    static int getMillisecondsLeftToAnswer (int socketHandle, int limitMs) noexcept;
 };
 } // namespace corvane::network

@@ -1,12 +1,14 @@
 #include "transport/LinkWriter.h"
 
+#include "transport/LinkKeepalive.h"
 #include "transport/SocketWriter.h"
 
 namespace corvane::network
 {
-LinkWriter::LinkWriter (size_t maxBytes, int stallMs, FailureCallback failureCallback)
+LinkWriter::LinkWriter (size_t maxBytes, int stallMs, FailureCallback failureCallback, int answerMs)
     : maxQueuedBytes (maxBytes)
     , stallTimeoutMs (stallMs)
+    , answerLimitMs (answerMs)
     , onFailure (std::move (failureCallback))
 {
 }
@@ -102,15 +104,51 @@ void LinkWriter::fail (Failure failure)
         onFailure (failure);
 }
 
+bool LinkWriter::waitForFrame (std::unique_lock<std::mutex>& lock, bool& awaitingAnswer)
+{
+    while (!stopping && !ended && frames.empty())
+    {
+        if (!awaitingAnswer)
+        {
+            changed.wait (lock);
+            continue;
+        }
+
+        // What was written waits for its acknowledgement: sleep until the peer's answer would be
+        // due, then look again (an answer meanwhile moves the time on).
+        lock.unlock();
+        const auto leftMs = LinkKeepalive::getMillisecondsLeftToAnswer (socketHandle, answerLimitMs);
+        lock.lock();
+
+        if (leftMs == 0)
+            return false;
+
+        awaitingAnswer = leftMs > 0;
+
+        if (awaitingAnswer)
+            changed.wait_for (lock, std::chrono::milliseconds (leftMs));
+    }
+
+    return true;
+}
+
 void LinkWriter::run()
 {
+    bool awaitingAnswer = false;
+
     for (;;)
     {
         juce::MemoryBlock frame;
 
         {
             std::unique_lock<std::mutex> lock (mutex);
-            changed.wait (lock, [this] { return stopping || ended || !frames.empty(); });
+
+            if (!waitForFrame (lock, awaitingAnswer))
+            {
+                lock.unlock();
+                fail (Failure::unanswered);
+                return;
+            }
 
             if (stopping || ended)
                 return;
@@ -130,6 +168,7 @@ void LinkWriter::run()
             return;
         }
 
+        awaitingAnswer = answerLimitMs > 0;
         const std::lock_guard<std::mutex> guard (mutex);
         queuedBytes -= juce::jmin (queuedBytes, frame.getSize());
         changed.notify_all();

@@ -15,8 +15,11 @@ namespace corvane::network
 
     Senders only queue, so no sender ever waits for the peer and no lock of theirs is held while
     the socket is written. A queue that would pass its cap, a peer that takes no byte for the
-    stall limit, or a failing socket ends the writing: the failure callback runs once (on the
-    sender's thread for the cap, on the writer's otherwise) and nothing more is queued or written. */
+    stall limit, a failing socket, or (with an answer limit) a peer that has answered nothing for
+    that long while what was written waits for its acknowledgement ends the writing: the failure
+    callback runs once (on the sender's thread for the cap, on the writer's otherwise) and
+    nothing more is queued or written. With nothing to write and nothing awaiting an answer the
+    thread sleeps; what was written is looked at only when its answer would be due. */
 class LinkWriter
 {
 public:
@@ -26,12 +29,14 @@ public:
         overCap,   ///< a frame would have taken the queue past its cap
         stalled,   ///< the peer took no byte for the whole stall limit
         failed,    ///< the socket reported an error (the peer has gone or the link was shut down)
-        unanswered ///< the system ended the link because the peer stopped answering
+        unanswered ///< the peer stopped answering (the system ended the link, or the answer limit passed)
     };
 
     using FailureCallback = std::function<void (Failure)>;
 
-    LinkWriter (size_t maxQueuedBytes, int stallTimeoutMs, FailureCallback onFailure);
+    /** answerLimitMs: how long the peer may stay silent while written data waits for its
+        acknowledgement (0: no limit; see LinkKeepalive). */
+    LinkWriter (size_t maxQueuedBytes, int stallTimeoutMs, FailureCallback onFailure, int answerLimitMs = 0);
 
     /** Ends the writer thread; the socket must have been shut down first (see finish). */
     ~LinkWriter();
@@ -56,10 +61,12 @@ public:
 
 private:
     void run();
+    bool waitForFrame (std::unique_lock<std::mutex>& lock, bool& awaitingAnswer);
     void fail (Failure failure);
 
     const size_t maxQueuedBytes;
     const int stallTimeoutMs;
+    const int answerLimitMs;
     const FailureCallback onFailure;
 
     mutable std::mutex mutex;
