@@ -282,18 +282,29 @@ TEST (PeerKeepalive, APeerWhoseComputerVanishedIsLetGoAndAcceptedWhenItComesBack
     EXPECT_EQ (serviceLinkOf (*service, otherId), otherLink);
 }
 
+namespace
+{
+/** The service's host and a peer's, of the test's own, joined by a cable. */
+class PeerKeepaliveAcrossACable : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (serviceHost.getError().isNotEmpty())
+            GTEST_SKIP() << "needs hosts of its own: " << serviceHost.getError();
+
+        ASSERT_TRUE (serviceHost.linkTo (peerHost, "service0", "127.82.0.1", "peer0", "127.82.0.2"))
+            << serviceHost.getFailure();
+    }
+
+    NetworkNamespace serviceHost, peerHost;
+};
+} // namespace
+
 // Data sent to a peer that vanished stops the probes and the system would wait for it from the
 // send, but the link still ends at its deadline after the last byte heard.
-TEST (PeerKeepalive, DataSentToAVanishedPeerEndsItsLinkAtTheSameDeadline)
+TEST_F (PeerKeepaliveAcrossACable, DataSentToAVanishedPeerEndsItsLinkAtTheSameDeadline)
 {
-    NetworkNamespace serviceHost, peerHost;
-
-    if (serviceHost.getError().isNotEmpty())
-        GTEST_SKIP() << "needs hosts of its own: " << serviceHost.getError();
-
-    ASSERT_TRUE (serviceHost.linkTo (peerHost, "service0", "127.82.0.1", "peer0", "127.82.0.2"))
-        << serviceHost.getFailure();
-
     // A silent peer is let go 9 s after the last byte heard: a probe after 1 s of silence, then
     // 8, one every 1 s. The peer probes only after an hour.
     const LinkKeepalive serviceKeepalive{1, 1, 8};
@@ -350,16 +361,8 @@ public:
 // The writer, not the reading thread, may be the one that finds the link ended by the system
 // (here the reading thread is busy with what it read, so a send comes first): it says all the
 // same that the peer stopped answering, once.
-TEST (PeerKeepalive, AWriterThatFindsThePeerGoneSaysItStoppedAnswering)
+TEST_F (PeerKeepaliveAcrossACable, AWriterThatFindsThePeerGoneSaysItStoppedAnswering)
 {
-    NetworkNamespace serviceHost, peerHost;
-
-    if (serviceHost.getError().isNotEmpty())
-        GTEST_SKIP() << "needs hosts of its own: " << serviceHost.getError();
-
-    ASSERT_TRUE (serviceHost.linkTo (peerHost, "service0", "127.82.0.1", "peer0", "127.82.0.2"))
-        << serviceHost.getFailure();
-
     juce::StreamingSocket listener;
     ASSERT_TRUE (peerHost.run ([&] { return listener.createListener (0, "127.82.0.2"); }));
 

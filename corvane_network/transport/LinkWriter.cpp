@@ -125,8 +125,10 @@ bool LinkWriter::waitForFrame (std::unique_lock<std::mutex>& lock, bool& awaitin
 
         awaitingAnswer = leftMs > 0;
 
+        // What changed while the lock was let go is looked at before sleeping.
         if (awaitingAnswer)
-            changed.wait_for (lock, std::chrono::milliseconds (leftMs));
+            changed.wait_for (lock, std::chrono::milliseconds (leftMs),
+                              [this] { return stopping || ended || !frames.empty(); });
     }
 
     return true;
