@@ -282,8 +282,6 @@ TEST (PeerKeepalive, APeerWhoseComputerVanishedIsLetGoAndAcceptedWhenItComesBack
     EXPECT_EQ (serviceLinkOf (*service, otherId), otherLink);
 }
 
-namespace
-{
 /** The service's host and a peer's, of the test's own, joined by a cable. */
 class PeerKeepaliveAcrossACable : public ::testing::Test
 {
@@ -299,7 +297,6 @@ protected:
 
     NetworkNamespace serviceHost, peerHost;
 };
-} // namespace
 
 // Data sent to a peer that vanished stops the probes and the system would wait for it from the
 // send, but the link still ends at its deadline after the last byte heard.
