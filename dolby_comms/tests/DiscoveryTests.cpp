@@ -611,6 +611,21 @@ TEST_F (Discovery, WhatTheBrowseNoLongerAnnouncesIsCheckedAndNoProbeHoldsUpAnoth
                                                          kDNSServiceErr_Unknown));
     };
 
+    // Stage is reported gone, and no resolve of it follows whatever pause it had begun.
+    const auto goneForGood =
+        [&] (RecordingDiscovery& discovery, const Listener& live, const Listener& later, int otherFailures)
+    {
+        ASSERT_TRUE (discovery.events.waitFor (gone ("stage.test", live)));
+        const int resolves = FakeDnsSd::instance().resolvesOf ("Stage");
+        outlastStage (otherFailures, later);
+        EXPECT_EQ (FakeDnsSd::instance().resolvesOf ("Stage"), resolves);
+    };
+    const auto stageLeft = [&] (Listener& live, Listener& later)
+    {
+        return std::vector<std::string>{found ("stage.test", live), found ("other.test", later),
+                                        gone ("stage.test", live)};
+    };
+
     const std::vector<DiscoveryCase> cases = {
         {"host lost while the daemon restarted: stays through the failure, leaves at the grace, resolved no more",
          [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
@@ -619,16 +634,9 @@ TEST_F (Discovery, WhatTheBrowseNoLongerAnnouncesIsCheckedAndNoProbeHoldsUpAnoth
              listBoth (discovery, live, later);
              hosts.lose ("stage.test");
              restartWithoutStage (later);
-             ASSERT_TRUE (discovery.events.waitFor (gone ("stage.test", live)));
-             const int resolves = FakeDnsSd::instance().resolvesOf ("Stage");
-             outlastStage (1, later);
-             EXPECT_EQ (FakeDnsSd::instance().resolvesOf ("Stage"), resolves);
+             goneForGood (discovery, live, later, 1);
          },
-         [&] (Listener& live, Listener& later)
-         {
-             return std::vector<std::string>{found ("stage.test", live), found ("other.test", later),
-                                             gone ("stage.test", live)};
-         }},
+         stageLeft},
         {"answering when the browse failed, silent by the grace: leaves at the grace, resolved no more",
          [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
          {
@@ -638,16 +646,9 @@ TEST_F (Discovery, WhatTheBrowseNoLongerAnnouncesIsCheckedAndNoProbeHoldsUpAnoth
              // The check at the failure found it answering; the one at the grace comes after it.
              ASSERT_TRUE (hosts.waitForProbesDone ("stage.test", 2));
              live.close();
-             ASSERT_TRUE (discovery.events.waitFor (gone ("stage.test", live)));
-             const int resolves = FakeDnsSd::instance().resolvesOf ("Stage");
-             outlastStage (1, later);
-             EXPECT_EQ (FakeDnsSd::instance().resolvesOf ("Stage"), resolves);
+             goneForGood (discovery, live, later, 1);
          },
-         [&] (Listener& live, Listener& later)
-         {
-             return std::vector<std::string>{found ("stage.test", live), found ("other.test", later),
-                                             gone ("stage.test", live)};
-         }},
+         stageLeft},
         {"answering after the grace: stays, checked at each failed resolve until its host is lost, then resolved "
          "no more",
          [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
@@ -661,16 +662,10 @@ TEST_F (Discovery, WhatTheBrowseNoLongerAnnouncesIsCheckedAndNoProbeHoldsUpAnoth
              ASSERT_TRUE (hosts.waitForProbes ("stage.test", 4));
              hosts.lose ("stage.test");
              failStage (3, live);
-             ASSERT_TRUE (discovery.events.waitFor (gone ("stage.test", live)));
-             const int resolves = FakeDnsSd::instance().resolvesOf ("Stage");
-             outlastStage (3, later); // Stage's pause after its third failure in a row: 4 s
-             EXPECT_EQ (FakeDnsSd::instance().resolvesOf ("Stage"), resolves);
+             // Its pause after its third failure in a row: 4 s
+             goneForGood (discovery, live, later, 3);
          },
-         [&] (Listener& live, Listener& later)
-         {
-             return std::vector<std::string>{found ("stage.test", live), found ("other.test", later),
-                                             gone ("stage.test", live)};
-         }},
+         stageLeft},
         {"announced again, its host not found at a failed resolve: stays, a failed lookup proves nothing",
          [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
          {

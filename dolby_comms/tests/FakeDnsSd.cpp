@@ -63,11 +63,13 @@ void FakeDnsSd::reset()
     browseCalls = 0;
 }
 
-FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context)
+FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context,
+                                       std::uint32_t interfaceIndex)
 {
     auto request = std::make_unique<Request>();
     request->kind = kind;
     request->name = name;
+    request->interfaceIndex = interfaceIndex;
     request->callBack = callBack;
     request->context = context;
     if (::pipe2 (request->fds, O_CLOEXEC) != 0)
@@ -115,13 +117,7 @@ DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uin
     auto& fake = instance();
     if (fake.resolveError != 0)
         return fake.resolveError;
-    Request* request = fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context);
-    if (request != nullptr)
-    {
-        std::lock_guard<std::mutex> lock (fake.mutex);
-        request->interfaceIndex = interfaceIndex;
-    }
-    *ref = refOf (request);
+    *ref = refOf (fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context, interfaceIndex));
     return 0;
 }
 

@@ -79,7 +79,8 @@ private:
 
     void sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
                           DNSServiceErrorType error, DNSServiceFlags flags, std::uint32_t interfaceIndex);
-    Request* create (int kind, const std::string& name, void* callBack, void* context);
+    Request* create (int kind, const std::string& name, void* callBack, void* context,
+                     std::uint32_t interfaceIndex = 0);
     void deliver (Request& request, std::function<void()> reply);
     bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);
 
