@@ -4,14 +4,16 @@
 
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace Dolby
 {
 namespace Comms
 {
 
-ServerDiscovery::ServerDiscovery (std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions)
-    : impl (new Impl (*this, interfaceIndex, functions))
+ServerDiscovery::ServerDiscovery (std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions,
+                                  EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace)
+    : impl (new Impl (*this, interfaceIndex, functions, std::move (probe), reannounceGrace))
 {
 }
 

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "comms/Address.h"
+#include "comms/EndpointProbe.h"
+#include "dns/BrowseRequest.h"
 #include "dns/DnsSdFunctions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 
@@ -16,15 +19,21 @@ namespace Comms
     answers, checked on every resolve of an instance there and on every failed one (a failed
     resolve alone proves nothing, and the instance is resolved again with growing pauses; a failed
     browse counts as a failed resolve of every instance, and is started again likewise), or when
-    the last instance found there is withdrawn from DNS-SD or resolves to another endpoint. Reports
-    come on the thread of Run. The interface index confines the browse (0: all interfaces). */
+    the last instance found there is withdrawn from DNS-SD or resolves to another endpoint. An
+    instance that the browse, once started again, has not announced within the grace is checked,
+    and again after each failed resolve: when its endpoint does not answer or its host name is not
+    found, the endpoint is gone and the instance is resolved no more. Endpoints are probed off the
+    loop's thread; reports come on the thread of Run. The interface index confines the browse (0:
+    all interfaces); the probe and the grace are there for tests. */
 class ServerDiscovery
 {
 public:
     class Impl;
 
     explicit ServerDiscovery (std::uint32_t interfaceIndex = 0,
-                              const DNS::DnsSdFunctions& functions = DNS::DnsSdFunctions::System());
+                              const DNS::DnsSdFunctions& functions = DNS::DnsSdFunctions::System(),
+                              EndpointProber::Probe probe = ConnectProbe,
+                              std::chrono::milliseconds reannounceGrace = DNS::BrowseRequest::reannounceGrace);
     virtual ~ServerDiscovery();
 
     ServerDiscovery (const ServerDiscovery&) = delete;

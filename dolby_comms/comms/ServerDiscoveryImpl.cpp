@@ -1,19 +1,20 @@
 #include "comms/ServerDiscoveryImpl.h"
 
-#include "connection/Socket.h"
-
 #include <algorithm>
-#include <sys/socket.h>
 
 namespace Dolby
 {
 namespace Comms
 {
 
+using namespace Comms_Logging;
+
 ServerDiscovery::Impl::Impl (ServerDiscovery& discoveryOwner, std::uint32_t interfaceIndex,
-                             const DNS::DnsSdFunctions& functions)
+                             const DNS::DnsSdFunctions& functions, EndpointProber::Probe probe,
+                             std::chrono::milliseconds reannounceGrace)
     : owner (discoveryOwner)
-    , discovery (pool, interfaceIndex, functions)
+    , discovery (pool, interfaceIndex, functions, reannounceGrace)
+    , prober (pool, std::move (probe))
 {
     discovery.SetDelegate (this);
     browse = discovery.Discover (DNS::Service::SERVER, DNS::Service::TCP);
@@ -23,29 +24,6 @@ ServerDiscovery::Impl::~Impl()
 {
     known.clear();
     browse.reset();
-}
-
-ServerDiscovery::Impl::Probe ServerDiscovery::Impl::ProbeOf (const Address& address)
-{
-    try
-    {
-        Comms_Connection::Socket probe (AF_INET, SOCK_STREAM, 0);
-        probe.Connect (Comms_Connection::Address{address.host, address.port}, 500);
-        return Probe::answers;
-    }
-    catch (const Comms_Connection::Socket::GetAddrInfoError&)
-    {
-        return Probe::unknown;
-    }
-    catch (const std::exception&)
-    {
-        return Probe::silent;
-    }
-}
-
-bool ServerDiscovery::Impl::IsReachable (const Address& address)
-{
-    return ProbeOf (address) == Probe::answers;
 }
 
 Address ServerDiscovery::Impl::AddressOf (const DNS::Service& service)
@@ -71,54 +49,131 @@ void ServerDiscovery::Impl::Remove (std::vector<Endpoint>::iterator endpoint)
     owner.ReceiveDisappearedAddress (address);
 }
 
+void ServerDiscovery::Impl::Then (const Address& address, Step::Probe probe, std::function<void (Reach)> apply)
+{
+    auto& queue = steps[{address.host, address.port}];
+    queue.push_back (Step{probe, std::move (apply)});
+    if (queue.size() == 1)
+        Next (address);
+}
+
+void ServerDiscovery::Impl::Next (const Address& address)
+{
+    const std::pair<std::string, int> key{address.host, address.port};
+    for (;;)
+    {
+        const auto found = steps.find (key);
+        if (found == steps.end())
+            return;
+        if (found->second.empty())
+        {
+            steps.erase (found);
+            return;
+        }
+        const auto probe = found->second.front().probe;
+        if (probe == Step::always || (probe == Step::whenListed && Find (address) != known.end()))
+        {
+            // The step stays first while its probe runs: later reports of the endpoint wait behind it.
+            prober.Start (address,
+                          [this, address, key] (Reach reach)
+                          {
+                              auto& queue = steps[key];
+                              const auto step = std::move (queue.front());
+                              queue.pop_front();
+                              step.apply (reach);
+                              Next (address);
+                          });
+            return;
+        }
+        const auto step = std::move (found->second.front());
+        found->second.pop_front();
+        step.apply (Reach::unknown);
+    }
+}
+
 void ServerDiscovery::Impl::Discovered (DNS::Service service)
 {
     const Address address = AddressOf (service);
-    const bool reachable = IsReachable (address);
-    const auto found = Find (address);
-    const bool listed = found != known.end();
+    Then (address, Step::always,
+          [this, address, instance = InstanceOf (service)] (Reach reach)
+          {
+              const bool reachable = reach == Reach::answers;
+              const auto found = Find (address);
+              const bool listed = found != known.end();
 
-    // A listed endpoint that is still reachable is reported no more: reporting it gone and found
-    // again would let the owner act on a list without it, such as forget it as the chosen one.
-    if (reachable && !listed)
-    {
-        known.push_back (Endpoint{address, {InstanceOf (service)}});
-        owner.ReceiveDiscoveredAddress (address);
-    }
-    else if (reachable)
-    {
-        found->instances.insert (InstanceOf (service));
-    }
-    else if (listed)
-    {
-        // What no longer answers is gone, whichever instances stood there.
-        Remove (found);
-    }
+              // A listed endpoint that is still reachable is reported no more: reporting it gone
+              // and found again would let the owner act on a list without it, such as forget it as
+              // the chosen one.
+              if (reachable && !listed)
+              {
+                  known.push_back (Endpoint{address, {instance}});
+                  owner.ReceiveDiscoveredAddress (address);
+              }
+              else if (reachable)
+              {
+                  found->instances.insert (instance);
+              }
+              else if (listed)
+              {
+                  // What no longer answers is gone, whichever instances stood there.
+                  Remove (found);
+              }
+          });
 }
 
 void ServerDiscovery::Impl::Vanished (DNS::Service service)
 {
-    const auto found = Find (AddressOf (service));
+    const Address address = AddressOf (service);
+    Then (address, Step::never,
+          [this, address, instance = InstanceOf (service)] (Reach)
+          {
+              const auto found = Find (address);
+              if (found == known.end())
+                  return;
 
-    if (found == known.end())
-        return;
-
-    // Another instance at the same endpoint still stands there.
-    found->instances.erase (InstanceOf (service));
-    if (found->instances.empty())
-        Remove (found);
+              // Another instance at the same endpoint still stands there.
+              found->instances.erase (instance);
+              if (found->instances.empty())
+                  Remove (found);
+          });
 }
 
 void ServerDiscovery::Impl::Unresolved (DNS::Service service)
 {
-    // A failed resolve is no proof: the endpoint the instance last resolved to decides.
+    // A failed resolve is no proof: the endpoint the instance last resolved to decides. A host name
+    // that cannot be looked up proves nothing either: the daemon that answers for it may be the one
+    // that restarted. The next resolve checks again.
     const Address address = AddressOf (service);
-    const auto found = Find (address);
+    Then (address, Step::whenListed,
+          [this, address] (Reach reach)
+          {
+              const auto found = Find (address);
+              if (found != known.end() && reach == Reach::silent)
+                  Remove (found);
+          });
+}
 
-    // A host name that cannot be looked up proves nothing either: the daemon that answers for it
-    // may be the one that restarted. The next resolve checks again.
-    if (found != known.end() && ProbeOf (address) == Probe::silent)
-        Remove (found);
+void ServerDiscovery::Impl::Unannounced (DNS::Service service)
+{
+    // The browse runs again and has had its time to announce the instance: the endpoint decides,
+    // and a host name that is not found any more now counts as gone too, since the daemon that
+    // would answer for it is back.
+    const Address address = AddressOf (service);
+    Then (address, Step::always,
+          [this, address, service] (Reach reach)
+          {
+              if (reach == Reach::answers)
+                  return;
+              DOLBY_COMMS_LOG (logger, WARN) << "renderer " << InstanceOf (service) << " at " << address.host << ":"
+                                             << address.port << " is no longer announced and "
+                                             << (reach == Reach::silent ? "does not answer" : "its host is not found")
+                                             << ": forgotten" << Logger::endl;
+              if (browse != nullptr)
+                  browse->Forget (service);
+              const auto found = Find (address);
+              if (found != known.end())
+                  Remove (found);
+          });
 }
 
 } // namespace Comms

@@ -1,15 +1,21 @@
 #pragma once
 
 #include "comms/Address.h"
+#include "comms/EndpointProbe.h"
 #include "comms/ServerDiscovery.h"
+#include "dns/BrowseRequest.h"
 #include "dns/IServiceDiscoveryDelegate.h"
-#include "dns/IServiceRegistration.h"
 #include "dns/ServiceDiscovery.h"
 #include "dns/ServiceSocketPool.h"
+#include "logging/Logger.h"
 
+#include <deque>
+#include <functional>
+#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace Dolby
@@ -20,18 +26,23 @@ namespace Comms
 /** Browses for renderer servers from construction, probes every resolved endpoint and keeps the
     list of reachable ones, reporting changes to the owner: an endpoint joins the list when it is
     resolved and answers. It leaves the list when a resolve finds it unreachable, when a failed
-    resolve of an instance that stood there has it re-checked and it no longer answers, or when the
-    last instance that stood there vanishes from DNS-SD: several instances may share an endpoint,
-    so each listed one counts the instances found there. */
+    resolve of an instance that stood there has it re-checked and it no longer answers, when the
+    last instance that stood there vanishes from DNS-SD, or when an instance there that the browse,
+    started again, no longer announces is checked and the endpoint does not answer or its host name
+    is not found: several instances may share an endpoint, so each listed one counts the instances
+    found there. Probes run off the loop's thread; the reports of one endpoint are handled in the
+    order they came, each once the probe it needs has answered. */
 class ServerDiscovery::Impl : public DNS::IServiceDiscoveryDelegate
 {
 public:
-    Impl (ServerDiscovery& owner, std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions);
+    Impl (ServerDiscovery& owner, std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions,
+          EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace);
     ~Impl() override;
 
     void Discovered (DNS::Service service) override;
     void Vanished (DNS::Service service) override;
     void Unresolved (DNS::Service service) override;
+    void Unannounced (DNS::Service service) override;
 
     DNS::ServiceSocketPool pool;
 
@@ -43,16 +54,19 @@ private:
         std::set<std::string> instances;
     };
 
-    /** How a TCP connection to the address within 500 ms went: made, not made, or not tried
-        because the host name could not be looked up. */
-    enum class Probe
+    /** What a report does to its endpoint once that endpoint's earlier reports are handled; with
+        the probe's result when it asked for one. */
+    struct Step
     {
-        answers,
-        silent,
-        unknown
+        enum Probe
+        {
+            never,
+            always,
+            whenListed
+        };
+        Probe probe = never;
+        std::function<void (Reach)> apply;
     };
-    static Probe ProbeOf (const Address& address);
-    static bool IsReachable (const Address& address);
 
     static Address AddressOf (const DNS::Service& service);
     static std::string InstanceOf (const DNS::Service& service);
@@ -61,11 +75,21 @@ private:
     /** Takes the listed endpoint off the list and reports it gone. */
     void Remove (std::vector<Endpoint>::iterator endpoint);
 
+    /** Queues the step behind the endpoint's earlier ones. */
+    void Then (const Address& address, Step::Probe probe, std::function<void (Reach)> apply);
+
+    /** Handles the endpoint's queued steps up to the first that waits for a probe. */
+    void Next (const Address& address);
+
     ServerDiscovery& owner;
+    Comms_Logging::Logger logger{"comms_mdns"};
     DNS::ServiceDiscovery discovery;
-    std::unique_ptr<DNS::IServiceRegistration> browse;
+    std::unique_ptr<DNS::BrowseRequest> browse;
     // In the order first reported.
     std::vector<Endpoint> known;
+    std::map<std::pair<std::string, int>, std::deque<Step>> steps;
+    // Last: destroyed first, it waits for the probes that would hand results to the members above.
+    EndpointProber prober;
 };
 
 } // namespace Comms

@@ -42,10 +42,11 @@ template <typename Work> void guarded (Logger& logger, Work&& work)
 } // namespace
 
 BrowseRequest::BrowseRequest (ServiceSocketPool& socketPool, const DnsSdFunctions& dnsSd,
-                              IServiceDiscoveryDelegate*& discoveryDelegate)
+                              IServiceDiscoveryDelegate*& discoveryDelegate, std::chrono::milliseconds reannounceGrace)
     : pool (socketPool)
     , functions (dnsSd)
     , delegate (discoveryDelegate)
+    , grace (reannounceGrace)
 {
 }
 
@@ -86,12 +87,96 @@ bool BrowseRequest::StartBrowse (bool deferred)
         return false;
     }
     browse = std::make_unique<ServiceSocket> (pool, functions, ref, deferred);
-    if (browseFailures > 0)
+    const auto run = ++browseRun;
+    if (browseFailures == 0)
+        return true;
+
+    DOLBY_COMMS_LOG (logger, WARN) << "DNS-SD browse of " << registrationType << " runs again" << Logger::endl;
+    // A daemon may accept a browse and fail it at once, again and again: the pauses start from the
+    // first again only once this browse has lasted.
+    pool.After (longestRetryPause, this,
+                [this, run]
+                {
+                    if (run == browseRun)
+                        browseFailures = 0;
+                });
+    bool awaited = false;
     {
-        DOLBY_COMMS_LOG (logger, WARN) << "DNS-SD browse of " << registrationType << " runs again" << Logger::endl;
+        std::lock_guard<std::mutex> lock (mutex);
+        for (const auto& entry : instances)
+            awaited = awaited || entry.second.standing == Standing::awaited;
     }
-    browseFailures = 0;
+    if (awaited)
+        pool.After (grace, this,
+                    [this, run]
+                    {
+                        if (run == browseRun)
+                            GraceOver();
+                    });
     return true;
+}
+
+void BrowseRequest::GraceOver()
+{
+    std::vector<Service> unannounced;
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        for (auto entry = instances.begin(); entry != instances.end();)
+        {
+            const auto next = std::next (entry);
+            auto& instance = entry->second;
+            if (instance.standing == Standing::awaited)
+            {
+                DOLBY_COMMS_LOG (logger, WARN)
+                    << "DNS-SD browse of " << registrationType << " has not announced " << entry->first
+                    << " again within " << grace.count() << " ms"
+                    << (instance.resolved ? "; checking where it stood" : "; it is resolved no more") << Logger::endl;
+                if (instance.resolved)
+                {
+                    instance.standing = Standing::unannounced;
+                    unannounced.push_back (*instance.resolved);
+                }
+                else
+                {
+                    Erase (entry);
+                }
+            }
+            entry = next;
+        }
+    }
+    if (delegate != nullptr)
+        for (const auto& service : unannounced)
+            delegate->Unannounced (service);
+}
+
+void BrowseRequest::Forget (const Service& service)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    for (auto entry = instances.begin(); entry != instances.end();)
+    {
+        const auto next = std::next (entry);
+        const auto& instance = entry->second;
+        if (instance.standing == Standing::unannounced && instance.resolved &&
+            instance.resolved->GetName() == service.GetName() && instance.resolved->GetType() == service.GetType() &&
+            instance.resolved->GetDomain() == service.GetDomain())
+        {
+            DOLBY_COMMS_LOG (logger, WARN) << "resolving " << entry->first << " no more" << Logger::endl;
+            Erase (entry);
+        }
+        entry = next;
+    }
+}
+
+void BrowseRequest::Erase (std::map<std::string, Instance>::iterator instance)
+{
+    // Its pause, if one runs, finds it gone; a resolve still waiting for it ends unanswered.
+    const auto pending = resolves.find (instance->first);
+    if (pending != resolves.end())
+    {
+        pool.Retire (std::move (pending->second));
+        resolves.erase (pending);
+    }
+    instances.erase (instance);
 }
 
 std::chrono::milliseconds BrowseRequest::PutOffBrowse()
@@ -137,15 +222,15 @@ void BrowseRequest::Browsed (DNSServiceFlags flags, uint32_t interfaceIndex, DNS
     // instance is gone from DNS-SD, so its resolve may never answer.
     if ((flags & kDNSServiceFlagsAdd) == 0)
     {
-        Withdrawn (key);
+        Withdrawn (key, interfaceIndex);
         return;
     }
 
     {
         std::lock_guard<std::mutex> lock (mutex);
         auto& instance = instances[key];
-        ++instance.announcements;
-        instance.interfaceIndex = interfaceIndex;
+        instance.announcements.push_back (interfaceIndex);
+        instance.standing = Standing::announced;
         instance.name = name;
         instance.type = type;
         instance.domain = domain;
@@ -169,11 +254,14 @@ void BrowseRequest::Resolve (const std::string& key)
         found->second.retry = 0;
         announced = found->second;
     }
+    // On the interface of the latest announcement that stands; on those of the browse while the
+    // browse started again has not announced it yet.
+    const uint32_t resolveInterface = announced.announcements.empty() ? interfaceIndex : announced.announcements.back();
     // dns_sd takes its own locks inside Resolve and around every callback, so ours is not held
     // across the call; only this thread changes the map while the pool runs.
     DNSServiceRef ref = nullptr;
     const DNSServiceErrorType resolveError =
-        functions.Resolve (&ref, 0, announced.interfaceIndex, announced.name.c_str(), announced.type.c_str(),
+        functions.Resolve (&ref, 0, resolveInterface, announced.name.c_str(), announced.type.c_str(),
                            announced.domain.c_str(), ResolveReply, this);
     if (resolveError != kDNSServiceErr_NoError)
     {
@@ -265,7 +353,7 @@ void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, cons
     Finish (ref, unescaped);
 }
 
-void BrowseRequest::Withdrawn (const std::string& key)
+void BrowseRequest::Withdrawn (const std::string& key, uint32_t withdrawnInterface)
 {
     std::optional<Service> vanished;
     {
@@ -276,20 +364,23 @@ void BrowseRequest::Withdrawn (const std::string& key)
             DOLBY_COMMS_LOG (logger, DEBUG) << "removal of a service never announced: " << key << Logger::endl;
             return;
         }
+        // The latest announcement on that interface goes. Only the browse that made an
+        // announcement can withdraw it: one that the browse that runs now never made stays.
+        auto& standing = found->second.announcements;
+        const auto announcement = std::find (standing.rbegin(), standing.rend(), withdrawnInterface);
+        if (announcement == standing.rend())
+        {
+            DOLBY_COMMS_LOG (logger, DEBUG) << "removal of an announcement never made: " << key << " on interface "
+                                            << withdrawnInterface << Logger::endl;
+            return;
+        }
+        standing.erase (std::next (announcement).base());
         // Announced on another interface or protocol still: the instance stays.
-        if (--found->second.announcements > 0)
+        if (!standing.empty())
             return;
 
         vanished = found->second.resolved;
-        instances.erase (found);
-
-        // A resolve still waiting for the withdrawn instance ends unanswered.
-        const auto pending = resolves.find (key);
-        if (pending != resolves.end())
-        {
-            pool.Retire (std::move (pending->second));
-            resolves.erase (pending);
-        }
+        Erase (found);
     }
     DOLBY_COMMS_LOG (logger, DEBUG) << "service removed: " << key << Logger::endl;
     ReportVanished (vanished);
@@ -301,6 +392,7 @@ void BrowseRequest::ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error)
     // well stand where it resolved to before. The delegate is told with that endpoint, and the
     // instance, still announced, is resolved again after a pause.
     std::optional<Service> last;
+    bool unannounced = false;
     std::string key;
     std::chrono::milliseconds pause{0};
     {
@@ -316,12 +408,17 @@ void BrowseRequest::ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error)
         if (found == instances.end())
             return;
         last = found->second.resolved;
+        unannounced = found->second.standing == Standing::unannounced;
         pause = PutOffResolve (key, found->second);
     }
     DOLBY_COMMS_LOG (logger, WARN) << "DNSServiceResolve of " << key
                                    << " failed with error: " << static_cast<int> (error) << "; resolving it again in "
                                    << pause.count() << " ms" << Logger::endl;
-    if (last && delegate != nullptr)
+    if (!last || delegate == nullptr)
+        return;
+    if (unannounced)
+        delegate->Unannounced (*last);
+    else
         delegate->Unresolved (*last);
 }
 
@@ -340,9 +437,12 @@ void BrowseRequest::BrowseFailed (DNSServiceErrorType error)
         for (auto& pending : resolves)
             pool.Retire (std::move (pending.second));
         resolves.clear();
+        ++browseRun;
         for (auto& [key, instance] : instances)
         {
-            instance.announcements = 0;
+            instance.announcements.clear();
+            if (instance.standing == Standing::announced)
+                instance.standing = Standing::awaited;
             if (instance.resolved)
                 last.push_back (*instance.resolved);
             PutOffResolve (key, instance);

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Dolby
 {
@@ -26,16 +27,20 @@ class ServiceSocketPool;
     vanished with the endpoint it last resolved to; so is an endpoint that a new resolve of the
     instance replaces. A resolve that fails proves nothing: the delegate hears of it with the
     endpoint the instance last resolved to, and the instance, while announced, is resolved again
-    after a pause that grows with each failure, until a resolve answers or the instance is
-    withdrawn. A browse that fails, or cannot start, is started again after the same growing
-    pauses until it runs: each instance it knew counts as one whose resolve failed, and what the
-    browse that runs again announces counts afresh. Destroying it ends the browse, the resolves and
-    the pauses. No exception leaves a dns_sd callback: a reply that cannot be handled is logged and
-    ignored. */
+    (on the interface of an announcement that still stands) after a pause that grows with each
+    failure, until a resolve answers or the instance is withdrawn. A browse that fails, or cannot
+    start, is started again after the same growing pauses, which start from the first again only
+    once a browse has lasted: each instance it knew counts as one whose resolve failed, and what
+    the browse that runs again announces counts afresh. An instance that the browse started again
+    has not announced within the grace can be withdrawn by nothing: the delegate is asked to check
+    it, and again after each failed resolve, until it calls Forget or the instance is announced.
+    Destroying it ends the browse, the resolves and the pauses. No exception leaves a dns_sd
+    callback: a reply that cannot be handled is logged and ignored. */
 class BrowseRequest : public IServiceRegistration
 {
 public:
-    BrowseRequest (ServiceSocketPool& pool, const DnsSdFunctions& functions, IServiceDiscoveryDelegate*& delegate);
+    BrowseRequest (ServiceSocketPool& pool, const DnsSdFunctions& functions, IServiceDiscoveryDelegate*& delegate,
+                   std::chrono::milliseconds reannounceGrace);
     ~BrowseRequest() override;
 
     /** Starts the browse; false (logged) when dns_sd refuses it, and it is started again after a
@@ -47,18 +52,38 @@ public:
     static constexpr std::chrono::milliseconds firstRetryPause{1000};
     static constexpr std::chrono::milliseconds longestRetryPause{30000};
 
+    /** How long a browse started again has to announce again what the failed one announced; the
+        daemon asks the network afresh when it restarts, and what stands answers within seconds. A
+        browse that has lasted the longest pause counts as running, and its pauses start again
+        from the first. */
+    static constexpr std::chrono::milliseconds reannounceGrace = longestRetryPause;
+
     /** The pause after that many failed resolves in a row (at least one). */
     static std::chrono::milliseconds RetryPause (int failures);
 
+    /** Ends the resolves of the instances that were reported Unannounced as the service, unless
+        announced again meanwhile; nothing more is reported of them. On the pool's thread. */
+    void Forget (const Service& service);
+
 private:
-    /** What the browse knows of one instance: how many announcements (one per interface and
-        protocol) stand, the endpoint its last resolve answered, what the latest announcement
-        named to resolve it by, and its failed resolves since the last answer. */
+    /** Whether the browse that runs now has announced an instance: yes; not yet, since the browse
+        that announced it failed; or not within the grace. */
+    enum class Standing
+    {
+        announced,
+        awaited,
+        unannounced
+    };
+
+    /** What the browse knows of one instance: the interfaces of its announcements that stand (one
+        per interface and protocol, in the order they came), whether the browse announced it, the
+        endpoint its last resolve answered, what it is resolved by, and its failed resolves since
+        the last answer. */
     struct Instance
     {
-        int announcements = 0;
+        std::vector<uint32_t> announcements;
+        Standing standing = Standing::announced;
         std::optional<Service> resolved;
-        uint32_t interfaceIndex = 0;
         std::string name;
         std::string type;
         std::string domain;
@@ -79,7 +104,7 @@ private:
                   const char* type, const char* domain);
     void Resolved (DNSServiceRef ref, DNSServiceErrorType error, const char* fullName, const char* host, uint16_t port,
                    uint16_t textLength, const unsigned char* textRecord);
-    void Withdrawn (const std::string& key);
+    void Withdrawn (const std::string& key, uint32_t interfaceIndex);
     void ResolveFailed (DNSServiceRef ref, DNSServiceErrorType error);
     void BrowseFailed (DNSServiceErrorType error);
 
@@ -88,6 +113,13 @@ private:
 
     /** Puts the next start of the browse off by its pause, which it answers. */
     std::chrono::milliseconds PutOffBrowse();
+
+    /** The grace of the browse that runs now is over: what it has not announced is checked, and
+        what was never resolved is forgotten. */
+    void GraceOver();
+
+    /** Drops the instance and its pending resolve. Called with the mutex held. */
+    void Erase (std::map<std::string, Instance>::iterator instance);
 
     /** Starts a resolve of the announced instance unless one is pending; a resolve that cannot
         start is put off like a failed one. */
@@ -109,11 +141,14 @@ private:
     const DnsSdFunctions& functions;
     IServiceDiscoveryDelegate*& delegate;
     Comms_Logging::Logger logger{"comms_mdns"};
+    const std::chrono::milliseconds grace;
     std::string registrationType;
     uint32_t interfaceIndex = 0;
     std::unique_ptr<ServiceSocket> browse;
-    /** The browse's failures in a row (failed replies and refused starts) since it last ran. */
+    /** The browse's failures in a row (failed replies and refused starts) since one last lasted. */
     int browseFailures = 0;
+    /** Counts the browses started; what is put off for one is void once another started. */
+    std::uint64_t browseRun = 0;
     std::mutex mutex;
     std::map<std::string, std::unique_ptr<ServiceSocket>> resolves;
     std::map<std::string, Instance> instances;

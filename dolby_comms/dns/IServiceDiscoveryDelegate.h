@@ -7,8 +7,8 @@ namespace Dolby
 namespace DNS
 {
 
-/** Told of every resolved service instance, of every one that vanished, and of every failed resolve
-    of one still announced, on the pool's thread. */
+/** Told of every resolved service instance, of every one that vanished, of every failed resolve of
+    one still announced and of every check of one no longer announced, on the pool's thread. */
 class IServiceDiscoveryDelegate
 {
 public:
@@ -22,6 +22,12 @@ public:
         restarted), or the browse that announced it failed; the service as it last resolved. That
         proves nothing about its endpoint, and the instance is resolved again later. */
     virtual void Unresolved (Service) {}
+
+    /** An instance that the browse announced before it failed, and that the browse started again
+        has not announced within its grace; called then and after each failed resolve of it since,
+        in place of Unresolved, with the service as it last resolved. The delegate that finds it
+        gone calls the browse's Forget, which ends its resolves. */
+    virtual void Unannounced (Service) {}
 
     virtual ~IServiceDiscoveryDelegate() = default;
 };

@@ -33,6 +33,9 @@ struct ServiceSocketPool::Impl
     /** Runs the work whose pause has passed, in the order it falls due. */
     void RunDueWork();
 
+    /** Moves the work posted from other threads to the work put off, due now. */
+    void TakePosted();
+
     struct Deferred
     {
         std::chrono::steady_clock::time_point due;
@@ -47,6 +50,9 @@ struct ServiceSocketPool::Impl
     std::vector<std::unique_ptr<ServiceSocket>> retired;
     // Touched only by the loop's thread, or while the loop does not run.
     std::vector<Deferred> deferredWork;
+    // Work posted from any thread, under a lock of its own: a poster never waits for a callback.
+    std::mutex postedMutex;
+    std::vector<Deferred> posted;
     mutable std::mutex mutex;
     // The run state has a lock of its own: the loop holds `mutex` while sockets call back into
     // their owners, and Stop or IsRunning must not wait for a callback to end.
@@ -111,6 +117,14 @@ void ServiceSocketPool::Impl::RunDueWork()
     }
 }
 
+void ServiceSocketPool::Impl::TakePosted()
+{
+    std::lock_guard<std::mutex> lock (postedMutex);
+    for (auto& entry : posted)
+        deferredWork.push_back (std::move (entry));
+    posted.clear();
+}
+
 bool ServiceSocketPool::Impl::WaitFor (bool state)
 {
     std::unique_lock<std::mutex> lock (stateMutex);
@@ -144,6 +158,7 @@ void ServiceSocketPool::Run()
                     break;
             }
             impl->ApplyPendingRemovals();
+            impl->TakePosted();
             impl->active.insert (impl->active.end(), impl->pendingAdditions.begin(), impl->pendingAdditions.end());
             impl->pendingAdditions.clear();
 
@@ -279,12 +294,22 @@ void ServiceSocketPool::After (std::chrono::milliseconds pause, const void* owne
     impl->deferredWork.push_back (Impl::Deferred{std::chrono::steady_clock::now() + pause, owner, std::move (work)});
 }
 
+void ServiceSocketPool::Post (const void* owner, std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock (impl->postedMutex);
+        impl->posted.push_back (Impl::Deferred{std::chrono::steady_clock::now(), owner, std::move (work)});
+    }
+    impl->Wake (1); // the loop takes the work on its next pass
+}
+
 void ServiceSocketPool::Cancel (const void* owner)
 {
+    const auto ownedBy = [owner] (const Impl::Deferred& entry) { return entry.owner == owner; };
     auto& work = impl->deferredWork;
-    work.erase (std::remove_if (work.begin(), work.end(),
-                                [owner] (const Impl::Deferred& entry) { return entry.owner == owner; }),
-                work.end());
+    work.erase (std::remove_if (work.begin(), work.end(), ownedBy), work.end());
+    std::lock_guard<std::mutex> lock (impl->postedMutex);
+    impl->posted.erase (std::remove_if (impl->posted.begin(), impl->posted.end(), ownedBy), impl->posted.end());
 }
 
 } // namespace DNS

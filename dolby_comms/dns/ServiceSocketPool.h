@@ -47,8 +47,12 @@ public:
         first pass after the pause. */
     void After (std::chrono::milliseconds pause, const void* owner, std::function<void()> work);
 
-    /** Drops the owner's work that has not run yet. From a callback inside the loop, or while the
-        loop does not run. */
+    /** From any thread: runs the work on the loop's thread, as a callback, on its next pass (once
+        the loop runs). */
+    void Post (const void* owner, std::function<void()> work);
+
+    /** Drops the owner's work that has not run yet, posted work included. From a callback inside
+        the loop, or while the loop does not run. */
     void Cancel (const void* owner);
 
 private:

@@ -10,6 +10,7 @@
 #include <arpa/inet.h>
 #include <functional>
 #include <gtest/gtest.h>
+#include <map>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
@@ -91,12 +92,100 @@ private:
     int boundPort = 0;
 };
 
+/** Stands in for the host-name lookup of the probe: every host name is 127.0.0.1, except that a
+    lost one is not found, and a held one keeps its probe waiting until it is released. Counts the
+    probes of each host. */
+class Hosts
+{
+public:
+    Comms::EndpointProber::Probe probe()
+    {
+        return [this] (const Comms::Address& address) { return lookUp (address); };
+    }
+
+    void lose (const std::string& host) { set (host, &Host::lost, true); }
+    void find (const std::string& host) { set (host, &Host::lost, false); }
+    void hold (const std::string& host) { set (host, &Host::held, true); }
+    void release (const std::string& host) { set (host, &Host::held, false); }
+
+    void reset()
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        hosts.clear();
+    }
+
+    /** Waits until the host's probe has begun count times in all. */
+    bool waitForProbes (const std::string& host, int count)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, std::chrono::seconds (10), [&] { return hosts[host].probes >= count; });
+    }
+
+    /** Waits until the host's probe has ended count times in all. */
+    bool waitForProbesDone (const std::string& host, int count)
+    {
+        std::unique_lock<std::mutex> lock (mutex);
+        return changed.wait_for (lock, std::chrono::seconds (10), [&] { return hosts[host].done >= count; });
+    }
+
+private:
+    struct Host
+    {
+        bool lost = false;
+        bool held = false;
+        int probes = 0;
+        int done = 0;
+    };
+
+    void set (const std::string& host, bool Host::*flag, bool value)
+    {
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            hosts[host].*flag = value;
+        }
+        changed.notify_all();
+    }
+
+    Comms::Reach lookUp (const Comms::Address& address)
+    {
+        bool lost = false;
+        {
+            std::unique_lock<std::mutex> lock (mutex);
+            ++hosts[address.host].probes;
+            changed.notify_all();
+            // Held no longer than a test waits: a held probe then shows itself as holding others.
+            changed.wait_for (lock, std::chrono::seconds (20), [&] { return !hosts[address.host].held; });
+            lost = hosts[address.host].lost;
+        }
+        const auto reach =
+            lost ? Comms::Reach::unknown : Comms::ConnectProbe (Comms::Address{"127.0.0.1", address.port});
+        {
+            std::lock_guard<std::mutex> lock (mutex);
+            ++hosts[address.host].done;
+        }
+        changed.notify_all();
+        return reach;
+    }
+
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::map<std::string, Host> hosts;
+};
+
+/** What a discovery is built with beyond the fake dns_sd. */
+struct DiscoverySetup
+{
+    Comms::EndpointProber::Probe probe = Comms::ConnectProbe;
+    std::chrono::milliseconds reannounceGrace = DNS::BrowseRequest::reannounceGrace;
+};
+
 class RecordingDiscovery : public Comms::ServerDiscovery
 {
 public:
     explicit RecordingDiscovery (std::uint32_t interfaceIndex = 0,
-                                 const DNS::DnsSdFunctions& functions = FakeDnsSd::functions())
-        : ServerDiscovery (interfaceIndex, functions)
+                                 const DNS::DnsSdFunctions& functions = FakeDnsSd::functions(),
+                                 const DiscoverySetup& setup = {})
+        : ServerDiscovery (interfaceIndex, functions, setup.probe, setup.reannounceGrace)
     {
     }
 
@@ -117,8 +206,9 @@ class RunningDiscovery
 {
 public:
     explicit RunningDiscovery (std::uint32_t interfaceIndex = 0,
-                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions())
-        : discovery (interfaceIndex, functions)
+                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions(),
+                               const DiscoverySetup& setup = {})
+        : discovery (interfaceIndex, functions, setup)
     {
         thread = std::thread ([this] { discovery.Run(); });
         while (!discovery.IsRunning())
@@ -157,12 +247,19 @@ std::string fullNameOf (const std::string& escapedInstance)
     return escapedInstance + "._dlb-comms-srv._tcp.local.";
 }
 
-/** Browse and resolve of one instance to 127.0.0.1 and the port. */
-void announce (const std::string& instance, const std::string& escaped, int port, int resolveCount)
+/** Browse and resolve of one instance to the host and the port. */
+void announceAt (const std::string& instance, const std::string& escaped, const std::string& host, int port,
+                 int resolveCount)
 {
     FakeDnsSd::instance().browseReply (instance);
     ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolveCount));
-    ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (escaped), "127.0.0.1.", port));
+    ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (escaped), host + ".", port));
+}
+
+/** Browse and resolve of one instance to 127.0.0.1 and the port. */
+void announce (const std::string& instance, const std::string& escaped, int port, int resolveCount)
+{
+    announceAt (instance, escaped, "127.0.0.1", port, resolveCount);
 }
 
 /** A case run on a fresh discovery with two listeners: what it does, and the reports it expects. */
@@ -174,7 +271,8 @@ struct DiscoveryCase
 };
 
 /** Runs each case on a fresh fake and discovery: exactly the reports expected, and each log line. */
-void runDiscoveryCases (const std::vector<DiscoveryCase>& cases, const std::vector<std::string>& logLines)
+void runDiscoveryCases (const std::vector<DiscoveryCase>& cases, const std::vector<std::string>& logLines,
+                        const DiscoverySetup& setup = {})
 {
     for (const auto& c : cases)
     {
@@ -186,7 +284,7 @@ void runDiscoveryCases (const std::vector<DiscoveryCase>& cases, const std::vect
         Listener later;
         const auto expected = c.expected (live, later);
         {
-            RunningDiscovery running;
+            RunningDiscovery running (0, FakeDnsSd::functions(), setup);
             c.run (running.discovery, live, later);
             EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
             ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
@@ -298,14 +396,14 @@ TEST_F (Discovery, AFailedResolveLetsTheEndpointDecideAndTheInstanceIsResolvedAg
     const auto gone = [] (const Listener& at) { return "disappeared 127.0.0.1:" + std::to_string (at.port()); };
     const auto fail = [] (const std::string& instance, int resolves)
     {
-        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolves)) << "resolve " << resolves;
+        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolves));
         ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (instance), "127.0.0.1.", 1,
                                                          kDNSServiceErr_Unknown));
     };
     // The resolve that the discovery started by itself: no announcement came since the failure.
     const auto answer = [] (const std::string& instance, int resolves, const Listener& at)
     {
-        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolves)) << "resolve " << resolves;
+        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolves));
         ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (instance), "127.0.0.1.", at.port()));
     };
 
@@ -455,6 +553,240 @@ TEST_F (Discovery, AFailedBrowseIsStartedAgainAndWhatItFindsJoinsTheList)
     EXPECT_EQ (running.discovery.events.waitForCount (1), (std::vector<std::string>{found (live)}));
 }
 
+TEST_F (Discovery, WhatTheBrowseNoLongerAnnouncesIsCheckedAndNoProbeHoldsUpAnotherReport)
+{
+    // The daemon restarts: the browse fails and runs again after its pause. An instance that the
+    // browse running again has not announced within the grace can be withdrawn by nothing: its
+    // endpoint decides, and one that does not answer or whose host is no longer found leaves the
+    // list and is resolved no more. Every host here is found at 127.0.0.1 until a case loses it;
+    // "Other" stands throughout. Each case runs on a fresh discovery.
+    Hosts hosts;
+    const auto found = [] (const std::string& host, const Listener& at)
+    { return "discovered " + host + ":" + std::to_string (at.port()); };
+    const auto gone = [] (const std::string& host, const Listener& at)
+    { return "disappeared " + host + ":" + std::to_string (at.port()); };
+    const auto restartDaemon = []
+    {
+        FakeDnsSd::instance().browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        ASSERT_TRUE (FakeDnsSd::instance().waitForBrowses (2));
+    };
+    // Each endpoint is probed on its own: the second is announced once the first is found.
+    const auto listBoth = [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+    {
+        announceAt ("Stage", "Stage", "stage.test", live.port(), 1);
+        ASSERT_TRUE (discovery.events.waitFor (found ("stage.test", live)));
+        announceAt ("Other", "Other", "other.test", later.port(), 1);
+        ASSERT_TRUE (discovery.events.waitFor (found ("other.test", later)));
+    };
+    // The daemon restarts and announces Other again, not Stage. Both are resolved again after their
+    // pause, which ends before the browse starts again: Other is announced while that resolve is
+    // pending, and then it answers.
+    const auto restartWithoutStage = [&] (Listener& later)
+    {
+        auto& fake = FakeDnsSd::instance();
+        restartDaemon();
+        ASSERT_TRUE (fake.waitForResolves ("Other", 2));
+        fake.browseReply ("Other");
+        ASSERT_TRUE (fake.waitUntilIdle());
+        ASSERT_TRUE (fake.resolveReply ("Other", fullNameOf ("Other"), "other.test.", later.port()));
+    };
+    // Other is announced, fails that many resolves in a row and then answers: once it has, every
+    // pause that Stage had begun before is over too, so no resolve of Stage can follow.
+    const auto outlastStage = [] (int failures, const Listener& later)
+    {
+        auto& fake = FakeDnsSd::instance();
+        int resolves = fake.resolvesOf ("Other");
+        fake.browseReply ("Other");
+        for (int i = 0; i <= failures; ++i)
+        {
+            ASSERT_TRUE (fake.waitForResolves ("Other", ++resolves, std::chrono::seconds (30)));
+            ASSERT_TRUE (fake.resolveReply ("Other", fullNameOf ("Other"), "other.test.", later.port(),
+                                            i < failures ? kDNSServiceErr_Unknown : 0));
+        }
+    };
+    const auto failStage = [] (int resolves, const Listener& live)
+    {
+        ASSERT_TRUE (FakeDnsSd::instance().waitForResolves ("Stage", resolves));
+        ASSERT_TRUE (FakeDnsSd::instance().resolveReply ("Stage", fullNameOf ("Stage"), "stage.test.", live.port(),
+                                                         kDNSServiceErr_Unknown));
+    };
+
+    // Stage is reported gone, and no resolve of it follows whatever pause it had begun.
+    const auto goneForGood =
+        [&] (RecordingDiscovery& discovery, const Listener& live, const Listener& later, int otherFailures)
+    {
+        ASSERT_TRUE (discovery.events.waitFor (gone ("stage.test", live)));
+        const int resolves = FakeDnsSd::instance().resolvesOf ("Stage");
+        outlastStage (otherFailures, later);
+        EXPECT_EQ (FakeDnsSd::instance().resolvesOf ("Stage"), resolves);
+    };
+    const auto stageLeft = [&] (Listener& live, Listener& later)
+    {
+        return std::vector<std::string>{found ("stage.test", live), found ("other.test", later),
+                                        gone ("stage.test", live)};
+    };
+
+    const std::vector<DiscoveryCase> cases = {
+        {"host lost while the daemon restarted: stays through the failure, leaves at the grace, resolved no more",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             hosts.reset();
+             listBoth (discovery, live, later);
+             hosts.lose ("stage.test");
+             restartWithoutStage (later);
+             goneForGood (discovery, live, later, 1);
+         },
+         stageLeft},
+        {"answering when the browse failed, silent by the grace: leaves at the grace, resolved no more",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             hosts.reset();
+             listBoth (discovery, live, later);
+             restartWithoutStage (later);
+             // The check at the failure found it answering; the one at the grace comes after it.
+             ASSERT_TRUE (hosts.waitForProbesDone ("stage.test", 2));
+             live.close();
+             goneForGood (discovery, live, later, 1);
+         },
+         stageLeft},
+        {"answering after the grace: stays, checked at each failed resolve until its host is lost, then resolved "
+         "no more",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             hosts.reset();
+             listBoth (discovery, live, later);
+             restartWithoutStage (later);
+             // Checked at the failure, at the grace, and after its next failed resolve.
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 3));
+             failStage (2, live);
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 4));
+             hosts.lose ("stage.test");
+             failStage (3, live);
+             // Its pause after its third failure in a row: 4 s
+             goneForGood (discovery, live, later, 3);
+         },
+         stageLeft},
+        {"announced again, its host not found at a failed resolve: stays, a failed lookup proves nothing",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             hosts.reset();
+             listBoth (discovery, live, later);
+             restartWithoutStage (later);
+             announceAt ("Stage", "Stage", "stage.test", live.port(), 2);
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 3));
+             hosts.lose ("stage.test");
+             FakeDnsSd::instance().browseReply ("Stage");
+             failStage (3, live);
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 4));
+             // The endpoint's reports are handled in order: once the next one is probed, the failed
+             // lookup has been handled.
+             hosts.find ("stage.test");
+             announceAt ("Twin", "Twin", "stage.test", live.port(), 1);
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 5));
+             EXPECT_EQ (discovery.events.all(),
+                        (std::vector<std::string>{found ("stage.test", live), found ("other.test", later)}));
+         },
+         [&] (Listener& live, Listener& later) {
+             return std::vector<std::string>{found ("stage.test", live), found ("other.test", later)};
+         }},
+        {"a probe held up by a slow host-name lookup: other renderers are found meanwhile",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             hosts.reset();
+             hosts.hold ("stage.test");
+             announceAt ("Stage", "Stage", "stage.test", live.port(), 1);
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 1));
+             announceAt ("Other", "Other", "other.test", later.port(), 1);
+             EXPECT_TRUE (discovery.events.waitFor (found ("other.test", later)));
+             hosts.release ("stage.test");
+         },
+         [&] (Listener& live, Listener& later) {
+             return std::vector<std::string>{found ("other.test", later), found ("stage.test", live)};
+         }},
+        {"a probe held up at the browse's failure: another renderer's withdrawal is handled meanwhile",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener& later)
+         {
+             hosts.reset();
+             listBoth (discovery, live, later);
+             hosts.hold ("stage.test");
+             restartDaemon();
+             ASSERT_TRUE (hosts.waitForProbes ("stage.test", 2));
+             announceAt ("Other", "Other", "other.test", later.port(), 2);
+             FakeDnsSd::instance().browseRemoval ("Other");
+             EXPECT_TRUE (discovery.events.waitFor (gone ("other.test", later)));
+             hosts.release ("stage.test");
+         },
+         [&] (Listener& live, Listener& later)
+         {
+             return std::vector<std::string>{found ("stage.test", live), found ("other.test", later),
+                                             gone ("other.test", later)};
+         }},
+        {"resolved again after its latest announcement was withdrawn: on the interface of one that stands",
+         [&] (RecordingDiscovery& discovery, Listener& live, Listener&)
+         {
+             auto& fake = FakeDnsSd::instance();
+             fake.browseReply ("Stage", "_dlb-comms-srv._tcp.", "local.", 0, 1);
+             ASSERT_TRUE (fake.waitForResolves ("Stage", 1));
+             fake.browseReply ("Stage", "_dlb-comms-srv._tcp.", "local.", 0, 2);
+             fake.browseRemoval ("Stage", 2);
+             failStage (1, live);
+             ASSERT_TRUE (fake.waitForResolves ("Stage", 2));
+             EXPECT_EQ (fake.lastResolveInterface ("Stage"), 1u);
+             ASSERT_TRUE (fake.resolveReply ("Stage", fullNameOf ("Stage"), "stage.test.", live.port()));
+             ASSERT_TRUE (discovery.events.waitFor (found ("stage.test", live)));
+         },
+         [&] (Listener& live, Listener&) { return std::vector<std::string>{found ("stage.test", live)}; }},
+    };
+
+    runDiscoveryCases (cases, {}, DiscoverySetup{hosts.probe(), std::chrono::milliseconds (2000)});
+}
+
+TEST_F (Discovery, ABrowseThatFailsAtOnceWaitsLongerEachTime)
+{
+    // A daemon that accepts every browse and fails it at once: the pauses grow as for a browse it
+    // refuses, since none of these browses lasted.
+    Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+    Comms_Logging::outputString();
+    {
+        RunningDiscovery running;
+        auto& fake = FakeDnsSd::instance();
+        for (int browses = 1; browses <= 3; ++browses)
+        {
+            ASSERT_TRUE (fake.waitForBrowses (browses));
+            fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        }
+        ASSERT_TRUE (fake.waitForBrowses (4, std::chrono::seconds (30)));
+    }
+    const std::string log = Comms_Logging::outputString();
+    Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+    for (const char* pause : {"1000", "2000", "4000"})
+        EXPECT_NE (log.find (std::string ("failed with error: -65537; browsing again in ") + pause + " ms"),
+                   std::string::npos)
+            << pause << "\n"
+            << log;
+}
+
+TEST_F (Discovery, AProbeTellsANameNotFoundFromAnEndpointThatDoesNotAnswer)
+{
+    Listener live;
+    Listener closed;
+    closed.close();
+    struct Case
+    {
+        std::string host;
+        int port;
+        Comms::Reach expected;
+    };
+    // ".invalid" is never found (RFC 6761), and fails at once without a network.
+    const Case cases[] = {
+        {"127.0.0.1", live.port(), Comms::Reach::answers},
+        {"127.0.0.1", closed.port(), Comms::Reach::silent},
+        {"renderer.invalid", live.port(), Comms::Reach::unknown},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (Comms::ConnectProbe (Comms::Address{c.host, c.port}), c.expected) << c.host << ":" << c.port;
+}
+
 TEST_F (Discovery, AnEndpointIsGoneOnlyWithTheLastInstanceThere)
 {
     // Two instances announce one endpoint (a renderer under two names); a third is elsewhere and
@@ -471,11 +803,13 @@ TEST_F (Discovery, AnEndpointIsGoneOnlyWithTheLastInstanceThere)
     announce ("Two", "Two", shared.port(), 1);
     announce ("Three", "Three", shared.port(), 1);
     ASSERT_TRUE (fake.waitUntilIdle());
-    EXPECT_EQ (events.all(), (std::vector<std::string>{"discovered " + at (shared)}));
+    EXPECT_EQ (events.waitForCount (1), (std::vector<std::string>{"discovered " + at (shared)}));
 
-    // One withdrawn, one moved elsewhere: the endpoint stays while the third stands there.
+    // One withdrawn, one moved elsewhere: the endpoint stays while the third stands there. Each
+    // endpoint is probed on its own, so the marker comes once the move is reported.
     fake.browseRemoval ("One");
     announce ("Two", "Two", moved.port(), 2);
+    ASSERT_TRUE (events.waitFor ("discovered " + at (moved)));
     announce ("Marker", "Marker", elsewhere.port(), 1);
     EXPECT_EQ (events.waitForCount (3),
                (std::vector<std::string>{"discovered " + at (shared), "discovered " + at (moved),

@@ -14,6 +14,7 @@ struct FakeDnsSd::Request
     };
     int kind = BROWSE;
     std::string name;
+    std::uint32_t interfaceIndex = 0;
     void* callBack = nullptr;
     void* context = nullptr;
     int fds[2] = {-1, -1};
@@ -62,11 +63,13 @@ void FakeDnsSd::reset()
     browseCalls = 0;
 }
 
-FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context)
+FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context,
+                                       std::uint32_t interfaceIndex)
 {
     auto request = std::make_unique<Request>();
     request->kind = kind;
     request->name = name;
+    request->interfaceIndex = interfaceIndex;
     request->callBack = callBack;
     request->context = context;
     if (::pipe2 (request->fds, O_CLOEXEC) != 0)
@@ -92,25 +95,29 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
     auto& fake = instance();
     {
         std::lock_guard<std::mutex> lock (fake.mutex);
-        ++fake.browseCalls;
         if (fake.browseError != 0)
         {
+            ++fake.browseCalls;
             fake.changed.notify_all();
             return fake.browseError;
         }
         fake.browseInterface = interfaceIndex;
     }
     *ref = refOf (fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context));
+    // Counted once it exists: a test that waited for it can send it replies.
+    std::lock_guard<std::mutex> lock (fake.mutex);
+    ++fake.browseCalls;
+    fake.changed.notify_all();
     return 0;
 }
 
-DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uint32_t, const char* name, const char*,
-                                        const char*, DNSServiceResolveReply callBack, void* context)
+DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uint32_t interfaceIndex, const char* name,
+                                        const char*, const char*, DNSServiceResolveReply callBack, void* context)
 {
     auto& fake = instance();
     if (fake.resolveError != 0)
         return fake.resolveError;
-    *ref = refOf (fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context));
+    *ref = refOf (fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context, interfaceIndex));
     return 0;
 }
 
@@ -172,18 +179,18 @@ void FakeDnsSd::refDeallocate (DNSServiceRef ref)
 }
 
 void FakeDnsSd::browseReply (const std::string& name, const std::string& type, const std::string& domain,
-                             DNSServiceErrorType error)
+                             DNSServiceErrorType error, std::uint32_t interfaceIndex)
 {
-    sendBrowseReply (name, type, domain, error, kDNSServiceFlagsAdd);
+    sendBrowseReply (name, type, domain, error, kDNSServiceFlagsAdd, interfaceIndex);
 }
 
-void FakeDnsSd::browseRemoval (const std::string& name)
+void FakeDnsSd::browseRemoval (const std::string& name, std::uint32_t interfaceIndex)
 {
-    sendBrowseReply (name, "_dlb-comms-srv._tcp.", "local.", 0, 0);
+    sendBrowseReply (name, "_dlb-comms-srv._tcp.", "local.", 0, 0, interfaceIndex);
 }
 
 void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
-                                 DNSServiceErrorType error, DNSServiceFlags flags)
+                                 DNSServiceErrorType error, DNSServiceFlags flags, std::uint32_t interfaceIndex)
 {
     Request* target = nullptr;
     {
@@ -195,10 +202,10 @@ void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& typ
     if (target == nullptr)
         return;
     deliver (*target,
-             [target, name, type, domain, error, flags]
+             [target, name, type, domain, error, flags, interfaceIndex]
              {
                  auto callBack = reinterpret_cast<DNSServiceBrowseReply> (target->callBack);
-                 callBack (refOf (target), flags, 1, error, name.c_str(), type.c_str(), domain.c_str(),
+                 callBack (refOf (target), flags, interfaceIndex, error, name.c_str(), type.c_str(), domain.c_str(),
                            target->context);
              });
 }
@@ -269,6 +276,16 @@ int FakeDnsSd::resolvesOf (const std::string& instanceName)
     int found = 0;
     for (auto& request : requests)
         found += request->kind == Request::RESOLVE && request->name == instanceName ? 1 : 0;
+    return found;
+}
+
+std::uint32_t FakeDnsSd::lastResolveInterface (const std::string& instanceName)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    std::uint32_t found = 0;
+    for (auto& request : requests)
+        if (request->kind == Request::RESOLVE && request->name == instanceName)
+            found = request->interfaceIndex;
     return found;
 }
 

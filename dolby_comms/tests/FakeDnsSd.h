@@ -25,12 +25,13 @@ public:
     /** Forgets every request and setting; call at the start of a test. */
     void reset();
 
-    /** A browse reply to the latest browse. */
+    /** A browse reply to the latest browse, on the interface. */
     void browseReply (const std::string& name, const std::string& type = "_dlb-comms-srv._tcp.",
-                      const std::string& domain = "local.", DNSServiceErrorType error = 0);
+                      const std::string& domain = "local.", DNSServiceErrorType error = 0,
+                      std::uint32_t interfaceIndex = 1);
 
-    /** A browse reply to the latest browse that withdraws the instance (no add flag). */
-    void browseRemoval (const std::string& name);
+    /** A browse reply to the latest browse that withdraws the instance (no add flag) on the interface. */
+    void browseRemoval (const std::string& name, std::uint32_t interfaceIndex = 1);
 
     /** A resolve reply to the outstanding resolve of the instance; false when there is none. */
     bool resolveReply (const std::string& instance, const std::string& fullName, const std::string& host, int port,
@@ -43,6 +44,9 @@ public:
     bool waitForResolves (const std::string& instance, int count,
                           std::chrono::milliseconds timeout = std::chrono::seconds (10));
     int resolvesOf (const std::string& instance);
+
+    /** The interface that the latest resolve of the instance asked for; 0 when none. */
+    std::uint32_t lastResolveInterface (const std::string& instance);
 
     /** Waits until a browse has been asked for count times in all, refused ones included. */
     bool waitForBrowses (int count, std::chrono::milliseconds timeout = std::chrono::seconds (10));
@@ -74,8 +78,9 @@ private:
     static void refDeallocate (DNSServiceRef);
 
     void sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
-                          DNSServiceErrorType error, DNSServiceFlags flags);
-    Request* create (int kind, const std::string& name, void* callBack, void* context);
+                          DNSServiceErrorType error, DNSServiceFlags flags, std::uint32_t interfaceIndex);
+    Request* create (int kind, const std::string& name, void* callBack, void* context,
+                     std::uint32_t interfaceIndex = 0);
     void deliver (Request& request, std::function<void()> reply);
     bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);
 
