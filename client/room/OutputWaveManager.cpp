@@ -149,9 +149,12 @@ void OutputWaveManager::calculateCachedAnimationData()
     frameCache.clear();
 
     for (int g = shared::OutputIds::HEIGHTS; g <= shared::OutputIds::HEADPHONES; ++g)
-        frameCache[(shared::OutputIds::OUTPUT_GROUPS) g] = drawSequence (getWaveColour (g));
+        frameCache[(shared::OutputIds::OUTPUT_GROUPS) g] = drawSequence (getWaveColour (g), 1.5f);
 
-    ringFrames = drawSequence (ringColour);
+    // Inside a bare ring the wave is in the ring's grey, which stands out from the room far less
+    // than white or black from a disc: its bars are bolder, so that whole pixels of them show
+    // that grey and they stand apart from the mark of a muted speaker in the same ring.
+    ringFrames = drawSequence (ringColour, 2.0f);
     frameCount = (int) ringFrames.size();
 
     if (currentFrame < 0 || currentFrame >= frameCount)
@@ -161,7 +164,7 @@ void OutputWaveManager::calculateCachedAnimationData()
     rebuilding = false;
 }
 
-std::vector<juce::Image> OutputWaveManager::drawSequence (juce::Colour colour) const
+std::vector<juce::Image> OutputWaveManager::drawSequence (juce::Colour colour, float barWidth) const
 {
     const auto w = scaledWidth, h = scaledHeight;
     const auto phaseStep = 1.0f / ((float) timerRate * speed);
@@ -169,7 +172,7 @@ std::vector<juce::Image> OutputWaveManager::drawSequence (juce::Colour colour) c
     const auto centre = 0.5f * (float) h;
     const auto baseHalf = 0.35f * (float) h;
     const auto swing = 0.15f * (float) h;
-    const auto thickness = 1.5f * scale;
+    const auto thickness = barWidth * scale;
     const auto bars = getBarPositions (w, scale);
     std::vector<juce::Image> sequence;
 

@@ -97,7 +97,7 @@ public:
 private:
     void updateScaledSize();
     void fadeTo (OutputWaveIndicator&, int durationMs);
-    std::vector<juce::Image> drawSequence (juce::Colour) const;
+    std::vector<juce::Image> drawSequence (juce::Colour, float barWidth) const;
 
     std::vector<OutputWaveIndicator*> indicators;
     int timerRate;

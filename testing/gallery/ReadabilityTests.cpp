@@ -1566,7 +1566,7 @@ std::vector<Reading> clearButtonsOf (juce::Component& window, const juce::String
     {
         for (auto* button : {&room->getClearMuteButton(), &room->getClearSoloButton()})
         {
-            if (!button->isShowing())
+            if (!button->isVisible())
                 continue;
 
             const auto caption = button->findColour (juce::TextButton::textColourOffId);
