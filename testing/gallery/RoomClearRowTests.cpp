@@ -126,13 +126,19 @@ TEST (RoomClearRow, AClickAnywhereOnAPillClearsAndNoSpeakerLiesUnderIt)
                 for (const auto point : points)
                 {
                     input.click (window, point);
-                    EXPECT_TRUE (test::pumpUntil (
+                    const auto cleared = test::pumpUntil (
                         [&] {
                             return std::none_of (set.begin(), set.end(),
                                                  [&] (auto* speaker) { return (speaker->*pill.state)(); });
-                        }))
-                        << "a click at " << point.toString() << " of the window left them set";
+                        });
                     EXPECT_EQ (room->getUiState()[UI::IDs::OutputSelected], selected) << point.toString();
+
+                    // One click that misses tells it; the rest of the pill would only wait as long.
+                    if (!cleared)
+                    {
+                        ADD_FAILURE() << "a click at " << point.toString() << " of the window left them set";
+                        break;
+                    }
 
                     for (auto* speaker : set)
                         if (!(speaker->*pill.state)())
