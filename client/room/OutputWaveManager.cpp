@@ -149,12 +149,12 @@ void OutputWaveManager::calculateCachedAnimationData()
     frameCache.clear();
 
     for (int g = shared::OutputIds::HEIGHTS; g <= shared::OutputIds::HEADPHONES; ++g)
-        frameCache[(shared::OutputIds::OUTPUT_GROUPS) g] = drawSequence (getWaveColour (g), 1.5f);
+        frameCache[(shared::OutputIds::OUTPUT_GROUPS) g] = drawSequence (getWaveColour (g), discBarWidth);
 
     // Inside a bare ring the wave is in the ring's grey, which stands out from the room far less
     // than white or black from a disc: its bars are bolder, so that whole pixels of them show
     // that grey and they stand apart from the mark of a muted speaker in the same ring.
-    ringFrames = drawSequence (ringColour, 2.0f);
+    ringFrames = drawSequence (ringColour, ringBarWidth);
     frameCount = (int) ringFrames.size();
 
     if (currentFrame < 0 || currentFrame >= frameCount)
@@ -203,7 +203,13 @@ void OutputWaveManager::setRingColour (juce::Colour colour)
         return;
 
     ringColour = colour;
-    calculateCachedAnimationData();
+
+    // Only the ring's sequence changes; one drawn at a size too small keeps none.
+    if (scaledWidth < minimumFramePixels || scaledHeight < minimumFramePixels)
+        return;
+
+    ringFrames = drawSequence (ringColour, ringBarWidth);
+    updateChildIndicatorsFrames();
 }
 
 juce::Colour OutputWaveManager::getWaveColour (int group)

@@ -94,6 +94,9 @@ public:
     static constexpr int fadeMs = 220;
     static constexpr int checkIntervalMs = 500;
 
+    /** The width of the bars, in logical pixels, on a disc and inside a bare ring. */
+    static constexpr float discBarWidth = 1.5f, ringBarWidth = 2.0f;
+
 private:
     void updateScaledSize();
     void fadeTo (OutputWaveIndicator&, int durationMs);
