@@ -335,7 +335,7 @@ void VexLookAndFeel::drawRoomOutputButton (juce::Graphics& g, RoomOutputButton& 
     const auto state = button.getRoomButtonState();
     const auto shade = [contrast] (juce::Colour c) { return contrast > 0.0f ? c.contrasting (contrast) : c; };
     const bool muted = RoomOutputButton::isMutedState (state);
-    const bool dimmed = button.mutedBySolo && !muted && !RoomOutputButton::isSoloedState (state);
+    const bool dimmed = button.isDimmed();
 
     if (!button.getToggleState() && !muted && !dimmed)
         colour = shade (button.findColour (juce::TextButton::buttonOnColourId));

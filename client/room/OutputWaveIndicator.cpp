@@ -29,15 +29,11 @@ void OutputWaveIndicator::paint (juce::Graphics& g)
         currentFrame.getHeight() < OutputWaveManager::minimumFramePixels)
         return;
 
-    if (window.has_value())
-    {
-        if (window->isEmpty())
-            return;
+    if (window.has_value() && window->isEmpty())
+        return;
 
-        juce::Path circle;
-        circle.addEllipse (*window - getPosition().toFloat());
-        g.reduceClipRegion (circle);
-    }
+    if (clipped)
+        g.reduceClipRegion (clipCircle);
 
     g.drawImageTransformed (currentFrame, juce::AffineTransform::scale (inverseScale), false);
 }
@@ -65,7 +61,44 @@ void OutputWaveIndicator::setWindow (juce::Rectangle<float> circleInParent)
         return;
 
     window = circleInParent;
+    updateClip();
     repaint();
+}
+
+void OutputWaveIndicator::moved()
+{
+    updateClip();
+}
+
+void OutputWaveIndicator::resized()
+{
+    updateClip();
+}
+
+void OutputWaveIndicator::updateClip()
+{
+    // The wave's bars reach the corners of its square; a window that holds all four corners
+    // removes nothing, and the 25 paints a second skip the clip. The circle is laid out only
+    // when the window or the bounds change, never in a paint.
+    clipped = false;
+
+    if (!window.has_value() || window->isEmpty() || getBounds().isEmpty())
+        return;
+
+    const auto circle = *window - getPosition().toFloat();
+    const auto centre = circle.getCentre();
+    const auto radius = 0.5f * juce::jmin (circle.getWidth(), circle.getHeight());
+    const auto square = getLocalBounds().toFloat();
+
+    for (const auto corner :
+         {square.getTopLeft(), square.getTopRight(), square.getBottomLeft(), square.getBottomRight()})
+        clipped = clipped || corner.getDistanceFrom (centre) > radius;
+
+    if (clipped)
+    {
+        clipCircle.clear();
+        clipCircle.addEllipse (circle);
+    }
 }
 
 void OutputWaveIndicator::updateMaxMeterValue (const int& value)

@@ -18,7 +18,8 @@ public:
     ~OutputWaveIndicator() override;
 
     void paint (juce::Graphics&) override;
-    void resized() override {}
+    void moved() override;
+    void resized() override;
 
     /** Forgets the manager (called by the manager as it goes). */
     void removeManager() noexcept { manager = nullptr; }
@@ -43,18 +44,32 @@ public:
     void setWindow (juce::Rectangle<float> circleInParent);
     const std::optional<juce::Rectangle<float>>& getWindow() const noexcept { return window; }
 
-    /** The frame sequence (colour) to show: the output's group while it is soloed, else 5. */
+    /** Whether the paint clips the wave to its window: only where the window does not hold the
+        whole square of the wave (a soloed speaker's smaller disc). */
+    bool isClipped() const noexcept { return clipped; }
+
+    /** The frame sequence (colour) to show: the group of the disc the wave runs on. */
     void setGroupType (const shared::OutputIds::OUTPUT_GROUPS& group) noexcept { groupType = group; }
     shared::OutputIds::OUTPUT_GROUPS getGroupType() const noexcept { return groupType; }
 
+    /** Whether the wave runs inside a bare ring (a speaker dimmed by another's solo) rather than on
+        a disc: it then takes the ring's colour. */
+    void setOnRing (bool shouldBeOnRing) noexcept { onRing = shouldBeOnRing; }
+    bool isOnRing() const noexcept { return onRing; }
+
 private:
+    void updateClip();
+
     juce::Image currentFrame;
     float scale = 1.0f;
     float inverseScale = 1.0f;
     int maxMeterValue = 0;
     shared::OutputIds::OUTPUT_GROUPS groupType = shared::OutputIds::noSpeakerGroup;
     float targetAlpha = 0.0f;
+    bool onRing = false;
     std::optional<juce::Rectangle<float>> window;
+    bool clipped = false;
+    juce::Path clipCircle; ///< the window in this component's coordinates, while clipped
     OutputWaveManager* manager = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (OutputWaveIndicator)

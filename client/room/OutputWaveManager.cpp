@@ -142,49 +142,20 @@ std::array<float, 5> OutputWaveManager::getBarPositions (int width, float displa
 
 void OutputWaveManager::calculateCachedAnimationData()
 {
-    const auto w = scaledWidth, h = scaledHeight;
-
-    if (w < minimumFramePixels || h < minimumFramePixels)
+    if (scaledWidth < minimumFramePixels || scaledHeight < minimumFramePixels)
         return;
 
     rebuilding = true;
     frameCache.clear();
 
-    const auto phaseStep = 1.0f / ((float) timerRate * speed);
-    const auto waveNumber = juce::MathConstants<float>::twoPi / (float) w;
-    const auto centre = 0.5f * (float) h;
-    const auto baseHalf = 0.35f * (float) h;
-    const auto swing = 0.15f * (float) h;
-    const auto thickness = 1.5f * scale;
-    const auto bars = getBarPositions (w, scale);
-
     for (int g = shared::OutputIds::HEIGHTS; g <= shared::OutputIds::HEADPHONES; ++g)
-    {
-        const auto colour = getWaveColour (g);
-        std::vector<juce::Image> sequence;
-        frameCount = 0;
+        frameCache[(shared::OutputIds::OUTPUT_GROUPS) g] = drawSequence (getWaveColour (g), discBarWidth);
 
-        // A step that is not positive would never reach the end of the cycle: one frame then.
-        for (float phase = 0.0f; phase <= juce::MathConstants<float>::twoPi;
-             phase = phaseStep > 0.0f ? phase + phaseStep : juce::MathConstants<float>::twoPi + 1.0f)
-        {
-            juce::Image frame (juce::Image::ARGB, w, h, true);
-            {
-                juce::Graphics graphics (frame);
-                graphics.setColour (colour);
-
-                for (const auto x : bars)
-                {
-                    const auto half = baseHalf + swing * std::sin (waveNumber * x - phase);
-                    graphics.drawLine (x, centre - half, x, centre + half, thickness);
-                }
-            }
-            sequence.push_back (frame);
-            ++frameCount;
-        }
-
-        frameCache[(shared::OutputIds::OUTPUT_GROUPS) g] = std::move (sequence);
-    }
+    // Inside a bare ring the wave is in the ring's grey, which stands out from the room far less
+    // than white or black from a disc: its bars are bolder, so that whole pixels of them show
+    // that grey and they stand apart from the mark of a muted speaker in the same ring.
+    ringFrames = drawSequence (ringColour, ringBarWidth);
+    frameCount = (int) ringFrames.size();
 
     if (currentFrame < 0 || currentFrame >= frameCount)
         currentFrame = 0;
@@ -193,14 +164,60 @@ void OutputWaveManager::calculateCachedAnimationData()
     rebuilding = false;
 }
 
+std::vector<juce::Image> OutputWaveManager::drawSequence (juce::Colour colour, float barWidth) const
+{
+    const auto w = scaledWidth, h = scaledHeight;
+    const auto phaseStep = 1.0f / ((float) timerRate * speed);
+    const auto waveNumber = juce::MathConstants<float>::twoPi / (float) w;
+    const auto centre = 0.5f * (float) h;
+    const auto baseHalf = 0.35f * (float) h;
+    const auto swing = 0.15f * (float) h;
+    const auto thickness = barWidth * scale;
+    const auto bars = getBarPositions (w, scale);
+    std::vector<juce::Image> sequence;
+
+    // A step that is not positive would never reach the end of the cycle: one frame then.
+    for (float phase = 0.0f; phase <= juce::MathConstants<float>::twoPi;
+         phase = phaseStep > 0.0f ? phase + phaseStep : juce::MathConstants<float>::twoPi + 1.0f)
+    {
+        juce::Image frame (juce::Image::ARGB, w, h, true);
+        {
+            juce::Graphics graphics (frame);
+            graphics.setColour (colour);
+
+            for (const auto x : bars)
+            {
+                const auto half = baseHalf + swing * std::sin (waveNumber * x - phase);
+                graphics.drawLine (x, centre - half, x, centre + half, thickness);
+            }
+        }
+        sequence.push_back (frame);
+    }
+
+    return sequence;
+}
+
+void OutputWaveManager::setRingColour (juce::Colour colour)
+{
+    if (colour == ringColour)
+        return;
+
+    ringColour = colour;
+
+    // Only the ring's sequence changes; one drawn at a size too small keeps none.
+    if (scaledWidth < minimumFramePixels || scaledHeight < minimumFramePixels)
+        return;
+
+    ringFrames = drawSequence (ringColour, ringBarWidth);
+    updateChildIndicatorsFrames();
+}
+
 juce::Colour OutputWaveManager::getWaveColour (int group)
 {
-    const auto disc = VEX::getSpeakerGroupColour (group);
-
-    if (!shared::OutputIds::isSpeakerGroup (group))
-        return disc;
-
-    // The fronts' disc, lightened on the dark background, still reads white best.
+    // The wave runs on the disc of every speaker that plays, soloed or not: it takes the plain
+    // colour that reads best on the group's. The fronts' disc, lightened on the dark background,
+    // still reads white best; group 5's translucent light grey is taken as drawn opaque.
+    const auto disc = VEX::getSpeakerGroupColour (group).withAlpha (1.0f);
     const auto white = juce::Colours::white, black = juce::Colours::black;
     return ColourContrast::ratio (white, disc) >= ColourContrast::ratio (black, disc) ? white : black;
 }
@@ -221,8 +238,13 @@ void OutputWaveManager::updateChildIndicatorsFrames()
     {
         const auto found = frameCache.find (indicator->getGroupType());
 
-        if (found != frameCache.end() && currentFrame >= 0 && currentFrame < (int) found->second.size())
-            indicator->updateAnimationFrameAndRepaint (found->second[(size_t) currentFrame], scale);
+        if (found == frameCache.end())
+            continue;
+
+        const auto& sequence = indicator->isOnRing() ? ringFrames : found->second;
+
+        if (currentFrame >= 0 && currentFrame < (int) sequence.size())
+            indicator->updateAnimationFrameAndRepaint (sequence[(size_t) currentFrame], scale);
     }
 }
 

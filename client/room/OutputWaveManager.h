@@ -66,6 +66,15 @@ public:
     juce::Point<int> getScaledSize() const noexcept { return {scaledWidth, scaledHeight}; }
     /** The cached frames of a group, empty when there are none. */
     const std::vector<juce::Image>& getFrames (shared::OutputIds::OUTPUT_GROUPS group) const;
+
+    /** The cached frames of the waves that run inside a bare ring, in the ring's colour. */
+    const std::vector<juce::Image>& getRingFrames() const noexcept { return ringFrames; }
+
+    /** The colour of the bare ring of a speaker dimmed by another's solo, which its wave takes:
+        the theme's, so that the wave stands out from the room inside the ring as the ring does.
+        A new colour redraws the frames. */
+    void setRingColour (juce::Colour);
+    juce::Colour getRingColour() const noexcept { return ringColour; }
     juce::ComponentAnimator& getAnimator() noexcept { return animator; }
 
     /** The x positions of the five bars in a frame of the given pixel width and display scale. */
@@ -74,9 +83,8 @@ public:
     /** How long a fade restarted at this alpha takes to reach its target. */
     static int getRestartFadeMs (float currentAlpha, bool targetOn);
 
-    /** The colour of a group's wave: over a soloed speaker's disc of the group's colour, white
-        or black, whichever stands out more from it; the translucent light grey over the other
-        speakers (group 5 and any other value). */
+    /** The colour of a group's wave over a disc of the group's colour: white or black,
+        whichever stands out more from it (the light grey of group 5 and any other value too). */
     static juce::Colour getWaveColour (int group);
 
     /** A raw meter value (0 to 65535 full scale) that marks its output as carrying signal. */
@@ -86,15 +94,21 @@ public:
     static constexpr int fadeMs = 220;
     static constexpr int checkIntervalMs = 500;
 
+    /** The width of the bars, in logical pixels, on a disc and inside a bare ring. */
+    static constexpr float discBarWidth = 1.5f, ringBarWidth = 2.0f;
+
 private:
     void updateScaledSize();
     void fadeTo (OutputWaveIndicator&, int durationMs);
+    std::vector<juce::Image> drawSequence (juce::Colour, float barWidth) const;
 
     std::vector<OutputWaveIndicator*> indicators;
     int timerRate;
     VBlankFrameClock frameClock;
     float speed;
     std::map<shared::OutputIds::OUTPUT_GROUPS, std::vector<juce::Image>> frameCache;
+    std::vector<juce::Image> ringFrames;
+    juce::Colour ringColour{0xff808080};
     int frameCount = 0;
     int currentFrame = 0;
     int indicatorWidth = 0, indicatorHeight = 0;

@@ -144,9 +144,22 @@ void RoomOutputButton::updateIndicator()
     if (indicator == nullptr)
         return;
 
-    indicator->setGroupType (isSoloedState (state) ? group : shared::OutputIds::noSpeakerGroup);
+    indicator->setGroupType (group);
+    indicator->setOnRing (isDimmed());
     const auto window = getWaveWindow();
     indicator->setWindow (window.isEmpty() ? juce::Rectangle<float>() : window + getPosition().toFloat());
+}
+
+void RoomOutputButton::setMutedBySolo (bool dimmedBySolo)
+{
+    mutedBySolo = dimmedBySolo;
+    updateIndicator();
+    repaint();
+}
+
+bool RoomOutputButton::isDimmed() const noexcept
+{
+    return mutedBySolo && !isMutedState (state) && !isSoloedState (state);
 }
 
 void RoomOutputButton::moved()

@@ -85,12 +85,18 @@ public:
     void updateSetupPanelVisibility (bool);
 
     /** The wave drawn over this button (not owned); it takes the colour that reads on the
-        group's disc while soloed, and shows only within the wave window. */
+        group's disc, or the ring's colour while dimmed, and shows only within the wave window. */
     void setIndicator (OutputWaveIndicator*);
     OutputWaveIndicator* getIndicator() const noexcept { return indicator; }
 
     /** Set by the room view: some output is soloed and this one is not. */
     bool mutedBySolo = false;
+
+    /** Sets `mutedBySolo`, and its wave to run inside the bare ring that shows it. */
+    void setMutedBySolo (bool);
+
+    /** Dimmed by another's solo, neither muted nor soloed itself: a bare ring. */
+    bool isDimmed() const noexcept;
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     using juce::TextButton::clicked;

@@ -2,8 +2,10 @@
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
 #include "lookandfeel/BinaryData.h"
+#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexLookAndFeel.h"
 #include "lookandfeel/VexPalette.h"
+#include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 #include "windows/WindowIDs.h"
@@ -113,6 +115,7 @@ void RoomPanel::createAndBindComponents()
     grid.items.clear();
     outputButtons.clear();
     buttonSize = 60;
+    rowCount = listenerRowLine;
     grid.justifyContent = juce::Grid::JustifyContent::spaceAround;
     grid.alignContent = juce::Grid::AlignContent::spaceAround;
     grid.templateColumns.clear();
@@ -149,8 +152,14 @@ void RoomPanel::createAndBindComponents()
         const auto rowLine = cell.y + 1, columnLine = cell.x + 1;
         const auto rowEnd = outputId == shared::OutputIds::SUB ? rowLine + 2 : rowLine;
         grid.items.add (juce::GridItem (*raw).withArea (rowLine, columnLine, rowEnd, columnLine));
+        rowCount = juce::jmax (rowCount, rowEnd > rowLine ? rowEnd - 1 : rowLine);
         outputButtons.push_back (std::move (button));
     }
+
+    // Over the speakers, should a small room ever bring them together: a clear button takes the
+    // clicks wherever it is drawn.
+    clearMuteButton.toFront (false);
+    clearSoloButton.toFront (false);
 
     updateRoomButtonsSoloState();
 
@@ -227,6 +236,7 @@ void RoomPanel::setMeters (juce::ValueTree&, shared::MeterGroupDescription& grou
         button->setIndicator (nullptr);
 
     waveIndicators.clear();
+    updateWaveRingColour();
     client.addListener (waveManager.get());
     meterClient = &client;
 
@@ -237,9 +247,6 @@ void RoomPanel::setMeters (juce::ValueTree&, shared::MeterGroupDescription& grou
         if (i < (int) outputButtons.size())
         {
             auto& button = *outputButtons[(size_t) i];
-            indicator->setGroupType (RoomOutputButton::isSoloedState (button.getRoomButtonState())
-                                         ? button.getGroupId()
-                                         : shared::OutputIds::noSpeakerGroup);
             button.setIndicator (indicator.get());
         }
 
@@ -301,8 +308,7 @@ void RoomPanel::updateRoomButtonsSoloState()
 
     for (auto& button : outputButtons)
     {
-        button->mutedBySolo = anySoloed && !RoomOutputButton::isSoloedState (button->getRoomButtonState());
-        button->repaint();
+        button->setMutedBySolo (anySoloed && !RoomOutputButton::isSoloedState (button->getRoomButtonState()));
     }
 
     clearSoloButton.setVisible (anySoloed);
@@ -339,12 +345,39 @@ void RoomPanel::updateButtonsColourScheme()
         button->setColour (juce::TextButton::textColourOffId, textColour);
         button->setColour (juce::TextButton::textColourOnId, textColour);
     }
+
+    // The theme's button fill is lost on the room: the clear buttons are ringed in the grey of a
+    // speaker's ring, shaded as far as a caption's (a one-pixel ring is smoothed into the colours
+    // around it), and their captions and icons read on their fill.
+    const auto& theme = getLookAndFeel();
+    const auto room = theme.findColour (VEX::panelBackgroundColourId).withAlpha (1.0f);
+    const auto fill = theme.findColour (juce::TextButton::buttonColourId).withAlpha (1.0f);
+    const auto ring = theme.isColourSpecified (VEX::roomOutputOffColourId)
+                          ? theme.findColour (VEX::roomOutputOffColourId)
+                          : theme.findColour (juce::TextButton::textColourOffId);
+
+    for (auto* button : {&clearSoloButton, &clearMuteButton})
+    {
+        button->setColour (VEX::outlineColourId, ColourContrast::readableOn (ring, room));
+        button->setColour (juce::TextButton::textColourOffId,
+                           ColourContrast::readableOn (theme.findColour (juce::TextButton::textColourOffId), fill));
+    }
+}
+
+void RoomPanel::updateWaveRingColour()
+{
+    // A speaker dimmed by another's solo is a bare ring; its wave runs inside in the ring's grey.
+    const auto& theme = getLookAndFeel();
+
+    if (waveManager != nullptr && theme.isColourSpecified (VEX::roomOutputOffColourId))
+        waveManager->setRingColour (theme.findColour (VEX::roomOutputOffColourId));
 }
 
 void RoomPanel::lookAndFeelChanged()
 {
     juce::GroupComponent::lookAndFeelChanged();
     updateButtonsColourScheme();
+    updateWaveRingColour();
     background.invalidate();
 }
 
@@ -397,14 +430,21 @@ void RoomPanel::resized()
     const auto x = bounds.getX(), y = bounds.getY(), w = bounds.getWidth(), h = bounds.getHeight();
     setupButton.setBounds (w - 120, 8, 100, 32);
 
+    // The clear buttons have a row of their own below the grid, kept whether they show or not:
+    // no speaker's cell (its caption, its halo) reaches into them, and the speakers stay where
+    // they are when a first mute or solo shows them.
     const auto m = horizontalMargin > 0 ? horizontalMargin : juce::jmax ((int) (0.05 * w), 55);
     const auto t = topMargin > 0 ? topMargin : juce::jmax ((int) (0.13 * h), 55);
-    const auto b = juce::jmax ((int) (0.08 * h), 15);
+    const auto b =
+        juce::jmax ((int) (0.08 * h), 15, clearRowInset + clearButtonHeight + clearRowGap + captionHeight / 2);
     const juce::Rectangle<int> area (x + m, y + t, juce::jmax (0, w - 2 * m),
                                      juce::jmax (0, juce::jmax (0, h - t) - b));
 
-    const auto nominal = (int) (5 * buttonSize);
-    const auto cell = (float) buttonSize * juce::jmin (1.0f, (float) area.getWidth() / (float) nominal);
+    // The cells shrink only where the grid is narrower than five nominal cells or lower than its
+    // rows; a caption reaches half its strip beyond its row, into the margins.
+    const auto nominal = (float) buttonSize;
+    const auto cell = nominal * juce::jmin (1.0f, (float) area.getWidth() / (5.0f * nominal),
+                                            (float) area.getHeight() / ((float) juce::jmax (1, rowCount) * nominal));
     grid.autoColumns = juce::Grid::TrackInfo (juce::Grid::Px (cell));
     grid.autoRows = juce::Grid::TrackInfo (juce::Grid::Px (cell));
 
@@ -430,15 +470,21 @@ void RoomPanel::resized()
                                       s, s);
     }
 
+    layOutClearButtons();
+}
+
+void RoomPanel::layOutClearButtons()
+{
     const auto soloShown = clearSoloButton.isVisible(), muteShown = clearMuteButton.isVisible();
 
-    if (soloShown || muteShown)
-    {
-        const auto rowWidth = soloShown && muteShown ? 220 : 100;
-        const auto left = x + (w - rowWidth) / 2;
-        const auto a = juce::jmin (32, juce::jmax (0, h - 30));
-        const auto top = (y + h - 30) - a - (32 - a) / 2;
-        clearSoloButton.setBounds (left + rowWidth - 100, top, 100, 32);
-        clearMuteButton.setBounds (left, top, juce::jmin (soloShown ? rowWidth - 120 : rowWidth, 100), 32);
-    }
+    if (!soloShown && !muteShown)
+        return;
+
+    const auto bounds = getLocalBounds();
+    const auto rowWidth = soloShown && muteShown ? 220 : 100;
+    const auto left = bounds.getX() + (bounds.getWidth() - rowWidth) / 2;
+    const auto height = juce::jmin (clearButtonHeight, bounds.getHeight());
+    const auto top = juce::jmax (bounds.getY(), bounds.getBottom() - clearRowInset - height);
+    clearSoloButton.setBounds (left + rowWidth - 100, top, 100, height);
+    clearMuteButton.setBounds (left, top, juce::jmin (soloShown ? rowWidth - 120 : rowWidth, 100), height);
 }

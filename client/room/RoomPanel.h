@@ -84,14 +84,22 @@ public:
     /** The caption strip under every output button. */
     static constexpr int captionHeight = 12;
 
+    /** The row of the clear buttons, below the speakers' grid: the buttons' height, their
+        distance from the room's bottom edge and the least gap above them to the speakers'
+        captions. */
+    static constexpr int clearButtonHeight = 32, clearRowInset = 10, clearRowGap = 8;
+
 private:
     void selectOutput (RoomOutputButton&, int index, int group);
     void writeUiState (const juce::Identifier&, const juce::var&);
     void paintBackground (juce::Graphics&);
+    void updateWaveRingColour();
+    void layOutClearButtons();
 
     CachedDrawing background;
     juce::Grid grid;
     int buttonSize = 60;
+    int rowCount = 0; ///< the grid's rows, the listener spot's included
     int horizontalMargin, topMargin;
     std::vector<std::unique_ptr<OutputWaveIndicator>> waveIndicators;
     std::unique_ptr<OutputWaveManager> waveManager;

@@ -93,9 +93,10 @@ TEST (OutputWaveManager, FramesDrawFiveBarsInAColourThatReadsOnTheSoloedDisc)
     EXPECT_FLOAT_EQ (bars[4], 38.25f); // W - 1 - inset: the outer bars touch the edges
     EXPECT_FLOAT_EQ (bars[2], 19.5f);
 
-    // A soloed speaker's wave runs over its disc of the group's colour (the fronts' lightened on
-    // the dark background): it is drawn white or black, whichever stands out from that disc; the
-    // other speakers' waves are translucent light grey.
+    // A playing speaker's wave runs over its disc of the group's colour (the fronts' lightened on
+    // the dark background), soloed or not: it is drawn white or black, whichever stands out from
+    // that disc; over the light grey of speakers outside the groups it is black. The wave of a
+    // speaker that a solo dims runs inside its bare ring, in the ring's colour.
     const auto darkRoom = juce::Colour (0xff1b1b19);
 
     for (const auto group : {shared::OutputIds::HEIGHTS, shared::OutputIds::SIDES, shared::OutputIds::FRONTS,
@@ -104,17 +105,9 @@ TEST (OutputWaveManager, FramesDrawFiveBarsInAColourThatReadsOnTheSoloedDisc)
         SCOPED_TRACE ((int) group);
         corvane::test::PixelProbe frame (f.manager.getFrames (group)[0]);
         const auto colour = OutputWaveManager::getWaveColour (group);
-
-        if (shared::OutputIds::isSpeakerGroup (group))
-        {
-            const auto disc = VEX::getSpeakerGroupColour (group);
-            EXPECT_GE (ColourContrast::ratio (colour, disc), 4.0);
-            EXPECT_GE (ColourContrast::ratio (colour, VEX::getIndicatorColourOn (disc, darkRoom)), 3.0);
-        }
-        else
-        {
-            EXPECT_EQ (colour, VEX::getSpeakerGroupColour (group));
-        }
+        const auto disc = VEX::getSpeakerGroupColour (group).withAlpha (1.0f);
+        EXPECT_GE (ColourContrast::ratio (colour, disc), 4.0);
+        EXPECT_GE (ColourContrast::ratio (colour, VEX::getIndicatorColourOn (disc, darkRoom)), 3.0);
 
         // The middle of every bar is covered (its half-length is at least 0.2 H), the space
         // halfway between two bars is transparent.
@@ -123,6 +116,15 @@ TEST (OutputWaveManager, FramesDrawFiveBarsInAColourThatReadsOnTheSoloedDisc)
         EXPECT_EQ (frame.at ((int) ((bars[1] + bars[2]) / 2.0f), 20).getAlpha(), 0);
         EXPECT_EQ (frame.at ((int) ((bars[2] + bars[3]) / 2.0f), 20).getAlpha(), 0);
     }
+
+    const juce::Colour ring (0xff6b6b6a);
+    f.manager.setRingColour (ring);
+    ASSERT_EQ (f.manager.getRingFrames().size(), 40u);
+    EXPECT_TRUE (corvane::test::PixelProbe::isClose (
+        corvane::test::PixelProbe (f.manager.getRingFrames()[0]).at ((int) bars[2], 20), ring, 40));
+    f.indicators[0]->setOnRing (true);
+    f.tick (1);
+    EXPECT_EQ (f.indicators[0]->getCurrentFrame(), f.manager.getRingFrames()[(size_t) f.manager.getCurrentFrame()]);
 }
 
 TEST (OutputWaveManager, SmallIndicatorsGetNoFramesAndTheIndexStaysInRange)

@@ -137,6 +137,7 @@ struct SpeakerWithWave : juce::Component
         button.setBounds (10, 6, 60, 72);
         wave->setBounds (10 + (60 - 18) / 2, 6 + (72 - RoomPanel::captionHeight - 18) / 2, 18, 18);
         button.setIndicator (wave.get());
+        manager.setRingColour (findColour (VEX::roomOutputOffColourId));
         wave->setTargetAlpha (1.0f);
         wave->setAlpha (1.0f);
         setSize (80, 90);
@@ -150,8 +151,8 @@ struct SpeakerWithWave : juce::Component
 };
 
 // The wave of a playing speaker runs on its disc; a soloed speaker's inside the smaller disc
-// within its ring, in a colour that stands out from it, in every frame; a muted speaker plays
-// nothing and shows none. A speaker dimmed by a solo keeps its wave inside its ring.
+// within its ring; a speaker dimmed by a solo keeps its wave inside its ring. In every frame the
+// wave stands out at 3:1 from what it runs on. A muted speaker plays nothing and shows none.
 TEST (RoomOutputDrawing, TheWaveRunsInsideItsSpeakersDiscAndNotOverAMutedOne)
 {
     enum class Shown
@@ -173,15 +174,13 @@ TEST (RoomOutputDrawing, TheWaveRunsInsideItsSpeakersDiscAndNotOverAMutedOne)
             auto& button = speaker.button;
             button.updateSoloState (shown == Shown::soloed);
             button.updateMutedState (shown == Shown::muted);
-            button.mutedBySolo = shown == Shown::dimmed;
+            button.setMutedBySolo (shown == Shown::dimmed);
             const auto geometry = RoomOutputButton::getGeometry (button.getWidth(), button.getHeight());
             const auto window = shown == Shown::soloed ? geometry.soloDisc : geometry.disc;
             EXPECT_EQ (button.getWaveWindow(), shown == Shown::muted ? juce::Rectangle<float>() : window);
-            EXPECT_EQ (speaker.wave->getGroupType(),
-                       shown == Shown::soloed ? shared::OutputIds::SIDES : shared::OutputIds::noSpeakerGroup);
+            EXPECT_EQ (speaker.wave->getGroupType(), shared::OutputIds::SIDES);
+            EXPECT_EQ (speaker.wave->isOnRing(), shown == Shown::dimmed);
             const auto inParent = window + button.getPosition().toFloat();
-            const auto disc = VEX::getIndicatorColourOn (VEX::getSpeakerGroupColour (1),
-                                                         speaker.findColour (VEX::panelBackgroundColourId));
             int drawn = 0;
 
             for (int frame = 0; frame < speaker.manager.getFrameCount(); ++frame)
@@ -208,12 +207,11 @@ TEST (RoomOutputDrawing, TheWaveRunsInsideItsSpeakersDiscAndNotOverAMutedOne)
                         EXPECT_LE (distance, inParent.getWidth() / 2.0f + 0.75f)
                             << x << ", " << y << " frame " << frame;
 
-                        if (shown == Shown::soloed && PixelProbe::isClose (without.at (x, y), disc, 2))
-                            strongest = std::max (strongest, ColourContrast::ratio (with.at (x, y), disc));
+                        strongest = std::max (strongest, ColourContrast::ratio (with.at (x, y), without.at (x, y)));
                     }
                 }
 
-                if (shown == Shown::soloed)
+                if (shown != Shown::muted)
                 {
                     EXPECT_GE (strongest, 3.0) << "frame " << frame;
                 }
@@ -222,5 +220,68 @@ TEST (RoomOutputDrawing, TheWaveRunsInsideItsSpeakersDiscAndNotOverAMutedOne)
             EXPECT_EQ (drawn > 0, shown != Shown::muted) << drawn;
         }
     }
+}
+
+/** Counts the paths that a paint clips to. */
+struct ClipCountingRenderer : juce::LowLevelGraphicsSoftwareRenderer
+{
+    using juce::LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+    void clipToPath (const juce::Path& path, const juce::AffineTransform& transform) override
+    {
+        ++clips;
+        juce::LowLevelGraphicsSoftwareRenderer::clipToPath (path, transform);
+    }
+
+    int clips = 0;
+};
+
+// The waves repaint 25 times a second: a paint clips the wave to its circle only where the circle
+// does not hold the wave's square (a soloed speaker's smaller disc); on a disc or inside a ring it
+// draws the frame as it is. Either way the frame shows.
+TEST (RoomOutputDrawing, AWaveClipsOnlyWhereItsDiscIsSmallerThanTheWave)
+{
+    corvane::test::ScopedTheme scopedTheme (VEX::ThemeId::dark);
+
+    struct Case
+    {
+        const char* name;
+        bool soloed, dimmed, clipped;
+    };
+
+    const Case cases[] = {
+        {"playing", false, false, false}, {"dimmed", false, true, false}, {"soloed", true, false, true}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        SpeakerWithWave speaker;
+        speaker.button.updateSoloState (c.soloed);
+        speaker.button.setMutedBySolo (c.dimmed);
+        speaker.wave->updateMaxMeterValue (1000);
+        speaker.manager.timerCallback();
+        EXPECT_EQ (speaker.wave->isClipped(), c.clipped);
+
+        juce::Image image (juce::Image::ARGB, speaker.wave->getWidth(), speaker.wave->getHeight(), true);
+
+        for (int paint = 0; paint < 3; ++paint)
+        {
+            ClipCountingRenderer renderer (image);
+            juce::Graphics g (renderer);
+            speaker.wave->paint (g);
+            EXPECT_EQ (renderer.clips, c.clipped ? 1 : 0) << "paint " << paint;
+        }
+
+        EXPECT_TRUE (PixelProbe (image).differsFrom (
+            juce::Image (juce::Image::ARGB, image.getWidth(), image.getHeight(), true)));
+    }
+
+    // Moved under a window that no longer holds it, the wave clips; back, it stops.
+    SpeakerWithWave speaker;
+    ASSERT_FALSE (speaker.wave->isClipped());
+    speaker.wave->setTopLeftPosition (speaker.wave->getPosition() + juce::Point<int> (12, 0));
+    EXPECT_TRUE (speaker.wave->isClipped());
+    speaker.wave->setTopLeftPosition (speaker.wave->getPosition() - juce::Point<int> (12, 0));
+    EXPECT_FALSE (speaker.wave->isClipped());
 }
 } // namespace

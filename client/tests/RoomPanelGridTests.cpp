@@ -15,12 +15,14 @@ namespace IDs = shared::IDs;
 using corvane::test::DeviceTreeBuilder;
 using corvane::test::TestDevice;
 
-/** The area the grid is laid out in, for the panel's size and margins. */
+/** The area the grid is laid out in, for the panel's size and margins: above the row of the
+    clear buttons (10 pixels from the bottom, 32 high, 8 below the lowest captions, which reach
+    6 pixels below the grid). */
 juce::Rectangle<float> gridArea (int w, int h, int horizontal, int top)
 {
     const auto m = horizontal > 0 ? horizontal : juce::jmax ((int) (0.05 * w), 55);
     const auto t = top > 0 ? top : juce::jmax ((int) (0.13 * h), 55);
-    const auto b = juce::jmax ((int) (0.08 * h), 15);
+    const auto b = juce::jmax ((int) (0.08 * h), 15, 10 + 32 + 8 + 6);
     return juce::Rectangle<int> (m, t, juce::jmax (0, w - 2 * m), juce::jmax (0, juce::jmax (0, h - t) - b)).toFloat();
 }
 
@@ -143,15 +145,27 @@ TEST (RoomPanelGrid, WavesSitCentredAboveTheCaptions)
         EXPECT_EQ (room.getOutputButtons()[i]->getIndicator(), room.getWaveIndicators()[i].get());
     }
 
-    // A wave takes its output's group colour while the output is soloed, and grey again after.
+    // A wave runs on its speaker's disc in the colour that reads on the group's, soloed or not;
+    // while output 3 is soloed the others' waves run inside their bare rings, in the ring's grey.
     auto solo =
         TestDevice::findParam (TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, 3), "Solo");
-    auto& wave = *room.getWaveIndicators()[2];
-    EXPECT_EQ (wave.getGroupType(), shared::OutputIds::noSpeakerGroup);
+    const auto onRings = [&]
+    {
+        juce::String flags;
+
+        for (size_t i = 0; i < 16; ++i)
+        {
+            EXPECT_EQ (room.getWaveIndicators()[i]->getGroupType(), room.getOutputButtons()[i]->getGroupId()) << i;
+            flags << (room.getWaveIndicators()[i]->isOnRing() ? "1" : "0");
+        }
+
+        return flags;
+    };
+    EXPECT_EQ (onRings(), "0000000000000000");
     solo.setProperty (IDs::value, true, nullptr);
-    EXPECT_EQ (wave.getGroupType(), room.getOutputButtons()[2]->getGroupId());
+    EXPECT_EQ (onRings(), "1101111111111111");
     solo.setProperty (IDs::value, false, nullptr);
-    EXPECT_EQ (wave.getGroupType(), shared::OutputIds::noSpeakerGroup);
+    EXPECT_EQ (onRings(), "0000000000000000");
 
     // A second set of meters replaces the waves and their manager; the old manager leaves the client.
     shared::MeterGroupDescription shorter ("Outputs", 3, {}, 1);
@@ -168,12 +182,12 @@ TEST (RoomPanelGrid, ClearButtonsShowInOneCentredRowWhileTheyHaveWork)
         juce::Rectangle<int> muteBounds, soloBounds; // empty: hidden
     };
 
-    // 1000 x 600: the row's top is 600 - 62.
+    // 1000 x 600: the row's top is 600 - 10 - 32, below every speaker.
     const Case cases[] = {
         {false, false, {}, {}},
-        {true, false, {450, 538, 100, 32}, {}},
-        {false, true, {}, {450, 538, 100, 32}},
-        {true, true, {390, 538, 100, 32}, {510, 538, 100, 32}},
+        {true, false, {450, 558, 100, 32}, {}},
+        {false, true, {}, {450, 558, 100, 32}},
+        {true, true, {390, 558, 100, 32}, {510, 558, 100, 32}},
     };
 
     corvane::test::ScopedTheme theme (VEX::ThemeId::dark);
@@ -203,6 +217,11 @@ TEST (RoomPanelGrid, ClearButtonsShowInOneCentredRowWhileTheyHaveWork)
         {
             EXPECT_EQ (room.getClearSoloButton().getBounds(), c.soloBounds);
         }
+
+        for (auto& button : room.getOutputButtons())
+            for (auto* clear : {&room.getClearMuteButton(), &room.getClearSoloButton()})
+                EXPECT_FALSE (clear->isVisible() && clear->getBounds().intersects (button->getBounds()))
+                    << button->getButtonText();
     }
 }
 } // namespace

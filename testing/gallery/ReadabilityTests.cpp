@@ -1498,6 +1498,94 @@ std::vector<Reading> soloedWavesOf (juce::Component& window, const juce::String&
     return readings;
 }
 
+/** Each playing speaker's wave that is not soloed over a whole cycle: on its disc, or inside the
+    bare ring of a speaker that a solo dims, its strongest pixel against what lies beneath it, in
+    the frame where that is weakest. The wave tells at a glance which speakers carry signal. */
+std::vector<Reading> playingWavesOf (juce::Component& window, const juce::String& name, ComposedWindows::Signal& signal)
+{
+    std::vector<RoomOutputButton*> playing;
+
+    for (auto* button : findAll<RoomOutputButton> (window))
+        if (!button->getMutedState() && !RoomOutputButton::isSoloedState (button->getRoomButtonState()) &&
+            button->getIndicator() != nullptr && button->getIndicator()->isVisible() &&
+            button->getIndicator()->getAlpha() > 0.0f)
+            playing.push_back (button);
+
+    std::map<RoomOutputButton*, Reading> worst;
+
+    for (auto* button : playing)
+    {
+        auto& reading = worst[button];
+        reading = {name + ": speaker " + button->getButtonText() +
+                       (button->isDimmed() ? " dimmed by a solo, its wave inside its ring"
+                                           : " playing, its wave against its disc"),
+                   indicator};
+        reading.ratio = std::numeric_limits<double>::max();
+        reading.pixels = 1;
+    }
+
+    for (int frame = 0; frame < signal.getFramesPerCycle(); ++frame, signal.nextFrame())
+    {
+        for (auto* button : playing)
+        {
+            auto* wave = button->getIndicator();
+            const auto with = speakerPicture (window, *button);
+            wave->setVisible (false);
+            const auto without = speakerPicture (window, *button);
+            wave->setVisible (true);
+            InkPixel strongest;
+
+            for (const auto& pixel : inkBetween (with, without))
+                if (pixel.ratio > strongest.ratio)
+                    strongest = pixel;
+
+            if (auto& reading = worst[button]; strongest.ratio < reading.ratio)
+            {
+                reading.ratio = strongest.ratio;
+                reading.foreground = strongest.ink;
+                reading.background = strongest.beneath;
+            }
+        }
+    }
+
+    std::vector<Reading> readings;
+
+    for (auto* button : playing)
+        readings.push_back (worst[button]);
+
+    return readings;
+}
+
+/** The room's clear buttons against the room, their captions and icons taken away first: a
+    button that clears every mute or solo reads as one. */
+std::vector<Reading> clearButtonsOf (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+
+    for (auto* room : findAll<RoomPanel> (window))
+    {
+        for (auto* button : {&room->getClearMuteButton(), &room->getClearSoloButton()})
+        {
+            if (!button->isVisible())
+                continue;
+
+            const auto caption = button->findColour (juce::TextButton::textColourOffId);
+            const auto fill = button->findColour (juce::TextButton::buttonColourId);
+            Element shown{name + ": clear button " + describe (*button) + " against the room",
+                          indicator,
+                          button,
+                          button->getLocalBounds(),
+                          [button] { button->setVisible (false); },
+                          [button, fill] { button->setColour (juce::TextButton::textColourOffId, fill); }};
+            addAll (readings, measureByTakingAway (window, {shown}));
+            button->setVisible (true);
+            button->setColour (juce::TextButton::textColourOffId, caption);
+        }
+    }
+
+    return readings;
+}
+
 /** The room's SETUP button on against off: what most of it shows in each state. */
 std::vector<Reading> setupButtonsOf (juce::Component& window, const juce::String& name)
 {
@@ -1538,7 +1626,9 @@ std::vector<Reading> measurePlayingWindow (juce::Component& window, const juce::
     add (speakerStatesOf (window, name));
     add (mutedAgainstDimmedOf (window, name, signal));
     add (soloedWavesOf (window, name, signal));
+    add (playingWavesOf (window, name, signal));
     add (setupButtonsOf (window, name));
+    add (clearButtonsOf (window, name));
     return readings;
 }
 
@@ -1575,6 +1665,20 @@ std::vector<Reading> measureTheme (const juce::String& theme)
                                                "-" + theme);
             addAll (table, measurePlayingWindow (window, name, signal));
         });
+
+    // The same with no solo: every speaker that is not muted plays on its disc.
+    ComposedWindows::Speakers noSolo;
+    noSolo.soloed.clear();
+    ComposedWindows::visitMainWindowPlaying (
+        [&table, theme] (juce::Component& window, const juce::String& page, ComposedWindows::Signal& signal)
+        {
+            const auto name = page + ", no solo";
+            test::TestArtefacts::writePng (window.createComponentSnapshot (window.getLocalBounds(), true, scale),
+                                           "readability-" + name.replace (",", "").replace (" ", "-").toLowerCase() +
+                                               "-" + theme);
+            addAll (table, measurePlayingWindow (window, name, signal));
+        },
+        noSolo);
 
     // The room view's speakers in the fronts' dark colour.
     {
@@ -1662,7 +1766,8 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     juce::String report ("element | foreground | background | ratio | threshold | glyph height | shape\n");
     int menuItems = 0, labels = 0, meters = 0, arrows = 0, speakers = 0, pointers = 0, toggles = 0, radios = 0,
         faders = 0, axes = 0, windows = 0, profileNames = 0, captions = 0, onFills = 0, speakerPairs = 0,
-        profilePairs = 0, mutedDimmedPairs = 0, soloedWaves = 0, setupToggles = 0;
+        profilePairs = 0, mutedDimmedPairs = 0, soloedWaves = 0, setupToggles = 0, playingWaves = 0, dimmedWaves = 0,
+        clearButtons = 0;
     std::set<juce::String> windowNames;
 
     for (const auto& reading : table)
@@ -1695,6 +1800,9 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
         mutedDimmedPairs += reading.element.contains (" muted against dimmed by a solo, waves running") ? 1 : 0;
         soloedWaves += reading.element.contains (" soloed, its wave against its disc") ? 1 : 0;
         setupToggles += reading.element.contains ("toggle on against off \"SETUP\"") ? 1 : 0;
+        playingWaves += reading.element.contains (" playing, its wave against its disc") ? 1 : 0;
+        dimmedWaves += reading.element.contains (" dimmed by a solo, its wave inside its ring") ? 1 : 0;
+        clearButtons += reading.element.contains (": clear button ") ? 1 : 0;
 
         if (reading.element.contains (" window"))
             windowNames.insert (reading.element.upToFirstOccurrenceOf (":", false, false));
@@ -1722,6 +1830,10 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
     EXPECT_GT (mutedDimmedPairs, 10) << "every speaker a solo dims, on the SPEAKERS and SETUP pages while playing";
     EXPECT_GE (soloedWaves, 2) << "the soloed speaker's wave on the SPEAKERS and SETUP pages while playing";
     EXPECT_GE (setupToggles, 2) << "the room's SETUP button on both pages while playing";
+    EXPECT_GE (playingWaves, 2 * 14) << "every speaker neither muted nor soloed, on the SPEAKERS and SETUP pages "
+                                        "while playing without a solo";
+    EXPECT_GE (dimmedWaves, 2 * 13) << "every speaker a solo dims, on the SPEAKERS and SETUP pages while playing";
+    EXPECT_GE (clearButtons, 2 * 2 + 2) << "MUTE and SOLO on both pages while playing, MUTE alone without a solo";
 
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
