@@ -1,6 +1,7 @@
 #include "MixContentComponent.h"
 
 #include "MixFace.h"
+#include "MonitoringButtonStyle.h"
 #include "TabAccessibilityHandler.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
@@ -86,7 +87,7 @@ void MixContentComponent::applyColours()
     const auto caption = VEX::getRowCaptionColourOn (background);
     typeLabel.setColour (juce::Label::textColourId, caption);
     volumeLabel.setColour (juce::Label::textColourId, caption);
-    MixFace::outlineMuteButton (muteButton, background);
+    MonitoringButtonStyle::applyOffStyle (muteButton, background);
 }
 
 void MixContentComponent::lookAndFeelChanged()

@@ -1,6 +1,5 @@
 #include "MixFace.h"
 
-#include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -37,20 +36,6 @@ void addMuteButton (juce::Component& parent, ParameterTextButton& button, juce::
     button.getProperties().set ("style", 2);
     button.setParameter (mute, std::move (service), "M", "M");
     parent.addAndMakeVisible (button);
-}
-
-void outlineMuteButton (juce::Button& button, juce::Colour face)
-{
-    if (ColourContrast::ratio (button.findColour (juce::TextButton::buttonOnColourId), face) >= ColourContrast::visible)
-    {
-        button.removeColour (VEX::outlineColourId);
-        return;
-    }
-
-    // The mixer's line colour, shaded as far as a caption's: a one-pixel ring is smoothed into
-    // the colours around it and would otherwise fall short of standing out.
-    button.setColour (VEX::outlineColourId,
-                      ColourContrast::readableOn (button.findColour (VEX::mixerLineColourId), face));
 }
 
 void paintFace (juce::Graphics& g, const juce::Component& component, int fillColourId)

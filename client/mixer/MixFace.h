@@ -19,11 +19,6 @@ juce::String nameFace (juce::Component& face, juce::Label& label, const juce::Va
 void addMuteButton (juce::Component& parent, ParameterTextButton& button, juce::ValueTree& mix,
                     std::shared_ptr<shared::ValueModelService> service);
 
-/** Rings the mute button in a colour that stands out from `face` when its lit fill would not (the
-    light theme's white disc on a pale face), so that a lit M keeps its shape; takes the ring
-    away where the lit fill stands out by itself. Run again after a theme switch. */
-void outlineMuteButton (juce::Button& button, juce::Colour face);
-
 /** Fills the component with the colour of that id and draws the mixer's lines along its left,
     right and bottom edges. */
 void paintFace (juce::Graphics& g, const juce::Component& component, int fillColourId);

@@ -1,6 +1,7 @@
 #include "MixHeaderComponent.h"
 
 #include "MixFace.h"
+#include "MonitoringButtonStyle.h"
 #include "TabAccessibilityHandler.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
@@ -25,7 +26,7 @@ void MixHeaderComponent::lookAndFeelChanged()
     // Shaded where the theme's label colour would not read on the header.
     nameLabel.setColour (juce::Label::textColourId,
                          ColourContrast::readableOn (findColour (VEX::mixerLabelTextColourId), face));
-    MixFace::outlineMuteButton (muteButton, face);
+    MonitoringButtonStyle::applyOffStyle (muteButton, face);
 }
 
 void MixHeaderComponent::paint (juce::Graphics& g)

@@ -1,5 +1,6 @@
 #include "MonitoringComponent.h"
 
+#include "MonitoringButtonStyle.h"
 #include "StripColourSchemes.h"
 #include "lookandfeel/BinaryData.h"
 #include "lookandfeel/ColourContrast.h"
@@ -116,29 +117,11 @@ void MonitoringComponent::setUpLabel (juce::Label& label, float kerning, juce::J
 void MonitoringComponent::applyButtonColours (juce::TextButton& button)
 {
     const bool light = StripColourSchemes::isLightTheme();
-    const juce::Colour off (light ? 0xFFFFFFFFu : 0xFF0E0E0Eu);
     const juce::Colour on (light ? 0xFF343434u : 0xFFEAEAEAu);
-    button.setColour (juce::TextButton::buttonColourId, off);
     button.setColour (juce::TextButton::buttonOnColourId, on);
-    // The light theme's captions of buttons that are off take its button caption colour: a mid
-    // grey's thin strokes on a small round button show lighter still.
-    const auto& theme = juce::LookAndFeel::getDefaultLookAndFeel();
-    button.setColour (juce::TextButton::textColourOffId,
-                      ColourContrast::readableOn (light ? theme.findColour (juce::TextButton::textColourOffId)
-                                                        : juce::Colour (0xFFF0F0F0u),
-                                                  off));
     button.setColour (juce::TextButton::textColourOnId,
                       ColourContrast::readableOn (juce::Colour (light ? 0xFFF0F0F0u : 0xFF4D4D4Cu), on, 12.0));
-
-    // A button that is off is lost on the section where its fill does not stand out there (white
-    // on the light one's pale grey): it is ringed like the mixes' mute buttons, in the mixer's
-    // line colour shaded until a one-pixel ring stands out.
-    const auto face = findColour (VEX::mixHeaderBackgroundColourId);
-
-    if (ColourContrast::ratio (off, face) < ColourContrast::visible)
-        button.setColour (VEX::outlineColourId, ColourContrast::readableOn (findColour (VEX::mixerLineColourId), face));
-    else
-        button.removeColour (VEX::outlineColourId);
+    MonitoringButtonStyle::applyOffStyle (button, findColour (VEX::mixHeaderBackgroundColourId));
 }
 
 void MonitoringComponent::setOutputs (const juce::ValueTree& outputs,

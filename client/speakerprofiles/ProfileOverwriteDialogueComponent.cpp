@@ -1,12 +1,11 @@
 #include "ProfileOverwriteDialogueComponent.h"
 
 #include "lookandfeel/BinaryData.h"
-#include "lookandfeel/ColourContrast.h"
+#include "lookandfeel/VexReadableColours.h"
 
 namespace
 {
 constexpr int scrollBarInset = 13;
-const juce::Colour headingColour{0xff757575};
 const juce::Colour fieldBackground{0xff1c1c1c};
 } // namespace
 
@@ -40,6 +39,10 @@ ProfileOverwriteDialogueComponent::ProfileOverwriteDialogueComponent (
 
     addAndMakeVisible (nameField);
     addAndMakeVisible (profilesList);
+
+    // Small captions in a secondary grey: semibold, so that their strokes show that grey.
+    for (auto* heading : {&nameHeading, &listHeading})
+        heading->setFont (heading->getFont().withTypefaceStyle ("SemiBold"));
 
     nameHeading.attachToComponent (&nameField, false);
     listHeading.attachToComponent (&profilesList, false);
@@ -103,11 +106,12 @@ void ProfileOverwriteDialogueComponent::lookAndFeelChanged()
     nameField.setColour (juce::TextEditor::textColourId, juce::Colours::white);
     nameField.applyColourToAllText (juce::Colours::white);
 
-    // The headings' grey, shaded just enough to stay legible on the alert of either theme.
-    const auto background = findColour (juce::AlertWindow::backgroundColourId);
+    // The headings name the field and the list beside them: row captions in the order of text,
+    // the secondary grey on the alert of either theme, whose small strokes still read.
+    const auto caption = VEX::getRowCaptionColourOn (findColour (juce::AlertWindow::backgroundColourId));
 
     for (auto* heading : {&nameHeading, &listHeading})
-        heading->setColour (juce::Label::textColourId, ColourContrast::readableOn (headingColour, background));
+        heading->setColour (juce::Label::textColourId, caption);
 
     repaint();
 }

@@ -1,4 +1,5 @@
-// The screen reader's view of the profile tiles and the room view's speaker buttons.
+// The screen reader's view of the profile tiles, the room view's speaker buttons and the bound
+// drop-downs.
 
 #include "model/IDs.h"
 #include "room/RoomOutputAccessibilityHandler.h"
@@ -12,6 +13,7 @@
 #include "testing/gui/MenuAutomation.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
+#include "widgets/ParameterComboBox.h"
 
 #include <gtest/gtest.h>
 
@@ -149,5 +151,53 @@ TEST (ProfileAccessibility, PressAndToggleActLikeAPlainClickAndFocusTakesTheFocu
     corvane::test::MenuAutomation::dismiss();
     EXPECT_TRUE (corvane::test::pumpPosted (3));
     EXPECT_EQ (current[IDs::value], juce::var (0));
+}
+
+TEST (DropDownAccessibility, AMenuOpenedThroughAnActionReadsExpandedUntilItCloses)
+{
+    using corvane::test::MenuAutomation;
+    corvane::test::tolerateXErrors();
+    ScopedTheme theme (VEX::ThemeId::dark);
+    TestDevice device;
+    auto clock = TestDevice::findParam (device.getSection (IDs::System), IDs::currentClockSource);
+    clock.setProperty (IDs::value, 0, nullptr);
+    ParameterComboBox box (clock, device.getService());
+    ASSERT_GT (box.getNumItems(), 1);
+    const auto chosen = box.getItemText (1);
+
+    // A screen reader reaches the box in its window, on the desktop.
+    juce::Component window;
+    window.setSize (200, 30);
+    box.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (box);
+    window.addToDesktop (0);
+    auto* handler = box.getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+
+    // Closed by dismissing the menu, or by a choice, which is written as a click's would be.
+    for (const auto action : {juce::AccessibilityActionType::press, juce::AccessibilityActionType::showMenu})
+    {
+        const bool choose = action == juce::AccessibilityActionType::showMenu;
+        SCOPED_TRACE (choose ? "showMenu, an item chosen" : "press, dismissed");
+        EXPECT_TRUE (handler->getCurrentState().isCollapsed());
+        ASSERT_TRUE (handler->getActions().invoke (action));
+        ASSERT_TRUE (corvane::test::pumpUntil ([] { return MenuAutomation::getOpenMenu() != nullptr; }));
+        EXPECT_TRUE (handler->getCurrentState().isExpanded()) << "the open menu reads collapsed";
+        EXPECT_FALSE (handler->getCurrentState().isCollapsed());
+
+        if (choose)
+            ASSERT_TRUE (MenuAutomation::chooseItem (chosen));
+        else
+            MenuAutomation::dismiss();
+
+        ASSERT_TRUE (corvane::test::pumpUntil ([] { return MenuAutomation::getOpenMenu() == nullptr; }));
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return handler->getCurrentState().isCollapsed(); }))
+            << "the closed menu reads expanded";
+        EXPECT_FALSE (handler->getCurrentState().isExpanded());
+    }
+
+    const juce::var written (box.getItemId (1) - 1);
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return clock[IDs::value] == written; }));
+    EXPECT_EQ (box.getText(), chosen);
 }
 } // namespace

@@ -9,6 +9,7 @@
 #include "mixer/MasterComponent.h"
 #include "mixer/MixContentComponent.h"
 #include "mixer/MixHeaderComponent.h"
+#include "mixer/MonitoringComponent.h"
 #include "mixer/TabAccessibilityHandler.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
@@ -139,10 +140,11 @@ TEST_F (MixListFixture, FacesShowNameTypeColourAndOnlyTheControlsTheMixHas)
     EXPECT_TRUE (content (1).getMuteButton().getToggleState());
 }
 
-TEST_F (MixListFixture, ALitMuteShowsItsDiscOnEitherFaceInBothThemes)
+TEST_F (MixListFixture, AMuteShowsItsDiscOnEitherFaceLitOrNotInBothThemes)
 {
-    // A lit M stands out from either face by itself in both themes (the light theme lights it in
-    // its dark "on" fill) and keeps its plain fill; a ring would be added only where it did not.
+    // An M that is off looks as the monitoring section's buttons do when off; lit or not, it
+    // stands out from either face in both themes, by its fill or else by a ring, which is added
+    // where a fill is lost on the face.
     for (const auto themeId : {VEX::ThemeId::dark, VEX::ThemeId::light})
     {
         SCOPED_TRACE (ScopedTheme::getName (themeId));
@@ -152,6 +154,8 @@ TEST_F (MixListFixture, ALitMuteShowsItsDiscOnEitherFaceInBothThemes)
         MixContentComponent content (mix, device.getService());
         header.setSize (385, 90);
         content.setSize (385, 540);
+        MonitoringComponent section;
+        auto& sectionButton = section.getMuteButton();
 
         const std::tuple<juce::Component&, juce::Button&, int> faces[] = {
             {header, header.getMuteButton(), VEX::mixHeaderBackgroundColourId},
@@ -159,27 +163,37 @@ TEST_F (MixListFixture, ALitMuteShowsItsDiscOnEitherFaceInBothThemes)
 
         for (const auto& [face, button, faceColourId] : faces)
         {
-            button.setToggleState (true, juce::dontSendNotification);
+            SCOPED_TRACE (faceColourId == VEX::mixHeaderBackgroundColourId ? "header" : "open face");
+
+            for (const auto id : {juce::TextButton::buttonColourId, juce::TextButton::textColourOffId})
+                EXPECT_EQ (button.findColour (id), sectionButton.findColour (id));
+
             const auto background = face.findColour (faceColourId);
-            const auto lit = button.findColour (juce::TextButton::buttonOnColourId);
-            const bool ringed = ColourContrast::ratio (lit, background) < ColourContrast::visible;
-            EXPECT_FALSE (ringed);
-            EXPECT_EQ (button.isColourSpecified (VEX::outlineColourId), ringed);
+            const auto lost = [&, &b = button] (int id)
+            { return ColourContrast::ratio (b.findColour (id), background) < ColourContrast::visible; };
+            EXPECT_EQ (button.isColourSpecified (VEX::outlineColourId),
+                       lost (juce::TextButton::buttonColourId) || lost (juce::TextButton::buttonOnColourId));
 
-            // Into the disc from the left along its middle row: of the first pixels off the face
-            // (the disc's edge, its smoothed fringe included) one must stand out from the face.
-            const corvane::test::PixelProbe probe (corvane::test::OffscreenRenderer::render (face));
-            const auto bounds = button.getBounds();
-            double edge = 1.0;
+            for (const auto lit : {true, false})
+            {
+                SCOPED_TRACE (lit ? "lit" : "off");
+                button.setToggleState (lit, juce::dontSendNotification);
 
-            for (int x = bounds.getX(), seen = 0; x < bounds.getCentreX() && seen < 3; ++x)
-                if (const auto pixel = probe.at (x, bounds.getCentreY()); pixel != background)
-                {
-                    edge = juce::jmax (edge, ColourContrast::ratio (pixel, background));
-                    ++seen;
-                }
+                // Into the disc from the left along its middle row: of the first pixels off the
+                // face (the disc's edge, its smoothed fringe included) one must stand out.
+                const corvane::test::PixelProbe probe (corvane::test::OffscreenRenderer::render (face));
+                const auto bounds = button.getBounds();
+                double edge = 1.0;
 
-            EXPECT_GE (edge, ColourContrast::visible);
+                for (int x = bounds.getX(), seen = 0; x < bounds.getCentreX() && seen < 3; ++x)
+                    if (const auto pixel = probe.at (x, bounds.getCentreY()); pixel != background)
+                    {
+                        edge = juce::jmax (edge, ColourContrast::ratio (pixel, background));
+                        ++seen;
+                    }
+
+                EXPECT_GE (edge, ColourContrast::visible);
+            }
         }
     }
 }

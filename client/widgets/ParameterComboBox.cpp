@@ -85,6 +85,15 @@ void ParameterComboBox::selectionChanged()
 
 void ParameterComboBox::showPopup()
 {
+    // juce::ComboBox marks its menu open (isPopupActive, which its accessibility handler reports as
+    // expanded, and which hidePopup clears) only on its own way in, from a click or the return key,
+    // which then calls this. A direct call, as the accessibility actions make, takes that way too.
+    if (!isPopupActive())
+    {
+        juce::ComboBox::keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        return;
+    }
+
     // juce::ComboBox's own menu, with a callback that knows which binding's items it showed.
     juce::Label* textBox = nullptr;
 
@@ -95,6 +104,7 @@ void ParameterComboBox::showPopup()
     if (textBox == nullptr)
     {
         jassertfalse;
+        hidePopup();
         return;
     }
 

@@ -27,8 +27,8 @@ public:
     /** Selects the item of that value, as if the node had reported it. */
     void valueChangeRequest (int value);
 
-    /** Shows the items of the current binding as juce::ComboBox does; the choice is taken only
-        while that binding lasts. */
+    /** Shows the items of the current binding as juce::ComboBox does, marked open (expanded, to
+        a screen reader) until the menu closes; the choice is taken only while that binding lasts. */
     void showPopup() override;
 
     void enablementChanged() override;

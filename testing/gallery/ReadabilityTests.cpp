@@ -35,6 +35,7 @@
 #include "settings/RadioButton.h"
 #include "settings/RendererTabComponent.h"
 #include "speakerprofiles/ProfileComponent.h"
+#include "speakerprofiles/ProfileOverwriteDialogueComponent.h"
 #include "speakerprofiles/ProfilesListModel.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
@@ -1121,8 +1122,37 @@ std::vector<Reading> profileStatesOf (juce::Component& page, const juce::String&
     return readings;
 }
 
-// The mixer window's monitoring section and histories, the control bar's switch among the tabs
-// and the profile overwrite dialogue's list -----------------------------------------------------
+// The mixer window's monitoring section, mutes and histories, the control bar's switch among the
+// tabs and the profile overwrite dialogue's list ------------------------------------------------
+
+/** A button that is off against what lies around it, its caption or icon taken away first: its
+    fill or its ring must stand out. The button is put back as it was. */
+Reading readOff (juce::Component& window, juce::TextButton& button, const juce::String& element,
+                 const juce::String& around)
+{
+    KeptToggleStates kept (*button.getParentComponent());
+    const bool specified = button.isColourSpecified (juce::TextButton::textColourOffId);
+    const auto caption = button.findColour (juce::TextButton::textColourOffId);
+    Element off{element + " (off) against " + around,
+                indicator,
+                &button,
+                button.getLocalBounds(),
+                [&button] { button.setVisible (false); },
+                [&button]
+                {
+                    button.setToggleState (false, juce::dontSendNotification);
+                    takeAwayColour (button, juce::TextButton::textColourOffId);
+                }};
+    const auto reading = measureByTakingAway (window, {off}).front();
+    button.setVisible (true);
+
+    if (specified)
+        button.setColour (juce::TextButton::textColourOffId, caption);
+    else
+        button.removeColour (juce::TextButton::textColourOffId);
+
+    return reading;
+}
 
 /** Each eye of the monitoring section hidden against the section (the control that brings the
     strips back) and shown against hidden; the section's buttons, off, against the section. Each
@@ -1158,28 +1188,31 @@ std::vector<Reading> monitoringOf (juce::Component& window, const juce::String& 
             eye->repaint();
         }
 
-        // A button's edge against the section, its caption or icon taken away first.
         for (auto* button :
              std::initializer_list<juce::TextButton*>{&section->getMuteButton(), &section->getDimButton(),
                                                       &section->getPolarityButton(), &section->getMonoButton()})
-        {
-            KeptToggleStates kept (*section);
-            const auto caption = button->findColour (juce::TextButton::textColourOffId);
-            Element off{name + ": button " + describe (*button) + " (off) against the section",
-                        indicator,
-                        button,
-                        button->getLocalBounds(),
-                        [button] { button->setVisible (false); },
-                        [button]
-                        {
-                            button->setToggleState (false, juce::dontSendNotification);
-                            takeAwayColour (*button, juce::TextButton::textColourOffId);
-                        }};
-            addAll (readings, measureByTakingAway (window, {off}));
-            button->setVisible (true);
-            button->setColour (juce::TextButton::textColourOffId, caption);
-        }
+            readings.push_back (readOff (window, *button, name + ": button " + describe (*button), "the section"));
     }
+
+    return readings;
+}
+
+/** The mute button of every mix, off, against the mix's face: the mixer shows a switch that is off
+    one way, the monitoring section's. */
+std::vector<Reading> mixMutesOf (juce::Component& window, const juce::String& name)
+{
+    std::vector<Reading> readings;
+    const auto read = [&] (juce::Component& face, juce::TextButton& mute, const juce::String& faceName)
+    {
+        if (mute.isShowing())
+            readings.push_back (readOff (window, mute, name + ": mute of mix " + describe (face), faceName));
+    };
+
+    for (auto* header : findAll<MixHeaderComponent> (window))
+        read (*header, header->getMuteButton(), "its header");
+
+    for (auto* content : findAll<MixContentComponent> (window))
+        read (*content, content->getMuteButton(), "its face");
 
     return readings;
 }
@@ -1317,6 +1350,7 @@ std::vector<Reading> measureWindow (juce::Component& window, const juce::String&
     add (onFillsOf (window, name));
     add (knobPointersOf (window, name));
     add (monitoringOf (window, name));
+    add (mixMutesOf (window, name));
     add (historiesOf (window, name));
     add (controlBarSwitchesOf (window, name));
 
@@ -1734,10 +1768,24 @@ std::vector<Reading> measureTheme (const juce::String& theme)
         addAll (table, measureByTakingAway (sample, elements));
     }
 
-    // The profile overwrite dialogue with a profile chosen.
+    // The profile overwrite dialogue with a profile chosen: the captions of its field and list,
+    // which tell which list chooses the profile to overwrite, and the list.
     {
         auto page = createPage ("profile dialogs");
-        addAll (table, overwriteListOf (*page, "profile overwrite dialogue"));
+        const juce::String name ("profile overwrite dialogue");
+
+        // The captions sit above the field and the list, their empty top border beyond the
+        // dialogue's edge, so they are taken as the dialogue's children.
+        for (auto* dialogue : findAll<ProfileOverwriteDialogueComponent> (*page))
+            for (auto* child : dialogue->getChildren())
+                if (auto* caption = dynamic_cast<juce::Label*> (child))
+                    addAll (table, measureByTakingAway (*page, {{name + ": label " + describe (*caption), text, caption,
+                                                                 caption->getLocalBounds(), [caption] {
+                                                                     takeAwayColour (*caption,
+                                                                                     juce::Label::textColourId);
+                                                                 }}}));
+
+        addAll (table, overwriteListOf (*page, name));
     }
 
     // The waiting box's spinner.
@@ -1834,6 +1882,15 @@ TEST_P (ReadabilityTest, EveryTextAndIndicatorStandsOut)
                                         "while playing without a solo";
     EXPECT_GE (dimmedWaves, 2 * 13) << "every speaker a solo dims, on the SPEAKERS and SETUP pages while playing";
     EXPECT_GE (clearButtons, 2 * 2 + 2) << "MUTE and SOLO on both pages while playing, MUTE alone without a solo";
+    EXPECT_EQ (std::count_if (table.begin(), table.end(),
+                              [] (const Reading& reading)
+                              { return reading.element.startsWith ("profile overwrite dialogue: label "); }),
+               2)
+        << "the overwrite dialogue's captions of its name field and its list";
+    EXPECT_GE (std::count_if (table.begin(), table.end(),
+                              [] (const Reading& reading) { return reading.element.contains (": mute of mix "); }),
+               2)
+        << "the mutes of the mixer window's closed cue mixes";
 
     const auto folder = test::TestArtefacts::getFolder();
     folder.createDirectory();
