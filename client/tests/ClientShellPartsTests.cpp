@@ -205,11 +205,8 @@ TEST (LocalNodeAutoConnect, ConnectsAgainWhenTheServiceMovesToANewAddress)
     juce::StringArray attempts;
     manager.init (
         map, [] (int) {},
-        [&attempts] (const SocketAddress& address, juce::int64 nodeId) -> Connection*
-        {
-            attempts.add (address.toString() + " " + juce::String (nodeId));
-            return nullptr;
-        },
+        [&attempts] (const SocketAddress& address, juce::int64 nodeId)
+        { attempts.add (address.toString() + " " + juce::String (nodeId)); },
         [] (int) {});
 
     LocalNodeAutoConnect autoConnect (&manager);

@@ -2,8 +2,9 @@
 
 namespace corvane::network
 {
-ConnectRetry::ConnectRetry (AttemptFunction attempt)
+ConnectRetry::ConnectRetry (AttemptFunction attempt, RetryClock& clockToUse)
     : attemptFunction (std::move (attempt))
+    , clock (clockToUse)
 {
 }
 
@@ -20,14 +21,15 @@ int ConnectRetry::schedule (juce::int64 nodeId)
 
     entry.scheduledAttempt = lastAttempt;
     const auto delay = entry.nextDelayMs;
+    entry.scheduledDelayMs = delay;
     entry.nextDelayMs = juce::jmin (maxDelayMs, delay * 2);
 
-    juce::Timer::callAfterDelay (delay,
-                                 [self = juce::WeakReference<ConnectRetry> (this), nodeId, attempt = lastAttempt]
-                                 {
-                                     if (self != nullptr)
-                                         self->fire (nodeId, attempt);
-                                 });
+    clock.callAfterDelay (delay,
+                          [self = juce::WeakReference<ConnectRetry> (this), nodeId, attempt = lastAttempt]
+                          {
+                              if (self != nullptr)
+                                  self->fire (nodeId, attempt);
+                          });
     return delay;
 }
 
@@ -40,6 +42,17 @@ void ConnectRetry::fire (juce::int64 nodeId, juce::uint32 attempt)
 
     it->second.scheduledAttempt = 0;
     attemptFunction (nodeId);
+}
+
+void ConnectRetry::cancel (juce::int64 nodeId)
+{
+    const auto it = entries.find (nodeId);
+
+    if (it == entries.end() || it->second.scheduledAttempt == 0)
+        return;
+
+    it->second.scheduledAttempt = 0;
+    it->second.nextDelayMs = it->second.scheduledDelayMs;
 }
 
 void ConnectRetry::forget (juce::int64 nodeId)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/RetryClock.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -10,23 +12,36 @@ namespace corvane::network
 /** Schedules another attempt for nodes: another connection for a node whose link the peer closed
     before the handshake (a server that refuses a connection accepts the socket and closes it at
     once), another look-up for a node whose link ended after it.
-    The pause starts at firstDelayMs and doubles with each attempt of the node up to maxDelayMs;
-    forgetting a node (it connected, or it went) drops its scheduled attempt and starts its next
-    pause from the beginning. Message thread only. */
+    The pause starts at firstDelayMs and doubles with each attempt of the node up to maxDelayMs.
+    A node that connected meanwhile has its scheduled attempt cancelled, which keeps its pause.
+    Only forgetting a node (a link to it lasted linkLastedMs, or it went) starts its next pause
+    from the beginning: a link that merely got through the handshake does not, so a peer that
+    ends each link soon after it (the same node id twice, a client cut for falling behind) is
+    tried ever less often. Message thread only. */
 class ConnectRetry
 {
 public:
     static constexpr int firstDelayMs = 1000;
     static constexpr int maxDelayMs = 30000;
 
+    /** How long a link must have stayed up for its node's pauses to start again from the first.
+        As long as the longest pause: a peer that keeps ending links is then tried no more often
+        than one that keeps refusing them. */
+    static constexpr int linkLastedMs = maxDelayMs;
+
     /** Makes one attempt for the node with that id. */
     using AttemptFunction = std::function<void (juce::int64 nodeId)>;
 
-    explicit ConnectRetry (AttemptFunction attempt);
+    /** Attempts run through the clock's timers. */
+    explicit ConnectRetry (AttemptFunction attempt, RetryClock& clock = RetryClock::getSystemClock());
 
     /** Schedules an attempt for the node after its current pause; returns that pause, or 0 when
         an attempt is already scheduled (nothing more is scheduled then). */
     int schedule (juce::int64 nodeId);
+
+    /** Drops the node's scheduled attempt and keeps its pause: the next attempt scheduled waits
+        as long as the dropped one would have. */
+    void cancel (juce::int64 nodeId);
 
     /** Drops the node's scheduled attempt and resets its pause. */
     void forget (juce::int64 nodeId);
@@ -42,11 +57,13 @@ private:
     {
         int nextDelayMs = firstDelayMs;
         juce::uint32 scheduledAttempt = 0; ///< 0: none scheduled
+        int scheduledDelayMs = 0;          ///< the pause of the scheduled attempt
     };
 
     void fire (juce::int64 nodeId, juce::uint32 attempt);
 
     AttemptFunction attemptFunction;
+    RetryClock& clock;
     std::map<juce::int64, Entry> entries;
     juce::uint32 lastAttempt = 0;
 

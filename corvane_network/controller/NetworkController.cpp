@@ -22,6 +22,7 @@ NodeState withLocalNodeId (NodeState state, const NetworkConfiguration& configur
 
 NetworkController::NetworkController (const NetworkConfiguration& config, NodeState local, ApprovalFunction approval)
     : configuration (config)
+    , retryClock (configuration.retryClock != nullptr ? *configuration.retryClock : RetryClock::getSystemClock())
     , localState (withLocalNodeId (std::move (local), config))
     , dispatcher (messageMap, (unsigned int) juce::jmax (1, config.maxQueuedMessages))
     , datagramGate (localState.nodeType, dispatcher, refusalLog)
@@ -69,7 +70,7 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
 
     nodeManager.init (
         messageMap, [this] (int connectionId) { connectionAccepted (connectionId); },
-        [this] (const SocketAddress& address, juce::int64 nodeId) { return connectNode (address, nodeId); },
+        [this] (const SocketAddress& address, juce::int64 nodeId) { connectNode (address, nodeId); },
         [this] (int connectionId) { disconnect (connectionId); });
     nodeManager.setAnnounceHandler ([this] (const juce::String& address, int port)
                                     { sendAnnounceMessage (address, DatagramToAddress, port); });
@@ -81,9 +82,7 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
     if (!udpClient->bindToPort (0, configuration.bindAddress))
         juce::Logger::writeToLog ("NetworkController: the datagram sender cannot bind to " + configuration.bindAddress);
 
-    const bool listening = listener->start (
-        [this] (Connection& connection) { return handleConnectionAccept (connection); },
-        [this] (int connectionId) { handleConnectionClosed (connectionId); }, configuration.bindAddress);
+    const bool listening = listener->start (linkMadeCallback(), linkLostCallback(), configuration.bindAddress);
 
     if (listening)
     {
@@ -154,9 +153,12 @@ void NetworkController::stop()
     started = false;
 
     terminateAllConnections();
+    connector.cancelAll();
+    openingLinks.clear();
     closingLinks.clear();
     linkOwners.clear();
     linkTargets.clear();
+    linkAcceptedAt.clear();
     outgoingLinks.clear();
     connectRetry.clear();
     lookUpRetry.clear();
@@ -247,36 +249,70 @@ void NetworkController::sendAnnounceMessage (const juce::String& address, Messag
 
 Connection* NetworkController::connect (const SocketAddress& address)
 {
-    return connectNode (address, std::nullopt);
+    juce::Logger::writeToLog ("Connecting to " + address.toString());
+    auto socket = std::make_unique<juce::StreamingSocket>();
+
+    if (!socket->connect (address.getAddressText(), address.port, connectTimeoutMs))
+        return nullptr;
+
+    return addOutgoingLink (std::move (socket), std::nullopt, address);
 }
 
-Connection* NetworkController::connectNode (const SocketAddress& address, std::optional<juce::int64> owner,
-                                            const juce::String& why)
+void NetworkController::connectNode (const SocketAddress& address, juce::int64 nodeId, const juce::String& why)
 {
     // A node gets one link at a time. With two links waiting for announces, each side may accept
     // a different one: the peer's messages then arrive over a link this side drops, and the link
     // this side accepted is closed by the peer's announce deadline, so the node never gets its
-    // messages. A second connect while the first link waits (the automatic connection and
-    // another caller, or a node reported twice) therefore goes on with that link.
-    if (owner.has_value())
+    // messages. A second connect while the first link is being opened or waits (the automatic
+    // connection and another caller, or a node reported twice) therefore goes on with that one.
+    if (isOpeningLink (nodeId))
     {
-        if (auto* waiting = findLinkWaitingFor (*owner))
-        {
-            juce::Logger::writeToLog ("Connecting to " + address.toString() + ": connection " +
-                                      juce::String (waiting->getId()) + " is still waiting for the announce");
-            return waiting;
-        }
+        juce::Logger::writeToLog ("Connecting to " + address.toString() + ": a link to node " + juce::String (nodeId) +
+                                  " is still being opened");
+        return;
+    }
+
+    if (auto* waiting = findLinkWaitingFor (nodeId))
+    {
+        juce::Logger::writeToLog ("Connecting to " + address.toString() + ": connection " +
+                                  juce::String (waiting->getId()) + " is still waiting for the announce");
+        return;
     }
 
     juce::Logger::writeToLog ("Connecting to " + address.toString() + (why.isEmpty() ? juce::String() : " " + why));
 
-    // The link's callbacks and messages reach the message thread only after this returns, so
-    // its owner is known before anything it receives is routed.
-    auto* connection = listener->connectToSocket (address, connectTimeoutMs);
+    // The connect may wait until its timeout (a port that drops connection attempts), so it runs
+    // off the message thread; the controller may stop, or the node go, meanwhile.
+    openingLinks[nodeId] = connector.open (address, connectTimeoutMs,
+                                           [this, nodeId, address] (std::unique_ptr<juce::StreamingSocket> socket)
+                                           { linkOpened (nodeId, address, std::move (socket)); });
+}
 
-    if (connection == nullptr)
-        return nullptr;
+void NetworkController::linkOpened (juce::int64 nodeId, const SocketAddress& address,
+                                    std::unique_ptr<juce::StreamingSocket> socket)
+{
+    openingLinks.erase (nodeId);
 
+    if (socket == nullptr)
+    {
+        juce::Logger::writeToLog ("Failed connection to: " + address.toString());
+        return;
+    }
+
+    addOutgoingLink (std::move (socket), nodeId, address);
+}
+
+Connection* NetworkController::addOutgoingLink (std::unique_ptr<juce::StreamingSocket> socket,
+                                                std::optional<juce::int64> owner, const SocketAddress& address)
+{
+    // Made as the listener makes the links it accepts.
+    auto link = std::make_unique<JuceInterprocessConnection> (
+        linkMadeCallback(), linkLostCallback(), true, JuceInterprocessConnection::defaultMaxFrameSize,
+        configuration.maxQueuedBytesPerLink, configuration.linkKeepalive);
+    link->adoptSocket (std::move (socket));
+
+    const juce::ScopedLock sl (getConnectionLock());
+    auto* connection = static_cast<JuceInterprocessConnection*> (addConnection (std::move (link)));
     outgoingLinks.add (connection->getId());
 
     if (owner.has_value())
@@ -285,7 +321,24 @@ Connection* NetworkController::connectNode (const SocketAddress& address, std::o
         linkTargets[connection->getId()] = address;
     }
 
+    // The link's callbacks and messages reach the message thread only after this returns, so
+    // its owner is known before anything it receives is routed.
+    connection->startReading();
     return connection;
+}
+
+void NetworkController::stopOpeningLink (juce::int64 nodeId)
+{
+    if (const auto opening = openingLinks.find (nodeId); opening != openingLinks.end())
+    {
+        connector.cancel (opening->second);
+        openingLinks.erase (opening);
+    }
+}
+
+bool NetworkController::isAttemptUnderWay (juce::int64 nodeId) const
+{
+    return isOpeningLink (nodeId) || findLinkWaitingFor (nodeId) != nullptr;
 }
 
 Connection* NetworkController::findLinkWaitingFor (juce::int64 nodeId) const
@@ -307,6 +360,7 @@ void NetworkController::forgetRetries (juce::int64 nodeId)
 void NetworkController::closeLinksOpenedFor (juce::int64 nodeId)
 {
     forgetRetries (nodeId);
+    stopOpeningLink (nodeId);
     juce::Array<int> opened;
 
     for (const auto& [connectionId, owner] : linkOwners)
@@ -374,9 +428,16 @@ void NetworkController::connectionAccepted (int connectionId)
         return;
     }
 
-    // A node that connected starts from the first pause again when it is next refused or lost.
+    // The node connected: no other attempt is due. Getting through the handshake says nothing
+    // about the next link yet (a peer that holds a node of this id already accepts the link and
+    // ends it right after), so the pauses stay as they are; only a link that lasts starts them
+    // from the first again (handleConnectionClosed).
     if (const auto owner = linkOwners.find (connectionId); owner != linkOwners.end())
-        forgetRetries (owner->second);
+    {
+        connectRetry.cancel (owner->second);
+        lookUpRetry.cancel (owner->second);
+        linkAcceptedAt[connectionId] = retryClock.getMilliseconds();
+    }
 
     if (newConnectionAcceptedCallback)
         newConnectionAcceptedCallback (connectionId);
@@ -444,6 +505,16 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
     const auto target = linkTargets.find (connectionId);
     const auto lostTarget = target != linkTargets.end() ? std::optional<SocketAddress> (target->second) : std::nullopt;
 
+    // A link that lasted starts its node's pauses from the first again; one that ended soon
+    // after the node's announce accepted it leaves them growing.
+    const auto accepted = linkAcceptedAt.find (connectionId);
+    const auto lastedMs = accepted != linkAcceptedAt.end()
+                              ? std::optional<juce::int64> (retryClock.getMilliseconds() - accepted->second)
+                              : std::nullopt;
+
+    if (owner != linkOwners.end() && lastedMs.value_or (0) >= ConnectRetry::linkLastedMs)
+        forgetRetries (owner->second);
+
     if (connectionLostCallback)
         connectionLostCallback (connectionId);
 
@@ -454,10 +525,11 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
         connectAgainLater (*refusedNode);
 
     if (lostNode.has_value() && localState.nodeType == NodeType::ControlClient)
-        findLostNode (*lostNode, lostTarget);
+        findLostNode (*lostNode, lostTarget, lastedMs.value_or (0));
 }
 
-void NetworkController::findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget)
+void NetworkController::findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget,
+                                      juce::int64 lastedMs)
 {
     auto* node = nodeManager.getNode (nodeId);
 
@@ -474,9 +546,10 @@ void NetworkController::findLostNode (juce::int64 nodeId, const std::optional<So
         node->connect();
     }
 
-    juce::Logger::writeToLog ("The link to node " + juce::String (nodeId) +
-                              " ended; asking the discovery where it is until it connects or goes");
-    lookUpRetry.schedule (nodeId);
+    const auto delay = lookUpRetry.schedule (nodeId);
+    juce::Logger::writeToLog ("The link to node " + juce::String (nodeId) + " ended after " + juce::String (lastedMs) +
+                              " ms; asking the discovery where it is until it connects or goes" +
+                              (delay > 0 ? ", next in " + juce::String (delay) + " ms" : juce::String()));
 }
 
 void NetworkController::lookUpAgain (juce::int64 nodeId)
@@ -513,15 +586,11 @@ void NetworkController::connectWhereDiscoveryHolds (Node& node)
     // fell behind, or something between the two ended it): discovery then holds the node at its
     // address and reports nothing new, so only connecting finds it. An attempt under way (a link
     // waiting for the announce, another attempt after a refusal) is left to finish.
-    if (!discovery->holds (nodeId) || findLinkWaitingFor (nodeId) != nullptr || connectRetry.isScheduled (nodeId))
+    if (!discovery->holds (nodeId) || isAttemptUnderWay (nodeId) || connectRetry.isScheduled (nodeId))
         return;
 
-    const auto address = node.getTcpAddress();
-
-    if (connectNode (address, nodeId,
-                     "again: the link to node " + juce::String (nodeId) + " ended and the discovery still holds it") ==
-        nullptr)
-        juce::Logger::writeToLog ("Failed connection to: " + address.toString());
+    connectNode (node.getTcpAddress(), nodeId,
+                 "again: the link to node " + juce::String (nodeId) + " ended and the discovery still holds it");
 }
 
 void NetworkController::connectAgainLater (juce::int64 nodeId)
@@ -570,6 +639,7 @@ void NetworkController::removeLinkLater (int connectionId)
     closingLinks.add (connectionId);
     linkOwners.erase (connectionId);
     linkTargets.erase (connectionId);
+    linkAcceptedAt.erase (connectionId);
     outgoingLinks.removeValue (connectionId);
     clearAccepted (connectionId);
 

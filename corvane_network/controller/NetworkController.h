@@ -3,12 +3,14 @@
 #include "controller/ConnectRetry.h"
 #include "controller/DatagramGate.h"
 #include "controller/LinkGate.h"
+#include "controller/SocketConnector.h"
 #include "core/MessageClientMap.h"
 #include "core/MessageDispatcher.h"
 #include "core/NetworkConfiguration.h"
 #include "core/NetworkStream.h"
 #include "core/NodeState.h"
 #include "core/RefusalLog.h"
+#include "core/RetryClock.h"
 #include "discovery/Advertiser.h"
 #include "discovery/ServerDiscovery.h"
 #include "nodes/NodeStateManager.h"
@@ -35,9 +37,14 @@ namespace corvane::network
     pass MessageAdmission before any handler sees them. An incoming link whose peer has not
     announced itself within the configuration's announceTimeoutMs is closed; in the ControlClient
     role, where nothing of the system connects to the listener, at most maxClientIncomingLinks
-    incoming links are open at once. A link opened for a node that the peer closes before the
+    incoming links are open at once. Links to nodes are opened off the message thread
+    (SocketConnector), so a peer whose port drops connection attempts holds up nothing while the
+    connect waits for its timeout. A link opened for a node that the peer closes before the
     handshake (a refused connection) is opened again after a pause that grows with each refusal
-    (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. In the
+    (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. Only
+    a link that has lasted ConnectRetry::linkLastedMs starts its node's pauses from the first
+    again: one that the peer ends soon after the handshake (it already holds a node of this id,
+    or cut this side for falling behind) leaves them growing. In the
     ControlClient role, for a node on this machine: when the peer ends the node's accepted link,
     the node is connected at once when discovery has meanwhile moved it to another address, and
     the discovery is asked again where it is, with the same growing pauses, until it connects or
@@ -118,7 +125,9 @@ public:
     /** Sends the local announce (isBroadcast only for the broadcast scheme). */
     void sendAnnounceMessage (const juce::String& address, MessageSendScheme scheme, int argument);
 
-    /** Opens a TCP link to the address (30 s timeout); returns it or null. */
+    /** Opens a TCP link to the address (30 s timeout) on the calling thread, which waits for it;
+        returns it or null. The controller's own links to nodes never come this way: they are
+        opened off the message thread. */
     Connection* connect (const SocketAddress& address);
 
     /** Closes the link with that id and handles it as ended; logs the request either way. */
@@ -136,6 +145,9 @@ public:
     /** True for a loopback address and for an address of one of this machine's interfaces: the
         peers whose refused links are tried again. */
     static bool isOnThisMachine (const juce::IPAddress& address);
+
+    /** Whether a link to that node is being opened (its connect has not returned yet). */
+    bool isOpeningLink (juce::int64 nodeId) const { return openingLinks.count (nodeId) != 0; }
 
     /** Whether another attempt to connect to that node is scheduled. */
     bool isConnectingAgain (juce::int64 nodeId) const { return connectRetry.isScheduled (nodeId); }
@@ -173,14 +185,27 @@ public:
 
 private:
     int bufferSizeFor (MessageSendScheme scheme) const noexcept;
-    Connection* connectNode (const SocketAddress& address, std::optional<juce::int64> owner,
-                             const juce::String& why = {});
+    void connectNode (const SocketAddress& address, juce::int64 nodeId, const juce::String& why = {});
+    void linkOpened (juce::int64 nodeId, const SocketAddress& address, std::unique_ptr<juce::StreamingSocket> socket);
+    Connection* addOutgoingLink (std::unique_ptr<juce::StreamingSocket> socket, std::optional<juce::int64> owner,
+                                 const SocketAddress& address);
+    void stopOpeningLink (juce::int64 nodeId);
     int handleConnectionAccept (Connection& connection);
     void handleConnectionClosed (int connectionId, bool closedByPeer = true);
+
+    /** The callbacks of every link, accepted or opened. */
+    Connection::ConnectCallback linkMadeCallback()
+    {
+        return [this] (Connection& connection) { return handleConnectionAccept (connection); };
+    }
+    Connection::LostCallback linkLostCallback()
+    {
+        return [this] (int connectionId) { handleConnectionClosed (connectionId); };
+    }
     void connectAgainLater (juce::int64 nodeId);
     void connectAgain (juce::int64 nodeId);
     void lookUpAgain (juce::int64 nodeId);
-    void findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget);
+    void findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget, juce::int64 lastedMs);
     void connectWhereDiscoveryHolds (Node& node);
     void handleNodeRemoved (juce::int64 nodeId);
     void forgetRetries (juce::int64 nodeId);
@@ -190,9 +215,13 @@ private:
 
     /** The open link opened for the node that its announce has not yet accepted, or null. */
     Connection* findLinkWaitingFor (juce::int64 nodeId) const;
+
+    /** Whether a link to the node is being opened or waits for its announce. */
+    bool isAttemptUnderWay (juce::int64 nodeId) const;
     MessageClientMap* routeLinkMessage (const NetworkMessage& message);
 
     NetworkConfiguration configuration;
+    RetryClock& retryClock;
     MessageClientMap messageMap;
     std::atomic<bool> started{false};
     int discoveryPort = 0;
@@ -212,13 +241,16 @@ private:
     NodeStateManager nodeManager;
     int connectionCount = 0;
     bool removingForDiscovery = false; ///< a node is being removed because its registration was withdrawn
-    ConnectRetry connectRetry{[this] (juce::int64 nodeId) { connectAgain (nodeId); }};
-    ConnectRetry lookUpRetry{[this] (juce::int64 nodeId) { lookUpAgain (nodeId); }};
+    ConnectRetry connectRetry{[this] (juce::int64 nodeId) { connectAgain (nodeId); }, retryClock};
+    ConnectRetry lookUpRetry{[this] (juce::int64 nodeId) { lookUpAgain (nodeId); }, retryClock};
 
-    std::map<int, juce::int64> linkOwners;    ///< outgoing link id -> node whose map receives its messages
-    std::map<int, SocketAddress> linkTargets; ///< outgoing link id -> the node's address it was opened to
-    juce::SortedSet<int> outgoingLinks;       ///< links this side opened (no announce deadline)
-    juce::SortedSet<int> closingLinks;        ///< links handled as ended, waiting to be destroyed
+    std::map<int, juce::int64> linkOwners;     ///< outgoing link id -> node whose map receives its messages
+    std::map<int, SocketAddress> linkTargets;  ///< outgoing link id -> the node's address it was opened to
+    std::map<int, juce::int64> linkAcceptedAt; ///< outgoing link id -> when the node's announce accepted it
+    std::map<juce::int64, int> openingLinks;   ///< node id -> its attempt at opening a link
+    SocketConnector connector;
+    juce::SortedSet<int> outgoingLinks; ///< links this side opened (no announce deadline)
+    juce::SortedSet<int> closingLinks;  ///< links handled as ended, waiting to be destroyed
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NetworkController)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NetworkController)

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/RetryClock.h"
 #include "transport/LinkKeepalive.h"
 
 #include <juce_core/juce_core.h>
 
 #include <functional>
+#include <memory>
 
 namespace corvane::network
 {
@@ -58,6 +60,10 @@ public:
     /** When set, supplies the local node id in place of the MAC-address rule, so that several
         controllers in one process (tests) get distinct ids. */
     std::function<juce::int64()> localNodeIdProvider;
+
+    /** When set, paces the retries of links (the pauses between attempts, and how long a link
+        has lasted) in place of the system's clock, so that a test steps through the pauses. */
+    std::shared_ptr<RetryClock> retryClock;
 
 private:
     bool loopbackOnly = false;

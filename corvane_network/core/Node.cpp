@@ -1,7 +1,6 @@
 #include "core/Node.h"
 
 #include "nodes/AnnounceMessage.h"
-#include "transport/Connection.h"
 
 namespace corvane::network
 {
@@ -57,11 +56,8 @@ void Node::connect()
     if (state.connected)
         return;
 
-    Connection* connection = connectFunction ? connectFunction (tcpAddress) : nullptr;
-
-    if (connection == nullptr)
-        juce::Logger::writeToLog ("Failed connection to: " + tcpAddress.getAddressText() + ":" +
-                                  juce::String (tcpAddress.port));
+    if (connectFunction)
+        connectFunction (tcpAddress);
 }
 
 void Node::disconnect()

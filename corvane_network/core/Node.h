@@ -12,7 +12,6 @@
 namespace corvane::network
 {
 class AnnounceMessage;
-class Connection;
 
 /** A known peer node: its identity, where it accepts TCP links and receives datagrams, and its
     own message map, which the network controller hands what arrives over the links it opened to
@@ -23,8 +22,9 @@ class Connection;
 class Node : public INode
 {
 public:
-    /** Opens a TCP link to an address; returns the new link or null. */
-    using ConnectFunction = std::function<Connection*(const SocketAddress&)>;
+    /** Starts opening a TCP link to an address; the link, or a log line saying that none was
+        made, follows later on the message thread. */
+    using ConnectFunction = std::function<void (const SocketAddress&)>;
 
     /** Closes the link with the given connection id. */
     using DisconnectFunction = std::function<void (int)>;
@@ -56,9 +56,9 @@ public:
     void addListener (INode::Listener* listener) override;
     void removeListener (INode::Listener* listener) override;
 
-    /** Opens a link to the node's TCP address unless connected (the controller routes what
-        arrives over it to this node's map); logs "Failed connection to: " on failure. The node
-        becomes connected only when its announce arrives over the link. */
+    /** Starts opening a link to the node's TCP address unless connected (the controller routes
+        what arrives over it to this node's map, and logs "Failed connection to: " when no link
+        was made). The node becomes connected only when its announce arrives over the link. */
     void connect() override;
 
     /** Closes the link that carried the node's announce (nothing when there is none). */

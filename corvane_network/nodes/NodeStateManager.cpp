@@ -201,8 +201,11 @@ Node* NodeStateManager::createAndAddNode (const SocketAddress& address, juce::in
         // controller knows whose map a link's messages belong to.
         auto created = std::make_unique<Node> (
             address, nodeId, type, name,
-            [this, nodeId] (const SocketAddress& target) -> Connection*
-            { return connectFunction ? connectFunction (target, nodeId) : nullptr; },
+            [this, nodeId] (const SocketAddress& target)
+            {
+                if (connectFunction)
+                    connectFunction (target, nodeId);
+            },
             [this] (int connectionId)
             {
                 if (disconnectFunction)

@@ -15,7 +15,6 @@
 
 namespace corvane::network
 {
-class Connection;
 
 /** The table of every peer node this program knows, keyed by node id, and the announce
     handshake that turns a TCP link into a connected node.
@@ -39,8 +38,8 @@ public:
     /** Answers a datagram announce: sends the local announce to that address and port. */
     using AnnounceReplyFunction = std::function<void (const juce::String& address, int port)>;
 
-    /** Opens a TCP link to the node with the given id at the address; returns it or null. */
-    using ConnectFunction = std::function<Connection*(const SocketAddress& address, juce::int64 nodeId)>;
+    /** Starts opening a TCP link to the node with the given id at the address. */
+    using ConnectFunction = std::function<void (const SocketAddress& address, juce::int64 nodeId)>;
 
     /** Closes the TCP link with that id. */
     using DisconnectFunction = std::function<void (int connectionId)>;

@@ -3,6 +3,7 @@
 // cleanly: over the zeroconf library's in-process backend, and through the loopback
 // avahi-daemon.
 
+#include "ManualRetryClock.h"
 #include "NetworkTestHelpers.h"
 #include "core/NetworkStream.h"
 #include "nodes/GoodByeMessage.h"
@@ -16,7 +17,9 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::network;
+using corvane::network::test::countLinesWith;
 using corvane::network::test::countThreads;
+using corvane::network::test::ManualRetryClock;
 using corvane::network::test::Probe;
 using corvane::test::ControllerPair;
 using corvane::test::pumpFor;
@@ -635,6 +638,44 @@ TEST (ControllerLoopback, ALinkThatEndsAfterTheHandshakeIsNotOpenedAgainAsARefus
     EXPECT_EQ (pair.getClient().getConnectionCount(), 0);
 }
 
+// The server ends the client's link soon after each handshake (as it ends the link of a client
+// that falls behind): the client's attempts come ever further apart, as its timers schedule
+// them, and only a link that lasted starts them from the first pause again.
+TEST (ControllerLoopback, OnlyALinkThatLastedStartsThePausesAgain)
+{
+    auto clock = std::make_shared<ManualRetryClock>();
+    ControllerPair::Options options;
+    options.clientRetryClock = clock;
+    ControllerPair pair (options);
+    pair.start();
+    ASSERT_TRUE (pair.waitUntilConnected());
+    corvane::test::LogCapture log;
+    const auto again = "Connecting to " + pair.serverNodeOnClient()->getTcpAddress().toString() + " again";
+
+    // Lets the link stay up that long, has the server end it, and returns the pause after which
+    // the client connected again (-1 when it did not).
+    const auto pauseAfterALinkThatLasted = [&] (juce::int64 lastedMs) -> juce::int64
+    {
+        clock->advance (lastedMs);
+        const auto attempts = countLinesWith (log, again);
+        pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
+
+        if (!pumpUntil ([&] { return pair.getClient().getNumConnections() == 0; }))
+            return -1;
+
+        const auto pause = clock->runUntil ([&] { return countLinesWith (log, again) > attempts; });
+        return pause.has_value() && pair.waitUntilConnected() ? *pause : -1;
+    };
+
+    const std::vector<std::pair<juce::int64, juce::int64>> cases{
+        {0, 1000}, {0, 2000}, {0, 4000}, {ConnectRetry::linkLastedMs - 1, 8000}, {ConnectRetry::linkLastedMs, 1000},
+        {0, 2000}};
+
+    for (const auto& [lastedMs, pause] : cases)
+        EXPECT_EQ (pauseAfterALinkThatLasted (lastedMs), pause) << "after a link that lasted " << lastedMs << " ms\n"
+                                                                << log.all();
+}
+
 // A node connected again while its first link still waits for the announce (the automatic
 // connection and another caller, or a node reported twice) keeps that one link: with two, each
 // side may accept a different one, and what the server sends over its accepted link is dropped
@@ -655,10 +696,10 @@ TEST (ControllerLoopback, ConnectingAgainBeforeTheAnnounceKeepsOneLink)
     ASSERT_TRUE (pumpUntil ([&] { return pair.serverNodeOnClient() != nullptr; }));
     auto* serverNode = pair.serverNodeOnClient();
 
-    // The first link waits for the user's decision; connecting again opens nothing.
+    // The first link waits for the user's decision; connecting again, while it is being opened
+    // and while it waits, opens nothing.
     serverNode->connect();
     serverNode->connect();
-    EXPECT_EQ (client.getNumConnections(), 1);
     ASSERT_TRUE (pumpUntil ([&] { return !asked.empty(); }));
     serverNode->connect();
     pumpFor (300);
@@ -670,7 +711,6 @@ TEST (ControllerLoopback, ConnectingAgainBeforeTheAnnounceKeepsOneLink)
     ASSERT_TRUE (pumpUntil ([&] { return client.getNumConnections() == 0; }));
     serverNode->connect();
     serverNode->connect();
-    EXPECT_EQ (client.getNumConnections(), 1);
     ASSERT_TRUE (pair.waitUntilConnected());
 
     // Both sides hold the same one link: the server's send to the link it accepted arrives.

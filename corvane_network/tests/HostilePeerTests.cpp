@@ -2,6 +2,7 @@
 // from inside a handler, spoof announces by datagram, flood it with fresh node ids, open links
 // and never announce, or leave a half-opened link behind a removed node.
 
+#include "ManualRetryClock.h"
 #include "NetworkTestHelpers.h"
 #include "testing/MessagePump.h"
 #include "testing/network/ControllerPair.h"
@@ -10,7 +11,9 @@
 #include <gtest/gtest.h>
 
 using namespace corvane::network;
+using corvane::network::test::countLinesWith;
 using corvane::network::test::countThreads;
+using corvane::network::test::ManualRetryClock;
 using corvane::network::test::Probe;
 using corvane::test::ControllerPair;
 using corvane::test::pumpFor;
@@ -188,38 +191,82 @@ TEST (HostilePeers, AnotherLinkCannotTakeOverAConnectedNode)
 }
 
 // Two clients that take the same node id (two programs of one home folder on one machine): the
-// service keeps the first and closes the second's link at once, saying why; the second client
-// tries again after its pause.
-TEST (HostilePeers, ASecondClientWithTheSameIdIsClosedAtOnceSayingWhy)
+// service keeps the first and closes the second's link at once, saying why. Each such link got
+// through the handshake but did not last, so the second client's attempts come ever further
+// apart, 1, 2, 4 ... up to 30 s (the pauses as its timers schedule them); when the first client
+// quits, the second's next attempt takes over.
+TEST (HostilePeers, ASecondClientWithTheSameIdBacksOffAndTakesOverWhenTheFirstQuits)
 {
     ControllerPair::Options options;
     options.announceTimeoutMs = 3600000;
     ControllerPair pair (options);
     pair.start();
     ASSERT_TRUE (pair.waitUntilConnected());
+    auto& server = pair.getServer();
+    const auto serverId = pair.getServerId();
 
+    auto clock = std::make_shared<ManualRetryClock>();
     NetworkConfiguration configuration (options.serviceType);
     configuration.applyLoopbackSettings();
     configuration.announceTimeoutMs = options.announceTimeoutMs;
     configuration.localNodeIdProvider = [id = pair.getClientId()] { return id; };
+    configuration.retryClock = clock;
     NetworkController second (configuration, NodeState{0, NodeType::ControlClient, "Vexa Desktop App", false, 0});
     second.start ({});
-    ASSERT_TRUE (pumpUntil ([&] { return second.getNodeManager().getNode (pair.getServerId()) != nullptr; }));
+    ASSERT_TRUE (pumpUntil ([&] { return second.getNodeManager().getNode (serverId) != nullptr; }));
+    auto* serverNode = second.getNodeManager().getNode (serverId);
+    const auto address = serverNode->getTcpAddress().toString();
 
     corvane::test::LogCapture log;
-    second.getNodeManager().getNode (pair.getServerId())->connect();
+    const auto refusal = "it announced node " + juce::String (pair.getClientId()) + ", which is connected";
+    const auto ended = "The link to node " + juce::String (serverId) + " ended";
+    int refusals = 0;
+    const auto refusedAgain = [&]
+    {
+        return countLinesWith (log, ended) > refusals && server.getNumConnections() == 1 &&
+               second.getNumConnections() == 0 && !second.isOpeningLink (serverId);
+    };
+    const auto attempts = [&] { return countLinesWith (log, "Connecting to " + address + " again"); };
+
+    serverNode->connect();
+    ASSERT_TRUE (pumpUntil (refusedAgain)) << log.all();
+    ++refusals;
+    EXPECT_TRUE (log.contains (refusal)) << log.all();
+    EXPECT_FALSE (log.contains ("no announce")) << log.all();
+
+    std::vector<juce::int64> pauses;
+
+    for (int i = 0; i < 7; ++i)
+    {
+        const auto attemptsBefore = attempts();
+        const auto pause = clock->runUntil ([&] { return attempts() > attemptsBefore; });
+        ASSERT_TRUE (pause.has_value()) << "another attempt is scheduled\n" << log.all();
+        ASSERT_TRUE (pumpUntil (refusedAgain)) << log.all();
+        ++refusals;
+        pauses.push_back (*pause);
+    }
+
+    EXPECT_EQ (pauses, (std::vector<juce::int64>{1000, 2000, 4000, 8000, 16000, 30000, 30000}));
+    EXPECT_FALSE (serverNode->isConnected());
+    EXPECT_TRUE (pair.clientNodeOnServer()->isConnected());
+    EXPECT_TRUE (pair.serverNodeOnClient()->isConnected());
+
+    // The first client quits: the second's next attempt, within its pause, takes its place.
+    pair.getClient().stop();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.clientNodeOnServer() == nullptr; }));
+    const auto attemptsBefore = attempts();
+    const auto pause = clock->runUntil ([&] { return attempts() > attemptsBefore; });
+    ASSERT_TRUE (pause.has_value()) << log.all();
+    EXPECT_LE (*pause, ConnectRetry::maxDelayMs);
     ASSERT_TRUE (pumpUntil (
         [&]
         {
-            return log.contains ("it announced node " + juce::String (pair.getClientId()) + ", which is connected") &&
-                   pair.getServer().getNumConnections() == 1 && second.getNumConnections() == 0;
+            auto* onServer = pair.clientNodeOnServer();
+            return serverNode->isConnected() && onServer != nullptr && onServer->isConnected();
         }))
         << log.all();
-    EXPECT_FALSE (log.contains ("no announce")) << log.all();
-    EXPECT_TRUE (second.isConnectingAgain (pair.getServerId()) || second.isLookingForNode (pair.getServerId()));
-    EXPECT_FALSE (second.getNodeManager().getNode (pair.getServerId())->isConnected());
-    EXPECT_TRUE (pair.clientNodeOnServer()->isConnected());
-    EXPECT_TRUE (pair.serverNodeOnClient()->isConnected());
+    EXPECT_EQ (server.getNumConnections(), 1);
+    EXPECT_EQ (countLinesWith (log, ended), refusals);
 }
 
 // Links that never announce themselves are closed after the deadline, in both roles; in the
@@ -282,7 +329,7 @@ TEST (HostilePeers, RemovingANodeClosesTheLinkOpenedToIt)
                                                            NodeType::Server, "silent");
     const auto before = client.getNumConnections();
     node->connect();
-    ASSERT_EQ (client.getNumConnections(), before + 1);
+    ASSERT_TRUE (pumpUntil ([&] { return client.getNumConnections() == before + 1; }));
 
     client.getNodeManager().removeNode (999);
     EXPECT_TRUE (pumpUntil ([&] { return client.getNumConnections() == before; }));

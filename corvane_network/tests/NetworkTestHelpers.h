@@ -13,6 +13,7 @@
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -73,6 +74,14 @@ inline void startSharedTimerThread()
     auto fired = std::make_shared<bool> (false);
     juce::Timer::callAfterDelay (1, [fired] { *fired = true; });
     corvane::test::pumpUntil ([fired] { return *fired; });
+}
+
+/** How many of the captured lines contain the text. */
+inline int countLinesWith (const LogCapture& log, const juce::String& text)
+{
+    const auto lines = log.lines();
+    return (int) std::count_if (lines.begin(), lines.end(),
+                                [&text] (const juce::String& line) { return line.contains (text); });
 }
 
 /** How many threads this process runs now, so a test can check that an object ends its own. */

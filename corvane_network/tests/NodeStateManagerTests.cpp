@@ -77,8 +77,7 @@ struct NodeStateManagerFixture : ::testing::Test
     void SetUp() override
     {
         manager.init (
-            map, [this] (int id) { accepted.push_back (id); },
-            [] (const SocketAddress&, juce::int64) -> Connection* { return nullptr; },
+            map, [this] (int id) { accepted.push_back (id); }, [] (const SocketAddress&, juce::int64) {},
             [this] (int id)
             {
                 // The controller closes the link and reports it lost, as it does for real.

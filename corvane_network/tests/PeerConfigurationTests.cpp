@@ -219,27 +219,22 @@ TEST (PeerConfigurationTests, ListenersHearEveryAdditionOnceEach)
     EXPECT_EQ (a.updates.size(), 3) << "losing a link of an unconnected node changes nothing";
 }
 
-TEST (PeerConfigurationTests, ConnectOpensOneLinkAndLogsAFailure)
+// The controller opens the link and logs a failure later, on the message thread (see the
+// controller's tests).
+TEST (PeerConfigurationTests, ConnectAsksForOneLinkUnlessConnected)
 {
-    int attempts = 0;
+    juce::StringArray attempts;
     Node node ({"127.0.0.1", 4000}, 5, NodeType::Server, "XSV (host)",
-               [&] (const SocketAddress&) -> Connection*
-               {
-                   ++attempts;
-                   return nullptr;
-               },
-               {});
+               [&] (const SocketAddress& address) { attempts.add (address.toString()); }, {});
 
-    const LogCapture log;
     node.connect();
-    EXPECT_EQ (attempts, 1);
-    EXPECT_TRUE (log.contains ("Failed connection to: 127.0.0.1:4000"));
+    EXPECT_EQ (attempts, juce::StringArray ("127.0.0.1:4000"));
     EXPECT_FALSE (node.isConnected());
 
     node.update (announcementOver (true, 43));
     EXPECT_TRUE (node.isConnected());
     node.connect();
-    EXPECT_EQ (attempts, 1) << "a connected node opens no second link";
+    EXPECT_EQ (attempts.size(), 1) << "a connected node opens no second link";
 }
 
 TEST (PeerConfigurationTests, AnnouncesUpdateTheNodeAndNotifyOnlyOnChange)

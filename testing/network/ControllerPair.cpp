@@ -16,7 +16,8 @@ juce::int64 randomNodeId()
 std::unique_ptr<corvane::network::NetworkController>
 makeController (const juce::String& serviceType, juce::int64 id, corvane::network::NodeType type,
                 const juce::String& name, const ControllerPair::Options& options,
-                corvane::network::NetworkController::ApprovalFunction approval, int tcpBufferSize = 0)
+                corvane::network::NetworkController::ApprovalFunction approval, int tcpBufferSize = 0,
+                std::shared_ptr<corvane::network::RetryClock> retryClock = {})
 {
     corvane::network::NetworkConfiguration configuration (serviceType);
     configuration.applyLoopbackSettings();
@@ -27,6 +28,7 @@ makeController (const juce::String& serviceType, juce::int64 id, corvane::networ
     if (tcpBufferSize > 0)
         configuration.tcpBufferSize = tcpBufferSize;
     configuration.localNodeIdProvider = [id] { return id; };
+    configuration.retryClock = std::move (retryClock);
 
     // Node id 0 asks the controller for its id, which the provider above answers.
     return std::make_unique<corvane::network::NetworkController> (
@@ -47,7 +49,7 @@ ControllerPair::ControllerPair (Options optionsToUse)
 {
     server = makeServer (std::move (options.approval));
     client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
-                             "Vexa Desktop App", options, {});
+                             "Vexa Desktop App", options, {}, 0, options.clientRetryClock);
 
     serverEvents.onlyNodeId = clientId;
     clientEvents.onlyNodeId = serverId;

@@ -45,6 +45,9 @@ public:
 
         /** How both controllers' links notice a peer that stopped answering. */
         corvane::network::LinkKeepalive linkKeepalive;
+
+        /** The clock that paces the client's retries (empty: the system's). */
+        std::shared_ptr<corvane::network::RetryClock> clientRetryClock;
     };
 
     ControllerPair();
