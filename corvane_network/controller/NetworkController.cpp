@@ -305,26 +305,19 @@ void NetworkController::linkOpened (juce::int64 nodeId, const SocketAddress& add
 Connection* NetworkController::addOutgoingLink (std::unique_ptr<juce::StreamingSocket> socket,
                                                 std::optional<juce::int64> owner, const SocketAddress& address)
 {
-    // Made as the listener makes the links it accepts.
-    auto link = std::make_unique<JuceInterprocessConnection> (
-        linkMadeCallback(), linkLostCallback(), true, JuceInterprocessConnection::defaultMaxFrameSize,
-        configuration.maxQueuedBytesPerLink, configuration.linkKeepalive);
-    link->adoptSocket (std::move (socket));
+    // The link's callbacks and messages reach the message thread only after this returns, and it
+    // reads nothing before its owner is filed, so every message it brings is routed to the node.
+    return listener->addConnectedSocket (std::move (socket),
+                                         [this, owner, address] (Connection& connection)
+                                         {
+                                             outgoingLinks.add (connection.getId());
 
-    const juce::ScopedLock sl (getConnectionLock());
-    auto* connection = static_cast<JuceInterprocessConnection*> (addConnection (std::move (link)));
-    outgoingLinks.add (connection->getId());
-
-    if (owner.has_value())
-    {
-        linkOwners[connection->getId()] = *owner;
-        linkTargets[connection->getId()] = address;
-    }
-
-    // The link's callbacks and messages reach the message thread only after this returns, so
-    // its owner is known before anything it receives is routed.
-    connection->startReading();
-    return connection;
+                                             if (owner.has_value())
+                                             {
+                                                 linkOwners[connection.getId()] = *owner;
+                                                 linkTargets[connection.getId()] = address;
+                                             }
+                                         });
 }
 
 void NetworkController::stopOpeningLink (juce::int64 nodeId)

@@ -73,13 +73,26 @@ void ConnectionServer::makeConnection (std::unique_ptr<juce::StreamingSocket> so
 
 Connection* ConnectionServer::connectToSocket (const juce::String& host, int port, int timeoutMs)
 {
-    auto link = makeLink();
+    auto socket = std::make_unique<juce::StreamingSocket>();
 
-    if (!link->openSocket (host, port, timeoutMs))
+    if (!socket->connect (host, port, timeoutMs))
         return nullptr;
+
+    return addConnectedSocket (std::move (socket));
+}
+
+Connection* ConnectionServer::addConnectedSocket (std::unique_ptr<juce::StreamingSocket> socket,
+                                                  const std::function<void (Connection&)>& beforeReading)
+{
+    auto link = makeLink();
+    link->adoptSocket (std::move (socket));
 
     const juce::ScopedLock sl (manager.getConnectionLock());
     auto* connection = static_cast<JuceInterprocessConnection*> (manager.addConnection (std::move (link)));
+
+    if (beforeReading)
+        beforeReading (*connection);
+
     connection->startReading();
     return connection;
 }

@@ -35,6 +35,13 @@ public:
     /** The same for a socket address. */
     Connection* connectToSocket (const SocketAddress& address, int timeoutMs);
 
+    /** Makes an outgoing link of a socket connected elsewhere (off the caller's thread, say) and
+        returns it, registered with the manager. `beforeReading` runs under the manager's lock once
+        the link has its id and before it reads anything, so that what the caller files under
+        that id is there before the link's first callback. */
+    Connection* addConnectedSocket (std::unique_ptr<juce::StreamingSocket> socket,
+                                    const std::function<void (Connection&)>& beforeReading = {});
+
     /** Limits how many incoming links may be open at once (0: no limit). */
     void setMaxIncomingLinks (int limit) noexcept { maxIncomingLinks = limit; }
 
