@@ -1,10 +1,12 @@
 // Parameter widgets on a client's mirror of a device whose service, after publishing it,
 // replaces the value model under a param that stays, and then the param itself (removed and
-// made again under the same name): each widget shows the new one and writes through it, a
-// slider's drag stays one UNDO step, and a slider keeps what its owner set after binding.
+// made again at its place) or a node above it: each widget shows the new one and writes through
+// it, is disabled while its param is gone, never takes a namesake at another place, a slider's
+// drag stays one UNDO step, and a slider keeps what its owner set after binding.
 
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "settings/GeneralTabComponent.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/FixtureValueModels.h"
 #include "testing/gui/MirroredDevice.h"
@@ -78,6 +80,11 @@ struct PublishedParams
 
     juce::ValueTree section() const { return device.getServiceSection (IDs::System); }
 
+    juce::ValueTree mirroredSection (const juce::Identifier& type) const
+    {
+        return device.getMirroredDevice().getChildWithName (IDs::State).getChildWithName (type);
+    }
+
     juce::ValueTree mirrored (const juce::String& name) const
     {
         return shared::ValueTreeHelpers::findParam (
@@ -144,6 +151,8 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
         std::function<void (juce::Component&)> edit; ///< the user's edit, when the widget takes one
         juce::var written;                           ///< what the edit writes through the new model
         bool undoable;
+        juce::var remade = {};             ///< the value of the param made anew, when not `value`
+        const char* shownRemade = nullptr; ///< what the widget shows of it, when not shownAfter
     };
 
     const auto pick = [] (const juce::String& text)
@@ -178,7 +187,9 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
          "OFF",
          nullptr,
          {},
-         false},
+         false,
+         2,
+         "ON"},
         {"label with a typed name", textModel (903, 6), textModel (903, 12), "STUDIO",
          [] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service, juce::UndoManager&)
          { return std::make_unique<ParameterLabel> (param, std::move (service), false); },
@@ -241,10 +252,11 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
         EXPECT_EQ (row.shows (*widget), row.shownBefore);
 
         // The user's edit, then what reaches the service; a drag is one step of the UNDO history.
-        const auto editAndCheck = [&] (const char* step)
+        const auto editAndCheck = [&] (const char* step, const juce::String& shown, const juce::var& value)
         {
             SCOPED_TRACE (step);
-            EXPECT_EQ (row.shows (*widget), row.shownAfter);
+            EXPECT_TRUE (widget->isEnabled());
+            EXPECT_EQ (row.shows (*widget), shown);
 
             if (row.edit == nullptr)
                 return;
@@ -257,7 +269,7 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
             {
                 EXPECT_TRUE (history.undo());
                 EXPECT_FALSE (history.canUndo()) << "the drag took more than one UNDO step";
-                EXPECT_EQ (published.atService ("Followed"), row.value);
+                EXPECT_EQ (published.atService ("Followed"), value);
             }
             else
             {
@@ -266,14 +278,37 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
         };
 
         published.publishModel (row.after);
-        editAndCheck ("the model replaced under the param");
+        editAndCheck ("the model replaced under the param", row.shownAfter, row.value);
 
         // The service makes the param anew; the old node stays with nobody listening.
         const auto leftBehind = param[IDs::value];
-        published.publishParam ("Followed", id, row.value);
+        const auto remade = row.remade.isVoid() ? row.value : row.remade;
+        published.publishParam ("Followed", id, remade);
         ASSERT_NE (published.mirrored ("Followed"), param);
-        editAndCheck ("the param replaced");
+        editAndCheck ("the param replaced", row.shownRemade != nullptr ? row.shownRemade : row.shownAfter, remade);
         EXPECT_EQ (param[IDs::value], leftBehind) << "the removed node took the edit";
+
+        // Withdrawn, with nothing in its place: the widget takes no edit until the param is back.
+        const auto withdrawn = published.mirrored ("Followed");
+        published.withdrawParam ("Followed");
+        EXPECT_FALSE (widget->isEnabled()) << "a widget whose param has gone takes edits";
+
+        if (row.edit != nullptr)
+        {
+            const auto held = withdrawn[IDs::value];
+            row.edit (*widget);
+            published.device.deliver();
+            EXPECT_EQ (withdrawn[IDs::value], held) << "the withdrawn node took the edit";
+        }
+
+        published.publishParam ("Followed", id, row.value);
+        editAndCheck ("the param made again", row.shownAfter, row.value);
+
+        // What the owner disabled stays disabled through the same change.
+        widget->setEnabled (false);
+        published.withdrawParam ("Followed");
+        published.publishParam ("Followed", id, row.value);
+        EXPECT_FALSE (widget->isEnabled()) << "the param's return enabled what the owner disabled";
     }
 }
 
@@ -349,4 +384,151 @@ TEST (BoundWidgetsFollowTheService, AReboundSliderKeepsWhatItsOwnerSetAndItsUndo
         EXPECT_FALSE (knob.isEnabled());
         knob.setEnabled (true);
     }
+}
+
+TEST (BoundWidgetsFollowTheService, ASliderBoundBeforeItsModelExistsIsEnabledWhenTheModelArrives)
+{
+    PublishedParams published;
+    const auto param = published.publishParam ("Early", 912, 4.0);
+    ParameterSlider knob;
+    knob.setSize (80, 100);
+    knob.setParameter (param, published.service(), nullptr);
+    EXPECT_FALSE (knob.isEnabled()) << "a knob without a model took a drag";
+    EXPECT_FALSE (knob.isBound());
+
+    published.publishModel (numberModel (912, 0.0, 10.0, 1.0, "dB"));
+    EXPECT_TRUE (knob.isBound());
+    EXPECT_TRUE (knob.isEnabled()) << "the knob stayed disabled after its model arrived";
+    EXPECT_EQ (scaleTexts (knob), "0 to 10 dB");
+    dragToTheTop (knob, 4.0);
+    EXPECT_EQ ((double) published.atService ("Early"), 10.0);
+}
+
+TEST (BoundWidgetsFollowTheService, ControlsWriteIntoTheCopyOfANodeAboveTheirParamsThatTheServiceReplaced)
+{
+    // The node holding the master's Vol and Mute goes and an identical copy takes its place, in
+    // one change, in either order.
+    const struct
+    {
+        const char* order;
+        bool removeFirst;
+    } orders[] = {{"removed, then the copy added", true}, {"the copy added, then the original removed", false}};
+
+    for (const auto& order : orders)
+    {
+        SCOPED_TRACE (order.order);
+        PublishedParams published;
+        auto outputs = published.device.getServiceSection (IDs::Outputs);
+        shared::ValueTreeHelpers::findParam (outputs.getChild (0), IDs::volume).setProperty (IDs::value, -5.0, nullptr);
+        published.device.deliver();
+        const auto master = published.mirroredSection (IDs::Outputs).getChild (0);
+        ParameterSlider knob;
+        knob.setSize (80, 100);
+        knob.setParameter (shared::ValueTreeHelpers::findParam (master, IDs::volume), published.service(), nullptr);
+        ParameterTextButton mute ("M", shared::ValueTreeHelpers::findParam (master, IDs::mute), published.service(),
+                                  "M", "M");
+        ASSERT_TRUE (knob.isBound());
+        ASSERT_LT (-5.0, knob.getMaximum());
+
+        const auto original = outputs.getChild (0);
+        const auto copy = original.createCopy();
+
+        if (order.removeFirst)
+        {
+            outputs.removeChild (original, nullptr);
+            outputs.addChild (copy, 0, nullptr);
+        }
+        else
+        {
+            outputs.addChild (copy, 0, nullptr);
+            outputs.removeChild (original, nullptr);
+        }
+
+        published.device.deliver();
+        ASSERT_NE (published.mirroredSection (IDs::Outputs).getChild (0), master);
+        EXPECT_TRUE (knob.isEnabled());
+        EXPECT_TRUE (mute.isEnabled());
+
+        // A drag and a click after the replacement reach the service's new node.
+        const auto atService = [&] (const juce::String& name)
+        {
+            published.device.deliver();
+            return shared::ValueTreeHelpers::findParam (outputs.getChild (0), name)[IDs::value];
+        };
+        dragToTheTop (knob, -5.0);
+        EXPECT_EQ ((double) atService (IDs::volume), knob.getMaximum()) << "the drag went into the removed node";
+
+        mute.triggerClick();
+        ASSERT_TRUE (corvane::test::pumpPosted());
+        EXPECT_EQ ((int) atService (IDs::mute), 1) << "the click went into the removed node";
+        EXPECT_TRUE (mute.getToggleState());
+    }
+}
+
+TEST (BoundWidgetsFollowTheService, EachHeadphoneRowOfTheGeneralPageFollowsItsOwnSource)
+{
+    // The headphone router's two sources share the name "Src"; the page tells them apart by place.
+    PublishedParams published;
+    auto router = published.device.getServiceSection (IDs::Routers)
+                      .getChildWithProperty (IDs::name, IDs::OutputRouter)
+                      .getChildWithProperty (IDs::name, IDs::HeadphoneRouter);
+    ASSERT_EQ (router.getNumChildren(), 2);
+    router.getChild (0).setProperty (IDs::value, 1, nullptr);
+    router.getChild (1).setProperty (IDs::value, 2, nullptr);
+    published.device.deliver();
+
+    GeneralTabComponent page;
+    page.setModel (published.mirroredSection (IDs::Outputs), published.mirroredSection (IDs::Routers),
+                   published.mirroredSection (IDs::System), published.mirroredSection (IDs::RoomCorrection),
+                   published.service());
+    page.setSize (1000, 700);
+    ASSERT_EQ (page.hpSources.size(), 2u);
+    auto& first = page.hpSources[0]->combo;
+    auto& second = page.hpSources[1]->combo;
+    ASSERT_GT (first.getNumItems(), 3);
+    const auto textOf = [&] (int value) { return first.getItemText (first.indexOfItemId (value + 1)); };
+    const auto sourceAtService = [&] (int row)
+    {
+        published.device.deliver();
+        return (int) router.getChild (row)[IDs::value];
+    };
+    const auto pickValue = [] (juce::ComboBox& combo, int value)
+    { combo.setSelectedId (value + 1, juce::sendNotificationSync); };
+    EXPECT_EQ (first.getText(), textOf (1));
+    EXPECT_EQ (second.getText(), textOf (2));
+
+    // The service makes headphone 1's source anew at its place.
+    auto remade = router.getChild (0).createCopy();
+    remade.setProperty (IDs::value, 3, nullptr);
+    router.removeChild (0, nullptr);
+    router.addChild (remade, 0, nullptr);
+    published.device.deliver();
+    EXPECT_EQ (first.getText(), textOf (3)) << "HEADPHONES 1 shows another output's source";
+    EXPECT_EQ (second.getText(), textOf (2));
+    pickValue (first, 0);
+    EXPECT_EQ (sourceAtService (0), 0);
+    EXPECT_EQ (sourceAtService (1), 2) << "HEADPHONES 1 wrote the user's pick to headphone 2";
+    pickValue (second, 1);
+    EXPECT_EQ (sourceAtService (1), 1);
+    EXPECT_EQ (sourceAtService (0), 0);
+
+    // The service withdraws headphone 2's source: its row takes no pick, and the other row stays.
+    router.removeChild (1, nullptr);
+    published.device.deliver();
+    EXPECT_FALSE (second.isEnabled()) << "the orphaned HEADPHONES 2 row takes picks";
+    EXPECT_TRUE (first.isEnabled());
+    EXPECT_EQ (first.getText(), textOf (0));
+    pickValue (second, 3);
+    EXPECT_EQ (sourceAtService (0), 0) << "the orphaned row overwrote headphone 1's source";
+
+    // Made again at its place, it is the row's own again.
+    auto again = router.getChild (0).createCopy();
+    again.setProperty (IDs::value, 2, nullptr);
+    router.appendChild (again, nullptr);
+    published.device.deliver();
+    EXPECT_TRUE (second.isEnabled());
+    EXPECT_EQ (second.getText(), textOf (2));
+    pickValue (second, 3);
+    EXPECT_EQ (sourceAtService (1), 3);
+    EXPECT_EQ (sourceAtService (0), 0);
 }

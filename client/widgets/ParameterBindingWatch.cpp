@@ -1,9 +1,15 @@
 #include "ParameterBindingWatch.h"
 
-ParameterBindingWatch::ParameterBindingWatch (Rebind rebindToUse, std::function<void()> nodeMissingToUse)
+ParameterBindingWatch::ParameterBindingWatch (juce::Component& widget, Rebind rebindToUse)
     : rebind (std::move (rebindToUse))
-    , nodeMissing (std::move (nodeMissingToUse))
-    , modelWatch (rebind)
+    , lock (widget)
+    , modelWatch (
+          [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> alive)
+          {
+              // A gone node is bound again, with the model then in place, when one takes its place.
+              if (!nodeWatch.isGone())
+                  rebind (param, std::move (alive));
+          })
     , nodeWatch ([this] (const juce::ValueTree& replacement) { followNode (replacement); })
 {
 }
@@ -15,15 +21,14 @@ void ParameterBindingWatch::watch (const juce::ValueTree& param,
     service = watching ? serviceToWatch : nullptr;
     modelWatch.watch (param, serviceToWatch);
     nodeWatch.watch (watching ? param : juce::ValueTree());
+    lock.setMissing (false);
 }
 
 void ParameterBindingWatch::followNode (const juce::ValueTree& replacement)
 {
     if (!replacement.isValid())
     {
-        if (nodeMissing != nullptr)
-            nodeMissing();
-
+        lock.setMissing (true);
         return;
     }
 

@@ -76,7 +76,8 @@ void ParameterComboBox::selectionChanged()
     // table) nor the selection that the node itself made, whose change message arrives later.
     const auto id = getSelectedId();
 
-    if (id == 0 || id == nodeSelectedId || valueModel == nullptr || valueListener == nullptr)
+    if (id == 0 || id == nodeSelectedId || valueModel == nullptr || valueListener == nullptr ||
+        bindingWatch.isMissing())
         return;
 
     if (const auto value = ParameterNode::toInt (valueModel->constrain (id - 1)))

@@ -10,7 +10,8 @@
 
 /** A combo box bound to a `param` node whose value model is a lookup table: one item per table
     entry (text = name, id = value + 1), the node's value selected, and the user's choice written
-    back without undo. A model or a node the service replaces later rebinds the box. A binding
+    back without undo. A model or a node the service replaces later rebinds the box, which is
+    disabled while its node is gone (ParameterBindingWatch). A binding
     closes the box's open menu first, and a choice from a menu of an earlier binding is never
     written: its entry's value may mean another entry in the new list. Message thread.
 */
@@ -45,7 +46,7 @@ private:
     juce::uint32 binding = 0; ///< counts the bindings, so that a menu knows whose items it showed
     bool menuShown = false;
     ParameterBindingWatch bindingWatch{
-        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        *this, [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
         { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterComboBox)

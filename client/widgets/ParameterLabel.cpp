@@ -91,7 +91,7 @@ void ParameterLabel::showText (juce::String text)
 
 void ParameterLabel::requestValue (const juce::var& value)
 {
-    if (valueModel != nullptr && valueListener != nullptr)
+    if (valueModel != nullptr && valueListener != nullptr && !bindingWatch.isMissing())
         valueListener->getTree().setProperty (shared::IDs::value, valueModel->constrain (value), nullptr);
 }
 

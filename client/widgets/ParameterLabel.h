@@ -11,7 +11,8 @@
 
 /** A label bound to a `param` node: it shows the value, or the value model's name of it, and
     writes the text the user enters by double-click, constrained, without undo. A model or a node the
-    service replaces later rebinds the label. Message thread.
+    service replaces later rebinds the label, which is disabled while its node is gone
+    (ParameterBindingWatch). Message thread.
 */
 class ParameterLabel : public juce::Label
 {
@@ -52,7 +53,7 @@ private:
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;
     ParameterBindingWatch bindingWatch{
-        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        *this, [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
         { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterLabel)

@@ -116,7 +116,6 @@ void ParameterSlider::unbind()
     onValueChange = nullptr;
     minMaxNames.reset();
     unitsShown = true;
-    missing = false;
 }
 
 void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service,
@@ -137,9 +136,8 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
         // Without a model there is no range to show and nothing to constrain an edit with. A model
         // that comes later enables the slider, as a binding with one does.
         showUnbound();
-        enabledWhenFound = true;
-        missing = true;
-        setEnabled (false);
+        setEnabled (true);
+        bindingWatch.setMissing (true);
         applyEditable (param.getProperty (shared::IDs::editable));
         return;
     }
@@ -243,8 +241,8 @@ void ParameterSlider::installOwnCallbacks()
         {
             const auto defaultValue = valueModel != nullptr ? valueModel->getDefault() : juce::var();
 
-            if (event.mods.isAltDown() && !defaultValue.isVoid() && valueListener != nullptr)
-                valueListener->getTree().setProperty (shared::IDs::value, defaultValue, undoManager.get());
+            if (event.mods.isAltDown() && !defaultValue.isVoid())
+                writeValue (defaultValue);
         };
         addMouseListener (clickHandler.get(), true);
     }
@@ -260,11 +258,9 @@ void ParameterSlider::follow (const juce::ValueTree& param, std::shared_ptr<shar
 
     if (!attach (param, service))
     {
-        setMissing (true);
+        bindingWatch.setMissing (true);
         return;
     }
-
-    setMissing (false);
 
     // The node has the say on editing only where the new one says something else than the old.
     if (const auto editable = param.getProperty (shared::IDs::editable); nodeChanged && editable != previousEditable)
@@ -273,26 +269,10 @@ void ParameterSlider::follow (const juce::ValueTree& param, std::shared_ptr<shar
     installOwnCallbacks();
 }
 
-void ParameterSlider::setMissing (bool isMissing)
-{
-    if (isMissing == missing)
-        return;
-
-    if (isMissing)
-        enabledWhenFound = isEnabled();
-
-    missing = isMissing;
-    setEnabled (isMissing ? false : enabledWhenFound);
-}
-
 void ParameterSlider::applyEditable (const juce::var& editable)
 {
-    if (!editable.isBool())
-        return;
-
-    if (missing)
-        enabledWhenFound = (bool) editable;
-    else
+    // While the model or the node is missing, the binding watch keeps this for their return.
+    if (editable.isBool())
         setEnabled ((bool) editable);
 }
 
@@ -346,7 +326,8 @@ void ParameterSlider::requestValue (const juce::var& value)
 
 void ParameterSlider::writeValue (const juce::var& value)
 {
-    if (valueListener != nullptr)
+    // A node that has left the tree reaches nobody.
+    if (valueListener != nullptr && !bindingWatch.isMissing())
         valueListener->getTree().setProperty (shared::IDs::value, value, undoManager.get());
 }
 

@@ -19,7 +19,7 @@
     The look-and-feel draws the "minLabel", "maxLabel" and "unitsLabel" properties.
 
     The slider follows its binding when the service replaces the node's value model or the node
-    itself (a param of the same name in its place): it takes the new range, model and node and
+    itself (a param of the same name at its place): it takes the new range, model and node and
     keeps everything its owner set after binding (the change and drag callbacks, the scale texts
     and units it overrode, its enablement) and its undo source. While the model or the node is
     missing it is disabled, and it comes back as it was. Message thread.
@@ -90,7 +90,6 @@ private:
     bool attach (const juce::ValueTree& param, const std::shared_ptr<shared::ValueModelService>& service);
     void installOwnCallbacks();
     void follow (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service);
-    void setMissing (bool missing);
     void applyEditable (const juce::var& editable);
     void showUnbound();
     void showNodeValue (double);
@@ -108,13 +107,9 @@ private:
     std::shared_ptr<shared::ValueModel> valueModel;
     std::optional<std::pair<juce::String, juce::String>> minMaxNames; ///< the owner's scale texts
     bool unitsShown = true;
-    bool missing = false;         ///< disabled because the model or the node is missing
-    bool enabledWhenFound = true; ///< the enablement to return to when they are back
     ParameterBindingWatch bindingWatch{
-        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
-        { follow (param, std::move (service)); },
-        // The node has gone and nothing is in its place yet: an edit would reach nobody.
-        [this] { setMissing (true); }};
+        *this, [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        { follow (param, std::move (service)); }};
     std::unique_ptr<ClickHandler> clickHandler;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)

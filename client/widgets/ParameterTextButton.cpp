@@ -35,7 +35,7 @@ void ParameterTextButton::setParameter (const juce::ValueTree& param,
     setClickingTogglesState (true);
     valueListener.reset();
     parameter = param;
-    replacementWatch.watch (param);
+    bindingWatch.watch (param, service);
     valueModelService = std::move (service);
     onText = onTextToUse.isEmpty() ? getName() : onTextToUse;
     offText = offTextToUse.isEmpty() ? getName() : offTextToUse;
@@ -80,7 +80,7 @@ void ParameterTextButton::clicked (const juce::ModifierKeys& modifiers)
 
     auto model = ParameterNode::findValueModel (parameter, valueModelService);
 
-    if (!parameter.isValid() || model == nullptr)
+    if (!parameter.isValid() || model == nullptr || bindingWatch.isMissing())
     {
         showState (lastState);
         return;

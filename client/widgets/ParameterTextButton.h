@@ -3,15 +3,15 @@
 #include "AccessibleTextButton.h"
 #include "parameters/PropertyListener.h"
 #include "values/ValueModelService.h"
-#include "widgets/ParameterReplacementWatch.h"
+#include "widgets/ParameterBindingWatch.h"
 
 #include <functional>
 #include <memory>
 
 /** A toggle bound to a bool `param` node: it shows the node's value with an on and an off text
     and writes the toggled value, constrained by the node's value model, without undo. Its own
-    listener does not hear its write. A node the service replaces later rebinds the button.
-    Message thread.
+    listener does not hear its write. A node the service replaces later rebinds the button, which
+    is disabled while its node is gone (ParameterBindingWatch). Message thread.
 */
 class ParameterTextButton : public AccessibleTextButton
 {
@@ -49,11 +49,9 @@ private:
     std::unique_ptr<shared::PropertyListener> valueListener;
     juce::ValueTree parameter;
     juce::String onText, offText;
-    ParameterReplacementWatch replacementWatch{[this] (const juce::ValueTree& replacement)
-                                               {
-                                                   if (replacement.isValid())
-                                                       setParameter (replacement, valueModelService, onText, offText);
-                                               }};
+    ParameterBindingWatch bindingWatch{
+        *this, [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        { setParameter (param, std::move (service), onText, offText); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterTextButton)
 };

@@ -53,7 +53,7 @@ void ParameterTextEditor::lookAndFeelChanged()
 
 void ParameterTextEditor::textEdited()
 {
-    if (valueModel != nullptr && valueListener != nullptr)
+    if (valueModel != nullptr && valueListener != nullptr && !bindingWatch.isMissing())
         valueListener->getTree().setProperty (shared::IDs::value, valueModel->constrain (getText()).toString(),
                                               nullptr);
 }

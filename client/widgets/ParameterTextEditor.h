@@ -10,7 +10,8 @@
 
 /** A text editor bound to a text `param` node: it follows the node's value and writes every
     keystroke's text, as the value model accepts it, without undo. A model or a node the service
-    replaces later rebinds the editor. Message thread.
+    replaces later rebinds the editor, which is disabled while its node is gone
+    (ParameterBindingWatch). Message thread.
 */
 class ParameterTextEditor : public juce::TextEditor
 {
@@ -40,7 +41,7 @@ private:
     std::unique_ptr<shared::PropertyListener> valueListener;
     std::shared_ptr<shared::ValueModel> valueModel;
     ParameterBindingWatch bindingWatch{
-        [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
+        *this, [this] (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
         { setParameter (param, std::move (service)); }};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterTextEditor)

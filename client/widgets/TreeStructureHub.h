@@ -1,0 +1,54 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+
+/** One listener on the root of a tree for every widget bound somewhere below it: children added
+    and removed anywhere in the tree are handed on to the hub's listeners, and a property change
+    (by far the most frequent change of a device tree) costs one empty call, however many widgets
+    listen. A hub exists while someone holds it; forRoot() gives every caller of one root the same
+    hub. Message thread. */
+class TreeStructureHub : public std::enable_shared_from_this<TreeStructureHub>, private juce::ValueTree::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** A child was added to `parent`, somewhere below the root. */
+        virtual void treeChildAdded (const juce::ValueTree& parent, const juce::ValueTree& child) = 0;
+
+        /** A child was removed from `parent` at that index, somewhere below the root. */
+        virtual void treeChildRemoved (const juce::ValueTree& parent, const juce::ValueTree& child, int index) = 0;
+
+        /** The root was added to another tree: it is no longer the root, and this hub no longer
+            hears a removal above it. */
+        virtual void treeRootAttached (const juce::ValueTree& formerRoot) = 0;
+    };
+
+    /** The hub of the root of that tree (of the tree itself when it has no parent). */
+    static std::shared_ptr<TreeStructureHub> forRoot (const juce::ValueTree& tree);
+
+    ~TreeStructureHub() override;
+
+    const juce::ValueTree& getRoot() const { return root; }
+
+    void addListener (Listener*);
+    void removeListener (Listener*);
+
+private:
+    explicit TreeStructureHub (const juce::ValueTree& root);
+
+    void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
+    void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeParentChanged (juce::ValueTree& tree) override;
+    void tell (const std::function<void (Listener&)>& report);
+
+    juce::ValueTree root;
+    juce::ListenerList<Listener> listeners;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TreeStructureHub)
+};
