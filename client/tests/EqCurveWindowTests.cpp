@@ -55,7 +55,7 @@ TEST (EqCurveWindow, ADragStaysInsideTheRangesAndIsOneUndoStep)
 
     // A drag far beyond 20 kHz and +12 dB.
     input.press (thumb, InputDriver::centreOf (thumb));
-    pumpFor (150);
+    input.hold (juce::RelativeTime::milliseconds (150));
     input.dragTo (curve, {2000.0f, -500.0f});
     input.release (curve, {2000.0f, -500.0f});
 

@@ -23,6 +23,7 @@
 #include "testing/gui/TestArtefacts.h"
 #include "testing/network/ControllerPair.h"
 #include "testing/publisher/TestDevicePublisher.h"
+#include "windows/AlertWindowManager.h"
 #include "windows/WindowIDs.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ using corvane::test::AlertAutomation;
 using corvane::test::ApplicationFixture;
 using corvane::test::DeviceTreeBuilder;
 using corvane::test::pumpFor;
+using corvane::test::pumpPastDelay;
 using corvane::test::pumpUntil;
 
 /** Sets an environment setting while it lives. */
@@ -280,10 +282,11 @@ struct WindowManagerStartUp : ::testing::Test
         folder.getChildFile ("manifest.json").replaceWithText ("{\"Version\": \"" + version + "\"}");
     }
 
-    /** The title of the prompt shown within a while, or empty when none is. */
+    /** The title of the prompt the start asked for, or empty when it asked for none: the start
+        asks before it returns, and an alert asked for opens once its build delay has passed. */
     static juce::String promptShown()
     {
-        pumpUntil ([] { return AlertAutomation::getCurrentAlert() != nullptr; }, 1500);
+        EXPECT_TRUE (pumpPastDelay (AlertWindowManager::buildDelayMs));
         auto* alert = AlertAutomation::getCurrentAlert();
         return alert != nullptr ? alert->getName() : juce::String();
     }

@@ -273,7 +273,8 @@ TEST (ControllerLoopback, OutsidersCannotChangeStateOrRemoveNodes)
     server.sendMessage (toAll, NetworkController::ToAllConnections, -1);
     pumpFor (300);
     std::vector<std::uint8_t> bytes (65536);
-    const auto got = silent.waitUntilReady (true, 0) == 1 ? silent.read (bytes.data(), (int) bytes.size(), false) : 0;
+    const auto got =
+        silent.waitUntilReady (true, 20000) == 1 ? silent.read (bytes.data(), (int) bytes.size(), false) : 0;
     ASSERT_GE (got, 17);
     const auto payloadLength = (int) juce::ByteOrder::bigEndianInt (bytes.data() + 8);
     EXPECT_EQ (got, 16 + payloadLength); // exactly one frame

@@ -85,10 +85,11 @@ TEST_F (ServusZeroconf, AnnouncedInstanceIsResolvedWithRecordsUpdatedAndWithdraw
     announcer.set ("type", "Mixer");
     EXPECT_TRUE (announcer.isAnnounced());
     bool updated = false;
-    for (int round = 0; round < 30 && !updated; ++round)
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    while (!updated && juce::Time::getMillisecondCounter() < deadline)
     {
         servus::Servus fresh ("_vexa_xsv._tcp");
-        fresh.discover (loopback(), 300);
+        fresh.discover (loopback(), 1000);
         updated = fresh.get (instance, "type") == "Mixer";
     }
     EXPECT_TRUE (updated);

@@ -12,6 +12,7 @@
 #include "room/RoomPanel.h"
 #include "settings/SystemPanel.h"
 #include "testing/MessagePump.h"
+#include "testing/gui/FixedDisplays.h"
 #include "testing/gui/MeterFeeder.h"
 #include "testing/gui/ScriptedAnnouncementSink.h"
 #include "testing/gui/TestDevice.h"
@@ -27,10 +28,14 @@ namespace
 namespace IDs = shared::IDs;
 using test::TestDevice;
 
-/** What every window needs besides the device: the peer layer's controller (never started),
-    the meter client and a command manager. */
+/** What every window needs besides the device: the display it is placed on, the peer layer's
+    controller (never started), the meter client and a command manager. The display is a fixed
+    one of the test command's 1920 x 1080, not the screen the tests run on, so that a window that
+    fits itself to its display (the mixer window widened to its strips) is pictured the same on
+    every screen. */
 struct Surroundings
 {
+    test::FixedDisplays display{test::FixedDisplays::makeDisplay ({0, 0, 1920, 1080}, 1.0, true)};
     TestDevice device;
     network::NetworkController controller{network::NetworkConfiguration ("_servus._test"),
                                           {1, network::NodeType::ControlClient, "readability", false, 0}};
@@ -254,7 +259,8 @@ void ComposedWindows::visitMixerWindow (const Visitor& visit)
         juce::Desktop::getInstance().getMainMouseSource().setScreenPosition (
             display->totalArea.getBottomRight().toFloat() - juce::Point<float> (1.0f, 1.0f));
 
-    // The window at its default size, which the window manager widens to show the strips.
+    // The window at its default size, which the window manager widens to show the strips, as far
+    // as the fixed display allows.
     juce::ValueTree state ("MixerWindow");
     state.setProperty ("windowX", 0, nullptr)
         .setProperty ("windowY", 0, nullptr)

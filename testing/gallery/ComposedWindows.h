@@ -21,8 +21,9 @@ public:
     /** The main window's content in its three pages. */
     static void visitMainWindow (const Visitor&);
 
-    /** The mixer window at its default size (widened to its strips up to the screen's width), with
-        the CUE A mix muted, the optical inputs hidden and its meters fed. */
+    /** The mixer window at its default size (widened to its strips up to the width of a fixed
+        1920 x 1080 display, whatever the screen), with the CUE A mix muted, the optical inputs
+        hidden and its meters fed. */
     static void visitMixerWindow (const Visitor&);
 
     /** The metering window showing the device's meters. */

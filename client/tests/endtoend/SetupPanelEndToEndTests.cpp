@@ -72,13 +72,16 @@ TEST_F (SetupPanelEndToEnd, SpeakerPageGroupsAndProfileReachTheDevice)
 
     // TRIM: a drag upwards reaches output 7's trim at the device.
     auto& trim = speaker().getTrimKnob();
-    const auto before = (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value];
+    const auto trimAtB = [&] { return (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value]; };
+    const auto before = trimAtB();
     const auto centre = InputDriver::centreOf (trim);
     ASSERT_TRUE (trim.isShowing() && trim.isEnabled() && trim.isBound());
     input->drag (trim, centre, centre.translated (0.0f, -80.0f));
-    ASSERT_TRUE (pumpUntil (
-        [&] { return (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value] != before; }, generousWaitMs));
-    const auto trimmed = (double) param (stateAtB(), IDs::Outputs, 7, IDs::trim)[IDs::value];
+    ASSERT_TRUE (pumpUntil ([&] { return trimAtB() != before; }, generousWaitMs));
+    // The drag's values are sent a batch at a time: the first change seen may be one on the way.
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (trimAtB() - trim.getValue()) < 0.01; }, generousWaitMs))
+        << "knob at " << trim.getValue() << ", device at " << trimAtB();
+    const auto trimmed = trimAtB();
 
     // Coefficient mode from outside locks the strip.
     param (stateAtB(), IDs::RoomCorrection, 7, IDs::coefficientMode).setProperty (IDs::value, 1, nullptr);
