@@ -65,7 +65,7 @@ class ProfileCommands : public HostScenario
 {
 protected:
     /** Plugs the device with slots 0 to count - 1 in use ("ROOM n", at position n), connects the
-        client and waits until it sees the last of them; the uid, empty when it never did. */
+        client and waits until it sees all of them whole; the uid, empty when it never did. */
     juce::String plugWithUsedSlots (const ProfileDevice& each, int count)
     {
         const auto uid = plug (each.family, each.productId, each.release, each.location);
@@ -86,10 +86,24 @@ protected:
             command (at + "3 01000000");
         }
 
-        const auto last = "ROOM " + juce::String (count - 1);
+        // Every slot whole: name, position and the in-use flag. A slot's name arrives before its
+        // position, and a move written while the mirror still shows the slot's old position
+        // changes nothing there, so the client rightly sends nothing.
+        juce::StringArray positions;
 
-        if (!connectClient (++pluggedDevices) ||
-            !waitFor ([&] { return slotParam (uid, count - 1, IDs::ProfileName) == last; }))
+        for (int slot = 0; slot < count; ++slot)
+            positions.add (juce::String (slot) + ":" + juce::String (slot));
+
+        const auto seesEverySlot = [&]
+        {
+            for (int slot = 0; slot < count; ++slot)
+                if (slotParam (uid, slot, IDs::ProfileName) != "ROOM " + juce::String (slot))
+                    return false;
+
+            return usedPositions (uid) == positions.joinIntoString (" ");
+        };
+
+        if (!connectClient (++pluggedDevices) || !waitFor (seesEverySlot))
             return {};
 
         return uid;
