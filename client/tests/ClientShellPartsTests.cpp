@@ -393,7 +393,8 @@ TEST_F (StreamDeckTest, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     const bool started = DocumentOpener::desktop()->open (installer);
     setenv ("PATH", path.toRawUTF8(), 1);
     ASSERT_TRUE (started);
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }));
+    // The opener runs in a session of its own, which a busy machine may leave waiting long.
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }, corvane::test::startUpWaitMs));
 
     juce::StringArray lines;
     lines.addLines (record.loadFileAsString().trimEnd());

@@ -125,7 +125,8 @@ TEST_F (BundleFolder, StartsTheBundleDetachedWithAnArgumentVector)
     EXPECT_EQ (::waitpid (-1, &status, WNOHANG), -1);
     EXPECT_EQ (errno, ECHILD);
 
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }));
+    // The program runs in a session of its own, which a busy machine may leave waiting long.
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }, corvane::test::startUpWaitMs));
 
     juce::StringArray lines;
     lines.addLines (output.loadFileAsString().trimEnd());
@@ -194,7 +195,8 @@ TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
         ::close (high);
 
     // The program may hold a file of its own for a moment while it starts (sleep reads its
-    // locale), so wait for the set to settle; an inherited descriptor would never go away.
+    // locale), so wait for the set to settle, however long its new session waits to run; an
+    // inherited descriptor would never go away.
     juce::StringArray inherited;
     const auto settled = corvane::test::pumpUntil (
         [&]
@@ -207,7 +209,8 @@ TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
 
             inherited.sort (true);
             return inherited == juce::StringArray ({"0", "1", "2"});
-        });
+        },
+        corvane::test::startUpWaitMs);
     EXPECT_TRUE (settled) << inherited.joinIntoString (" ");
 }
 
