@@ -7,11 +7,9 @@ namespace corvane::test
 /** The default wait of pumpUntil: generous, because tests wait for conditions, never for time. */
 constexpr int defaultPumpTimeoutMs = 20000;
 
-/** How long a test waits for a program to come up, and for what a program launched detached (in
-    a session of its own) does: longer still, for a machine busy with builds or a program built
-    with sanitizers, and because a busy kernel may leave the processes of a new session
-    unscheduled for tens of seconds (seen: 17 to 25 s beside two busy processes on two cores),
-    while the program that launches waits on its message thread for the launch to be reported. */
+/** How long a test waits for a program to come up, and for what a program launched by the
+    program under test does: longer still, for a machine busy with builds or a program built with
+    sanitizers. */
 constexpr int startUpWaitMs = 120000;
 
 /** Runs the JUCE message loop on the calling (message) thread until condition() holds or the

@@ -393,7 +393,7 @@ TEST_F (StreamDeckTest, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     const bool started = DocumentOpener::desktop()->open (installer);
     setenv ("PATH", path.toRawUTF8(), 1);
     ASSERT_TRUE (started);
-    // The opener runs in a session of its own, which a busy machine may leave waiting long.
+    // The opener is a program of its own: it may take as long as a start.
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }, corvane::test::startUpWaitMs));
 
     juce::StringArray lines;

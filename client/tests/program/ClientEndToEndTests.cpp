@@ -62,9 +62,8 @@ juce::Image grabScreen()
     return screen;
 }
 
-// A client starts its service in a session of its own and waits on its message thread until the
-// service has been executed; a busy machine may leave that session waiting long. What comes of
-// the launch, and the client's first steps after it, are waited for as long as a start may take.
+// A client launches its service on its message thread as it starts: what comes of the launch,
+// and the client's first steps after it, are waited for as long as a start may take.
 class ClientEndToEnd : public ::testing::Test
 {
 protected:

@@ -15,10 +15,8 @@ using corvane::test::ChildProgram;
 using corvane::test::ProgramSandbox;
 using corvane::test::startUpWaitMs;
 
-// The client starts its service in a session of its own and waits on its message thread until
-// the service has been executed; a busy machine may leave that session waiting long. What comes
-// of the launch, and whatever the client does next on its message thread, is waited for as long
-// as a start may take.
+// The client launches its service on its message thread as it starts: what comes of the launch,
+// and what the client does next, is waited for as long as a start may take.
 
 class ClientProgram : public ::testing::Test
 {

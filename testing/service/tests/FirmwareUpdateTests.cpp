@@ -41,7 +41,7 @@ protected:
     }
 
     /** The service has asked the updater to start: its recorded arguments are its own path only.
-        The updater runs in a session of its own, which a busy machine may leave waiting long. */
+        The updater is a program of its own: it may take as long as a start. */
     bool updaterStarted() const
     {
         if (!waitFor ([&] { return updaterArguments().existsAsFile(); }, startUpWaitMs))
