@@ -61,9 +61,13 @@ void logLaunchFailure (const juce::File& executable, int error)
     ::_exit (127);
 }
 
-/** Double fork: the intermediate child starts a new session and forks the program, then exits at
-    once and is reaped here, so the program is adopted by init. A close-on-exec pipe reports an
-    exec failure back; it closes without data when exec succeeds. */
+/** Double fork: the intermediate child forks the program, then exits at once and is reaped here,
+    so the program is adopted by init. The program leads a process group of its own, so what is
+    sent to ours (a terminal's Ctrl-C or hang-up, a kill of our group) does not reach it. It stays
+    in our session: a new session would also be a scheduling group of its own (the kernel's
+    autogroup), and a busy kernel has been seen to leave such a new group unscheduled for minutes,
+    while this thread waits for the exec. A close-on-exec pipe reports an exec failure back; it
+    closes without data when exec succeeds. */
 bool startDetached (const juce::File& executable, const juce::StringArray& arguments)
 {
     // Everything the children need is prepared before fork: after it only system calls are safe.
@@ -102,7 +106,6 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
     if (intermediate == 0)
     {
         ::close (errorPipe[0]);
-        ::setsid();
 
         const pid_t program = ::fork();
 
@@ -112,6 +115,7 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
         if (program > 0)
             ::_exit (0);
 
+        ::setpgid (0, 0);
         const int devNull = ::open ("/dev/null", O_RDONLY);
 
         if (devNull >= 0)

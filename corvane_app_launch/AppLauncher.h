@@ -9,9 +9,9 @@ namespace Corvane::AppLaunch
 class AppLauncher
 {
 public:
-    /** Starts the executable of the bundle at `path` in a new session, detached from this process
-        (it is not this process's child and leaves no zombie), with `arguments` split as
-        splitArguments does, passed as an argument vector (never through a shell).
+    /** Starts the executable of the bundle at `path` in a process group of its own, detached from
+        this process (it is not this process's child and leaves no zombie), with `arguments` split
+        as splitArguments does, passed as an argument vector (never through a shell).
 
         Returns false, and starts nothing, when `path` is not a bundle (see ApplicationBundle) or
         the executable cannot be started. When `newInstance` is false and the bundle's executable
@@ -20,9 +20,9 @@ public:
         a started program shows its own windows. */
     static bool LaunchAppAtURL (juce::StringRef path, bool activate, juce::StringRef arguments, bool newInstance);
 
-    /** Starts a program in a new session, detached from this process as LaunchAppAtURL starts a
-        bundle, with `arguments` passed as an argument vector (never through a shell, so no
-        character of an argument has a meaning). A `program` without a "/" is looked up in the
+    /** Starts a program in a process group of its own, detached from this process as
+        LaunchAppAtURL starts a bundle, with `arguments` passed as an argument vector (never
+        through a shell, so no character of an argument has a meaning). A `program` without a "/" is looked up in the
         folders of PATH (empty entries skipped). Returns false, after a log line, when the program
         is not found or cannot be started. */
     static bool startProgram (const juce::String& program, const juce::StringArray& arguments);

@@ -7,6 +7,11 @@ namespace corvane::test
 /** The default wait of pumpUntil: generous, because tests wait for conditions, never for time. */
 constexpr int defaultPumpTimeoutMs = 20000;
 
+/** How long a test waits for a program to come up, and for what a program launched by the
+    program under test does: longer still, for a machine busy with builds or a program built with
+    sanitizers. */
+constexpr int startUpWaitMs = 120000;
+
 /** Runs the JUCE message loop on the calling (message) thread until condition() holds or the
     timeout passes. Returns whether the condition held. */
 bool pumpUntil (const std::function<bool()>& condition, int timeoutMs = defaultPumpTimeoutMs);

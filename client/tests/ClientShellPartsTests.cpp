@@ -393,7 +393,8 @@ TEST_F (StreamDeckTest, TheOpenerGetsThePathAsOneArgumentWithoutAShell)
     const bool started = DocumentOpener::desktop()->open (installer);
     setenv ("PATH", path.toRawUTF8(), 1);
     ASSERT_TRUE (started);
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }));
+    // The opener is a program of its own: it may take as long as a start.
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return record.existsAsFile(); }, corvane::test::startUpWaitMs));
 
     juce::StringArray lines;
     lines.addLines (record.loadFileAsString().trimEnd());

@@ -66,11 +66,13 @@ protected:
     juce::File sleeper;
 };
 
-// Writes each argument on its own line, then its pid and session id, into out.txt beside it.
+// Writes each argument on its own line, then its pid, process group and session, then its
+// scheduling group (the kernel's autogroup, when it has them), into out.txt beside it.
 const char* recordingScript = "#!/bin/sh\n"
                               "out=\"$(dirname \"$0\")/out.txt\"\n"
                               "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$out.tmp\"\n"
-                              "echo \"pid $$ session $(cut -d' ' -f6 /proc/$$/stat)\" >> \"$out.tmp\"\n"
+                              "echo \"pid $$ group $(cut -d' ' -f5,6 /proc/$$/stat)\" >> \"$out.tmp\"\n"
+                              "echo \"scheduling $(cat /proc/$$/autogroup 2>/dev/null)\" >> \"$out.tmp\"\n"
                               "mv \"$out.tmp\" \"$out\"\n";
 
 TEST (AppLauncherArguments, SplitAtWhiteSpaceKeepingQuotedTextWhole)
@@ -125,22 +127,29 @@ TEST_F (BundleFolder, StartsTheBundleDetachedWithAnArgumentVector)
     EXPECT_EQ (::waitpid (-1, &status, WNOHANG), -1);
     EXPECT_EQ (errno, ECHILD);
 
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }));
+    // The launched program may take as long as a start.
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }, corvane::test::startUpWaitMs));
 
     juce::StringArray lines;
     lines.addLines (output.loadFileAsString().trimEnd());
-    ASSERT_EQ (lines.size(), 4) << output.loadFileAsString();
+    ASSERT_EQ (lines.size(), 5) << output.loadFileAsString();
     EXPECT_EQ (lines[0], "-a");
     EXPECT_EQ (lines[1], "\"b c\"");
     EXPECT_EQ (lines[2], "$HOME;echo") << "arguments must not pass through a shell";
 
-    // "pid N session S": the program runs in a new session, not in ours, so closing our
-    // terminal or session does not take it down.
+    // "pid N group G S": the program leads a process group of its own, so a terminal's Ctrl-C or
+    // hang-up sent to our group does not take it down; it stays in our session.
     juce::StringArray words;
     words.addTokens (lines[3], false);
-    ASSERT_EQ (words.size(), 4);
-    EXPECT_NE (words[3].getIntValue(), (int) ::getsid (0));
-    EXPECT_NE (words[3].getIntValue(), 0);
+    ASSERT_EQ (words.size(), 5);
+    EXPECT_EQ (words[3], words[1]);
+    EXPECT_NE (words[3].getIntValue(), (int) ::getpgrp());
+    EXPECT_EQ (words[4].getIntValue(), (int) ::getsid (0));
+
+    // It shares our scheduling group: a new one (a new session's autogroup) has been seen to go
+    // unscheduled for minutes on a busy machine.
+    const auto ownGroup = juce::File ("/proc/self/autogroup").loadFileAsString().trim();
+    EXPECT_EQ (lines[4], ("scheduling " + ownGroup).trim());
 }
 
 TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
@@ -194,7 +203,8 @@ TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
         ::close (high);
 
     // The program may hold a file of its own for a moment while it starts (sleep reads its
-    // locale), so wait for the set to settle; an inherited descriptor would never go away.
+    // locale), so wait for the set to settle, however long its start takes; an inherited
+    // descriptor would never go away.
     juce::StringArray inherited;
     const auto settled = corvane::test::pumpUntil (
         [&]
@@ -207,7 +217,8 @@ TEST_F (BundleFolder, TheStartedProgramInheritsNoDescriptorAboveTwo)
 
             inherited.sort (true);
             return inherited == juce::StringArray ({"0", "1", "2"});
-        });
+        },
+        corvane::test::startUpWaitMs);
     EXPECT_TRUE (settled) << inherited.joinIntoString (" ");
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testing/MessagePump.h"
+
 #include <juce_core/juce_core.h>
 
 #include <map>
@@ -12,10 +14,6 @@ using ProgramEnvironment = std::map<juce::String, juce::String>;
 
 /** How long the end-to-end tests wait for a condition: generous, they never measure time. */
 constexpr int generousWaitMs = 30000;
-
-/** How long a started program may take to come up: longer still, for a machine busy with builds
-    or a program built with sanitizers. */
-constexpr int startUpWaitMs = 120000;
 
 /** The TCP ports a process listens on, from the kernel's socket tables (none when it is gone). */
 juce::Array<int> listeningTcpPorts (pid_t pid);

@@ -28,6 +28,7 @@ using corvane::test::HostProcess;
 using corvane::test::ProgramSandbox;
 using corvane::test::ServiceLog;
 using corvane::test::StablePicture;
+using corvane::test::startUpWaitMs;
 
 /** Reads the screen with XGetImage into an RGB image; invalid when the display cannot be opened
     or read. */
@@ -61,6 +62,8 @@ juce::Image grabScreen()
     return screen;
 }
 
+// A client launches its service on its message thread as it starts: what comes of the launch,
+// and the client's first steps after it, are waited for as long as a start may take.
 class ClientEndToEnd : public ::testing::Test
 {
 protected:
@@ -214,7 +217,9 @@ TEST_F (ClientEndToEnd, FindsTheHostConnectsAndShowsTheFlagshipInBothThemes)
 
     // Dark by default; the exit writes the theme and the main window's bounds.
     auto& dark = startClient();
-    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5")) << clientLog().newestLines().joinIntoString ("\n");
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5", 1, startUpWaitMs))
+        << clientLog().newestLines().joinIntoString ("\n");
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launchCount() == 1; }, startUpWaitMs));
     EXPECT_EQ (launches.loadFileAsString().trim(), "launched");
     EXPECT_TRUE (keepScreenGrab ("client-flagship-dark"));
 
@@ -242,7 +247,8 @@ TEST_F (ClientEndToEnd, FindsTheHostConnectsAndShowsTheFlagshipInBothThemes)
     auto& light = startClient();
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return clientLog().getFiles().size() > logsBefore; },
                                            corvane::test::generousWaitMs));
-    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5")) << "(the newest log is the second start's)";
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5", 1, startUpWaitMs))
+        << "(the newest log is the second start's)";
     EXPECT_TRUE (keepScreenGrab ("client-flagship-light"));
 
     auto& exitall = startClient ({"exitall"});
@@ -258,7 +264,7 @@ TEST_F (ClientEndToEnd, StaysUpWhileTheDeviceGoesAndComesBackAndRunsTheCompactDe
     startHost();
     ASSERT_TRUE (plug ("plug flagship e 114 1"));
     auto& client = startClient();
-    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5"));
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5", 1, startUpWaitMs));
 
     // Gone: the client logs the empty update and stays up.
     ASSERT_TRUE (plug ("unplug 1"));
@@ -283,7 +289,7 @@ TEST_F (ClientEndToEnd, FirmwareBelowItsMinimumMakesTheClientQuit)
     startHost();
     ASSERT_TRUE (plug ("plug flagship e 100 1"));
     auto& client = startClient();
-    ASSERT_TRUE (clientLog().waitForLineContaining ("is below the minimum"))
+    ASSERT_TRUE (clientLog().waitForLineContaining ("is below the minimum", 1, startUpWaitMs))
         << clientLog().newestLines().joinIntoString ("\n");
     ASSERT_TRUE (client.waitForExit());
     EXPECT_TRUE (client.exitedCleanly());
@@ -296,11 +302,12 @@ TEST_F (ClientEndToEnd, AnOlderServiceIsAskedToQuitAndLaunchedAgain)
     ASSERT_TRUE (plug ("plug flagship e 114 1"));
     startClient();
 
-    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.2.0")) << clientLog().newestLines().joinIntoString ("\n");
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.2.0", 1, startUpWaitMs))
+        << clientLog().newestLines().joinIntoString ("\n");
     EXPECT_TRUE (clientLog().waitForLine ("XSV required: 1.3.5"));
     EXPECT_TRUE (clientLog().waitForLine ("Quiting XSV via command message"));
     ASSERT_TRUE (host->getProcess().waitForExit()) << "the host obeys the quit command";
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launchCount() >= 2; }));
+    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launchCount() >= 2; }, startUpWaitMs));
 }
 
 // The service that the client launches registers while the client already browses, so its first
@@ -317,9 +324,9 @@ TEST_F (ClientEndToEnd, LaunchesTheSimulatedServiceFromItsOwnBundle)
     ASSERT_TRUE (
         clientLog().waitForLine ("XSV Launching: " + serviceInBundle.getParentDirectory().getFullPathName() + " "));
     corvane::test::HostControl control (launchedHostSocket);
-    ASSERT_TRUE (control.connect());
+    ASSERT_TRUE (control.connect (startUpWaitMs));
     ASSERT_TRUE (control.send ("plug flagship e 114 1").ok);
-    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5"))
+    ASSERT_TRUE (clientLog().waitForLine ("XSV running: 1.3.5", 1, startUpWaitMs))
         << clientLog().newestLines().joinIntoString ("\n") << "\n"
         << clientSandbox.getLog().newestLines().joinIntoString ("\n");
     EXPECT_TRUE (keepScreenGrab ("client-launched-host-dark"));

@@ -13,6 +13,10 @@ namespace
 {
 using corvane::test::ChildProgram;
 using corvane::test::ProgramSandbox;
+using corvane::test::startUpWaitMs;
+
+// The client launches its service on its message thread as it starts: what comes of the launch,
+// and what the client does next, is waited for as long as a start may take.
 
 class ClientProgram : public ::testing::Test
 {
@@ -68,7 +72,8 @@ TEST_F (ClientProgram, StartsWithItsLogLaunchesTheServiceAndEndsOnSigterm)
     auto client = start();
     ASSERT_TRUE (log().waitForLine ("XSV Launching: " + servicePath() + " "));
     // The shell creates the file before it writes the line: wait for the line.
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launches.loadFileAsString().endsWithChar ('\n'); }));
+    ASSERT_TRUE (
+        corvane::test::pumpUntil ([&] { return launches.loadFileAsString().endsWithChar ('\n'); }, startUpWaitMs));
     EXPECT_EQ (launches.loadFileAsString().trim(), "launched");
 
     const auto lines = log().newestLines();
@@ -77,7 +82,7 @@ TEST_F (ClientProgram, StartsWithItsLogLaunchesTheServiceAndEndsOnSigterm)
     EXPECT_TRUE (log().getFolder().getChildFile ("VEXA_Log_err.txt").existsAsFile());
 
     ASSERT_TRUE (client->sendSignal (SIGTERM));
-    ASSERT_TRUE (client->waitForExit());
+    ASSERT_TRUE (client->waitForExit (startUpWaitMs));
     EXPECT_TRUE (client->exitedCleanly());
     EXPECT_EQ (log().countLines ("systemRequestedQuit"), 1);
 }
@@ -100,7 +105,8 @@ TEST_F (ClientProgram, ASecondStartHandsItsCommandLineToTheFirst)
     auto second = start ({"/no/such/profile.kvt"});
     ASSERT_TRUE (second->waitForExit());
     EXPECT_TRUE (second->exitedCleanly());
-    ASSERT_TRUE (corvane::test::pumpUntil ([&] { return firstLog().contains ("Another instance started"); }));
+    ASSERT_TRUE (
+        corvane::test::pumpUntil ([&] { return firstLog().contains ("Another instance started"); }, startUpWaitMs));
     EXPECT_FALSE (first->hasExited());
 
     // With it the first ends.
@@ -116,7 +122,9 @@ TEST_F (ClientProgram, ASecondStartHandsItsCommandLineToTheFirst)
 
     EXPECT_EQ (handOvers, 2);
 
-    // Only the first start launched the service.
+    // Only the first start launched the service (whose script may run late).
+    ASSERT_TRUE (
+        corvane::test::pumpUntil ([&] { return launches.loadFileAsString().endsWithChar ('\n'); }, startUpWaitMs));
     EXPECT_EQ (juce::StringArray::fromLines (launches.loadFileAsString().trim()).size(), 1);
 }
 

@@ -40,10 +40,11 @@ protected:
         return program;
     }
 
-    /** The service has asked the updater to start: its recorded arguments are its own path only. */
+    /** The service has asked the updater to start: its recorded arguments are its own path only.
+        The updater is a program of its own: it may take as long as a start. */
     bool updaterStarted() const
     {
-        if (!waitFor ([&] { return updaterArguments().existsAsFile(); }))
+        if (!waitFor ([&] { return updaterArguments().existsAsFile(); }, startUpWaitMs))
             return false;
 
         juce::StringArray lines;
@@ -155,17 +156,17 @@ TEST_F (FirmwareUpdate, TheUpdaterBesideTheServiceStartsAndTheServiceQuits)
             const auto uid = publishedUids (control)[0];
             ASSERT_TRUE (sender.sendCommand (13, (int) sender.getDevice (uid)[IDs::key], juce::var()));
             EXPECT_TRUE (updaterStarted());
-            EXPECT_TRUE (service->waitForExit());
+            EXPECT_TRUE (service->waitForExit (startUpWaitMs));
         }
         else
         {
             ASSERT_TRUE (waitFor ([&] { return control.send ("alert").json().isObject(); }));
             EXPECT_TRUE (control.send ("alert-press OK").ok);
             EXPECT_TRUE (updaterStarted());
-            EXPECT_TRUE (service->waitForExit());
+            EXPECT_TRUE (service->waitForExit (startUpWaitMs));
         }
 
         EXPECT_EQ (service->getExitCode(), 0);
-        EXPECT_TRUE (waitFor ([] { return !updaterRunning(); }));
+        EXPECT_TRUE (waitFor ([] { return !updaterRunning(); }, startUpWaitMs));
     }
 }
