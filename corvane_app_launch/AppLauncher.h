@@ -22,9 +22,9 @@ public:
 
     /** Starts a program in a process group of its own, detached from this process as
         LaunchAppAtURL starts a bundle, with `arguments` passed as an argument vector (never
-        through a shell, so no character of an argument has a meaning). A `program` without a "/" is looked up in the
-        folders of PATH (empty entries skipped). Returns false, after a log line, when the program
-        is not found or cannot be started. */
+        through a shell, so no character of an argument has a meaning). A `program` without a "/"
+        is looked up in the folders of PATH (empty entries skipped). Returns false, after a log
+        line, when the program is not found or cannot be started. */
     static bool startProgram (const juce::String& program, const juce::StringArray& arguments);
 
     /** Splits an argument text as juce::StringArray::addTokens (text, true) does: each white-space

@@ -40,19 +40,22 @@ public:
     /** A register reply to the latest registration. */
     void registerReply (DNSServiceErrorType error, const std::string& name);
 
+    /** How long the waits below give the discovery thread by default: generous, because a busy
+        machine may hold it back for seconds; the waits end as soon as their condition holds. */
+    static constexpr std::chrono::milliseconds defaultWait = std::chrono::seconds (30);
+
     /** Waits until the instance has been resolved count times in all. */
-    bool waitForResolves (const std::string& instance, int count,
-                          std::chrono::milliseconds timeout = std::chrono::seconds (10));
+    bool waitForResolves (const std::string& instance, int count, std::chrono::milliseconds timeout = defaultWait);
     int resolvesOf (const std::string& instance);
 
     /** The interface that the latest resolve of the instance asked for; 0 when none. */
     std::uint32_t lastResolveInterface (const std::string& instance);
 
     /** Waits until a browse has been asked for count times in all, refused ones included. */
-    bool waitForBrowses (int count, std::chrono::milliseconds timeout = std::chrono::seconds (10));
+    bool waitForBrowses (int count, std::chrono::milliseconds timeout = defaultWait);
 
     /** Waits until no request holds an unprocessed reply. */
-    bool waitUntilIdle (std::chrono::milliseconds timeout = std::chrono::seconds (10));
+    bool waitUntilIdle (std::chrono::milliseconds timeout = defaultWait);
 
     int liveRequests();
     int faults();

@@ -17,7 +17,6 @@ using corvane::test::startUpWaitMs;
 
 // The client launches its service on its message thread as it starts: what comes of the launch,
 // and what the client does next, is waited for as long as a start may take.
-
 class ClientProgram : public ::testing::Test
 {
 protected:
