@@ -35,14 +35,14 @@ public:
     }
 
     /** Waits until at least count lines were recorded; answers them all. */
-    std::vector<std::string> waitForCount (size_t count, std::chrono::milliseconds timeout = std::chrono::seconds (10))
+    std::vector<std::string> waitForCount (size_t count, std::chrono::milliseconds timeout = FakeDnsSd::defaultWait)
     {
         std::unique_lock<std::mutex> lock (mutex);
         changed.wait_for (lock, timeout, [&] { return lines.size() >= count; });
         return lines;
     }
 
-    bool waitFor (const std::string& event, std::chrono::milliseconds timeout = std::chrono::seconds (10))
+    bool waitFor (const std::string& event, std::chrono::milliseconds timeout = FakeDnsSd::defaultWait)
     {
         std::unique_lock<std::mutex> lock (mutex);
         return changed.wait_for (lock, timeout,
@@ -118,14 +118,14 @@ public:
     bool waitForProbes (const std::string& host, int count)
     {
         std::unique_lock<std::mutex> lock (mutex);
-        return changed.wait_for (lock, std::chrono::seconds (10), [&] { return hosts[host].probes >= count; });
+        return changed.wait_for (lock, FakeDnsSd::defaultWait, [&] { return hosts[host].probes >= count; });
     }
 
     /** Waits until the host's probe has ended count times in all. */
     bool waitForProbesDone (const std::string& host, int count)
     {
         std::unique_lock<std::mutex> lock (mutex);
-        return changed.wait_for (lock, std::chrono::seconds (10), [&] { return hosts[host].done >= count; });
+        return changed.wait_for (lock, FakeDnsSd::defaultWait, [&] { return hosts[host].done >= count; });
     }
 
 private:
@@ -309,7 +309,8 @@ TEST_F (Discovery, ReachabilityDecidesWhatIsReported)
     Listener live;
     const std::string at = "discovered 127.0.0.1:" + std::to_string (live.port());
     const std::string gone = "disappeared 127.0.0.1:" + std::to_string (live.port());
-    RunningDiscovery running;
+    Hosts hosts;
+    RunningDiscovery running (0, FakeDnsSd::functions(), DiscoverySetup{hosts.probe()});
     // A name with an escape other than "\032" and "\.": its departure must still be noticed.
     const std::string stage = "Stage (A)";
     const std::string stageEscaped = "Stage\\032\\040A\\041";
@@ -320,6 +321,10 @@ TEST_F (Discovery, ReachabilityDecidesWhatIsReported)
     EXPECT_EQ (running.discovery.events.waitForCount (1), (std::vector<std::string>{at}));
     announce (stage, stageEscaped, live.port(), 2);
     ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+    // Each resolve's probe runs off the discovery's loop. Closed before the second one answers, the
+    // endpoint would be reported gone by that probe, and the fourth announcement could then come
+    // while the third resolve is still unanswered, which the browse rightly skips.
+    ASSERT_TRUE (hosts.waitForProbesDone ("127.0.0.1", 2));
     live.close();
     announce (stage, stageEscaped, live.port(), 3);
     EXPECT_EQ (running.discovery.events.waitForCount (2), (std::vector<std::string>{at, gone}));
