@@ -233,6 +233,9 @@ TEST_F (Renderer, TheChosenRendererStaysListedAndChosenWhileAnyOfItsNamesIsAnnou
     ASSERT_TRUE (command ("renderer-stop studio-d").ok);
     ASSERT_TRUE (waitFor ([&] { return !entries (3).contains ("studio-d.local") && parameter ("Trgt").isValid(); }))
         << entries (3).joinIntoString (", ");
+    // The new "Trgt" comes with the value 0 and the chosen entry follows it as a change of its
+    // own: the service has sent that once a marker has come back through it.
+    ASSERT_TRUE (client->passMarkerThroughService());
 
     EXPECT_TRUE (entries (3).contains ("studio-c.local")) << entries (3).joinIntoString (", ");
     EXPECT_EQ (entries (3)[(int) parameter ("Trgt")[IDs::value]], "studio-c.local");
