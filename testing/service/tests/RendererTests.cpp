@@ -190,6 +190,10 @@ TEST_F (Renderer, RenderersBesideTheHostAreFoundByTheirOwnHostNamesAndReachedAtT
     parameter ("Trgt").setProperty (IDs::value, manual, nullptr);
     ASSERT_TRUE (waitFor ([&] { return parameter ("CustTrgt").isValid(); }));
     EXPECT_TRUE (waitFor ([&] { return !(bool) hostRenderer ("studio-b")["subscribed"]; }));
+    // Leaving studio-b drops its formats in a step of its own, after the address param came: the
+    // address is written once the mirror holds that step too, or its path would name a child that
+    // the service no longer holds there.
+    ASSERT_TRUE (client->passMarkerThroughService());
     parameter ("CustTrgt").setProperty (IDs::value, "127.0.0.2", nullptr);
     ASSERT_TRUE (waitFor ([&] { return (bool) hostRenderer ("studio-a")["subscribed"]; }));
     ASSERT_TRUE (waitForValue ([&] { return parameter ("MonFrmt"); }, 1));
