@@ -17,6 +17,7 @@
 #include "testing/gui/TestArtefacts.h"
 #include "testing/service/HostMarkerSender.h"
 #include "testing/service/HostTest.h"
+#include "testing/service/ProfileSlots.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
 
@@ -65,11 +66,13 @@ protected:
         ASSERT_TRUE (plugAndWaitForPublication (flagship ? "plug flagship e 114 " + location
                                                          : "plug compact 13 100 " + location));
 
-        if (flagship)
-            for (const auto& [slot, name] : {std::pair<int, const char*>{0, "ROOM A"}, {1, "ROOM B"}, {2, "NEARFIELD"}})
-                command ("profile-slot " + location + " " + juce::String (slot) + " {\"name\": \"" + name +
-                         "\", \"valid\": 1}");
-        else
+        const auto stored = flagship ? juce::StringArray{"ROOM A", "ROOM B", "NEARFIELD"} : juce::StringArray();
+
+        for (int slot = 0; slot < stored.size(); ++slot)
+            command ("profile-slot " + location + " " + juce::String (slot) + " {\"name\": \"" + stored[slot] +
+                     "\", \"valid\": 1}");
+
+        if (!flagship)
             storeSecondCompactProfile();
 
         observer = connectClient ("observer");
@@ -78,9 +81,18 @@ protected:
 
         application = std::make_unique<ApplicationFixture> (ApplicationFixture::Zeroconf::machine);
         application->initialise();
-        ASSERT_TRUE (pumpUntil ([&] { return mainWindow() != nullptr && tile (1) != nullptr && tile (1)->isInUse(); },
-                                generousWaitMs))
-            << application->logLines().joinIntoString ("\n");
+        // The flagship's tests act on every stored slot, so each one shows whole in the
+        // application's mirror first: the device reports a slot's name before its position and
+        // in-use flag, and the slots one after another.
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                return mainWindow() != nullptr && tile (1) != nullptr && tile (1)->isInUse() &&
+                       (stored.isEmpty() || ProfileSlots::showsWhole (applicationProfiles(), stored));
+            },
+            generousWaitMs))
+            << application->logLines().joinIntoString ("\n")
+            << "\nused slots: " << ProfileSlots::usedPositions (applicationProfiles());
         input = std::make_unique<InputDriver> (*mainWindow());
     }
 
@@ -101,6 +113,15 @@ protected:
         auto* windows = application->getApplication().getWindowManager();
         return windows != nullptr ? dynamic_cast<MainWindow*> (windows->getWindowWithID (Window::IDs::MainWindow))
                                   : nullptr;
+    }
+
+    /** The device's `Profiles` in the application's own mirror. */
+    juce::ValueTree applicationProfiles() const
+    {
+        return application->getApplication()
+            .getDeviceTree()
+            .getChildWithName (IDs::State)
+            .getChildWithName (IDs::Profiles);
     }
 
     ProfilesPanel& panel() const { return mainWindow()->getMainComponent().getContentPanel().getProfilesPanel(); }

@@ -342,6 +342,10 @@ TEST_F (RendererPageEndToEnd, TargetsFollowTheRenderersFoundAndTheManualAddressC
     ASSERT_TRUE (
         pumpUntil ([&] { return page()->customAddressEditor != nullptr && page()->customAddressEditor->isShowing(); },
                    generousWaitMs));
+    // Leaving studio-a drops its formats in a step of its own, after the address param came: the
+    // address is typed once the application holds that step too, or its path would name a child
+    // that the service no longer holds there.
+    ASSERT_TRUE (passMarkerThroughService());
     input->click (*page()->customAddressEditor);
     input->type ("127.0.0.3");
     EXPECT_TRUE (serviceConnectedTo ("studio-b", {"studio-a"})) << targetStory();

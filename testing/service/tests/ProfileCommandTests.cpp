@@ -4,6 +4,7 @@
 
 #include "HostScenario.h"
 #include "model/IDs.h"
+#include "testing/service/ProfileSlots.h"
 
 #include <array>
 
@@ -89,37 +90,20 @@ protected:
         // Every slot whole: name, position and the in-use flag. A slot's name arrives before its
         // position, and a move written while the mirror still shows the slot's old position
         // changes nothing there, so the client rightly sends nothing.
-        juce::StringArray positions;
+        juce::StringArray names;
 
         for (int slot = 0; slot < count; ++slot)
-            positions.add (juce::String (slot) + ":" + juce::String (slot));
+            names.add ("ROOM " + juce::String (slot));
 
-        const auto seesEverySlot = [&]
-        {
-            for (int slot = 0; slot < count; ++slot)
-                if (slotParam (uid, slot, IDs::ProfileName) != "ROOM " + juce::String (slot))
-                    return false;
-
-            return usedPositions (uid) == positions.joinIntoString (" ");
-        };
-
-        if (!connectClient (++pluggedDevices) || !waitFor (seesEverySlot))
+        if (!connectClient (++pluggedDevices) ||
+            !waitFor ([&] { return ProfileSlots::showsWhole (profiles (uid), names); }))
             return {};
 
         return uid;
     }
 
     /** The used slots' positions as "slot:position ..." in slot order. */
-    juce::String usedPositions (const juce::String& uid) const
-    {
-        juce::StringArray used;
-
-        for (int slot = 0; slot < 32; ++slot)
-            if ((int) slotParam (uid, slot, IDs::ProfileValid) != 0)
-                used.add (juce::String (slot) + ":" + slotParam (uid, slot, IDs::ProfileIndex).toString());
-
-        return used.joinIntoString (" ");
-    }
+    juce::String usedPositions (const juce::String& uid) const { return ProfileSlots::usedPositions (profiles (uid)); }
 
     /** Writes a slot's position as a client does when the user drags it in the list. */
     void movePosition (const juce::String& uid, int slot, int position)
@@ -142,7 +126,7 @@ protected:
 
     juce::var slotParam (const juce::String& uid, int slot, const juce::String& name) const
     {
-        return ServiceClient::findParam (childWithIndex (profiles (uid), IDs::Profile, slot), name)[IDs::value];
+        return ProfileSlots::param (profiles (uid), slot, name);
     }
 
     /** Stores a valid flagship slot holding "abc" with that check, reported to the service. */

@@ -190,6 +190,10 @@ TEST_F (Renderer, RenderersBesideTheHostAreFoundByTheirOwnHostNamesAndReachedAtT
     parameter ("Trgt").setProperty (IDs::value, manual, nullptr);
     ASSERT_TRUE (waitFor ([&] { return parameter ("CustTrgt").isValid(); }));
     EXPECT_TRUE (waitFor ([&] { return !(bool) hostRenderer ("studio-b")["subscribed"]; }));
+    // Leaving studio-b drops its formats in a step of its own, after the address param came: the
+    // address is written once the mirror holds that step too, or its path would name a child that
+    // the service no longer holds there.
+    ASSERT_TRUE (client->passMarkerThroughService());
     parameter ("CustTrgt").setProperty (IDs::value, "127.0.0.2", nullptr);
     ASSERT_TRUE (waitFor ([&] { return (bool) hostRenderer ("studio-a")["subscribed"]; }));
     ASSERT_TRUE (waitForValue ([&] { return parameter ("MonFrmt"); }, 1));
@@ -233,6 +237,9 @@ TEST_F (Renderer, TheChosenRendererStaysListedAndChosenWhileAnyOfItsNamesIsAnnou
     ASSERT_TRUE (command ("renderer-stop studio-d").ok);
     ASSERT_TRUE (waitFor ([&] { return !entries (3).contains ("studio-d.local") && parameter ("Trgt").isValid(); }))
         << entries (3).joinIntoString (", ");
+    // The new "Trgt" comes with the value 0 and the chosen entry follows it as a change of its
+    // own: the service has sent that once a marker has come back through it.
+    ASSERT_TRUE (client->passMarkerThroughService());
 
     EXPECT_TRUE (entries (3).contains ("studio-c.local")) << entries (3).joinIntoString (", ");
     EXPECT_EQ (entries (3)[(int) parameter ("Trgt")[IDs::value]], "studio-c.local");
