@@ -32,9 +32,14 @@ bool StablePicture::waitUntilStill (const std::function<juce::Image()>& take, ju
 
 juce::Image StablePicture::render (juce::Component& component)
 {
+    // The message loop runs between two pictures, and the component may go meanwhile (a menu
+    // closes when the program loses the focus): then there is no picture, never a paint of freed
+    // memory.
+    const juce::Component::SafePointer<juce::Component> shown (&component);
     juce::Image picture;
-    waitUntilStill ([&] { return OffscreenRenderer::render (component); }, picture, componentIntervalMs);
-    return picture;
+    waitUntilStill ([&] { return shown != nullptr ? OffscreenRenderer::render (*shown) : juce::Image(); }, picture,
+                    componentIntervalMs);
+    return shown != nullptr ? picture : juce::Image();
 }
 
 bool StablePicture::samePixels (const juce::Image& first, const juce::Image& second)

@@ -25,7 +25,7 @@ public:
                                 int timeoutMs = defaultPumpTimeoutMs);
 
     /** The component painted off screen once it holds still (as it is when the timeout passes, if
-        it never does). */
+        it never does); an invalid image when the component was deleted meanwhile. */
     static juce::Image render (juce::Component& component);
 
     /** Whether two images have the same size, format and pixels. */

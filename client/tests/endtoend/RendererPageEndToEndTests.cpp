@@ -222,16 +222,26 @@ protected:
         keepPicturePerTheme (*window, "renderer-page-" + step + "-");
     }
 
-    /** Keeps a picture of the open TARGET menu per theme, the dark theme left in force. */
+    /** Keeps a picture of the open TARGET menu per theme, the dark theme left in force. A menu
+        closes when the program loses the focus (to another program's window on the display): one
+        that closed while its picture was taken is opened again. */
     void keepTargetMenuPictures (const juce::String& step)
     {
         for (const auto theme : {VEX::ThemeId::dark, VEX::ThemeId::light})
         {
             setTheme (theme);
-            ASSERT_NE (targetBox(), nullptr);
-            ASSERT_FALSE (openMenu (*targetBox()).isEmpty());
-            TestArtefacts::writePng (StablePicture::render (*MenuAutomation::getOpenMenu()),
-                                     "renderer-page-" + step + "-menu-" + themeName (theme));
+            juce::Image picture;
+            const auto deadline = juce::Time::getMillisecondCounterHiRes() + generousWaitMs;
+
+            while (!picture.isValid() && juce::Time::getMillisecondCounterHiRes() < deadline)
+            {
+                ASSERT_NE (targetBox(), nullptr);
+                ASSERT_FALSE (openMenu (*targetBox()).isEmpty());
+                picture = StablePicture::render (*MenuAutomation::getOpenMenu());
+            }
+
+            ASSERT_TRUE (picture.isValid());
+            TestArtefacts::writePng (picture, "renderer-page-" + step + "-menu-" + themeName (theme));
             ASSERT_TRUE (closeMenu());
         }
 

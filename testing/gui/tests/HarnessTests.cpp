@@ -1,4 +1,4 @@
-// The meter feeder, the alert automation and the recording command sender.
+// The meter feeder, the alert automation, the recording command sender and the stable picture.
 
 #include "controller/NetworkController.h"
 #include "meters/MeterClient.h"
@@ -7,6 +7,7 @@
 #include "testing/gui/MeterFeeder.h"
 #include "testing/gui/RecordingCommandSender.h"
 #include "testing/gui/ScopedTheme.h"
+#include "testing/gui/StablePicture.h"
 
 #include <gtest/gtest.h>
 
@@ -127,5 +128,21 @@ TEST (RecordingCommandSender, RecordsEveryCommand)
     EXPECT_EQ ((int) recorder.getCommands()[1].argument, 3);
     recorder.clear();
     EXPECT_TRUE (recorder.getCommands().empty());
+}
+
+TEST (StablePicture, AComponentDeletedBetweenPicturesGivesNone)
+{
+    // Deleted by a message after its first picture, as a menu closes when the program loses the
+    // focus: no picture, and nothing paints the freed component.
+    auto label = std::make_unique<juce::Label> ("shown", "shown");
+    label->setSize (120, 24);
+    auto& shown = *label;
+    juce::MessageManager::callAsync ([&label] { label.reset(); });
+    EXPECT_FALSE (corvane::test::StablePicture::render (shown).isValid());
+    EXPECT_EQ (label, nullptr);
+
+    juce::Label kept ("kept", "kept");
+    kept.setSize (120, 24);
+    EXPECT_EQ (corvane::test::StablePicture::render (kept).getBounds(), juce::Rectangle<int> (120, 24));
 }
 } // namespace
