@@ -244,10 +244,20 @@ TEST_F (RemotesTab, AStateFileThatCannotBeLockedIsLeftAlone)
     ASSERT_TRUE (lockFile.createDirectory());
 
     {
+        // The user is told that nothing changed, in an alert of its own that follows the first
+        // after a moment (a wait for no alert in between would race with it), and cancels.
         corvane::test::LogCapture log;
         ASSERT_TRUE (AlertAutomation::pressButton ("UNBLOCK"));
-        ASSERT_TRUE (AlertAutomation::waitUntilClosed());
-        EXPECT_TRUE (pumpUntil ([&] { return log.contains ("Could not lock the state file"); })) << log.all();
+        ASSERT_TRUE (pumpUntil (
+            []
+            {
+                auto* alert = dynamic_cast<VexaAlertWindow*> (AlertAutomation::getCurrentAlert());
+                return alert != nullptr && alert->messageText.contains ("This iPad was not unblocked");
+            }));
+        EXPECT_TRUE (log.contains ("Could not lock the state file")) << log.all();
+        ASSERT_TRUE (AlertAutomation::pressButton ("CANCEL"));
+        ASSERT_TRUE (AlertAutomation::waitPastAnyAlertBuild());
+        EXPECT_EQ (AlertAutomation::getCurrentAlert(), nullptr);
     }
 
     EXPECT_EQ (stateFile.loadFileAsString(), before);
