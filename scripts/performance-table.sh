@@ -185,9 +185,15 @@ meter_bridge_ms=$(field client_bench BM_MainWindowBridgeOneSecond cpu_time)
 meter_bridge_repaints=$(field client_bench BM_MainWindowBridgeOneSecond repaints_per_s)
 mixer_traffic_ms=$(field client_bench BM_MixerWindowOneSecond cpu_time)
 mixer_traffic_repaints=$(field client_bench BM_MixerWindowOneSecond repaints_per_s)
+structure_us=$(field client_bench BM_StructuralChangeUnderBoundWindows cpu_time)
+structure_watches=$(field client_bench BM_StructuralChangeUnderBoundWindows watches)
 mixer_traffic_row=""
 if [ -n "$mixer_traffic_ms" ] && [ -n "$meter_bridge_ms" ]; then
   mixer_traffic_row="$(fmt "$mixer_traffic_ms" 2) ms ($(fmt "$mixer_traffic_repaints" 0) repaints), $(awk -v d="$mixer_traffic_ms" -v b="$meter_bridge_ms" 'BEGIN { printf "%.1f", d / b }')× the main window bridge alone"
+fi
+structure_row=""
+if [ -n "$structure_us" ]; then
+  structure_row="$(awk -v t="$structure_us" 'BEGIN { printf "%.2f", t / 2 }') µs per change with $(fmt "$structure_watches" 0) bound controls watching (measured before the identity watch, at 81eeccb: 56 µs with 234 watches; before the watch by place: 0.46 µs)"
 fi
 meter_traffic_row=""
 if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
@@ -256,6 +262,7 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "one of five clients stops reading, 8 s (peer send queues)" "the others keep receiving; message thread not held up" "$stall_row"
   row "CPU time per second of the 5 ms poller, no changes, simulated UAC devices" "—" "$poller_row"
   row "one second of meter traffic in the client (11 level messages, 25 frames, the repaints painted into an image), CPU time" "—" "$meter_traffic_row"
+  row "one structural change of a device tree (a child added or removed) under the main component and the mixer bound to a flagship, CPU time" "within a few times 0.46 µs" "$structure_row"
   row "(d) one second of the mixer window's meter traffic, groups 2 and 3 moving (12 slots, 3 mixes, 1900 × 1000; repaints painted into an image), CPU time" "(d) ≤ 3 × the idle client (a)" "$mixer_traffic_row"
 } >"$output"
 echo "bench: wrote $output"

@@ -9,6 +9,7 @@
 #include "lookandfeel/VexPalette.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "widgets/MissingParameterLock.h"
 
 namespace IDs = shared::IDs;
 using shared::ValueTreeHelpers::findParam;
@@ -92,7 +93,7 @@ void EqPanel::bindKnob (ParameterSlider& knob, const juce::String& name, juce::V
     {
         // Truly unbound: no listener, no writer, nothing of the output shown before.
         knob.setParameter ({}, nullptr, nullptr);
-        knob.setEnabled (false);
+        MissingParameterLock::setEnabled (knob, false);
         return;
     }
 
@@ -120,7 +121,7 @@ void EqPanel::bindSwitch (ParameterTextButton& button, const juce::String& name,
 {
     const auto param = findParam (channel, name);
     button.setParameter (param, param.isValid() ? service : nullptr, text, text);
-    button.setEnabled (param.isValid());
+    MissingParameterLock::setEnabled (button, param.isValid());
 }
 
 void EqPanel::bindControls()

@@ -8,6 +8,7 @@
 #include "model/IDs.h"
 #include "model/InputGroupId.h"
 #include "model/ValueTreeHelpers.h"
+#include "widgets/MissingParameterLock.h"
 #include "widgets/SvgDrawable.h"
 
 namespace
@@ -30,7 +31,7 @@ void bindButton (ParameterTextButton& button, const juce::ValueTree& param,
                  std::shared_ptr<shared::ValueModelService> service, const juce::String& text)
 {
     button.setParameter (param, std::move (service), text, text);
-    button.setEnabled (param.isValid());
+    MissingParameterLock::setEnabled (button, param.isValid());
 }
 } // namespace
 
@@ -133,7 +134,7 @@ void MonitoringComponent::setOutputs (const juce::ValueTree& outputs,
     speakerVolume.setParameter (volume, service, nullptr);
 
     if (!volume.isValid())
-        speakerVolume.setEnabled (false);
+        MissingParameterLock::setEnabled (speakerVolume, false);
 
     bindButton (dimButton, findParam (master, IDs::dim), service, "DIM");
     bindButton (muteButton, findParam (master, IDs::mute), service, "M");

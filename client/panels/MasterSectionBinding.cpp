@@ -3,6 +3,7 @@
 #include "lookandfeel/VexStyles.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "widgets/MissingParameterLock.h"
 
 namespace IDs = shared::IDs;
 using shared::ValueTreeHelpers::findParam;
@@ -32,7 +33,7 @@ juce::ValueTree bindKnob (ParameterSlider& knob, juce::ValueTree& parent, const 
     knob.setParameter (node, std::move (service), nullptr);
 
     if (!node.isValid())
-        knob.setEnabled (false);
+        MissingParameterLock::setEnabled (knob, false);
 
     return node;
 }
@@ -42,7 +43,7 @@ juce::ValueTree bindButton (ParameterTextButton& button, juce::ValueTree& parent
 {
     auto node = findParam (parent, name);
     button.setParameter (node, std::move (service), text, text);
-    button.setEnabled (node.isValid());
+    MissingParameterLock::setEnabled (button, node.isValid());
 
     if (!node.isValid())
         button.valueChangeRequest (false);

@@ -5,6 +5,7 @@
 #include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "widgets/MissingParameterLock.h"
 
 namespace IDs = shared::IDs;
 
@@ -57,7 +58,7 @@ void MonitorPanel::deviceUpdated (const juce::ValueTree& routersToShow,
                                                                                                 IDs::name, IDs::source)
                                          : juce::ValueTree();
     inputSource.setParameter (inputNode, service);
-    inputSource.setEnabled (inputNode.isValid());
+    MissingParameterLock::setEnabled (inputSource, inputNode.isValid());
 
     // The output source is unbound as well as hidden when the device has none, so that it never
     // writes into an earlier device's router.

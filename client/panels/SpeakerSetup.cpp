@@ -7,6 +7,7 @@
 #include "lookandfeel/VexReadableColours.h"
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "widgets/MissingParameterLock.h"
 #include "windows/WindowIDs.h"
 #include "windows/WindowManager.h"
 
@@ -191,7 +192,7 @@ void SpeakerSetup::updateEnablement()
 
     for (juce::Component* c :
          std::initializer_list<juce::Component*>{&delayKnob, &crossoverKnob, &trimKnob, &delaySwitch, &crossoverSwitch})
-        c->setEnabled (!locked && (bool) c->getProperties().getWithDefault ("bound", false));
+        MissingParameterLock::setEnabled (*c, !locked && (bool) c->getProperties().getWithDefault ("bound", false));
 }
 
 juce::Colour SpeakerSetup::getBandColour (juce::Colour groupColour, juce::Colour beneath, juce::Colour offFill)

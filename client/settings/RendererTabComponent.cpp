@@ -92,8 +92,31 @@ void RendererTabComponent::updateRendererControls (juce::ValueTree renderers)
     else
         removeRendererTargetCombo();
 
+    showRows();
+}
+
+void RendererTabComponent::showRows()
+{
+    // The service adds and removes these while the page is open: a renderer chosen, its target
+    // list replaced, a connection made or lost, the manual address chosen. A row appears with its
+    // param; a control that has one follows it through its own binding, which also takes the
+    // param the service makes anew in its place, and shows it disabled while it is gone. The
+    // target row then stays, so the page does not jump.
+    const auto target = findParam (boundRenderers, IDs::target);
+
+    if (targetCombo == nullptr && target.isValid())
+        createRendererTargetCombo (target);
+    else if (targetCombo != nullptr && !target.isValid())
+        targetCombo->clear (juce::dontSendNotification); // a list of a renderer gone is nobody's
+
+    const auto address = findParam (boundRenderers, IDs::customTargetAddress);
+
+    if (!address.isValid())
+        removeRendererCustomTargetAddressTextEditor();
+    else if (customAddressEditor == nullptr)
+        createRendererCustomTargetTextEditor (address);
+
     showConnectionState();
-    followCustomTargetAddress();
     resized();
 }
 
@@ -106,43 +129,6 @@ void RendererTabComponent::showConnectionState()
         setConnectionState ("UNAVAILABLE", unavailableColour);
 }
 
-void RendererTabComponent::followCustomTargetAddress()
-{
-    const auto address = findParam (boundRenderers, IDs::customTargetAddress);
-
-    if (!address.isValid())
-        removeRendererCustomTargetAddressTextEditor();
-    else if (customAddressEditor == nullptr || !customAddressEditor->isBoundTo (address))
-        createRendererCustomTargetTextEditor (address);
-}
-
-void RendererTabComponent::followParameter (const juce::ValueTree& param)
-{
-    // The service adds and removes these while the page is open: a renderer chosen, its target
-    // list replaced, a connection made or lost, the manual address chosen.
-    const auto name = param.getProperty (IDs::name).toString();
-
-    if (name == IDs::activeRenderer)
-    {
-        typeCombo.setParameter (findParam (boundRenderers, IDs::activeRenderer), valueModelService);
-        resized();
-    }
-    else if (name == IDs::target)
-        followTarget();
-    else if (name == IDs::monitoringFormat)
-        showConnectionState();
-    else if (name == IDs::customTargetAddress)
-        followCustomTargetAddress();
-}
-
-void RendererTabComponent::followTarget()
-{
-    if (targetCombo != nullptr)
-        rebindTargetCombo();
-    else if (auto target = findParam (boundRenderers, IDs::target); target.isValid())
-        createRendererTargetCombo (target);
-}
-
 void RendererTabComponent::followRenderers (const juce::ValueTree& renderers)
 {
     if (renderers == boundRenderers)
@@ -153,30 +139,16 @@ void RendererTabComponent::followRenderers (const juce::ValueTree& renderers)
     boundRenderers.addListener (this);
 }
 
-void RendererTabComponent::rebindTargetCombo()
-{
-    // An existing target row follows the parameter, which the service replaces (with its lookup
-    // model) whenever the renderer's target list changes; it stays meanwhile, so the page does
-    // not jump. Without a parameter the combo is empty and takes no choice.
-    if (targetCombo == nullptr)
-        return;
-
-    const auto target = findParam (boundRenderers, IDs::target);
-    targetCombo->setParameter (target, valueModelService);
-    targetCombo->setEnabled (target.isValid());
-    resized();
-}
-
 void RendererTabComponent::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     if (parent == boundRenderers && child.hasType (IDs::param))
-        followParameter (child);
+        showRows();
 }
 
 void RendererTabComponent::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
     if (parent == boundRenderers && child.hasType (IDs::param))
-        followParameter (child);
+        showRows();
 }
 
 void RendererTabComponent::setConnectionState (const juce::String& text, juce::uint32 colour)

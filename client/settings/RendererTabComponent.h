@@ -12,10 +12,10 @@
 /** The "RENDERER" page of the system settings: which renderer the device follows, the renderer's
     target and a typed target address while the service offers them, and whether a renderer
     connection is up. The rows follow the device's `Renderers` subtree as the service changes it:
-    a target row appears with the first target parameter and then follows it when the service
-    replaces it, staying empty and disabled while there is none until the page is bound again;
-    the address row comes and goes with its parameter, and the connection state with the
-    monitoring format. Message thread only. */
+    a target row appears with the first target parameter, and its control then follows that
+    parameter through its own binding when the service makes it anew, staying disabled while there
+    is none until the page is bound again; the address row comes and goes with its parameter, and
+    the connection state with the monitoring format. Message thread only. */
 class RendererTabComponent : public juce::Component, private juce::ValueTree::Listener
 {
 public:
@@ -56,10 +56,7 @@ private:
     void setupAccessibility();
     void setConnectionState (const juce::String& text, juce::uint32 colour);
     void followRenderers (const juce::ValueTree& renderers);
-    void rebindTargetCombo();
-    void followParameter (const juce::ValueTree& param);
-    void followTarget();
-    void followCustomTargetAddress();
+    void showRows();
     void showConnectionState();
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;

@@ -6,12 +6,15 @@
 
 #include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
+#include "panels/MasterPanel.h"
 #include "settings/GeneralTabComponent.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/FixtureValueModels.h"
+#include "testing/gui/MenuAutomation.h"
 #include "testing/gui/MirroredDevice.h"
 #include "testing/gui/WidgetTestSupport.h"
 #include "values/ValueModelHelpers.h"
+#include "widgets/MissingParameterLock.h"
 #include "widgets/ParameterComboBox.h"
 #include "widgets/ParameterLabel.h"
 #include "widgets/ParameterSlider.h"
@@ -56,18 +59,26 @@ struct PublishedParams
         device.deliver();
     }
 
-    /** The service makes the param anew, removing the one of that name first; its mirror. */
-    juce::ValueTree publishParam (const juce::String& name, int key, const juce::var& value)
+    /** The service makes the param anew, removing the one of that name first and appending the
+        new one; a param after it keeps it from being its parent's last child the next time. Its
+        mirror. */
+    juce::ValueTree publishParam (const juce::String& name, int key, const juce::var& value,
+                                  const juce::NamedValueSet& more = {})
     {
         withdrawParam (name, false);
-        section().appendChild (juce::ValueTree (IDs::param)
-                                   .setProperty (IDs::name, name, nullptr)
-                                   .setProperty (IDs::key, key, nullptr)
-                                   .setProperty (IDs::value, value, nullptr),
-                               nullptr);
+        juce::ValueTree param (IDs::param, {{IDs::name, name}, {IDs::key, key}, {IDs::value, value}});
+
+        for (const auto& property : more)
+            param.setProperty (property.name, property.value, nullptr);
+
+        section().appendChild (param, nullptr);
+        withdrawParam (neighbour, false);
+        section().appendChild (juce::ValueTree (IDs::param, {{IDs::name, neighbour}, {IDs::value, 0}}), nullptr);
         device.deliver();
         return mirrored (name);
     }
+
+    static constexpr const char* neighbour = "Neighbour";
 
     void withdrawParam (const juce::String& name, bool deliver = true)
     {
@@ -304,11 +315,24 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
         published.publishParam ("Followed", id, row.value);
         editAndCheck ("the param made again", row.shownAfter, row.value);
 
-        // What the owner disabled stays disabled through the same change.
+        // What the owner disabled stays disabled through the same change, also when it disabled
+        // it while the param was gone; and what it enabled meanwhile waits for the param.
         widget->setEnabled (false);
         published.withdrawParam ("Followed");
         published.publishParam ("Followed", id, row.value);
         EXPECT_FALSE (widget->isEnabled()) << "the param's return enabled what the owner disabled";
+
+        widget->setEnabled (true);
+        published.withdrawParam ("Followed");
+        MissingParameterLock::setEnabled (*widget, false);
+        published.publishParam ("Followed", id, row.value);
+        EXPECT_FALSE (widget->isEnabled()) << "the param's return undid what the owner disabled while it was gone";
+
+        published.withdrawParam ("Followed");
+        MissingParameterLock::setEnabled (*widget, true);
+        EXPECT_FALSE (widget->isEnabled()) << "the owner enabled a widget whose param is gone";
+        published.publishParam ("Followed", id, row.value);
+        EXPECT_TRUE (widget->isEnabled());
     }
 }
 
@@ -433,19 +457,21 @@ TEST (BoundWidgetsFollowTheService, ControlsWriteIntoTheCopyOfANodeAboveTheirPar
         const auto original = outputs.getChild (0);
         const auto copy = original.createCopy();
 
+        // The copy is appended, as a service makes a node anew.
         if (order.removeFirst)
         {
             outputs.removeChild (original, nullptr);
-            outputs.addChild (copy, 0, nullptr);
+            outputs.appendChild (copy, nullptr);
         }
         else
         {
-            outputs.addChild (copy, 0, nullptr);
+            outputs.appendChild (copy, nullptr);
             outputs.removeChild (original, nullptr);
         }
 
         published.device.deliver();
-        ASSERT_NE (published.mirroredSection (IDs::Outputs).getChild (0), master);
+        const auto mirroredOutputs = published.mirroredSection (IDs::Outputs);
+        ASSERT_NE (mirroredOutputs.getChild (mirroredOutputs.getNumChildren() - 1), master);
         EXPECT_TRUE (knob.isEnabled());
         EXPECT_TRUE (mute.isEnabled());
 
@@ -453,7 +479,7 @@ TEST (BoundWidgetsFollowTheService, ControlsWriteIntoTheCopyOfANodeAboveTheirPar
         const auto atService = [&] (const juce::String& name)
         {
             published.device.deliver();
-            return shared::ValueTreeHelpers::findParam (outputs.getChild (0), name)[IDs::value];
+            return shared::ValueTreeHelpers::findParam (copy, name)[IDs::value];
         };
         dragToTheTop (knob, -5.0);
         EXPECT_EQ ((double) atService (IDs::volume), knob.getMaximum()) << "the drag went into the removed node";
@@ -531,4 +557,199 @@ TEST (BoundWidgetsFollowTheService, EachHeadphoneRowOfTheGeneralPageFollowsItsOw
     pickValue (second, 3);
     EXPECT_EQ (sourceAtService (1), 3);
     EXPECT_EQ (sourceAtService (0), 0);
+}
+
+TEST (BoundWidgetsFollowTheService, ARenamedSourceMadeAnewAtTheEndLeavesItsRowUnboundAndNeitherRowWritesTheOther)
+{
+    // Made anew by removal and appending, headphone 1's new source stands after headphone 2's: the
+    // two are told apart only by their order, so the client cannot tell which is whose.
+    PublishedParams published;
+    auto router = published.device.getServiceSection (IDs::Routers)
+                      .getChildWithProperty (IDs::name, IDs::OutputRouter)
+                      .getChildWithProperty (IDs::name, IDs::HeadphoneRouter);
+    ASSERT_EQ (router.getNumChildren(), 2);
+    router.getChild (1).setProperty (IDs::value, 2, nullptr);
+    published.device.deliver();
+
+    GeneralTabComponent page;
+    page.setModel (published.mirroredSection (IDs::Outputs), published.mirroredSection (IDs::Routers),
+                   published.mirroredSection (IDs::System), published.mirroredSection (IDs::RoomCorrection),
+                   published.service());
+    ASSERT_EQ (page.hpSources.size(), 2u);
+    auto& first = page.hpSources[0]->combo;
+    auto& second = page.hpSources[1]->combo;
+    const auto secondNode = router.getChild (1);
+
+    auto remade = router.getChild (0).createCopy();
+    remade.setProperty (IDs::value, 3, nullptr);
+    router.removeChild (0, nullptr);
+    router.appendChild (remade, nullptr);
+    published.device.deliver();
+
+    EXPECT_FALSE (first.isEnabled()) << "HEADPHONES 1 took a source it cannot tell from headphone 2's";
+    EXPECT_TRUE (second.isEnabled());
+    first.setSelectedId (1, juce::sendNotificationSync);
+    second.setSelectedId (5, juce::sendNotificationSync);
+    published.device.deliver();
+    EXPECT_EQ ((int) remade[IDs::value], 3) << "a row wrote the new source";
+    EXPECT_EQ ((int) secondNode[IDs::value], 4) << "HEADPHONES 2 lost its own source";
+}
+
+TEST (BoundWidgetsFollowTheService, TheMastersVolumeAndMuteMadeAnewAtTheEndAreFollowedAndWritten)
+{
+    PublishedParams published;
+    MasterPanel panel;
+    panel.setSize (1000, 200);
+    panel.setModel (published.mirroredSection (IDs::Outputs),
+                    published.mirroredSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput),
+                    published.service());
+    auto master = published.device.getServiceSection (IDs::Outputs).getChild (0);
+    const auto atService = [&] (const juce::String& name)
+    {
+        published.device.deliver();
+        return shared::ValueTreeHelpers::findParam (master, name)[IDs::value];
+    };
+    const auto soloBefore = atService (IDs::soloActive);
+
+    // Neither is its parent's last child; each is removed and a new one appended after the rest.
+    for (const auto& name : {IDs::volume, IDs::mute})
+    {
+        auto old = shared::ValueTreeHelpers::findParam (master, name);
+        ASSERT_LT (master.indexOf (old), master.getNumChildren() - 1);
+        auto made = old.createCopy();
+        master.removeChild (old, nullptr);
+        master.appendChild (made, nullptr);
+    }
+
+    published.device.deliver();
+    auto& knob = panel.getSpeakerVolume();
+    auto& mute = panel.getMuteButton();
+    EXPECT_TRUE (knob.isEnabled()) << "the volume knob lost its param for good";
+    EXPECT_TRUE (mute.isEnabled()) << "M lost its param for good";
+
+    dragToTheTop (knob, (double) atService (IDs::volume));
+    EXPECT_EQ ((double) atService (IDs::volume), knob.getMaximum());
+    const auto muted = (int) atService (IDs::mute);
+    mute.triggerClick();
+    ASSERT_TRUE (corvane::test::pumpPosted());
+    EXPECT_NE ((int) atService (IDs::mute), muted) << "the click did not reach the new Mute";
+    EXPECT_EQ (atService (IDs::soloActive), soloBefore) << "an edit landed in the master's solo";
+}
+
+TEST (BoundWidgetsFollowTheService, HeadphoneTwosMuteNeverMutesHeadphoneOne)
+{
+    // HP1 made anew at the end moves HP2 up; then HP2's Mute is made anew or withdrawn.
+    const struct
+    {
+        const char* step;
+        bool madeAnew;
+    } steps[] = {{"HP2's Mute made anew", true}, {"HP2's Mute withdrawn", false}};
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.step);
+        PublishedParams published;
+        MasterPanel panel;
+        panel.setSize (1000, 200);
+        panel.setModel (published.mirroredSection (IDs::Outputs),
+                        published.mirroredSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput),
+                        published.service());
+        ASSERT_EQ (panel.getHeadphones().size(), 2u);
+        auto outputs = published.device.getServiceSection (IDs::Outputs);
+        const auto channel = [&] (const char* name) { return outputs.getChildWithProperty (IDs::name, name); };
+        const auto muteOf = [&] (const char* name)
+        {
+            published.device.deliver();
+            return (int) shared::ValueTreeHelpers::findParam (channel (name), IDs::mute)[IDs::value];
+        };
+
+        auto hp1 = channel ("HP1");
+        auto remade = hp1.createCopy();
+        outputs.removeChild (hp1, nullptr);
+        outputs.appendChild (remade, nullptr);
+        published.device.deliver();
+
+        auto hp2 = channel ("HP2");
+        auto oldMute = shared::ValueTreeHelpers::findParam (hp2, IDs::mute);
+        hp2.removeChild (oldMute, nullptr);
+
+        if (step.madeAnew)
+            hp2.appendChild (oldMute.createCopy(), nullptr);
+
+        published.device.deliver();
+        auto& secondMute = panel.getHeadphones()[1]->getMuteButton();
+        EXPECT_EQ (secondMute.isEnabled(), step.madeAnew);
+        const auto firstBefore = muteOf ("HP1");
+        const auto secondBefore = muteOf ("HP2");
+
+        // Bound to anything, HEADPHONES 2's M would be enabled.
+        if (secondMute.isEnabled())
+        {
+            secondMute.triggerClick();
+            ASSERT_TRUE (corvane::test::pumpPosted());
+            EXPECT_NE (muteOf ("HP2"), secondBefore) << "HEADPHONES 2's M did not mute headphone 2";
+        }
+
+        EXPECT_EQ (muteOf ("HP1"), firstBefore) << "HEADPHONES 2's M muted headphone 1";
+
+        // HEADPHONES 1 follows its own new node.
+        auto& firstMute = panel.getHeadphones()[0]->getMuteButton();
+        EXPECT_TRUE (firstMute.isEnabled());
+        firstMute.triggerClick();
+        ASSERT_TRUE (corvane::test::pumpPosted());
+        EXPECT_NE (muteOf ("HP1"), firstBefore);
+    }
+}
+
+TEST (BoundWidgetsFollowTheService, AReadOnlyKnobBoundBeforeItsModelStaysReadOnly)
+{
+    PublishedParams published;
+    const auto param = published.publishParam ("Locked", 914, 4.0, {{IDs::editable, false}});
+    ParameterSlider knob;
+    knob.setSize (80, 100);
+    knob.setParameter (param, published.service(), nullptr);
+    EXPECT_FALSE (knob.isEnabled());
+
+    published.publishModel (numberModel (914, 0.0, 10.0, 1.0, "dB"));
+    EXPECT_TRUE (knob.isBound());
+    EXPECT_FALSE (knob.isEnabled()) << "the model's arrival made a read-only knob editable";
+
+    shared::ValueTreeHelpers::findParam (published.section(), "Locked").setProperty (IDs::editable, true, nullptr);
+    published.device.deliver();
+    EXPECT_TRUE (knob.isEnabled());
+}
+
+TEST (BoundWidgetsFollowTheService, ADisabledLabelOrDropDownShowsNoEditItRefused)
+{
+    PublishedParams published;
+    published.publishModel (textModel (915, 31));
+    published.publishModel (shared::ValueModelHelpers::buildLookupVmDescription ({"A", "B", "C"}, 916));
+    const auto name = published.publishParam ("Name", 915, "STUDIO");
+    const auto choice = published.publishParam ("Choice", 916, 0);
+
+    // A label being edited when its param goes drops the edit rather than showing it.
+    juce::Component parent;
+    parent.setSize (400, 100);
+    ParameterLabel label (name, published.service(), false);
+    label.setBounds (0, 0, 200, 30);
+    parent.addAndMakeVisible (label);
+    label.showEditor();
+    ASSERT_NE (label.getCurrentTextEditor(), nullptr);
+    label.getCurrentTextEditor()->setText ("CONTROL ROOM", false);
+    published.withdrawParam ("Name");
+    EXPECT_FALSE (label.isBeingEdited());
+    EXPECT_EQ (label.getText(), "STUDIO");
+
+    // A drop-down opened through its action and disabled before its menu shows opens none.
+    ParameterComboBox box (choice, published.service());
+    box.setBounds (0, 40, 200, 30);
+    parent.addAndMakeVisible (box);
+    box.showPopup(); // what the box's accessibility actions call
+    ASSERT_TRUE (box.isPopupActive());
+    published.withdrawParam ("Choice");
+    ASSERT_FALSE (box.isEnabled());
+    ASSERT_TRUE (corvane::test::pumpPosted (3));
+    EXPECT_EQ (corvane::test::MenuAutomation::getOpenMenu(), nullptr) << "a disabled drop-down opened its menu";
+    EXPECT_FALSE (box.isPopupActive());
+    EXPECT_EQ (box.getText(), "A");
 }

@@ -310,6 +310,30 @@ TEST (SpeakerSetup, CoefficientModeLocksTheStripUntilUnlocked)
     }
 }
 
+TEST (SpeakerSetup, TheLockMadeWhileAParamIsGoneHoldsThroughItsReturn)
+{
+    SetupPanelFixture f;
+    f.select (2);
+    f.bind();
+    auto& page = f.speaker();
+    page.setSize (600, 400);
+    auto output = f.output (2);
+    auto trim = TestDevice::findParam (output, IDs::trim);
+    ASSERT_TRUE (trim.isValid());
+    ASSERT_TRUE (page.getTrimKnob().isEnabled());
+
+    // The service withdraws the trim, the strip is locked meanwhile, and the trim is made anew.
+    output.removeChild (trim, nullptr);
+    EXPECT_FALSE (page.getTrimKnob().isEnabled());
+    setValue (f.roomCorrection (2), IDs::coefficientMode, true);
+    ASSERT_EQ (page.getLockButton().getButtonText(), "LOCKED");
+    output.appendChild (trim.createCopy(), nullptr);
+    EXPECT_FALSE (page.getTrimKnob().isEnabled()) << "the trim's return undid the lock";
+
+    EqPanelFixture::click (page.getLockButton());
+    EXPECT_TRUE (page.getTrimKnob().isEnabled());
+}
+
 TEST (SpeakerSetup, AnOutputMissingAParamLeavesItsControlUnboundAndDisabled)
 {
     SetupPanelFixture f;

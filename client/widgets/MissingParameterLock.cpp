@@ -1,5 +1,17 @@
 #include "MissingParameterLock.h"
 
+#include <map>
+
+namespace
+{
+/** The lock of each bound widget alive. */
+std::map<const juce::Component*, MissingParameterLock*>& locks()
+{
+    static std::map<const juce::Component*, MissingParameterLock*> all;
+    return all;
+}
+} // namespace
+
 MissingParameterLock::MissingParameterLock (juce::Component& widgetToLock)
     : widget (widgetToLock)
     , ownFlag (widgetToLock.isEnabled())
@@ -7,11 +19,21 @@ MissingParameterLock::MissingParameterLock (juce::Component& widgetToLock)
 {
     jassert (widget.getParentComponent() == nullptr);
     widget.addComponentListener (this);
+    locks()[&widget] = this;
 }
 
 MissingParameterLock::~MissingParameterLock()
 {
+    locks().erase (&widget);
     widget.removeComponentListener (this);
+}
+
+void MissingParameterLock::setEnabled (juce::Component& component, bool enabled)
+{
+    if (const auto found = locks().find (&component); found != locks().end())
+        found->second->setWanted (enabled);
+    else
+        component.setEnabled (enabled);
 }
 
 void MissingParameterLock::setMissing (bool isMissing)
@@ -20,6 +42,12 @@ void MissingParameterLock::setMissing (bool isMissing)
         return;
 
     missing = isMissing;
+    apply (missing ? false : wanted);
+}
+
+void MissingParameterLock::setWanted (bool enabled)
+{
+    wanted = enabled;
     apply (missing ? false : wanted);
 }
 

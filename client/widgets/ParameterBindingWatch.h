@@ -12,7 +12,7 @@
     node, by itself or with a node above it (ParameterReplacementWatch). A node or model replaced
     binds the widget again, to the node now in place, through `rebind`. While the node is gone with
     none in its place the widget is disabled (MissingParameterLock), and a binding ends that: the
-    owner's enablement comes back. Message thread. */
+    enablement last wished for it comes back. Message thread. */
 class ParameterBindingWatch
 {
 public:
@@ -32,6 +32,10 @@ public:
     /** Lets a widget whose binding misses something else (a slider without its value model) be
         disabled the same way. */
     void setMissing (bool missing) { lock.setMissing (missing); }
+
+    /** The enablement the widget wishes for itself (a read-only node disables it), kept while its
+        node is missing (MissingParameterLock). */
+    void setWanted (bool enabled) { lock.setWanted (enabled); }
 
 private:
     void followNode (const juce::ValueTree& replacement);

@@ -89,6 +89,14 @@ void ParameterComboBox::showPopup()
     // juce::ComboBox marks its menu open (isPopupActive, which its accessibility handler reports as
     // expanded, and which hidePopup clears) only on its own way in, from a click or the return key,
     // which then calls this. A direct call, as the accessibility actions make, takes that way too.
+    // juce::ComboBox opens its menu one turn after marking it open: a box disabled in between (its
+    // param gone) opens none.
+    if (!isEnabled())
+    {
+        hidePopup();
+        return;
+    }
+
     if (!isPopupActive())
     {
         juce::ComboBox::keyPressed (juce::KeyPress (juce::KeyPress::returnKey));

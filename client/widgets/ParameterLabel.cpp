@@ -97,10 +97,25 @@ void ParameterLabel::requestValue (const juce::var& value)
 
 void ParameterLabel::textEdited()
 {
-    // Without a model an edit cannot be constrained, so it is not written.
+    // Without a model an edit cannot be constrained, so it is not written. An edit that reaches
+    // nobody does not stay shown either.
+    if (bindingWatch.isMissing())
+    {
+        setText (currentText, juce::dontSendNotification);
+        return;
+    }
+
     const auto text = getText();
     requestValue (text);
     setTitle (text);
+}
+
+void ParameterLabel::enablementChanged()
+{
+    if (!isEnabled() && isBeingEdited())
+        hideEditor (true);
+
+    juce::Label::enablementChanged();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> ParameterLabel::createAccessibilityHandler()
@@ -109,7 +124,7 @@ std::unique_ptr<juce::AccessibilityHandler> ParameterLabel::createAccessibilityH
     actions.addAction (juce::AccessibilityActionType::press,
                        [this]
                        {
-                           if (!isEditable())
+                           if (!isEditable() || !isEnabled())
                                return;
 
                            if (isBeingEdited())

@@ -35,6 +35,10 @@ public:
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    /** A label disabled while it is being edited (its param gone, or its owner's wish) drops the
+        edit: the focus loss that the disable causes would otherwise commit it. */
+    void enablementChanged() override;
+
     /** Sees, and may change, every text taken from the node before it is shown. */
     std::function<void (juce::String&)> onValueText;
 

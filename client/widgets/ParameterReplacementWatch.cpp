@@ -1,28 +1,11 @@
 #include "ParameterReplacementWatch.h"
 
-#include "model/IDs.h"
-
-#include <algorithm>
+#include "model/ValueTreeHelpers.h"
 
 namespace
 {
-/** Whether `node` is `tree` or lies below it. */
-bool isWithin (const juce::ValueTree& node, const juce::ValueTree& tree)
-{
-    return node == tree || node.isAChildOf (tree);
-}
-
-/** The child indices from `top` down to `node`, which lies below it. */
-std::vector<int> pathBetween (const juce::ValueTree& top, juce::ValueTree node)
-{
-    std::vector<int> path;
-
-    for (auto parent = node.getParent(); node != top && parent.isValid(); node = parent, parent = node.getParent())
-        path.push_back (parent.indexOf (node));
-
-    std::reverse (path.begin(), path.end());
-    return path;
-}
+using Naming = shared::NodeIdentity::Naming;
+using shared::ValueTreeHelpers::isWithin;
 } // namespace
 
 ParameterReplacementWatch::ParameterReplacementWatch (std::function<void (const juce::ValueTree&)> followToUse)
@@ -40,9 +23,7 @@ void ParameterReplacementWatch::stop()
 {
     listenTo (nullptr);
     param = {};
-    name = juce::var();
-    place.clear();
-    newcomer = {};
+    identity = {};
     gone = false;
 }
 
@@ -63,80 +44,62 @@ void ParameterReplacementWatch::listenTo (std::shared_ptr<TreeStructureHub> newH
 
 void ParameterReplacementWatch::watch (const juce::ValueTree& paramToWatch)
 {
-    const auto& newName = paramToWatch.getProperty (shared::IDs::name);
-
-    if (!paramToWatch.getParent().isValid() || newName.isVoid())
+    if (!paramToWatch.getParent().isValid())
     {
         stop();
         return;
     }
 
-    const auto root = paramToWatch.getRoot();
-
-    // The node that left and came back to its place, or a rebind for its model: its place stays
-    // the one it was bound at, though siblings before it may have gone since.
-    if (paramToWatch == param && hub != nullptr && hub->getRoot() == root)
-    {
-        gone = false;
-        newcomer = {};
-        return;
-    }
-
-    listenTo (TreeStructureHub::forRoot (root));
+    listenTo (TreeStructureHub::forRoot (paramToWatch));
     param = paramToWatch;
-    name = newName;
-    place = pathBetween (root, param);
-    newcomer = {};
+    identity = {};
     gone = false;
 }
 
-bool ParameterReplacementWatch::isNamesake (const juce::ValueTree& node) const
+bool ParameterReplacementWatch::concerns (const juce::ValueTree& added) const
 {
-    return node.hasType (shared::IDs::param) && node.getProperty (shared::IDs::name) == name;
-}
+    // Cheap first: the added node must have the identity's type and names at its own depth.
+    const auto& levels = identity.getLevels();
+    auto depth = 0;
 
-juce::ValueTree ParameterReplacementWatch::findAtPlace() const
-{
-    auto node = hub != nullptr ? hub->getRoot() : juce::ValueTree();
+    for (auto node = added; node != hub->getRoot(); node = node.getParent())
+        if (!node.isValid() || ++depth > (int) levels.size())
+            return false;
 
-    for (const auto index : place)
-        node = node.getChild (index);
-
-    return node;
+    return depth > 0 && levels[(size_t) depth - 1].matches (added);
 }
 
 void ParameterReplacementWatch::treeChildAdded (const juce::ValueTree&, const juce::ValueTree& child)
 {
-    // Only a param that this very change brought to the place: one that was there already (a
-    // sibling that moved up when the watched one went) belongs to another widget.
-    const auto atPlace = findAtPlace();
-
-    if (!isNamesake (atPlace) || !isWithin (atPlace, child))
+    // Only a param that this very change brought to the identity: one that was there already (a
+    // namesake that moved up when the watched one went) belongs to another widget.
+    if (!gone || !concerns (child))
         return;
 
-    if (gone)
-        follow (atPlace);
-    else if (atPlace != param)
-        newcomer = atPlace; // the service adds the new one first and removes the old one next
+    if (const auto found = identity.resolve (hub->getRoot()); found.isValid() && isWithin (found, child))
+        follow (found);
 }
 
-void ParameterReplacementWatch::treeChildRemoved (const juce::ValueTree&, const juce::ValueTree& child, int)
+void ParameterReplacementWatch::treeChildRemoved (const juce::ValueTree& parent, const juce::ValueTree& child,
+                                                  int index)
 {
     if (gone || !isWithin (param, child))
         return;
 
     gone = true;
-    const auto atPlace = findAtPlace();
-    const auto replacement = newcomer.isValid() && atPlace == newcomer ? atPlace : juce::ValueTree();
-    newcomer = {};
-    follow (replacement);
+    identity = shared::NodeIdentity::ofRemoved (param, child, parent, index, hub->getRoot(), Naming::firstName);
+
+    // The service may add the new node first and remove the old one next.
+    const auto& added = hub->getAddedJustBefore();
+    const auto found = added.isValid() ? identity.resolve (hub->getRoot()) : juce::ValueTree();
+    follow (found.isValid() && isWithin (found, added) ? found : juce::ValueTree());
 }
 
 void ParameterReplacementWatch::treeRootAttached (const juce::ValueTree& formerRoot)
 {
-    // The place is now counted from the new root, through the former one's own place in it.
-    auto path = pathBetween (formerRoot.getRoot(), formerRoot);
-    path.insert (path.end(), place.begin(), place.end());
-    place = std::move (path);
+    // An identity taken while gone is now counted from the new root, through the former root's own.
+    if (gone)
+        identity.prepend (shared::NodeIdentity::of (formerRoot, formerRoot.getRoot(), Naming::firstName));
+
     listenTo (TreeStructureHub::forRoot (formerRoot));
 }

@@ -136,13 +136,13 @@ void ParameterSlider::setParameter (const juce::ValueTree& param, std::shared_pt
         // Without a model there is no range to show and nothing to constrain an edit with. A model
         // that comes later enables the slider, as a binding with one does.
         showUnbound();
-        setEnabled (true);
+        bindingWatch.setWanted (true);
         bindingWatch.setMissing (true);
         applyEditable (param.getProperty (shared::IDs::editable));
         return;
     }
 
-    setEnabled (true);
+    bindingWatch.setWanted (true);
     applyEditable (param.getProperty (shared::IDs::editable));
     installOwnCallbacks();
 }
@@ -273,7 +273,7 @@ void ParameterSlider::applyEditable (const juce::var& editable)
 {
     // While the model or the node is missing, the binding watch keeps this for their return.
     if (editable.isBool())
-        setEnabled ((bool) editable);
+        bindingWatch.setWanted ((bool) editable);
 }
 
 void ParameterSlider::showUnbound()

@@ -52,11 +52,19 @@ void TreeStructureHub::removeListener (Listener* listener)
 void TreeStructureHub::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
     tell ([&] (Listener& listener) { listener.treeChildAdded (parent, child); });
+    addedJustBefore = child;
 }
 
 void TreeStructureHub::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
 {
     tell ([&] (Listener& listener) { listener.treeChildRemoved (parent, child, index); });
+    addedJustBefore = {};
+}
+
+void TreeStructureHub::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
+{
+    // A move is a change of its own: a node added before it was not added right before what follows.
+    addedJustBefore = {};
 }
 
 void TreeStructureHub::valueTreeParentChanged (juce::ValueTree& tree)

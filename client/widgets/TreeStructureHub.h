@@ -8,8 +8,9 @@
 /** One listener on the root of a tree for every widget bound somewhere below it: children added
     and removed anywhere in the tree are handed on to the hub's listeners, and a property change
     (by far the most frequent change of a device tree) costs one empty call, however many widgets
-    listen. A hub exists while someone holds it; forRoot() gives every caller of one root the same
-    hub. Message thread. */
+    listen. The hub also remembers what the structural change before the one being reported added,
+    so that a listener can tell a node made anew just before its old one left. A hub exists while
+    someone holds it; forRoot() gives every caller of one root the same hub. Message thread. */
 class TreeStructureHub : public std::enable_shared_from_this<TreeStructureHub>, private juce::ValueTree::Listener
 {
 public:
@@ -36,18 +37,27 @@ public:
 
     const juce::ValueTree& getRoot() const { return root; }
 
+    /** The child that the structural change right before the one being reported added, or an
+        invalid tree when that change removed or moved a child. */
+    const juce::ValueTree& getAddedJustBefore() const { return addedJustBefore; }
+
     void addListener (Listener*);
     void removeListener (Listener*);
+
+    /** How many listen: one per bound widget below the root. */
+    int getNumListeners() const { return listeners.size(); }
 
 private:
     explicit TreeStructureHub (const juce::ValueTree& root);
 
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
+    void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
     void tell (const std::function<void (Listener&)>& report);
 
     juce::ValueTree root;
+    juce::ValueTree addedJustBefore;
     juce::ListenerList<Listener> listeners;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TreeStructureHub)

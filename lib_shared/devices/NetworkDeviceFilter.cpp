@@ -1,6 +1,7 @@
 #include "devices/NetworkDeviceFilter.h"
 
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 
 namespace shared
 {
@@ -90,10 +91,7 @@ void NetworkDeviceFilter::search (juce::ValueTree tree)
 
 bool NetworkDeviceFilter::isBelowRoot (juce::ValueTree tree) const
 {
-    while (tree.isValid() && tree != root)
-        tree = tree.getParent();
-
-    return tree.isValid();
+    return tree.isValid() && ValueTreeHelpers::isWithin (tree, root);
 }
 
 void NetworkDeviceFilter::reportRemoval()

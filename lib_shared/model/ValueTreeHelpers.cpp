@@ -64,6 +64,11 @@ juce::ValueTree getParentOfType (juce::ValueTree tree, const juce::Identifier& t
     return tree;
 }
 
+bool isWithin (const juce::ValueTree& node, const juce::ValueTree& tree)
+{
+    return tree.isValid() && (node == tree || node.isAChildOf (tree));
+}
+
 juce::ValueTree getParameter (juce::ValueTree& tree, const juce::String& name, bool recursive)
 {
     if (recursive)

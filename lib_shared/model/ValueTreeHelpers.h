@@ -37,6 +37,9 @@ juce::ValueTree getChildOfType (juce::ValueTree tree, const juce::Identifier& ty
     invalid tree. */
 juce::ValueTree getParentOfType (juce::ValueTree tree, const juce::Identifier& type);
 
+/** Whether `node` is `tree` or lies somewhere below it. */
+bool isWithin (const juce::ValueTree& node, const juce::ValueTree& tree);
+
 /** The `param` node named `name`: with `recursive` false the first direct child, with `recursive`
     true the result of getChildOfTypeAndProperty over the whole subtree. Invalid when none. */
 juce::ValueTree getParameter (juce::ValueTree& tree, const juce::String& name, bool recursive);
