@@ -23,6 +23,7 @@
 #include <limits>
 
 using corvane::network::NetworkController;
+using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
 
 namespace
@@ -419,13 +420,12 @@ TEST_F (NetworkDeviceServerTest, AnEditCrossingTheUnplugOfAnEarlierDeviceChanges
         {
             // One model and one uid: only their process-wide keys tell them apart.
             auto device = std::make_unique<shared::Device> ("VEXA", "3");
-            device->tree.appendChild (
-                juce::ValueTree (shared::IDs::State)
-                    .addChild (juce::ValueTree ("param")
+            juce::ValueTree state (shared::IDs::State);
+            state.appendChild (juce::ValueTree ("param")
                                    .setProperty (shared::IDs::name, "Vol", nullptr)
                                    .setProperty (shared::IDs::value, -20.0, nullptr),
-                               -1, nullptr),
-                nullptr);
+                               nullptr);
+            device->tree.appendChild (state, nullptr);
             published.push_back (device.get());
             devices->addDevice (std::move (device));
         }
