@@ -402,6 +402,8 @@ TEST_F (NetworkDeviceServerTest, APropertyBatchThatDoesNotFitIsSentInParts)
 }
 } // namespace
 
+namespace
+{
 // A drag on a device's param crosses the unplugging of a device before it: the client's record,
 // made against the old order, reaches a service whose devices have moved up. With two devices of
 // one model the path now leads nowhere; with three it leads to the next device's param. Neither
@@ -523,3 +525,4 @@ TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWr
 
     model.reset();
 }
+} // namespace
