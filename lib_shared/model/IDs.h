@@ -74,6 +74,11 @@ inline const juce::Identifier defaultValue{"defaultValue"};
 inline const juce::Identifier param{"param"};
 inline const juce::Identifier MeterGroupId{"MeterGroupId"};
 
+/** The property name of a client's identity record: a property record that no tree ever holds,
+    whose value (the edited param's NodeIdentity text) names the target of the property record
+    that follows it at the same path. */
+inline const juce::Identifier editTarget{"editTarget"};
+
 // Texts stored as property values: param names, value-model types and router names.
 inline const juce::String lookup{"lookup"};
 inline const juce::String range{"range"};

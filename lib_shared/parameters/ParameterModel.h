@@ -22,9 +22,10 @@ namespace shared
 template <typename T> class ParameterModel : public ParameterModelBase, private juce::ValueTree::Listener
 {
 public:
-    /** Device service form: appends a new `param` node {value, key = the model's id, name} to
-        `parent` and follows it. */
-    ParameterModel (const juce::ValueTree& parent, std::shared_ptr<ValueModel> model, juce::String name);
+    /** Device service form: adds a new `param` node {value, key = the model's id, name} to
+        `parent` at `index` (appended when -1 or beyond the children) and follows it. */
+    ParameterModel (const juce::ValueTree& parent, std::shared_ptr<ValueModel> model, juce::String name,
+                    int index = -1);
 
     /** Client form: binds `param` and looks its model up by the node's `key`; writes nothing,
         neither now nor when a peer changes the node. */

@@ -1,8 +1,8 @@
 #include "sync/NodeValueTreeSynchroniser.h"
 
 #include "controller/NetworkController.h"
-#include "messages/ValueTreeMessage.h"
 #include "core/BinaryFormReader.h"
+#include "messages/ValueTreeMessage.h"
 
 namespace shared
 {
@@ -19,7 +19,7 @@ NodeValueTreeSynchroniser::NodeValueTreeSynchroniser (corvane::network::INode* n
 {
     synchroniser = std::make_unique<ThrottledValueTreeSynchroniser> (
         mirror, [this] (const void* data, size_t size) { send (data, size); },
-        ThrottledValueTreeSynchroniser::propertyChangesOnly);
+        ThrottledValueTreeSynchroniser::propertyChangesOnly, ThrottledValueTreeSynchroniser::EditTargets::named);
 
     auto& map = node->getMessageMap();
     map.registerMessageHandler<WholeTree> ([this] (const WholeTree& message) { installWholeTree (message.data); });

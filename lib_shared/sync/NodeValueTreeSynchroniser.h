@@ -15,8 +15,9 @@ namespace shared
 {
 /** Keeps one mirror in step with one service node: installs the whole tree of message 104,
     applies the change records of 105, and sends the client's own property edits to that
-    service as 105 once the first whole tree is in. The mirror belongs to the caller and
-    outlives this object.
+    service as 105 once the first whole tree is in, each naming the param it was made on (an
+    identity record before it), re-addressed while pending when the mirror's structure changes.
+    The mirror belongs to the caller and outlives this object.
 */
 class NodeValueTreeSynchroniser
 {

@@ -2,18 +2,19 @@
 
 #include "core/BinaryFormReader.h"
 #include "model/IDs.h"
+#include "model/NodeIdentity.h"
+#include "sync/ChangeRecordApplier.h"
 
+#include <algorithm>
 #include <charconv>
-#include <cstring>
 #include <iterator>
+#include <vector>
 
 namespace shared
 {
-using corvane::network::BinaryFormReader;
 namespace
 {
 constexpr int initialBufferSize = 256;
-constexpr int maximumPathLength = 65535;
 
 /** The key under which a property record waits: unique per path (innermost index first, as
     getValueTreePath gives it) and property name. Byte order of this UTF-8 text is the order of
@@ -34,162 +35,55 @@ std::string pendingKey (const juce::Array<int>& path, const juce::Identifier& pr
     return key.append ("/").append (property.getCharPointer().getAddress());
 }
 
-/** Reads the next `remaining` indices of a path and walks them down from `tree`; false when the
-    bytes are missing or an index leaves the tree. Each level holds one tree handle of its own
-    (reassigning one handle per level costs twice the reference counting), and the recursion is
-    no deeper than the tree, since a level is entered only through a child that exists. */
-bool descend (BinaryFormReader& reader, const juce::ValueTree& tree, int remaining, juce::ValueTree& target)
+/** The synchronisers holding records for the open ChangeGroup, and how deeply groups are nested.
+    Message thread only. */
+struct OpenGroups
 {
-    if (remaining == 0)
-    {
-        target = tree;
-        return target.isValid();
-    }
+    int depth = 0;
+    std::vector<ThrottledValueTreeSynchroniser*> holding;
+};
 
-    int index = 0;
-
-    if (!reader.readCompressedInt (index) || !juce::isPositiveAndBelow (index, tree.getNumChildren()))
-        return false;
-
-    return descend (reader, tree.getChild (index), remaining - 1, target);
+OpenGroups& openGroups()
+{
+    static OpenGroups groups;
+    return groups;
 }
 
-/** Reads a record's path and walks it down from `root`; false when the bytes are missing or an
-    index leaves the tree. */
-bool readPath (BinaryFormReader& reader, const juce::ValueTree& root, juce::ValueTree& target)
+bool isMessageThread()
 {
-    int length = 0;
-
-    if (!reader.readCompressedInt (length) || !juce::isPositiveAndNotGreaterThan (length, maximumPathLength))
-        return false;
-
-    return descend (reader, root, length, target);
-}
-
-/** The property name `text` (`length` bytes of valid UTF-8): the name `tree` already holds when it
-    has that property, as it has for nearly every change, else the name made anew. Making a name
-    looks it up in the process-wide pool under a lock, the dearest step of applying a record. */
-juce::Identifier propertyName (const juce::ValueTree& tree, const char* text, size_t length)
-{
-    for (int i = tree.getNumProperties(); --i >= 0;)
-    {
-        auto name = tree.getPropertyName (i);
-        const auto* held = name.getCharPointer().getAddress();
-
-        if (std::strncmp (held, text, length) == 0 && held[length] == 0)
-            return name;
-    }
-
-    return juce::Identifier (juce::String::fromUTF8 (text, (int) length));
-}
-
-/** Reads one record after its header and applies it unless the scope skips it; `skipped` is
-    set when the record was read whole and left unapplied. */
-bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::ValueTree& target,
-                         juce::ValueTree::Listener* excluded, ThrottledValueTreeSynchroniser::ApplyScope scope,
-                         const ThrottledValueTreeSynchroniser::PropertyAdmission& admit, bool& skipped)
-{
-    const auto all = scope == ThrottledValueTreeSynchroniser::ApplyScope::allRecords;
-    skipped = !all;
-
-    switch (type)
-    {
-        case Synchroniser::propertyChanged:
-        {
-            const char* text = nullptr;
-            size_t length = 0;
-            juce::var value;
-
-            if (!reader.readStringInPlace (text, length) || length == 0 || !reader.readVar (value))
-                return false;
-
-            const auto name = propertyName (target, text, length);
-
-            // A client may set only the value of a parameter: anything else (a device's key, the
-            // published value models, command lists) is the service's own.
-            skipped = (!all && !(name == IDs::value && target.hasType (IDs::param))) ||
-                      (admit != nullptr && !admit (target, name, value));
-
-            if (!skipped)
-                target.setPropertyExcludingListener (excluded, name, value, nullptr);
-
-            return true;
-        }
-
-        case Synchroniser::propertyRemoved:
-        {
-            juce::String name;
-
-            if (!reader.readString (name) || name.isEmpty())
-                return false;
-
-            if (all)
-                target.removeProperty (juce::Identifier (name), nullptr);
-
-            return true;
-        }
-
-        case Synchroniser::childAdded:
-        {
-            int index = 0;
-            juce::ValueTree child;
-
-            if (!reader.readCompressedInt (index) || !reader.readTree (child))
-                return false;
-
-            if (all && child.isValid())
-                target.addChild (child, index, nullptr);
-
-            return true;
-        }
-
-        case Synchroniser::childRemoved:
-        {
-            int index = 0;
-
-            if (!reader.readCompressedInt (index))
-                return false;
-
-            if (all && juce::isPositiveAndBelow (index, target.getNumChildren()))
-                target.removeChild (index, nullptr);
-
-            return true;
-        }
-
-        case Synchroniser::childMoved:
-        {
-            int oldIndex = 0, newIndex = 0;
-
-            if (!reader.readCompressedInt (oldIndex) || !reader.readCompressedInt (newIndex))
-                return false;
-
-            if (all && juce::isPositiveAndBelow (oldIndex, target.getNumChildren()) &&
-                juce::isPositiveAndBelow (newIndex, target.getNumChildren()))
-                target.moveChild (oldIndex, newIndex, nullptr);
-
-            return true;
-        }
-
-        case Synchroniser::fullSync:
-        {
-            // Whole trees travel as their own message; the record is read past, never applied.
-            juce::ValueTree ignored;
-            return reader.readTree (ignored);
-        }
-
-        default:
-            // A type of unknown length: nothing after it can be read reliably.
-            return false;
-    }
+    const auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    return manager != nullptr && manager->isThisTheMessageThread();
 }
 } // namespace
 
+ThrottledValueTreeSynchroniser::ChangeGroup::ChangeGroup()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    ++openGroups().depth;
+}
+
+ThrottledValueTreeSynchroniser::ChangeGroup::~ChangeGroup()
+{
+    auto& groups = openGroups();
+
+    if (--groups.depth > 0)
+        return;
+
+    auto holding = std::move (groups.holding);
+    groups.holding.clear();
+
+    for (auto* synchroniser : holding)
+        synchroniser->sendGroup();
+}
+
 ThrottledValueTreeSynchroniser::ThrottledValueTreeSynchroniser (const juce::ValueTree& treeToWatch,
                                                                 std::function<void (const void*, size_t)> sendFunction,
-                                                                ValueTreeSynchroniserMode modeToUse)
+                                                                ValueTreeSynchroniserMode modeToUse,
+                                                                EditTargets editTargetsToUse)
     : tree (treeToWatch)
     , send (std::move (sendFunction))
     , mode (modeToUse)
+    , editTargets (editTargetsToUse)
 {
     jassert (send != nullptr);
     timer = std::make_unique<OnDemandTimer> ("Tree synchroniser", periodMs, [this] { timerTick(); });
@@ -200,6 +94,12 @@ ThrottledValueTreeSynchroniser::~ThrottledValueTreeSynchroniser()
 {
     timer.reset();
     tree.removeListener (this);
+
+    if (groupRecords.getDataSize() > 0)
+    {
+        auto& holding = openGroups().holding;
+        holding.erase (std::remove (holding.begin(), holding.end(), this), holding.end());
+    }
 
     const juce::ScopedLock lock (pendingLock);
     pending.clear();
@@ -219,6 +119,23 @@ void ThrottledValueTreeSynchroniser::sendFullSyncCallback()
     stateChanged (record.getData(), record.getDataSize());
 }
 
+void ThrottledValueTreeSynchroniser::writePropertyRecord (juce::MemoryOutputStream& stream,
+                                                          const juce::Array<int>& path,
+                                                          const juce::Identifier& property, const juce::var& value,
+                                                          const juce::String& identity)
+{
+    if (editTargets == EditTargets::named)
+    {
+        Synchroniser::writeHeader (stream, Synchroniser::propertyChanged, path);
+        stream.writeString (IDs::editTarget.toString());
+        juce::var (identity).writeToStream (stream);
+    }
+
+    Synchroniser::writeHeader (stream, Synchroniser::propertyChanged, path);
+    stream.writeString (property.toString());
+    value.writeToStream (stream);
+}
+
 void ThrottledValueTreeSynchroniser::valueTreePropertyChanged (juce::ValueTree& changed,
                                                                const juce::Identifier& property)
 {
@@ -232,20 +149,46 @@ void ThrottledValueTreeSynchroniser::valueTreePropertyChanged (juce::ValueTree& 
     // written into a stream kept for the purpose and copied into its pending block, which keeps
     // its storage when the same property changes again before the batch goes out.
     const auto path = Synchroniser::getValueTreePath (changed, tree);
-    auto key = pendingKey (path, property);
 
-    const juce::ScopedLock lock (pendingLock);
-    recordScratch.reset();
-    Synchroniser::writeHeader (recordScratch, Synchroniser::propertyChanged, path);
-    recordScratch.writeString (property.toString());
-    value->writeToStream (recordScratch);
-    pending[std::move (key)].replaceAll (recordScratch.getData(), recordScratch.getDataSize());
-    timer->arm();
+    if (groupHoldsRecords())
+    {
+        juce::MemoryOutputStream record (initialBufferSize);
+        writePropertyRecord (record, path, property, *value, {});
+        holdInGroup (record.getData(), record.getDataSize());
+        return;
+    }
+
+    auto key = pendingKey (path, property);
+    const auto named = editTargets == EditTargets::named;
+    const auto identity =
+        named ? NodeIdentity::of (changed, tree, NodeIdentity::Naming::everyName).toString() : juce::String();
+
+    // Targets of records already sent are let go here, on the message thread, once nothing is
+    // pending; declared before the lock so that they are released after it.
+    std::map<std::string, PendingTarget> sent;
+
+    {
+        const juce::ScopedLock lock (pendingLock);
+
+        if (named && pending.empty())
+            sent.swap (pendingTargets);
+
+        recordScratch.reset();
+        writePropertyRecord (recordScratch, path, property, *value, identity);
+        pending[key].replaceAll (recordScratch.getData(), recordScratch.getDataSize());
+        timer->arm();
+    }
+
+    if (named)
+    {
+        JUCE_ASSERT_MESSAGE_THREAD
+        pendingTargets[std::move (key)] = {changed, property, *value, identity};
+    }
 }
 
 void ThrottledValueTreeSynchroniser::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    if (mode != allChanges)
+    if (!structureChanged())
         return;
 
     juce::MemoryOutputStream record (initialBufferSize);
@@ -257,7 +200,7 @@ void ThrottledValueTreeSynchroniser::valueTreeChildAdded (juce::ValueTree& paren
 
 void ThrottledValueTreeSynchroniser::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&, int index)
 {
-    if (mode != allChanges)
+    if (!structureChanged())
         return;
 
     juce::MemoryOutputStream record (initialBufferSize);
@@ -268,7 +211,7 @@ void ThrottledValueTreeSynchroniser::valueTreeChildRemoved (juce::ValueTree& par
 
 void ThrottledValueTreeSynchroniser::valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex)
 {
-    if (mode != allChanges)
+    if (!structureChanged())
         return;
 
     juce::MemoryOutputStream record (initialBufferSize);
@@ -278,8 +221,103 @@ void ThrottledValueTreeSynchroniser::valueTreeChildOrderChanged (juce::ValueTree
     sendStructuralRecord (record);
 }
 
+bool ThrottledValueTreeSynchroniser::structureChanged()
+{
+    if (editTargets == EditTargets::named)
+        readdressPending();
+
+    return mode == allChanges;
+}
+
+void ThrottledValueTreeSynchroniser::readdressPending()
+{
+    // Message thread: the tree's structure changed, so a pending record's path may now lead to
+    // another node. Each is written anew for the node it was made on, or dropped when that node
+    // has left the tree. Records the timer took already went out under their old paths, and the
+    // receiver checks their identity.
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (pendingTargets.empty())
+        return;
+
+    std::map<std::string, PendingTarget> kept, released;
+    juce::StringArray dropped;
+
+    {
+        const juce::ScopedLock lock (pendingLock);
+        std::map<std::string, juce::MemoryBlock> readdressed;
+
+        for (auto& [key, target] : pendingTargets)
+        {
+            const auto found = pending.find (key);
+
+            if (found == pending.end())
+                continue;
+
+            pending.erase (found);
+
+            if (!target.node.isAChildOf (tree))
+            {
+                dropped.add (target.identity + " " + target.property.toString());
+                continue;
+            }
+
+            const auto path = Synchroniser::getValueTreePath (target.node, tree);
+            auto newKey = pendingKey (path, target.property);
+            target.identity = NodeIdentity::of (target.node, tree, NodeIdentity::Naming::everyName).toString();
+
+            recordScratch.reset();
+            writePropertyRecord (recordScratch, path, target.property, target.value, target.identity);
+            readdressed[newKey].replaceAll (recordScratch.getData(), recordScratch.getDataSize());
+            kept[std::move (newKey)] = std::move (target);
+        }
+
+        for (auto& [key, record] : readdressed)
+            pending[key] = std::move (record);
+
+        released.swap (pendingTargets);
+        pendingTargets.swap (kept);
+    }
+
+    for (const auto& edit : dropped)
+        juce::Logger::writeToLog ("Pending edit of " + edit + " dropped: its node left the tree");
+}
+
+bool ThrottledValueTreeSynchroniser::groupHoldsRecords() const
+{
+    return mode == allChanges && isMessageThread() && openGroups().depth > 0;
+}
+
+void ThrottledValueTreeSynchroniser::holdInGroup (const void* data, size_t size)
+{
+    if (groupRecords.getDataSize() == 0)
+    {
+        // What was pending before the group goes first.
+        sendPendingChanges();
+        openGroups().holding.push_back (this);
+    }
+
+    groupRecords.write (data, size);
+}
+
+void ThrottledValueTreeSynchroniser::sendGroup()
+{
+    const juce::MemoryBlock records (groupRecords.getData(), groupRecords.getDataSize());
+    groupRecords.reset();
+
+    const juce::ScopedLock lock (sendLock);
+    sendPendingLocked();
+    sendOrLog (records.getData(), records.getSize());
+}
+
 void ThrottledValueTreeSynchroniser::sendStructuralRecord (const juce::MemoryOutputStream& record)
 {
+    if (groupHoldsRecords())
+    {
+        holdInGroup (record.getData(), record.getDataSize());
+        return;
+    }
+
     const juce::ScopedLock lock (sendLock);
     sendPendingLocked();
     sendOrLog (record.getData(), record.getDataSize());
@@ -341,38 +379,16 @@ void ThrottledValueTreeSynchroniser::sendOrLog (const void* data, size_t size)
 
 bool ThrottledValueTreeSynchroniser::applyChange (juce::ValueTree& root, const void* data, size_t size,
                                                   juce::ValueTree::Listener* excluded, ApplyScope scope,
-                                                  int* numSkipped, const PropertyAdmission& admit)
+                                                  int* numSkipped, const PropertyAdmission& admit,
+                                                  const UnappliedEditHandler& unapplied)
 {
-    BinaryFormReader reader (data, size);
-
-    if (numSkipped != nullptr)
-        *numSkipped = 0;
-
-    while (!reader.isExhausted())
-    {
-        juce::uint8 type = 0;
-        juce::ValueTree target;
-
-        // A full-tree record carries no path: the whole tree follows its type byte.
-        if (!reader.readByte (type) || (type != Synchroniser::fullSync && !readPath (reader, root, target)))
-            return false;
-
-        bool skipped = false;
-
-        if (!readAndApplyRecord (reader, type, target, excluded, scope, admit, skipped))
-            return false;
-
-        if (skipped && numSkipped != nullptr)
-            ++*numSkipped;
-    }
-
-    return true;
+    return ChangeRecordApplier (root, excluded, scope, admit, unapplied).apply (data, size, numSkipped);
 }
 
 void ThrottledValueTreeSynchroniser::logPropertyChange (const juce::String&, const void* data, size_t size)
 {
     // Decodes one record as a reader would and keeps nothing of it.
-    BinaryFormReader reader (data, size);
+    corvane::network::BinaryFormReader reader (data, size);
     juce::uint8 type = 0;
     int length = 0, index = 0;
     juce::String name;

@@ -24,6 +24,19 @@ namespace shared
     property records always go out before a structural record, so a receiver resolves every path
     against the tree it referred to. A send callback that throws loses that one buffer (logged);
     later changes are sent as usual.
+
+    A client's synchroniser names each edit's target (EditTargets::named): before each property
+    record it writes an identity record, a property record at the same path whose name is
+    IDs::editTarget and whose value is the text of the node's NodeIdentity below the watched tree
+    (Naming::everyName). A receiver that does not know it reads and skips it like any property
+    other than `value`; applyChange refuses an edit whose node no longer has that identity. Its
+    pending records follow their node: a structural change of the watched tree, heard on the
+    message thread, re-addresses them (path and identity made anew) and drops, with a log line,
+    those whose node has left the tree.
+
+    A ChangeGroup open on the message thread holds a recording synchroniser's structural records,
+    and the property records made meanwhile, in order, and sends them as one buffer when the
+    outermost group ends, so that a receiver applies a param's replacement whole.
 */
 class ThrottledValueTreeSynchroniser : private juce::ValueTree::Listener
 {
@@ -47,13 +60,51 @@ public:
         the value. */
     using PropertyAdmission = std::function<bool (const juce::ValueTree&, const juce::Identifier&, const juce::var&)>;
 
+    /** Whether property records are preceded by an identity record that names their target. */
+    enum class EditTargets
+    {
+        unnamed,
+        named
+    };
+
+    /** An edit that applyChange left unapplied because it could not tell it reaches the node it
+        was made on. */
+    struct UnappliedEdit
+    {
+        enum class Reason
+        {
+            unresolvable, ///< its path leads to no node of the tree
+            targetChanged ///< the node at its path does not have the identity its record named
+        };
+
+        Reason reason;
+        juce::String identity; ///< the identity text its record named; empty without one
+    };
+
+    /** Told about each unapplied edit of a received buffer. */
+    using UnappliedEditHandler = std::function<void (const UnappliedEdit&)>;
+
+    /** A scope on the message thread during which every synchroniser that records structural
+        changes holds its records (the property records made meanwhile too, in order) and sends
+        them as one buffer when the outermost scope ends; property records pending when the first
+        is held go out before them. A receiver thus applies a node's removal and its replacement's
+        addition together, and no other buffer comes between them. Message thread only. */
+    class ChangeGroup
+    {
+    public:
+        ChangeGroup();
+        ~ChangeGroup();
+
+        JUCE_DECLARE_NON_COPYABLE (ChangeGroup)
+    };
+
     /** The coalescing period. */
     static constexpr int periodMs = 50;
 
     /** Starts recording the changes of `tree`; `send` receives every encoded buffer and must not
         be empty. */
     ThrottledValueTreeSynchroniser (const juce::ValueTree& tree, std::function<void (const void*, size_t)> send,
-                                    ValueTreeSynchroniserMode mode);
+                                    ValueTreeSynchroniserMode mode, EditTargets editTargets = EditTargets::unnamed);
 
     /** Stops the timer (waiting for a running tick), stops listening and drops pending records. */
     ~ThrottledValueTreeSynchroniser() override;
@@ -71,13 +122,17 @@ public:
 
     /** Applies the records of a received buffer to `root` in order. Property changes exclude
         `excluded` from the notifications. A record is applied only when it was read whole;
-        returns false, leaving the rest unapplied, at the first record whose path does not
-        resolve or that is truncated or malformed. When numSkipped is given it receives the
-        number of whole records that the scope left unapplied. When `admit` is given, a property
+        returns false, leaving the rest unapplied, at the first record that is truncated or
+        malformed, and with allRecords at the first whose path does not resolve. With
+        propertyChangesOnly (a client's edits) a record whose path does not resolve is read whole
+        and skipped, an identity record names the target of the record after it at the same path,
+        and an edit whose node does not have that identity is skipped; each such edit is told to
+        `unapplied`. When numSkipped is given it receives the number of whole records that were
+        left unapplied (identity records are not counted). When `admit` is given, a property
         change that it refuses (target, property, value) is left unapplied too, and counted. */
     static bool applyChange (juce::ValueTree& root, const void* data, size_t size, juce::ValueTree::Listener* excluded,
                              ApplyScope scope = ApplyScope::allRecords, int* numSkipped = nullptr,
-                             const PropertyAdmission& admit = {});
+                             const PropertyAdmission& admit = {}, const UnappliedEditHandler& unapplied = {});
 
     /** This synchroniser as the tree listener that applyChange can exclude, so that changes a
         peer sent are not sent back. */
@@ -93,9 +148,29 @@ private:
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
     void timerTick();
 
+    /** A pending property record's node, kept on the message thread so that the record can be
+        re-addressed, and so that no tree handle is ever released on the timer thread. */
+    struct PendingTarget
+    {
+        juce::ValueTree node;
+        juce::Identifier property;
+        juce::var value;
+        juce::String identity;
+    };
+
+    void writePropertyRecord (juce::MemoryOutputStream& stream, const juce::Array<int>& path,
+                              const juce::Identifier& property, const juce::var& value, const juce::String& identity);
+    /** Re-addresses pending records when edit targets are named; true when the change is to be
+        recorded. */
+    bool structureChanged();
+    void readdressPending();
     void sendStructuralRecord (const juce::MemoryOutputStream& record);
     void sendPendingLocked();
     void sendOrLog (const void* data, size_t size);
+
+    bool groupHoldsRecords() const;
+    void holdInGroup (const void* data, size_t size);
+    void sendGroup();
 
     juce::ValueTree tree;
     std::function<void (const void*, size_t)> send;
@@ -104,7 +179,10 @@ private:
     std::map<std::string, juce::MemoryBlock> pending;
     juce::MemoryOutputStream recordScratch; ///< where a property record is written; guarded by pendingLock
     const ValueTreeSynchroniserMode mode;
-    std::unique_ptr<OnDemandTimer> timer; ///< sends the pending records; armed by each property change
+    const EditTargets editTargets;
+    std::map<std::string, PendingTarget> pendingTargets; ///< message thread only; by pending key
+    juce::MemoryOutputStream groupRecords;               ///< message thread only; held by a ChangeGroup
+    std::unique_ptr<OnDemandTimer> timer;                ///< sends the pending records; armed by each property change
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ThrottledValueTreeSynchroniser)
 };

@@ -1,13 +1,21 @@
 #include "Network/NetworkDeviceServer.h"
 
+#include "Device/USB/Vex/VexRendererModel.h"
+#include "ThreadedTestRenderer.h"
+
 #include "devices/NetworkDeviceClient.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 #include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/network/ControllerPair.h"
+#include "values/LookupTableValueModelFactory.h"
+#include "values/RangeValueModelFactory.h"
+#include "values/ValueModelFactory.h"
+#include "values/ValueModelService.h"
 
 #include <gtest/gtest.h>
 
@@ -15,6 +23,7 @@
 #include <limits>
 
 using corvane::network::NetworkController;
+using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
 
 namespace
@@ -390,5 +399,130 @@ TEST_F (NetworkDeviceServerTest, APropertyBatchThatDoesNotFitIsSentInParts)
         }));
     EXPECT_TRUE (log.contains ("sending it in parts"));
     EXPECT_EQ (pair->getServer().getConnectionCount(), 1);
+}
+} // namespace
+
+namespace
+{
+// A drag on a device's param crosses the unplugging of a device before it: the client's record,
+// made against the old order, reaches a service whose devices have moved up. With two devices of
+// one model the path now leads nowhere; with three it leads to the next device's param. Neither
+// device changes, the refusal is logged, and the sender is given the current value of the param
+// it meant.
+TEST_F (NetworkDeviceServerTest, AnEditCrossingTheUnplugOfAnEarlierDeviceChangesNoDevice)
+{
+    for (const int count : {2, 3})
+    {
+        SCOPED_TRACE (juce::String (count) + " devices");
+        start();
+        ASSERT_TRUE (waitForMirror());
+        std::vector<shared::Device*> published;
+
+        for (int i = 0; i < count; ++i)
+        {
+            // One model and one uid: only their process-wide keys tell them apart.
+            auto device = std::make_unique<shared::Device> ("VEXA", "3");
+            juce::ValueTree state (shared::IDs::State);
+            state.appendChild (juce::ValueTree ("param")
+                                   .setProperty (shared::IDs::name, "Vol", nullptr)
+                                   .setProperty (shared::IDs::value, -20.0, nullptr),
+                               nullptr);
+            device->tree.appendChild (state, nullptr);
+            published.push_back (device.get());
+            devices->addDevice (std::move (device));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return mirrorDevices().getNumChildren() == count; }));
+        auto edited = mirrorDevices().getChild (1).getChild (0).getChild (0);
+        const auto editedKey = "key=" + mirrorDevices().getChild (1)[shared::IDs::key].toString();
+        const corvane::test::LogCapture log;
+
+        // The edit waits in the client while the first device goes; it is sent before the client
+        // hears of that.
+        edited.setProperty (shared::IDs::value, -44.0, nullptr);
+        devices->removeDevice (published[0]);
+        ASSERT_TRUE (client->sendPendingChanges (pair->getServerId()));
+
+        // The service answers the refusal with the current value, which the mirror then shows.
+        ASSERT_TRUE (pumpUntil ([&] { return (double) edited[shared::IDs::value] == -20.0; })) << log.all();
+        EXPECT_TRUE (log.contains ("Refused an edit of ")) << log.all();
+        EXPECT_TRUE (log.contains (editedKey)) << log.all();
+
+        for (const auto& device : server->getDevicesTree())
+            EXPECT_EQ ((double) device.getChild (0).getChild (0)[shared::IDs::value], -20.0)
+                << device[shared::IDs::key].toString();
+
+        TearDown();
+    }
+}
+
+// The renderer page's TARGET choice crosses the service's replacing its target list (a second
+// renderer appears): the choice must never land in the monitoring format, whose place the old
+// target list held before the service put its params in order.
+TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWrittenIntoTheFormat)
+{
+    namespace IDs = shared::IDs;
+    corvane::test::ThreadedTestRenderer renderer;
+    renderer.addTarget ("renderer-a.local", false);
+
+    shared::ValueModelFactory factory;
+    factory.addStrategy (std::make_shared<shared::LookupTableValueModelFactory>());
+    factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
+    shared::ValueModelService valueModels (factory);
+
+    auto device = std::make_unique<shared::Device> ("VEXA", "3");
+    juce::ValueTree state (IDs::State);
+    device->tree.appendChild (state, nullptr);
+    auto model = std::make_unique<VexRendererModel> (nullptr, state, valueModels, nullptr);
+    const auto renderers = state.getChildWithName (IDs::Renderers);
+    auto servicePa = [&] (const juce::String& name)
+    {
+        auto tree = renderers;
+        return shared::ValueTreeHelpers::getParameter (tree, name, false);
+    };
+
+    start (0, std::move (device));
+    auto mirrored = [&] (const juce::String& name)
+    {
+        auto tree = mirrorDevices().getChild (0).getChildWithName (IDs::State).getChildWithName (IDs::Renderers);
+        return shared::ValueTreeHelpers::getParameter (tree, name, false);
+    };
+
+    const juce::StringArray formats{"A", "B", "C"};
+    int attempts = 0;
+
+    for (const corvane::test::LogCapture log;; ++attempts)
+    {
+        ASSERT_LT (attempts, 8) << "the client's edit went out before it heard of the change every time";
+
+        // Connected to the first renderer, which shows format "C".
+        servicePa (IDs::target).setProperty (IDs::value, 1, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return renderer.calls().contains ("connect renderer-a.local"); }));
+        renderer.setFormats (formats, false);
+        renderer.setActive ("C", false);
+        ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored (IDs::monitoringFormat)[IDs::value] == 2; }));
+        ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored (IDs::target)[IDs::value] == 1; }));
+        renderer.clearCalls();
+
+        // NONE is chosen at the client as another renderer appears at the service.
+        auto chosen = mirrored (IDs::target);
+        chosen.setProperty (IDs::value, 0, nullptr);
+        renderer.addTarget ("renderer-" + juce::String (attempts) + ".local", false);
+        ASSERT_TRUE (pumpUntil ([&] { return mirrored (IDs::target) != chosen; }));
+        ASSERT_TRUE (pumpPosted (4));
+        client->sendPendingChanges (pair->getServerId());
+        ASSERT_TRUE (pumpPosted (4));
+
+        EXPECT_FALSE (renderer.calls().contains ("request A")) << renderer.calls().joinIntoString (", ");
+        ASSERT_TRUE (servicePa (IDs::monitoringFormat).isValid());
+        EXPECT_EQ ((int) servicePa (IDs::monitoringFormat)[IDs::value], 2);
+
+        // The client dropped its pending choice when it heard that its param was gone, and said so;
+        // when its timer sent the choice first, the attempt shows nothing and is made again.
+        if (log.contains ("dropped: its node left the tree"))
+            break;
+    }
+
+    model.reset();
 }
 } // namespace

@@ -7,11 +7,13 @@
 #include "core/CorvaneNetworkException.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
+#include "model/NodeIdentity.h"
 #include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
 
 namespace
 {
+using Synchro = shared::ThrottledValueTreeSynchroniser;
 using Scheme = corvane::network::NetworkController::MessageSendScheme;
 
 /** The service's version text, published on `Devices`. */
@@ -61,36 +63,60 @@ NetworkDeviceServer::NetworkDeviceServer (corvane::network::NetworkController& c
 
     // Clients change values only: their structural records are read and skipped, and of their
     // property records only `value` of `param` nodes is applied, and only a value the parameter
-    // can hold (ClientValueCheck). A refused value leaves the tree as it was, so nothing goes out
-    // to the clients; the sender, which shows the refused value, is sent the current one.
+    // can hold (ClientValueCheck), and only to the param the edit was made on (the identity record
+    // before it). A refused value leaves the tree as it was, so nothing goes out to the clients;
+    // the sender, which shows the refused value, is sent the current one.
     controller.getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
-        [this] (const shared::messages::ValueTreeMessage<105>& message)
+        [this] (const shared::messages::ValueTreeMessage<105>& message) { applyClientChanges (message); });
+}
+
+void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeMessage<105>& message)
+{
+    juce::Array<juce::ValueTree> refused;
+    auto& refusals = controller.getRefusalLog();
+    const auto& peer = message.peerAddress;
+
+    const auto admit =
+        [&refusals, &peer, &refused] (const juce::ValueTree& target, const juce::Identifier&, const juce::var& value)
+    {
+        const auto reason = ClientValueCheck::whyRefused (target[shared::IDs::value], value);
+
+        if (reason.isEmpty())
+            return true;
+
+        refusals.refused (peer, reason,
+                          "Refused " + reason + " for " + target[shared::IDs::name].toString() + " from " + peer);
+        refused.addIfNotAlreadyThere (target);
+        return false;
+    };
+
+    // An edit that may have crossed a change of the tree: the param it was made on, where it can
+    // still be found, is sent back with its current value, so the sender's mirror shows it again.
+    const auto unapplied = [this, &refusals, &peer, &refused] (const Synchro::UnappliedEdit& edit)
+    {
+        if (edit.identity.isEmpty())
         {
-            juce::Array<juce::ValueTree> refused;
+            refusals.refused (peer, "an edit of a param no longer there",
+                              "Refused an edit from " + peer + ": its path leads to no param any more");
+            return;
+        }
 
-            const auto admit = [this, &message, &refused] (const juce::ValueTree& target, const juce::Identifier&,
-                                                           const juce::var& value)
-            {
-                const auto reason = ClientValueCheck::whyRefused (target[shared::IDs::value], value);
+        const auto meant = shared::NodeIdentity::find (node, edit.identity, shared::NodeIdentity::Naming::everyName);
+        refusals.refused (peer, "an edit of a changed param",
+                          "Refused an edit of " + edit.identity + " from " + peer + ": its param " +
+                              (meant.isValid() ? "changed" : "is gone"));
 
-                if (reason.isEmpty())
-                    return true;
+        if (meant.hasType (shared::IDs::param))
+            refused.addIfNotAlreadyThere (meant);
+    };
 
-                controller.getRefusalLog().refused (message.peerAddress, reason,
-                                                    "Refused " + reason + " for " +
-                                                        target[shared::IDs::name].toString() + " from " +
-                                                        message.peerAddress);
-                refused.addIfNotAlreadyThere (target);
-                return false;
-            };
+    if (!Synchro::applyChange (node, message.data.getData(), message.data.getSize(), nullptr,
+                               Synchro::ApplyScope::propertyChangesOnly, nullptr, admit, unapplied))
+        refusals.refused (peer, "malformed tree change records",
+                          "Malformed tree change records from " + peer + ": the rest of its message not applied");
 
-            shared::ThrottledValueTreeSynchroniser::applyChange (
-                node, message.data.getData(), message.data.getSize(), nullptr,
-                shared::ThrottledValueTreeSynchroniser::ApplyScope::propertyChangesOnly, nullptr, admit);
-
-            if (!refused.isEmpty())
-                sendCurrentValues (refused, message.connectionId);
-        });
+    if (!refused.isEmpty())
+        sendCurrentValues (refused, message.connectionId);
 }
 
 NetworkDeviceServer::~NetworkDeviceServer()

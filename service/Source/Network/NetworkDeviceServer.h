@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devices/DeviceManager.h"
+#include "messages/ValueTreeMessage.h"
 #include "nodes/INodeStateManager.h"
 #include "sync/ThrottledValueTreeSynchroniser.h"
 
@@ -20,8 +21,10 @@ class NetworkController;
     control client mirrors. Each device a device manager announces is appended as one child; a
     client whose link is accepted gets the whole tree (104); every later change of the tree goes
     to every accepted client (105, property changes in 50 ms batches, structural changes at once);
-    clients' 105s are applied to the tree, property values of `param` nodes only, and only values
-    the parameter can hold; a client whose value was refused is sent the current one.
+    clients' 105s are applied to the tree, property values of `param` nodes only, only values
+    the parameter can hold, and only to the param the edit names (its identity record); a client
+    whose edit was refused is sent the current value of the param it meant, where that can be
+    found. Every refused, unresolvable or malformed edit is logged, rate-limited per peer.
 
     A message that does not fit the controller's TCP buffer is never skipped silently: a whole tree
     closes that client's link, a structural record closes every client link (each reconnects for a
@@ -64,6 +67,9 @@ public:
     void nodeRemoved (corvane::network::INode* node) override;
 
 private:
+    /** Applies a client's edits; logs each refused, unresolvable or malformed one. */
+    void applyClientChanges (const shared::messages::ValueTreeMessage<105>& message);
+
     void sendChanges (const void* data, size_t size);
     void sendPropertyBatch (const void* data, size_t size);
     bool trySend (const void* data, size_t size);

@@ -160,6 +160,8 @@ void VexRendererModel::runNextQueued()
 
 void VexRendererModel::handle (Report report)
 {
+    const Group group;
+
     switch (report)
     {
         case Report::targetAdded:
@@ -213,11 +215,9 @@ void VexRendererModel::setActiveRenderer (int index)
 
 void VexRendererModel::refreshRendererTargetValueModelAndParam()
 {
-    if (targetParameter != nullptr)
-    {
-        removeParameter (IDs::target);
-        targetParameter.reset();
-    }
+    const Group group;
+    auto place = removeParameter (IDs::target);
+    targetParameter.reset();
 
     service.removeValueModel (targetValueModelId);
     targetValueModel.reset();
@@ -230,8 +230,14 @@ void VexRendererModel::refreshRendererTargetValueModelAndParam()
     if (!activeRenderer->providesTargetList())
         return;
 
+    // A target list of its own stands right after the renderer choice, before the params that
+    // come and go with a connection.
+    if (place < 0)
+        place = renderersTree.indexOf (activeRendererParameter->parameter) + 1;
+
     targetValueModel = createRendererTargetValueModel (activeRenderer);
-    targetParameter = std::make_unique<shared::ParameterModel<int>> (renderersTree, targetValueModel, IDs::target);
+    targetParameter =
+        std::make_unique<shared::ParameterModel<int>> (renderersTree, targetValueModel, IDs::target, place);
 
     // The chosen entry stays chosen while it is listed: a server coming or going elsewhere must not
     // make the choice read "NONE" while this renderer stays connected.
@@ -248,11 +254,9 @@ void VexRendererModel::refreshRendererTargetValueModelAndParam()
 
 void VexRendererModel::refreshRendererFormatValueModelAndParam()
 {
-    if (formatParameter != nullptr)
-    {
-        removeParameter (IDs::monitoringFormat);
-        formatParameter.reset();
-    }
+    const Group group;
+    const auto place = removeParameter (IDs::monitoringFormat);
+    formatParameter.reset();
 
     service.removeValueModel (formatValueModelId);
     formatValueModel.reset();
@@ -273,8 +277,10 @@ void VexRendererModel::refreshRendererFormatValueModelAndParam()
     formatValueModel = createMonitoringFormatValueModel (shown);
     writeFormatNames (shown);
 
+    // The formats come and go with the renderer's connection: they stand last, so that they
+    // never shift a param that stays.
     formatParameter =
-        std::make_unique<shared::ParameterModel<int>> (renderersTree, formatValueModel, IDs::monitoringFormat);
+        std::make_unique<shared::ParameterModel<int>> (renderersTree, formatValueModel, IDs::monitoringFormat, place);
     showActiveFormat (formats, activeRenderer->getActiveMonitoringFormat());
     formatParameter->onChange = [this] (int index) { monitoringFormatChanged (index); };
 }
@@ -408,6 +414,7 @@ std::shared_ptr<shared::ValueModel> VexRendererModel::createStringValueModel (sh
 
 void VexRendererModel::activeRendererChanged (int index)
 {
+    const Group group;
     setActiveRenderer (index);
 }
 
@@ -416,6 +423,7 @@ void VexRendererModel::targetChanged (int index)
     if (activeRenderer == nullptr)
         return;
 
+    const Group group;
     activeRenderer->disconnectFromTarget();
 
     const auto entry = entryName (targetValueModel, index);
@@ -430,9 +438,15 @@ void VexRendererModel::targetChanged (int index)
         if (addressModel == nullptr)
             addressModel = createStringValueModel (service);
 
-        removeParameter (IDs::customTargetAddress);
-        customTargetParameter = std::make_unique<shared::ParameterModel<juce::String>> (renderersTree, addressModel,
-                                                                                        IDs::customTargetAddress);
+        // The typed address stays while the renderer connects and disconnects: it stands before
+        // the formats, which come and go with the connection.
+        auto place = removeParameter (IDs::customTargetAddress);
+
+        if (place < 0 && formatParameter != nullptr)
+            place = renderersTree.indexOf (formatParameter->parameter);
+
+        customTargetParameter = std::make_unique<shared::ParameterModel<juce::String>> (
+            renderersTree, addressModel, IDs::customTargetAddress, place);
         customTargetParameter->onChange = [this] (const juce::String& address) { customTargetChanged (address); };
         return;
     }
@@ -495,12 +509,15 @@ void VexRendererModel::connect (const juce::String& target, int line)
     }
 }
 
-void VexRendererModel::removeParameter (const juce::String& name)
+int VexRendererModel::removeParameter (const juce::String& name)
 {
     auto node = shared::ValueTreeHelpers::getParameter (renderersTree, name, false);
+    const auto place = renderersTree.indexOf (node);
 
     if (node.isValid())
         renderersTree.removeChild (node, nullptr);
+
+    return place;
 }
 
 void VexRendererModel::sendInt (uint8_t selector, int value, int line)

@@ -3,6 +3,7 @@
 #include "Renderer/RendererBase.h"
 #include "parameters/ParameterModel.h"
 #include "polling/UacUnitControlId.h"
+#include "sync/ThrottledValueTreeSynchroniser.h"
 #include "values/ValueModelService.h"
 
 #include <deque>
@@ -16,8 +17,11 @@ class UacStateSynchroniser;
 } // namespace UacLib
 
 /** Binds the flagship to a renderer: publishes `State` > "Renderers" with the renderer choice
-    "ActRndr", the target choice "Trgt", the monitoring-format choice "MonFrmt" and, once the manual
-    address is chosen, the typed address "CustTrgt". It listens to the chosen renderer and mirrors
+    "ActRndr", the target choice "Trgt", once the manual address is chosen the typed address
+    "CustTrgt", and the monitoring-format choice "MonFrmt", in that order: the formats, which come
+    and go with the renderer's connection, stand last, and a param made anew takes the place of
+    the one it replaces, in one change that clients apply whole, so that no param that stays is
+    ever moved. It listens to the chosen renderer and mirrors
     its formats and its active format into the device through the system extension unit (selector
     10 the names' update flag, 11 the active format, 12 one name per channel); a format chosen at
     the device goes back to the renderer as a request. At most maximumPublishedFormats formats are
@@ -100,8 +104,14 @@ private:
     void monitoringFormatChanged (int index);
     void deviceChanged (UacLib::UacUnitControlId id);
 
+    /** Holds the tree's changes of one step (a param's removal, the new one at its place and the
+        value models behind them), so that clients apply them together. */
+    using Group = shared::ThrottledValueTreeSynchroniser::ChangeGroup;
+
     void connect (const juce::String& target, int line);
-    void removeParameter (const juce::String& name);
+
+    /** Removes the param of that name; returns where it stood, or -1 when there was none. */
+    int removeParameter (const juce::String& name);
     void sendInt (uint8_t selector, int value, int line);
 
     UacLib::UacAudioUnitBase* unit;
