@@ -67,13 +67,15 @@ void MirroredDevice::publishTo (juce::ValueTree nodes)
     mirror = serviceNode.createCopy();
     nodes.appendChild (mirror, nullptr);
 
-    // The service sends every change; a client sends the values its user edits.
+    // The service sends every change; a client sends the values its user edits, each naming the
+    // param it was made on.
     serviceSide = std::make_unique<shared::ThrottledValueTreeSynchroniser> (
         serviceNode, [this] (const void* data, size_t size) { toClient.add (data, size); },
         shared::ThrottledValueTreeSynchroniser::allChanges);
     clientSide = std::make_unique<shared::ThrottledValueTreeSynchroniser> (
         mirror, [this] (const void* data, size_t size) { toService.add (data, size); },
-        shared::ThrottledValueTreeSynchroniser::propertyChangesOnly);
+        shared::ThrottledValueTreeSynchroniser::propertyChangesOnly,
+        shared::ThrottledValueTreeSynchroniser::EditTargets::named);
 }
 
 void MirroredDevice::deliver()
