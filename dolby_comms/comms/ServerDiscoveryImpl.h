@@ -36,7 +36,8 @@ class ServerDiscovery::Impl : public DNS::IServiceDiscoveryDelegate
 {
 public:
     Impl (ServerDiscovery& owner, std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions,
-          EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace);
+          EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace,
+          EndpointProber::ThreadStart startProbeThread);
     ~Impl() override;
 
     void Discovered (DNS::Service service) override;
