@@ -62,12 +62,16 @@ void logLaunchFailure (const juce::File& executable, int error)
 }
 
 /** Double fork: the intermediate child forks the program, then exits at once and is reaped here,
-    so the program is adopted by init. The program leads a process group of its own, so what is
-    sent to ours (a terminal's Ctrl-C or hang-up, a kill of our group) does not reach it. It stays
-    in our session: a new session would also be a scheduling group of its own (the kernel's
-    autogroup), and a busy kernel has been seen to leave such a new group unscheduled for minutes,
-    while this thread waits for the exec. A close-on-exec pipe reports an exec failure back; it
-    closes without data when exec succeeds. */
+    so the program is adopted by init. The intermediate child leads a new process group before it
+    forks, so the program is never in ours, where a terminal's Ctrl-C or hang-up, or a kill of our
+    group, would end it before its exec; the program then leads a group of its own. A hang-up that
+    ends the intermediate child while it is still in our group ends it before any program exists,
+    and the launch fails. The program stays in our session: a new session would also be a
+    scheduling group of its own (the kernel's autogroup), and a busy kernel has been seen to leave
+    such a new group unscheduled for minutes, while this thread waits for the exec. A close-on-exec
+    pipe reports an exec failure back; it closes without data when exec succeeds. The program
+    reads /dev/null, and writes there what would go to our terminal: it outlives us, and the
+    terminal may be closed with us. */
 bool startDetached (const juce::File& executable, const juce::StringArray& arguments)
 {
     // Everything the children need is prepared before fork: after it only system calls are safe.
@@ -84,6 +88,8 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
 
     argv.push_back (nullptr);
 
+    const bool outputIsTerminal = ::isatty (STDOUT_FILENO) == 1;
+    const bool errorIsTerminal = ::isatty (STDERR_FILENO) == 1;
     int errorPipe[2];
 
     if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
@@ -107,6 +113,9 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
     {
         ::close (errorPipe[0]);
 
+        if (::setpgid (0, 0) != 0)
+            failChild (errorPipe[1]);
+
         const pid_t program = ::fork();
 
         if (program < 0)
@@ -116,10 +125,18 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
             ::_exit (0);
 
         ::setpgid (0, 0);
-        const int devNull = ::open ("/dev/null", O_RDONLY);
+        const int devNull = ::open ("/dev/null", O_RDWR | O_CLOEXEC);
 
         if (devNull >= 0)
+        {
             ::dup2 (devNull, STDIN_FILENO);
+
+            if (outputIsTerminal)
+                ::dup2 (devNull, STDOUT_FILENO);
+
+            if (errorIsTerminal)
+                ::dup2 (devNull, STDERR_FILENO);
+        }
 
         closeInheritedDescriptors();
         ::execv (argv[0], argv.data());
@@ -129,10 +146,11 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
     ::close (errorPipe[1]);
 
     int status = 0;
+    pid_t reaped;
 
-    while (::waitpid (intermediate, &status, 0) < 0 && errno == EINTR)
-    {
-    }
+    do
+        reaped = ::waitpid (intermediate, &status, 0);
+    while (reaped < 0 && errno == EINTR);
 
     int childError = 0;
     ssize_t received;
@@ -146,6 +164,13 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
     if (received > 0)
     {
         logLaunchFailure (executable, childError);
+        return false;
+    }
+
+    if (reaped == intermediate && WIFSIGNALED (status))
+    {
+        juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() +
+                                  ": the child that starts it was ended by signal " + juce::String (WTERMSIG (status)));
         return false;
     }
 

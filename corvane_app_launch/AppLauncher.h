@@ -10,8 +10,11 @@ class AppLauncher
 {
 public:
     /** Starts the executable of the bundle at `path` in a process group of its own, detached from
-        this process (it is not this process's child and leaves no zombie), with `arguments` split
-        as splitArguments does, passed as an argument vector (never through a shell).
+        this process (it is not this process's child and leaves no zombie; it is never in this
+        process's group, not even before its exec), with `arguments` split as splitArguments does,
+        passed as an argument vector (never through a shell). It reads /dev/null, and its standard
+        output and error go where ours go, except that a terminal is replaced by /dev/null: the
+        program outlives us, and the terminal may be closed with us.
 
         Returns false, and starts nothing, when `path` is not a bundle (see ApplicationBundle) or
         the executable cannot be started. When `newInstance` is false and the bundle's executable

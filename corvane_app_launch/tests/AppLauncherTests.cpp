@@ -5,12 +5,19 @@
 
 #include <gtest/gtest.h>
 
+#include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
+#include <mutex>
+#include <pthread.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 using namespace Corvane::AppLaunch;
 
@@ -74,6 +81,131 @@ const char* recordingScript = "#!/bin/sh\n"
                               "echo \"pid $$ group $(cut -d' ' -f5,6 /proc/$$/stat)\" >> \"$out.tmp\"\n"
                               "echo \"scheduling $(cat /proc/$$/autogroup 2>/dev/null)\" >> \"$out.tmp\"\n"
                               "mv \"$out.tmp\" \"$out\"\n";
+
+// Writes where its standard input, output and error lead, one per line, into fds.txt beside it.
+const char* descriptorScript = "#!/bin/sh\n"
+                               "out=\"$(dirname \"$0\")/fds.txt\"\n"
+                               "fds=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                               "printf '%s\\n' \"$fds\" > \"$out.tmp\"\n"
+                               "mv \"$out.tmp\" \"$out\"\n";
+
+/** While it lives, every child that fork makes in this process, and every child of those, writes
+    its process id, its parent's and its process group into a pipe at once after the fork (a
+    child handler of pthread_atfork, which runs before fork returns there). When told to, it ends
+    the children of this process there and then, as a terminal's hang-up sent to our process group
+    would in that moment. */
+class ForkWatch
+{
+public:
+    struct Child
+    {
+        pid_t pid;
+        pid_t parent;
+        pid_t group;
+    };
+
+    explicit ForkWatch (bool endOurChildren)
+    {
+        static std::once_flag registered;
+        std::call_once (registered, [] { ::pthread_atfork (nullptr, nullptr, recordChild); });
+
+        EXPECT_EQ (::pipe2 (descriptors, O_CLOEXEC), 0);
+        watcher = ::getpid();
+        ending = endOurChildren;
+        writeEnd = descriptors[1];
+    }
+
+    ~ForkWatch()
+    {
+        writeEnd = -1;
+        closeWriteEnd();
+        ::close (descriptors[0]);
+    }
+
+    /** The children recorded; once every child has exec'd or ended. */
+    std::vector<Child> children()
+    {
+        writeEnd = -1;
+        closeWriteEnd();
+        std::vector<Child> recorded;
+        Child child{};
+        while (::read (descriptors[0], &child, sizeof (child)) == (ssize_t) sizeof (child))
+            recorded.push_back (child);
+        return recorded;
+    }
+
+private:
+    /** Runs in the child between fork and exec: system calls only. */
+    static void recordChild()
+    {
+        const int fd = writeEnd;
+        if (fd < 0)
+            return;
+
+        const Child child{::getpid(), ::getppid(), ::getpgid (0)};
+        [[maybe_unused]] const auto written = ::write (fd, &child, sizeof (child));
+
+        if (ending && child.parent == watcher)
+            ::kill (child.pid, SIGKILL);
+    }
+
+    void closeWriteEnd()
+    {
+        if (descriptors[1] >= 0)
+            ::close (descriptors[1]);
+        descriptors[1] = -1;
+    }
+
+    static inline std::atomic<int> writeEnd{-1};
+    static inline std::atomic<pid_t> watcher{0};
+    static inline std::atomic<bool> ending{false};
+    int descriptors[2] = {-1, -1};
+};
+
+/** A pseudo-terminal, as the one a program started from a terminal writes to. */
+class PseudoTerminal
+{
+public:
+    PseudoTerminal()
+    {
+        controller = ::posix_openpt (O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (controller >= 0 && ::grantpt (controller) == 0 && ::unlockpt (controller) == 0)
+            if (const char* name = ::ptsname (controller))
+                terminal = ::open (name, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    }
+
+    ~PseudoTerminal()
+    {
+        for (int fd : {terminal, controller})
+            if (fd >= 0)
+                ::close (fd);
+    }
+
+    int controller = -1;
+    int terminal = -1;
+};
+
+/** Puts the descriptor in place of one of our standard ones while it lives. */
+class StandardDescriptor
+{
+public:
+    StandardDescriptor (int standard, int replacement)
+        : which (standard)
+        , saved (::fcntl (standard, F_DUPFD_CLOEXEC, 3))
+    {
+        ::dup2 (replacement, which);
+    }
+
+    ~StandardDescriptor()
+    {
+        ::dup2 (saved, which);
+        ::close (saved);
+    }
+
+private:
+    const int which;
+    const int saved;
+};
 
 TEST (AppLauncherArguments, SplitAtWhiteSpaceKeepingQuotedTextWhole)
 {
@@ -150,6 +282,81 @@ TEST_F (BundleFolder, StartsTheBundleDetachedWithAnArgumentVector)
     // unscheduled for minutes on a busy machine.
     const auto ownGroup = juce::File ("/proc/self/autogroup").loadFileAsString().trim();
     EXPECT_EQ (lines[4], ("scheduling " + ownGroup).trim());
+}
+
+TEST_F (BundleFolder, TheProgramIsNeverInOurProcessGroup)
+{
+    // A terminal's hang-up or Ctrl-C reaches our process group: a program that were in it for a
+    // moment after its fork could be ended there, before its exec, while the launch succeeds.
+    const auto bundle = makeSleeperBundle (folder, "Sleeper");
+    ForkWatch watch (false);
+
+    ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "60", true));
+
+    // Ours, which forks the program, and the program.
+    const auto children = watch.children();
+    ASSERT_EQ (children.size(), 2u);
+    const auto& program = children[0].parent == ::getpid() ? children[1] : children[0];
+    EXPECT_NE (program.parent, ::getpid());
+    EXPECT_NE (program.group, ::getpgrp()) << "the program began in our process group";
+}
+
+TEST_F (BundleFolder, ALaunchWhoseChildIsEndedInOurProcessGroupFails)
+{
+    // Our child is in our process group until it leads one of its own: what ends us there (a
+    // terminal's hang-up) ends it too, before it has forked the program.
+    const auto bundle = makeBundle ("Recorder", recordingScript);
+    corvane::test::LogCapture log;
+    ForkWatch watch (true);
+
+    EXPECT_FALSE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "", true));
+
+    EXPECT_EQ (watch.children().size(), 1u) << "no program is forked";
+    EXPECT_TRUE (log.hasLine ("Cannot launch " + ApplicationBundle::getExecutable (bundle).getFullPathName() +
+                              ": the child that starts it was ended by signal 9"))
+        << log.all();
+}
+
+TEST_F (BundleFolder, TheProgramDoesNotWriteToOurTerminal)
+{
+    // Started from a terminal, we may be closed with it; the program lives on, and a terminal it
+    // wrote to would be gone. Output to a file stays where it goes.
+    PseudoTerminal terminal;
+    ASSERT_GE (terminal.terminal, 0);
+    const auto file = folder.getChildFile ("output.txt");
+    ASSERT_TRUE (file.create());
+    const int fileDescriptor = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE (fileDescriptor, 0);
+    char name[64] = {};
+    ASSERT_EQ (::ptsname_r (terminal.controller, name, sizeof (name)), 0);
+
+    const struct
+    {
+        int terminalAs;
+        int fileAs;
+    } cases[] = {{STDOUT_FILENO, STDERR_FILENO}, {STDERR_FILENO, STDOUT_FILENO}};
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.terminalAs == STDOUT_FILENO ? "output a terminal" : "error a terminal");
+        const auto bundle = makeBundle ("Descriptors", descriptorScript);
+        const auto output = bundle.getChildFile ("fds.txt");
+        output.deleteFile();
+        {
+            StandardDescriptor onTerminal (c.terminalAs, terminal.terminal);
+            StandardDescriptor onFile (c.fileAs, fileDescriptor);
+            ASSERT_TRUE (AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "", true));
+        }
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }, corvane::test::startUpWaitMs));
+
+        juce::StringArray leads;
+        leads.addLines (output.loadFileAsString().trimEnd());
+        ASSERT_EQ (leads.size(), 3) << output.loadFileAsString();
+        EXPECT_EQ (leads[0], "/dev/null");
+        EXPECT_EQ (leads[c.terminalAs], "/dev/null") << "not " << name;
+        EXPECT_EQ (leads[c.fileAs], file.getFullPathName());
+    }
+    ::close (fileDescriptor);
 }
 
 TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)

@@ -10,6 +10,8 @@ namespace Dolby
 namespace Comms
 {
 
+using namespace Comms_Logging;
+
 Reach ConnectProbe (const Address& address)
 {
     try
@@ -28,9 +30,15 @@ Reach ConnectProbe (const Address& address)
     }
 }
 
-EndpointProber::EndpointProber (DNS::ServiceSocketPool& socketPool, Probe endpointProbe)
+std::thread EndpointProber::NewThread (std::function<void()> work)
+{
+    return std::thread (std::move (work));
+}
+
+EndpointProber::EndpointProber (DNS::ServiceSocketPool& socketPool, Probe endpointProbe, ThreadStart threadStart)
     : pool (socketPool)
     , probe (std::move (endpointProbe))
+    , startThread (std::move (threadStart))
 {
 }
 
@@ -63,27 +71,52 @@ void EndpointProber::Reap()
         worker.thread.join();
 }
 
+Reach EndpointProber::Run (const Address& address) const
+{
+    try
+    {
+        return probe (address);
+    }
+    catch (...)
+    {
+        // A probe that cannot be made proves nothing either way.
+        return Reach::unknown;
+    }
+}
+
+void EndpointProber::Hand (Reach result, std::function<void (Reach)> done)
+{
+    pool.Post (this, [result, done = std::move (done)] { done (result); });
+}
+
 void EndpointProber::Start (const Address& address, std::function<void (Reach)> done)
 {
     Reap();
-    std::lock_guard<std::mutex> lock (mutex);
-    auto& worker = workers.emplace_back();
-    worker.thread = std::thread (
-        [this, &worker, address, done = std::move (done)]() mutable
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        const auto worker = workers.emplace (workers.end());
+        try
         {
-            Reach result = Reach::unknown;
-            try
-            {
-                result = probe (address);
-            }
-            catch (...)
-            {
-                // A probe that cannot be made proves nothing either way.
-            }
-            pool.Post (this, [result, done = std::move (done)] { done (result); });
-            std::lock_guard<std::mutex> finishing (mutex);
-            worker.finished = true;
-        });
+            // The work holds a copy of `done`: a thread that cannot start leaves this one.
+            worker->thread = startThread (
+                [this, worker, address, done]
+                {
+                    Hand (Run (address), done);
+                    std::lock_guard<std::mutex> finishing (mutex);
+                    worker->finished = true;
+                });
+            return;
+        }
+        catch (const std::exception& error)
+        {
+            workers.erase (worker);
+            DOLBY_COMMS_LOG (logger, WARN)
+                << "cannot start a thread to probe " << address.host << ":" << address.port << " (" << error.what()
+                << "): probing it on the discovery loop's thread" << Logger::endl;
+        }
+    }
+    // The reports of the loop wait meanwhile, but none is lost and the endpoint's stay in order.
+    Hand (Run (address), std::move (done));
 }
 
 } // namespace Comms

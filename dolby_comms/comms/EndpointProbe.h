@@ -2,6 +2,7 @@
 
 #include "comms/Address.h"
 #include "dns/ServiceSocketPool.h"
+#include "logging/Logger.h"
 
 #include <functional>
 #include <list>
@@ -27,14 +28,21 @@ enum class Reach
 Reach ConnectProbe (const Address& address);
 
 /** Probes endpoints on threads of their own, so that a slow probe holds up no report of the loop
-    that asked for it, and hands each result back to that loop's thread. Destroying it waits for
-    the probes under way and drops the results not handed back yet. */
+    that asked for it, and hands each result back to that loop's thread; an endpoint whose thread
+    cannot be started (the process is at its thread limit) is probed on the loop's thread, logged.
+    Destroying it waits for the probes under way and drops the results not handed back yet. */
 class EndpointProber
 {
 public:
     using Probe = std::function<Reach (const Address&)>;
 
-    EndpointProber (DNS::ServiceSocketPool& pool, Probe probe);
+    /** Starts a thread that runs the work; throws, as std::thread does, when none can be started. */
+    using ThreadStart = std::function<std::thread (std::function<void()>)>;
+
+    /** Starts a std::thread. */
+    static std::thread NewThread (std::function<void()> work);
+
+    EndpointProber (DNS::ServiceSocketPool& pool, Probe probe, ThreadStart startThread = NewThread);
     ~EndpointProber();
 
     EndpointProber (const EndpointProber&) = delete;
@@ -53,10 +61,18 @@ private:
     /** Joins the workers that have finished. */
     void Reap();
 
+    /** The probe's result; unknown when it throws. */
+    Reach Run (const Address& address) const;
+
+    /** Hands the result to `done` on the pool's thread. */
+    void Hand (Reach result, std::function<void (Reach)> done);
+
     DNS::ServiceSocketPool& pool;
     const Probe probe;
+    const ThreadStart startThread;
     std::mutex mutex;
     std::list<Worker> workers;
+    Comms_Logging::Logger logger{"comms_mdns"};
 };
 
 } // namespace Comms

@@ -12,8 +12,10 @@ namespace Comms
 {
 
 ServerDiscovery::ServerDiscovery (std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions,
-                                  EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace)
-    : impl (new Impl (*this, interfaceIndex, functions, std::move (probe), reannounceGrace))
+                                  EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace,
+                                  EndpointProber::ThreadStart startProbeThread)
+    : impl (
+          new Impl (*this, interfaceIndex, functions, std::move (probe), reannounceGrace, std::move (startProbeThread)))
 {
 }
 

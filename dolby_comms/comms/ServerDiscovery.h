@@ -23,8 +23,9 @@ namespace Comms
     instance that the browse, once started again, has not announced within the grace is checked,
     and again after each failed resolve: when its endpoint does not answer or its host name is not
     found, the endpoint is gone and the instance is resolved no more. Endpoints are probed off the
-    loop's thread; reports come on the thread of Run. The interface index confines the browse (0:
-    all interfaces); the probe and the grace are there for tests. */
+    loop's thread (on it when no thread can be started); reports come on the thread of Run. The
+    interface index confines the browse (0: all interfaces); the probe, the grace and the start of
+    the probes' threads are there for tests. */
 class ServerDiscovery
 {
 public:
@@ -33,7 +34,8 @@ public:
     explicit ServerDiscovery (std::uint32_t interfaceIndex = 0,
                               const DNS::DnsSdFunctions& functions = DNS::DnsSdFunctions::System(),
                               EndpointProber::Probe probe = ConnectProbe,
-                              std::chrono::milliseconds reannounceGrace = DNS::BrowseRequest::reannounceGrace);
+                              std::chrono::milliseconds reannounceGrace = DNS::BrowseRequest::reannounceGrace,
+                              EndpointProber::ThreadStart startProbeThread = EndpointProber::NewThread);
     virtual ~ServerDiscovery();
 
     ServerDiscovery (const ServerDiscovery&) = delete;

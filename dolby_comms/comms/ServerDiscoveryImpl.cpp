@@ -11,10 +11,10 @@ using namespace Comms_Logging;
 
 ServerDiscovery::Impl::Impl (ServerDiscovery& discoveryOwner, std::uint32_t interfaceIndex,
                              const DNS::DnsSdFunctions& functions, EndpointProber::Probe probe,
-                             std::chrono::milliseconds reannounceGrace)
+                             std::chrono::milliseconds reannounceGrace, EndpointProber::ThreadStart startProbeThread)
     : owner (discoveryOwner)
     , discovery (pool, interfaceIndex, functions, reannounceGrace)
-    , prober (pool, std::move (probe))
+    , prober (pool, std::move (probe), std::move (startProbeThread))
 {
     discovery.SetDelegate (this);
     browse = discovery.Discover (DNS::Service::SERVER, DNS::Service::TCP);

@@ -30,13 +30,14 @@ namespace Comms
     last instance that stood there vanishes from DNS-SD, or when an instance there that the browse,
     started again, no longer announces is checked and the endpoint does not answer or its host name
     is not found: several instances may share an endpoint, so each listed one counts the instances
-    found there. Probes run off the loop's thread; the reports of one endpoint are handled in the
-    order they came, each once the probe it needs has answered. */
+    found there. Probes run off the loop's thread while threads can be started; the reports of one
+    endpoint are handled in the order they came, each once the probe it needs has answered. */
 class ServerDiscovery::Impl : public DNS::IServiceDiscoveryDelegate
 {
 public:
     Impl (ServerDiscovery& owner, std::uint32_t interfaceIndex, const DNS::DnsSdFunctions& functions,
-          EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace);
+          EndpointProber::Probe probe, std::chrono::milliseconds reannounceGrace,
+          EndpointProber::ThreadStart startProbeThread);
     ~Impl() override;
 
     void Discovered (DNS::Service service) override;

@@ -42,11 +42,13 @@ template <typename Work> void guarded (Logger& logger, Work&& work)
 } // namespace
 
 BrowseRequest::BrowseRequest (ServiceSocketPool& socketPool, const DnsSdFunctions& dnsSd,
-                              IServiceDiscoveryDelegate*& discoveryDelegate, std::chrono::milliseconds reannounceGrace)
+                              IServiceDiscoveryDelegate*& discoveryDelegate, std::chrono::milliseconds reannounceGrace,
+                              std::chrono::milliseconds lastingBrowse)
     : pool (socketPool)
     , functions (dnsSd)
     , delegate (discoveryDelegate)
     , grace (reannounceGrace)
+    , lasting (lastingBrowse)
 {
 }
 
@@ -94,7 +96,7 @@ bool BrowseRequest::StartBrowse (bool deferred)
     DOLBY_COMMS_LOG (logger, WARN) << "DNS-SD browse of " << registrationType << " runs again" << Logger::endl;
     // A daemon may accept a browse and fail it at once, again and again: the pauses start from the
     // first again only once this browse has lasted.
-    pool.After (longestRetryPause, this,
+    pool.After (lasting, this,
                 [this, run]
                 {
                     if (run == browseRun)

@@ -39,8 +39,10 @@ class ServiceSocketPool;
 class BrowseRequest : public IServiceRegistration
 {
 public:
+    /** A browse started again after failures counts as running once it has lasted `lasting`; tests
+        shorten it. */
     BrowseRequest (ServiceSocketPool& pool, const DnsSdFunctions& functions, IServiceDiscoveryDelegate*& delegate,
-                   std::chrono::milliseconds reannounceGrace);
+                   std::chrono::milliseconds reannounceGrace, std::chrono::milliseconds lasting = longestRetryPause);
     ~BrowseRequest() override;
 
     /** Starts the browse; false (logged) when dns_sd refuses it, and it is started again after a
@@ -142,6 +144,7 @@ private:
     IServiceDiscoveryDelegate*& delegate;
     Comms_Logging::Logger logger{"comms_mdns"};
     const std::chrono::milliseconds grace;
+    const std::chrono::milliseconds lasting;
     std::string registrationType;
     uint32_t interfaceIndex = 0;
     std::unique_ptr<ServiceSocket> browse;

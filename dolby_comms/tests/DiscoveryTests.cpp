@@ -8,12 +8,15 @@
 #include "logging/Configurator.h"
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 #include <netinet/in.h>
 #include <sstream>
 #include <sys/socket.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -172,11 +175,34 @@ private:
     std::map<std::string, Host> hosts;
 };
 
+/** Starts the probes' threads, or refuses to while told to, as std::thread does in a process at its
+    thread limit. Counts the refusals. */
+class ThreadStarts
+{
+public:
+    Comms::EndpointProber::ThreadStart start()
+    {
+        return [this] (std::function<void()> work)
+        {
+            if (refusing)
+            {
+                ++refused;
+                throw std::system_error (EAGAIN, std::generic_category(), "no thread for the probe");
+            }
+            return std::thread (std::move (work));
+        };
+    }
+
+    std::atomic<bool> refusing{true};
+    std::atomic<int> refused{0};
+};
+
 /** What a discovery is built with beyond the fake dns_sd. */
 struct DiscoverySetup
 {
     Comms::EndpointProber::Probe probe = Comms::ConnectProbe;
     std::chrono::milliseconds reannounceGrace = DNS::BrowseRequest::reannounceGrace;
+    Comms::EndpointProber::ThreadStart startProbeThread = Comms::EndpointProber::NewThread;
 };
 
 class RecordingDiscovery : public Comms::ServerDiscovery
@@ -185,7 +211,7 @@ public:
     explicit RecordingDiscovery (std::uint32_t interfaceIndex = 0,
                                  const DNS::DnsSdFunctions& functions = FakeDnsSd::functions(),
                                  const DiscoverySetup& setup = {})
-        : ServerDiscovery (interfaceIndex, functions, setup.probe, setup.reannounceGrace)
+        : ServerDiscovery (interfaceIndex, functions, setup.probe, setup.reannounceGrace, setup.startProbeThread)
     {
     }
 
@@ -239,6 +265,7 @@ public:
         events.add (service.GetName() + "|" + service.GetType() + "|" + service.GetDomain() + "|" + service.GetHost() +
                     "|" + std::to_string (service.GetPort()));
     }
+    void Unannounced (DNS::Service service) override { events.add ("unannounced " + service.GetName()); }
     EventLog events;
 };
 
@@ -769,6 +796,84 @@ TEST_F (Discovery, ABrowseThatFailsAtOnceWaitsLongerEachTime)
                    std::string::npos)
             << pause << "\n"
             << log;
+}
+
+TEST_F (Discovery, ABrowseThatHasLastedWaitsTheFirstPauseAgainAfterItFails)
+{
+    // Only browses that fail soon after they start make the pauses grow: one that has lasted counts
+    // as running, and the pause after its failure is the first again. Here a browse lasts as long
+    // as its grace, whose end shows: the instance it has not announced again is checked.
+    Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+    Comms_Logging::outputString();
+    {
+        DNS::ServiceSocketPool pool;
+        RecordingServiceDelegate recorder;
+        DNS::IServiceDiscoveryDelegate* delegate = &recorder;
+        const std::chrono::milliseconds grace{1000};
+        DNS::BrowseRequest browse (pool, FakeDnsSd::functions(), delegate, grace, grace);
+        ASSERT_TRUE (browse.Start ("_dlb-comms-srv._tcp", 0));
+        std::thread loop ([&] { pool.Run(); });
+        ASSERT_TRUE (pool.WaitUntilRunning());
+
+        auto& fake = FakeDnsSd::instance();
+        announce ("Stage", "Stage", 4826, 1);
+        EXPECT_EQ (recorder.events.waitForCount (1).size(), 1u);
+        fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        ASSERT_TRUE (fake.waitForBrowses (2));
+        EXPECT_TRUE (recorder.events.waitFor ("unannounced Stage"));
+        fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+        ASSERT_TRUE (fake.waitForBrowses (3));
+
+        pool.Stop();
+        loop.join();
+    }
+    const std::string log = Comms_Logging::outputString();
+    Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+    std::vector<std::string> pauses;
+    const std::string failed = "failed with error: -65537; browsing again in ";
+    for (auto at = log.find (failed); at != std::string::npos; at = log.find (failed, at + 1))
+        pauses.push_back (log.substr (at + failed.size(), log.find (" ms", at) - at - failed.size()));
+    EXPECT_EQ (pauses, (std::vector<std::string>{"1000", "1000"})) << log;
+}
+
+TEST_F (Discovery, AnEndpointWhoseProbeThreadCannotStartIsProbedAllTheSame)
+{
+    // A process at its thread limit cannot start a probe's thread: the endpoint is probed all the
+    // same, so it is listed, and the reports of it that follow are handled; the discovery then
+    // ends as usual.
+    Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+    Comms_Logging::outputString();
+    Listener stage;
+    Listener other;
+    const auto found = [] (const Listener& at) { return "discovered 127.0.0.1:" + std::to_string (at.port()); };
+    const auto gone = [] (const Listener& at) { return "disappeared 127.0.0.1:" + std::to_string (at.port()); };
+    ThreadStarts threads;
+    {
+        DiscoverySetup setup;
+        setup.startProbeThread = threads.start();
+        RunningDiscovery running (0, FakeDnsSd::functions(), setup);
+        auto& events = running.discovery.events;
+
+        announce ("Stage", "Stage", stage.port(), 1);
+        ASSERT_TRUE (events.waitFor (found (stage)));
+        ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
+        stage.close();
+        announce ("Stage", "Stage", stage.port(), 2);
+        ASSERT_TRUE (events.waitFor (gone (stage)));
+
+        // Threads start again.
+        threads.refusing = false;
+        announce ("Other", "Other", other.port(), 1);
+        EXPECT_EQ (events.waitForCount (3), (std::vector<std::string>{found (stage), gone (stage), found (other)}));
+    }
+    EXPECT_EQ (threads.refused, 2);
+    const std::string log = Comms_Logging::outputString();
+    Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+    EXPECT_NE (log.find ("comms_mdns - cannot start a thread to probe 127.0.0.1:" + std::to_string (stage.port()) +
+                         " (no thread for the probe: Resource temporarily unavailable): probing it on the "
+                         "discovery loop's thread"),
+               std::string::npos)
+        << log;
 }
 
 TEST_F (Discovery, AProbeTellsANameNotFoundFromAnEndpointThatDoesNotAnswer)
