@@ -3,6 +3,7 @@
 #include "lookandfeel/BinaryData.h"
 #include "lookandfeel/ColourContrast.h"
 #include "lookandfeel/VexPalette.h"
+#include "widgets/OwnCallbacks.h"
 #include "widgets/SvgDrawable.h"
 
 namespace
@@ -36,6 +37,7 @@ ProfileSaveButton::ProfileSaveButton (CommandSender sender)
 
 ProfileSaveButton::~ProfileSaveButton()
 {
+    OwnCallbacks::clear (*this);
     stopTimer();
 }
 

@@ -1,7 +1,8 @@
 // The mixer component and window: the three columns, the width asked for when groups change (and
 // whether animated), the window's resize within its display and its maximum width over time, the
 // command "Show/Hide channel input controls" with its key and menu item, the order in which a
-// mixer is handed on, a device without a mixer, and the colours of the columns in both themes.
+// mixer is handed on, a device without a mixer, strips and mixes that go while the user holds one
+// of their sliders, and the colours of the columns in both themes.
 
 #include "MixerPartFixture.h"
 
@@ -13,11 +14,13 @@
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
 #include "testing/gui/FixedDisplays.h"
+#include "testing/gui/InputDriver.h"
 #include "testing/gui/MeterFeeder.h"
 #include "testing/gui/OffscreenRenderer.h"
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/ScopedTheme.h"
 #include "testing/gui/TestDevice.h"
+#include "widgets/ParameterSlider.h"
 
 #include <gtest/gtest.h>
 
@@ -345,5 +348,64 @@ TEST_F (MixerWindowTest, ADeviceWithoutAMixerEmptiesStripsAndList)
     window->setMixer ({}, {}, device.getService());
     EXPECT_TRUE (mixer.getContainer().getSlots().empty());
     EXPECT_EQ (mixer.getMixList().getNumPanels(), 0);
+}
+TEST_F (MixerWindowTest, StripsAndMixesThatGoWhileTheUserHoldsOneOfTheirSlidersLeaveNothingBehind)
+{
+    // The user holds a fader or a mix's volume when the device's mixer is handed on again (the
+    // service came back) or goes (the device left): the strips and mixes are rebuilt with the
+    // slider held. Nothing of a slider that is gone may run after it, least of all its resync
+    // timer 250 ms after the drag's end, which would fire into freed memory.
+    TestDevice withoutMixer (corvane::test::DeviceTreeBuilder::Model::flagship,
+                             corvane::test::DeviceTreeOptions().without (IDs::Mixer));
+
+    // A strip's fader, and the volume of a cue mix, which a click on its header opens.
+    using Driver = corvane::test::InputDriver;
+    const std::function<ParameterSlider*(MixerComponent&, Driver&)> held[] = {
+        [] (MixerComponent& mixer, Driver&)
+        { return mixer.getContainer().getSlots().front()->getStrips().front()->getFader(); },
+        [] (MixerComponent& mixer, Driver& input)
+        {
+            auto& list = mixer.getMixList();
+            input.click (*list.getHeader (1), {20.0f, 10.0f});
+            EXPECT_TRUE (
+                corvane::test::pumpUntil ([&] { return list.getExpandedIndex() == 1 && !list.isAnimating(); }));
+            return &dynamic_cast<MixContentComponent&> (*list.getPanel (1)).getVolumeKnob();
+        }};
+    const std::pair<const char*, std::function<void (MixerWindow&)>> departures[] = {
+        {"the mixer handed on again", [&] (MixerWindow& window) { feed (*window.getMixerComponent(), device); }},
+        {"a state without a mixer", [&] (MixerWindow& window)
+         {
+             auto outputs = withoutMixer.getSection (IDs::Outputs);
+             window.setOutputs (outputs, withoutMixer.getService());
+         }}};
+
+    for (const auto& [departure, depart] : departures)
+    {
+        for (size_t which = 0; which < std::size (held); ++which)
+        {
+            SCOPED_TRACE (juce::String (departure) + ", slider " + juce::String ((int) which));
+            auto window = makeWindow (100, 1600);
+            window->setVisible (true);
+            auto& mixer = *window->getMixerComponent();
+            ASSERT_FALSE (mixer.getContainer().getSlots().empty());
+            ASSERT_GT (mixer.getMixList().getNumPanels(), 1);
+            Driver input (*window);
+            auto& slider = *held[which](mixer, input);
+            ASSERT_TRUE (slider.isShowing());
+            ASSERT_TRUE (slider.isBound());
+
+            const auto thumb = Driver::centreOf (slider);
+            input.press (slider, thumb);
+            input.dragTo (slider, thumb.translated (0.0f, 20.0f));
+            ASSERT_GE (slider.getThumbBeingDragged(), 0);
+
+            const juce::Component::SafePointer<juce::Component> gone (&slider);
+            depart (*window);
+            ASSERT_TRUE (gone == nullptr);
+
+            EXPECT_TRUE (corvane::test::pumpPastDelay (ParameterSlider::resyncDelayMs));
+            input.release (*window, {10.0f, 10.0f});
+        }
+    }
 }
 } // namespace

@@ -1,5 +1,6 @@
 // The parameter slider: binding, writes through the value model and the undo manager, the pause
-// after a drag, option-click, the headphone taper, scale and value texts, accessibility.
+// after a drag, a slider that goes while held, option-click, the headphone taper, scale and value
+// texts, accessibility.
 
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
@@ -177,6 +178,22 @@ TEST_F (SliderFixture, ANewDragCancelsThePendingResync)
 
     release();
     EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == -90.0; }));
+}
+
+TEST_F (SliderFixture, ASliderThatGoesWhileHeldLeavesNothingBehind)
+{
+    // The slider's panel goes while the user holds it (its device left, the program quit). JUCE
+    // ends the drag inside juce::Slider's destructor, after the slider's own parts are gone: a
+    // resync timer started there would fire into freed memory once the pause has passed.
+    auto held = std::make_unique<ParameterSlider> (volume, device.getService());
+    held->setSize (80, 100);
+    held->mouseDown (makeMouseEvent (*held, {40.0f, 50.0f}));
+    held->mouseDrag (makeMouseEvent (*held, {40.0f, 20.0f}));
+    ASSERT_EQ (held->getThumbBeingDragged(), 0);
+    ASSERT_NE (nodeValue(), -30.0);
+    held.reset();
+
+    EXPECT_TRUE (corvane::test::pumpPastDelay (ParameterSlider::resyncDelayMs));
 }
 
 TEST_F (SliderFixture, EchoesAfterTheReleaseDoNotFlickerThroughTheDrag)

@@ -1,5 +1,6 @@
 #include "ParameterComboBox.h"
 
+#include "OwnCallbacks.h"
 #include "ParameterNode.h"
 #include "model/IDs.h"
 
@@ -12,6 +13,7 @@ ParameterComboBox::ParameterComboBox (const juce::ValueTree& param, std::shared_
 
 ParameterComboBox::~ParameterComboBox()
 {
+    OwnCallbacks::clear (*this);
     closeMenu();
 }
 

@@ -1,5 +1,6 @@
 #include "ParameterLabel.h"
 
+#include "OwnCallbacks.h"
 #include "ParameterNode.h"
 #include "model/IDs.h"
 
@@ -20,7 +21,10 @@ ParameterLabel::ParameterLabel (const juce::ValueTree& param, std::shared_ptr<sh
     setParameter (param, std::move (service));
 }
 
-ParameterLabel::~ParameterLabel() = default;
+ParameterLabel::~ParameterLabel()
+{
+    OwnCallbacks::clear (*this);
+}
 
 void ParameterLabel::setParameter (const juce::ValueTree& param, std::shared_ptr<shared::ValueModelService> service)
 {

@@ -1,5 +1,6 @@
 #include "ParameterSlider.h"
 
+#include "OwnCallbacks.h"
 #include "ParameterNode.h"
 #include "SliderAccessibilityHandler.h"
 #include "model/IDs.h"
@@ -81,6 +82,9 @@ ParameterSlider::ParameterSlider (const juce::ValueTree& param, std::shared_ptr<
 
 ParameterSlider::~ParameterSlider()
 {
+    // juce::Slider ends a drag in progress in its own destructor, when this slider's parts and its
+    // resync timer are gone.
+    OwnCallbacks::clear (*this);
     clickHandler.reset();
     valueModel.reset();
     editableListener.reset();
@@ -90,11 +94,7 @@ ParameterSlider::~ParameterSlider()
 
 void ParameterSlider::initialise()
 {
-    onDragEnd = [this]
-    {
-        juce::Logger::writeToLog ("onDragEnd startTimer()");
-        startTimer (resyncDelayMs);
-    };
+    onDragEnd = [this] { startTimer (resyncDelayMs); };
 
     if (getSliderStyle() == juce::Slider::LinearBarVertical)
         setSliderSnapsToMousePosition (false);

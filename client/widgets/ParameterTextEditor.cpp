@@ -1,5 +1,6 @@
 #include "ParameterTextEditor.h"
 
+#include "OwnCallbacks.h"
 #include "ParameterNode.h"
 #include "model/IDs.h"
 
@@ -11,7 +12,10 @@ ParameterTextEditor::ParameterTextEditor (const juce::ValueTree& param,
     setParameter (param, std::move (service));
 }
 
-ParameterTextEditor::~ParameterTextEditor() = default;
+ParameterTextEditor::~ParameterTextEditor()
+{
+    OwnCallbacks::clear (*this);
+}
 
 void ParameterTextEditor::setParameter (const juce::ValueTree& param,
                                         std::shared_ptr<shared::ValueModelService> service)
