@@ -309,10 +309,30 @@ void NetworkController::linkOpened (juce::int64 nodeId, const SocketAddress& add
     if (socket == nullptr)
     {
         juce::Logger::writeToLog ("Failed connection to: " + address.toString());
+        findUnreachedNode (nodeId);
         return;
     }
 
     addOutgoingLink (std::move (socket), nodeId, address);
+}
+
+void NetworkController::findUnreachedNode (juce::int64 nodeId)
+{
+    auto* node = nodeManager.getNode (nodeId);
+
+    if (localState.nodeType != NodeType::ControlClient || !started.load() || node == nullptr || node->isConnected() ||
+        !isOnThisMachine (node->getTcpAddress().address))
+        return;
+
+    // The service may have gone from that address while the attempt was made (it restarted, or
+    // an old registration of it was withdrawn) and registered again where the daemon folds the
+    // renewal into the entry discovery holds, so that nothing new is reported: only asking
+    // where it is finds it, as after a lost link.
+    if (const auto delay = lookUpRetry.schedule (nodeId); delay > 0)
+        juce::Logger::writeToLog ("Node " + juce::String (nodeId) +
+                                  " could not be reached; asking the discovery where it is until it connects or goes, "
+                                  "next in " +
+                                  juce::String (delay) + " ms");
 }
 
 Connection* NetworkController::addOutgoingLink (std::unique_ptr<juce::StreamingSocket> socket,

@@ -40,8 +40,9 @@ namespace corvane::network
     incoming links are open at once. Links to nodes are opened off the message thread
     (SocketConnector), so a peer whose port drops connection attempts holds up nothing while the
     connect waits for its timeout; a node connected at another address meanwhile (discovery moved
-    it) drops that attempt for one to where it is now. A link opened for a node that the peer closes before the
-    handshake (a refused connection) is opened again after a pause that grows with each refusal
+    it) drops that attempt for one to where it is now, and in the ControlClient role a node of
+    this machine that could not be reached is looked for as after a lost link (below). A link opened for a node that the
+   peer closes before the handshake (a refused connection) is opened again after a pause that grows with each refusal
     (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. Only
     a link that has lasted ConnectRetry::linkLastedMs starts its node's pauses from the first
     again: one that the peer ends soon after the handshake (it already holds a node of this id,
@@ -207,6 +208,7 @@ private:
     void connectAgain (juce::int64 nodeId);
     void lookUpAgain (juce::int64 nodeId);
     void findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget, juce::int64 lastedMs);
+    void findUnreachedNode (juce::int64 nodeId);
     void connectWhereDiscoveryHolds (Node& node);
     void handleNodeRemoved (juce::int64 nodeId);
     void forgetRetries (juce::int64 nodeId);
