@@ -265,11 +265,23 @@ void NetworkController::connectNode (const SocketAddress& address, juce::int64 n
     // this side accepted is closed by the peer's announce deadline, so the node never gets its
     // messages. A second connect while the first link is being opened or waits (the automatic
     // connection and another caller, or a node reported twice) therefore goes on with that one.
-    if (isOpeningLink (nodeId))
+    if (const auto opening = openingLinks.find (nodeId); opening != openingLinks.end())
     {
-        juce::Logger::writeToLog ("Connecting to " + address.toString() + ": a link to node " + juce::String (nodeId) +
-                                  " is still being opened");
-        return;
+        if (opening->second.address == address)
+        {
+            juce::Logger::writeToLog ("Connecting to " + address.toString() + ": a link to node " +
+                                      juce::String (nodeId) + " is still being opened");
+            return;
+        }
+
+        // The node moved while a link to its old address was being opened (discovery reported
+        // it at another one: a service that restarted, or an old registration withdrawn). That
+        // attempt may wait for its timeout or fail, and nothing would then connect where the
+        // node is now, so it is dropped for one to the new address.
+        juce::Logger::writeToLog ("Connecting to " + address.toString() + ": node " + juce::String (nodeId) +
+                                  " moved there from " + opening->second.address.toString() +
+                                  ", where its link was still being opened");
+        stopOpeningLink (nodeId);
     }
 
     if (auto* waiting = findLinkWaitingFor (nodeId))
@@ -283,9 +295,10 @@ void NetworkController::connectNode (const SocketAddress& address, juce::int64 n
 
     // The connect may wait until its timeout (a port that drops connection attempts), so it runs
     // off the message thread; the controller may stop, or the node go, meanwhile.
-    openingLinks[nodeId] = connector.open (address, connectTimeoutMs,
-                                           [this, nodeId, address] (std::unique_ptr<juce::StreamingSocket> socket)
-                                           { linkOpened (nodeId, address, std::move (socket)); });
+    const auto attempt = connector.open (address, connectTimeoutMs,
+                                         [this, nodeId, address] (std::unique_ptr<juce::StreamingSocket> socket)
+                                         { linkOpened (nodeId, address, std::move (socket)); });
+    openingLinks[nodeId] = {attempt, address};
 }
 
 void NetworkController::linkOpened (juce::int64 nodeId, const SocketAddress& address,
@@ -296,10 +309,30 @@ void NetworkController::linkOpened (juce::int64 nodeId, const SocketAddress& add
     if (socket == nullptr)
     {
         juce::Logger::writeToLog ("Failed connection to: " + address.toString());
+        findUnreachedNode (nodeId);
         return;
     }
 
     addOutgoingLink (std::move (socket), nodeId, address);
+}
+
+void NetworkController::findUnreachedNode (juce::int64 nodeId)
+{
+    auto* node = nodeManager.getNode (nodeId);
+
+    if (localState.nodeType != NodeType::ControlClient || !started.load() || node == nullptr || node->isConnected() ||
+        !isOnThisMachine (node->getTcpAddress().address))
+        return;
+
+    // The service may have gone from that address while the attempt was made (it restarted, or
+    // an old registration of it was withdrawn) and registered again where the daemon folds the
+    // renewal into the entry discovery holds, so that nothing new is reported: only asking
+    // where it is finds it, as after a lost link.
+    if (const auto delay = lookUpRetry.schedule (nodeId); delay > 0)
+        juce::Logger::writeToLog ("Node " + juce::String (nodeId) +
+                                  " could not be reached; asking the discovery where it is until it connects or goes, "
+                                  "next in " +
+                                  juce::String (delay) + " ms");
 }
 
 Connection* NetworkController::addOutgoingLink (std::unique_ptr<juce::StreamingSocket> socket,
@@ -324,7 +357,7 @@ void NetworkController::stopOpeningLink (juce::int64 nodeId)
 {
     if (const auto opening = openingLinks.find (nodeId); opening != openingLinks.end())
     {
-        connector.cancel (opening->second);
+        connector.cancel (opening->second.attempt);
         openingLinks.erase (opening);
     }
 }

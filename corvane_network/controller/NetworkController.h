@@ -39,8 +39,10 @@ namespace corvane::network
     role, where nothing of the system connects to the listener, at most maxClientIncomingLinks
     incoming links are open at once. Links to nodes are opened off the message thread
     (SocketConnector), so a peer whose port drops connection attempts holds up nothing while the
-    connect waits for its timeout. A link opened for a node that the peer closes before the
-    handshake (a refused connection) is opened again after a pause that grows with each refusal
+    connect waits for its timeout; a node connected at another address meanwhile (discovery moved
+    it) drops that attempt for one to where it is now, and in the ControlClient role a node of
+    this machine that could not be reached is looked for as after a lost link (below). A link opened for a node that the
+   peer closes before the handshake (a refused connection) is opened again after a pause that grows with each refusal
     (ConnectRetry); a link that ends after the handshake, or that this side closes, is not. Only
     a link that has lasted ConnectRetry::linkLastedMs starts its node's pauses from the first
     again: one that the peer ends soon after the handshake (it already holds a node of this id,
@@ -206,6 +208,7 @@ private:
     void connectAgain (juce::int64 nodeId);
     void lookUpAgain (juce::int64 nodeId);
     void findLostNode (juce::int64 nodeId, const std::optional<SocketAddress>& lostTarget, juce::int64 lastedMs);
+    void findUnreachedNode (juce::int64 nodeId);
     void connectWhereDiscoveryHolds (Node& node);
     void handleNodeRemoved (juce::int64 nodeId);
     void forgetRetries (juce::int64 nodeId);
@@ -247,7 +250,14 @@ private:
     std::map<int, juce::int64> linkOwners;     ///< outgoing link id -> node whose map receives its messages
     std::map<int, SocketAddress> linkTargets;  ///< outgoing link id -> the node's address it was opened to
     std::map<int, juce::int64> linkAcceptedAt; ///< outgoing link id -> when the node's announce accepted it
-    std::map<juce::int64, int> openingLinks;   ///< node id -> its attempt at opening a link
+    /** A link being opened for a node: the connector's attempt and the address it goes to. */
+    struct OpeningLink
+    {
+        int attempt = 0;
+        SocketAddress address;
+    };
+
+    std::map<juce::int64, OpeningLink> openingLinks; ///< node id -> its attempt at opening a link
     SocketConnector connector;
     juce::SortedSet<int> outgoingLinks; ///< links this side opened (no announce deadline)
     juce::SortedSet<int> closingLinks;  ///< links handled as ended, waiting to be destroyed

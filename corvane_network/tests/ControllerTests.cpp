@@ -320,6 +320,30 @@ TEST (ControllerLoopback, AServerRestartedUnseenByTheBrowseIsFoundAtItsNewPort)
     EXPECT_FALSE (pair.getClient().isLookingForNode (pair.getServerId()));
 }
 
+// The service goes while the client's automatic connection tries it (an old registration
+// withdrawn as the client starts) and registers again at another port, in a renewal the daemon
+// folds: the attempt fails, and asking the discovery where the service is finds it there.
+TEST (ControllerLoopback, AConnectThatFailsAsTheServerRestartsUnseenFindsItsNewPort)
+{
+    ControllerPair::Options options;
+    options.autoConnect = false;
+    ControllerPair pair (options);
+    pair.start();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.serverNodeOnClient() != nullptr; }));
+    const auto serverId = juce::String (pair.getServerId());
+
+    servus::test::ScopedFoldedRenewals folded;
+    pair.restartServer();
+    pair.serverNodeOnClient()->connect();
+    ASSERT_TRUE (pumpUntil ([&] { return pair.clientEvents.contains ("address " + serverId); }));
+    EXPECT_EQ (pair.serverNodeOnClient()->getTcpAddress().port, pair.getServer().getTcpPort());
+
+    // What the client shell's automatic connection does when a service of this computer moves.
+    pair.serverNodeOnClient()->connect();
+    EXPECT_TRUE (pair.waitUntilConnected());
+    EXPECT_FALSE (pair.getClient().isLookingForNode (pair.getServerId()));
+}
+
 // A service that restarts as another node under its old name, in a renewal the daemon folds:
 // asking again finds the new registration, so the old node goes and the new one comes.
 TEST (ControllerLoopback, AServerRestartedUnseenAsAnotherNodeReplacesTheOldNode)

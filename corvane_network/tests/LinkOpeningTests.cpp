@@ -196,3 +196,56 @@ TEST (LinkOpening, AFailedConnectIsLoggedAndEndsItsAttempt)
     EXPECT_TRUE (client->isOpeningLink (serviceNodeId)) << "a new attempt";
     EXPECT_TRUE (pumpUntil ([&] { return !client->isOpeningLink (serviceNodeId); }));
 }
+
+namespace
+{
+/** Connects a node again when discovery moves it, as the client's automatic connection does. */
+struct ConnectWhenMoved : public INodeStateManager::Listener
+{
+    void nodeAddressUpdated (INode* node) override { node->connect(); }
+};
+} // namespace
+
+// Discovery moves the node while its link to the old address is being opened: that attempt
+// waits for its timeout (a port that drops attempts) or has already failed, its result still
+// queued behind the move. The node is connected at its new address at once all the same.
+TEST (LinkOpening, ANodeMovedWhileItsLinkIsBeingOpenedIsConnectedAtItsNewAddress)
+{
+    corvane::network::test::startSharedTimerThread();
+    const auto threadsBefore = countThreads();
+
+    juce::StreamingSocket refusing;
+    ASSERT_TRUE (refusing.createListener (0, "127.0.0.1"));
+    const auto refusingPort = refusing.getBoundPort();
+    refusing.close();
+    DroppingPort dropping;
+    ASSERT_TRUE (pumpUntil ([&] { return dropping.isFull(); })) << "the port's queue fills";
+
+    const std::pair<const char*, int> oldPorts[] = {{"the old port drops attempts", dropping.getPort()},
+                                                    {"the old port refuses them", refusingPort}};
+
+    for (const auto& [what, oldPort] : oldPorts)
+    {
+        SCOPED_TRACE (what);
+        juce::StreamingSocket newPlace;
+        ASSERT_TRUE (newPlace.createListener (0, "127.0.0.1"));
+
+        auto client = makeClient();
+        client->start ({});
+        ConnectWhenMoved autoConnect;
+        client->getNodeManager().addListener (&autoConnect);
+        const LogCapture log;
+        connectToService (*client, oldPort);
+        client->getNodeManager().updateNode ({"127.0.0.1", newPlace.getBoundPort()}, serviceNodeId);
+
+        EXPECT_TRUE (pumpUntil ([&] { return newPlace.waitUntilReady (true, 0) == 1; })) << log.all();
+        EXPECT_TRUE (pumpUntil ([&] { return client->getNumConnections() == 1; })) << log.all();
+        EXPECT_FALSE (log.contains ("Failed connection to")) << log.all();
+
+        client->getNodeManager().removeListener (&autoConnect);
+    }
+
+    // The dropped attempt's connect gets through now, and its thread ends.
+    dropping.makeRoom();
+    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 60000));
+}

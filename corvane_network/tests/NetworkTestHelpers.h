@@ -89,4 +89,17 @@ inline int countThreads()
 {
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
+
+/** The ids of this process's threads that run under the name given, so a test can follow the
+    threads of one object whatever other threads start or end meanwhile. */
+inline juce::StringArray threadsNamed (const juce::String& name)
+{
+    juce::StringArray ids;
+
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+        if (task.getChildFile ("comm").loadFileAsString().trimEnd() == name)
+            ids.add (task.getFileName());
+
+    return ids;
+}
 } // namespace corvane::network::test

@@ -17,11 +17,14 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <optional>
+#include <poll.h>
 #include <sys/socket.h>
 #include <tuple>
+#include <unistd.h>
 
 using namespace corvane::network;
 using corvane::network::test::bytes;
+using corvane::network::test::countLinesWith;
 using corvane::network::test::LogCapture;
 using corvane::network::test::received;
 using corvane::test::ControllerPair;
@@ -302,9 +305,9 @@ protected:
 // send, but the link still ends at its deadline after the last byte heard.
 TEST_F (PeerKeepaliveAcrossACable, DataSentToAVanishedPeerEndsItsLinkAtTheSameDeadline)
 {
-    // A silent peer is let go 9 s after the last byte heard: a probe after 1 s of silence, then
-    // 8, one every 1 s. The peer probes only after an hour.
-    const LinkKeepalive serviceKeepalive{1, 1, 8};
+    // A silent peer is let go 12 s after the last byte heard: a probe after 10 s of silence, then
+    // 2, one every 1 s. The peer probes only after an hour.
+    const LinkKeepalive serviceKeepalive{10, 1, 2};
     const auto deadlineMs = serviceKeepalive.getDeadlineSeconds() * 1000;
     const juce::int64 peerId = 0x7ee4;
     auto service = makeHostController (NodeType::Server, 0x5e41, serviceKeepalive);
@@ -318,14 +321,17 @@ TEST_F (PeerKeepaliveAcrossACable, DataSentToAVanishedPeerEndsItsLinkAtTheSameDe
     const auto socket = socketOfLink (*service, link);
     LogCapture log;
 
+    // The idle link carries nothing until the service's first probe, so the peer's last byte
+    // grows old while it is still there. Once it is some seconds old (more than a link may be
+    // found ended late) the peer's computer vanishes and the service sends to it, as it does
+    // whenever something changes: the data leaves and waits for an answer that never comes. The
+    // system alone would wait for it a whole deadline from the send, those seconds later than
+    // the deadline after the last byte heard. How long the machine takes for each step only
+    // moves the send later, which widens that gap; the first probe answered meanwhile starts
+    // the peer's silence again.
+    ASSERT_TRUE (
+        pumpUntil ([&] { return LinkKeepalive::getMillisecondsSinceHeard (socket) >= 2 * lateSeconds * 1000; }));
     ASSERT_TRUE (peerHost.setInterfaceUp ("peer0", false)) << peerHost.getFailure();
-
-    // Once four probes went unanswered, the service sends to the peer, as it does whenever
-    // something changes; the data leaves and waits for an answer that never comes. The system
-    // alone would wait for it a whole deadline from now.
-    const auto probes = keepaliveProbesSentIn (serviceHost);
-    ASSERT_GE (probes, 0);
-    ASSERT_TRUE (pumpUntil ([&] { return keepaliveProbesSentIn (serviceHost) >= probes + 4; }, 60000));
     service->sendAnnounceMessage ({}, NetworkController::ToConnection, link);
     ASSERT_TRUE (pumpUntil ([&] { return LinkKeepalive::getMillisecondsLeftToAnswer (socket, deadlineMs) >= 0; }))
         << "the data did not leave before the link ended";
@@ -399,4 +405,130 @@ TEST_F (PeerKeepaliveAcrossACable, AWriterThatFindsThePeerGoneSaysItStoppedAnswe
     EXPECT_EQ (
         std::count_if (lines.begin(), lines.end(), [] (const auto& l) { return l.contains ("stopped answering"); }), 1)
         << log.all();
+}
+
+namespace
+{
+/** A link of its own on loopback, its callbacks on its reading thread, and the raw socket of a
+    live peer at its other end, which reads only when the test says so. */
+class LinkToALivePeer
+{
+public:
+    /** peerReceiveBuffer: the peer's receive buffer in bytes (0: the system's), so that a peer
+        that reads nothing closes its window after a few kilobytes. */
+    explicit LinkToALivePeer (const LinkKeepalive& keepalive, int peerReceiveBuffer = 0)
+        : link (
+              {}, [this] (int) { lost = true; }, false, JuceInterprocessConnection::defaultMaxFrameSize,
+              JuceInterprocessConnection::defaultMaxQueuedBytes, keepalive)
+    {
+        link.setId (42);
+
+        if (!listener.createListener (0, "127.0.0.1"))
+            return;
+
+        // An accepted socket takes its buffers from the listener (JUCE's own accept would set
+        // them again).
+        if (peerReceiveBuffer > 0)
+            ::setsockopt (listener.getRawSocketHandle(), SOL_SOCKET, SO_RCVBUF, &peerReceiveBuffer,
+                          sizeof (peerReceiveBuffer));
+
+        if (link.connectToSocket ("127.0.0.1", listener.getBoundPort(), 5000))
+            peer = ::accept (listener.getRawSocketHandle(), nullptr, nullptr);
+    }
+
+    ~LinkToALivePeer()
+    {
+        if (peer >= 0)
+            ::close (peer);
+    }
+
+    bool isConnected() const { return peer >= 0; }
+
+    /** Reads one whole frame of the given payload size at the peer; false when the link ends
+        first. */
+    bool peerReadsFrameOf (size_t payloadSize)
+    {
+        std::vector<char> frame (PeerFrame::blockHeaderSize + PeerFrame::innerHeaderSize + payloadSize);
+        size_t done = 0;
+
+        while (done < frame.size())
+        {
+            pollfd ready{peer, POLLIN, 0};
+
+            if (::poll (&ready, 1, 20000) != 1)
+                return false;
+
+            const auto got = ::recv (peer, frame.data() + done, frame.size() - done, 0);
+
+            if (got <= 0)
+                return false;
+
+            done += (size_t) got;
+        }
+
+        return true;
+    }
+
+    juce::StreamingSocket listener;
+    int peer = -1;
+    std::atomic<bool> lost{false};
+    JuceInterprocessConnection link;
+};
+
+NetworkMessage messageOf (size_t payloadSize)
+{
+    return received (corvane::network::test::Bytes (payloadSize, 0x6a));
+}
+} // namespace
+
+// A link whose socket cannot take the keepalive options (here a figure the system refuses) does
+// not watch for answers either: a live peer that was idle for longer than the deadline has an old
+// last-heard time, and the first write to it must not end the link as one that stopped answering.
+TEST (PeerKeepalive, ALinkThatCannotProbeLeavesALiveIdlePeerAlone)
+{
+    const LinkKeepalive refused{0, 1, 1};
+    const auto deadlineMs = refused.getDeadlineSeconds() * 1000;
+    LogCapture log;
+    LinkToALivePeer live (refused);
+    ASSERT_TRUE (live.isConnected());
+    EXPECT_TRUE (log.contains ("cannot probe a silent peer")) << log.all();
+
+    ASSERT_TRUE (waitWithoutPumping (
+        [&] { return LinkKeepalive::getMillisecondsSinceHeard (live.link.getSocketHandle()) > deadlineMs; }));
+
+    // The peer acknowledges what it gets a moment later, as one whose system delays its
+    // acknowledgements does; it reads both messages, and the link stays.
+    const int delayedAcknowledgements = 0;
+    ::setsockopt (live.peer, IPPROTO_TCP, TCP_QUICKACK, &delayedAcknowledgements, sizeof (delayedAcknowledgements));
+
+    for (size_t payloadSize : {100u, 200u})
+    {
+        EXPECT_TRUE (live.link.sendMessage (messageOf (payloadSize))) << log.all();
+        EXPECT_TRUE (live.peerReadsFrameOf (payloadSize)) << log.all();
+    }
+
+    EXPECT_FALSE (live.lost.load());
+    EXPECT_FALSE (log.contains ("stopped answering")) << log.all();
+}
+
+// A live peer that takes nothing sent to it (a program stopped, or one that reads nothing) while
+// fewer bytes wait for it than would stall the writer is let go by the system once its window has
+// stayed closed for the deadline. The line says so, not that it stopped answering: it answered
+// the system's probes all along.
+TEST (PeerKeepalive, ALivePeerThatTakesNothingIsLetGoSayingSo)
+{
+    const LinkKeepalive keepalive{1, 1, 2};
+    LogCapture log;
+    LinkToALivePeer stopped (keepalive, 4096);
+    ASSERT_TRUE (stopped.isConnected());
+
+    // More than the peer's window, less than the link's own send buffer.
+    const auto sentAt = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (stopped.link.sendMessage (messageOf (12000)));
+    ASSERT_TRUE (waitWithoutPumping ([&] { return stopped.lost.load(); }, 60000)) << log.all();
+
+    EXPECT_GE (juce::Time::getMillisecondCounter() - sentAt, (juce::uint32) keepalive.getDeadlineSeconds() * 1000);
+    EXPECT_TRUE (log.contains ("Connection 42 to 127.0.0.1 ended: the peer took nothing sent to it for 3 s"))
+        << log.all();
+    EXPECT_EQ (countLinesWith (log, "Connection 42"), 1) << log.all();
 }

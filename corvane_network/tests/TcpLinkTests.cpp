@@ -5,6 +5,7 @@
 #include "transport/PeerFrame.h"
 
 #include <algorithm>
+#include <atomic>
 #include <thread>
 
 using namespace corvane::network;
@@ -52,6 +53,9 @@ Connection* serveOneLink (LoopbackEndpoint& server, std::unique_ptr<juce::Stream
 
     return server.manager.getConnection (42);
 }
+
+/** The name under which every link's reading thread runs. */
+const juce::String readingThreadName ("JUCE IPC");
 
 Bytes body (size_t payloadSize, std::uint8_t fill = 0x5A)
 {
@@ -287,7 +291,10 @@ TEST (TcpLinkTests, APeerThatStopsReadingEndsItsLink)
 }
 
 // Frames sent to one link from several threads arrive whole, and those of each thread in the
-// order it sent them.
+// order it sent them. The receiving end delivers on this test's message thread, which keeps
+// running while the threads send, as a peer's does: a receiver that takes nothing is let go
+// (APeerThatStopsReadingEndsItsLink), so one that cannot take anything until the sending is over
+// would make the test hang on how fast the machine is.
 TEST (TcpLinkTests, TwoSendingThreadsKeepTheirOrderOnOneLink)
 {
     LoopbackEndpoint server;
@@ -297,8 +304,11 @@ TEST (TcpLinkTests, TwoSendingThreadsKeepTheirOrderOnOneLink)
     auto* link = clientSide.connectToSocket ("127.0.0.1", server.port(), 5000);
     ASSERT_NE (link, nullptr);
 
-    constexpr int perThread = 1500;
-    auto sendAll = [link] (std::uint8_t sender)
+    // Some 6 MB in all: far more than the sockets hold, well within what the link queues for
+    // the peer and what the receiving end holds for its message thread.
+    constexpr int perThread = 500;
+    std::atomic<int> finished{0};
+    auto sendAll = [link, &finished] (std::uint8_t sender)
     {
         for (int i = 0; i < perThread; ++i)
         {
@@ -308,11 +318,15 @@ TEST (TcpLinkTests, TwoSendingThreadsKeepTheirOrderOnOneLink)
             payload[2] = (std::uint8_t) i;
             EXPECT_TRUE (link->sendMessage (payloadOf (payload)));
         }
+
+        ++finished;
     };
 
     std::thread first (sendAll, 1), second (sendAll, 2);
+    const auto sent = pumpUntil ([&] { return finished.load() == 2; });
     first.join();
     second.join();
+    ASSERT_TRUE (sent);
 
     ASSERT_TRUE (pumpUntil ([&] { return server.manager.dispatcher.size() == 2 * perThread; }));
     int next[3] = {0, 0, 0};
@@ -394,6 +408,7 @@ TEST (TcpLinkTests, ALinkClosedFromThisSideReportsNoLoss)
 TEST (TcpLinkTests, AnIdleLinksReadingThreadsSleepUntilTheLinkEnds)
 {
     startSharedTimerThread();
+    const auto readersBefore = threadsNamed (readingThreadName);
     LoopbackEndpoint server;
     ASSERT_TRUE (server.listen());
     RecordingManager clientManager;
@@ -405,6 +420,15 @@ TEST (TcpLinkTests, AnIdleLinksReadingThreadsSleepUntilTheLinkEnds)
     auto* serverEnd = dynamic_cast<JuceInterprocessConnection*> (server.manager.getConnection (42));
     ASSERT_NE (serverEnd, nullptr);
 
+    // The two ends' reading threads: those that came with them.
+    juce::StringArray readers;
+
+    for (const auto& id : threadsNamed (readingThreadName))
+        if (!readersBefore.contains (id))
+            readers.add (id);
+
+    ASSERT_EQ (readers.size(), 2) << readers.joinIntoString (" ");
+
     // The one wait for time in these tests: an idle link is watched for a few seconds, which a
     // thread woken on a period (of 100 ms, say) would have filled with some 30 wake-ups.
     const auto clientWakeUps = clientEnd->getReadingWakeUps();
@@ -415,9 +439,14 @@ TEST (TcpLinkTests, AnIdleLinksReadingThreadsSleepUntilTheLinkEnds)
 
     // The server closes its end: both reading threads end, the server's woken by its own
     // shutdown, the client's by the end of the stream.
-    const auto threads = countThreads();
     serverEnd->close();
-    EXPECT_TRUE (pumpUntil ([&] { return countThreads() == threads - 2; }));
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto running = threadsNamed (readingThreadName);
+            return std::none_of (readers.begin(), readers.end(),
+                                 [&running] (const juce::String& id) { return running.contains (id); });
+        }));
 }
 
 TEST (TcpLinkTests, AddressLookupOfLoopbackNames)

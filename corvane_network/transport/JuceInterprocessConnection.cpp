@@ -79,7 +79,7 @@ public:
         if (!threadShouldExit() && !connection.closedLocally)
         {
             if (LinkKeepalive::isUnansweredPeerError (socketError))
-                connection.logPeerStoppedAnswering();
+                connection.logPeerLetGo();
 
             connection.deliverConnectionLost();
         }
@@ -189,9 +189,7 @@ JuceInterprocessConnection::JuceInterprocessConnection (ConnectCallback connectC
     , maxFrameSize (maxFrame)
     , keepalive (keepaliveToUse)
     , receiveMessage (initialReceiveBufferSize)
-    , writer (
-          maxQueued, writeStallTimeoutMs, [this] (LinkWriter::Failure failure) { writingEnded (failure); },
-          keepalive.getDeadlineSeconds() * 1000)
+    , writer (maxQueued, writeStallTimeoutMs, [this] (LinkWriter::Failure failure) { writingEnded (failure); })
     , safeAction (std::make_shared<SafeAction>())
 {
     receiveMessage.transport = 1;
@@ -249,10 +247,14 @@ void JuceInterprocessConnection::adoptSocket (std::unique_ptr<juce::StreamingSoc
     hostName = newSocket != nullptr ? newSocket->getHostName() : juce::String();
     socket = std::move (newSocket);
 
-    if (socket != nullptr && socket->getRawSocketHandle() >= 0)
-        if (const auto failure = keepalive.applyTo (socket->getRawSocketHandle()); failure.isNotEmpty())
-            juce::Logger::writeToLog ("The link to " + hostName + " cannot probe a silent peer (" + failure +
-                                      "): it ends only when the peer closes it or a send fails");
+    if (socket == nullptr || socket->getRawSocketHandle() < 0)
+        return;
+
+    if (const auto failure = keepalive.applyTo (socket->getRawSocketHandle()); failure.isNotEmpty())
+        juce::Logger::writeToLog ("The link to " + hostName + " cannot probe a silent peer (" + failure +
+                                  "): it ends only when the peer closes it or a send fails");
+    else
+        probesSilentPeer = true;
 }
 
 void JuceInterprocessConnection::startReading()
@@ -260,7 +262,9 @@ void JuceInterprocessConnection::startReading()
     if (socket == nullptr || readingThread != nullptr)
         return;
 
-    writer.start (socket->getRawSocketHandle());
+    // The writer watches for answers to what it wrote only where the system probes a silent
+    // peer: without probes, an idle live peer's last answer may be older than the deadline.
+    writer.start (socket->getRawSocketHandle(), probesSilentPeer ? keepalive.getDeadlineSeconds() * 1000 : 0);
     deliverConnectionMade();
     readingThread = std::make_unique<ReadingThread> (*this, *socket);
     readingThread->startThread();
@@ -282,7 +286,7 @@ void JuceInterprocessConnection::writingEnded (LinkWriter::Failure failure)
         return;
 
     if (failure == LinkWriter::Failure::unanswered)
-        logPeerStoppedAnswering();
+        logPeerLetGo();
     else if (failure != LinkWriter::Failure::failed)
         juce::Logger::writeToLog ("Closing connection " + juce::String (getId()) + " to " + hostName +
                                   ": the peer does not take what is sent");
@@ -292,15 +296,27 @@ void JuceInterprocessConnection::writingEnded (LinkWriter::Failure failure)
     closeSocket();
 }
 
-void JuceInterprocessConnection::logPeerStoppedAnswering() const
+void JuceInterprocessConnection::logPeerLetGo() const
 {
     // How long the link really waited, up to now that its end is taken.
     const auto silentMs = LinkKeepalive::getMillisecondsSinceHeard (getSocketHandle());
+    const auto deadlineSeconds = keepalive.getDeadlineSeconds();
+    const auto prefix = "Connection " + juce::String (getId()) + " to " + hostName + " ended: ";
+
+    // A peer that vanished was last heard a whole deadline ago. One heard from since then still
+    // answers, yet the system ended its link: it took nothing sent to it for the deadline (its
+    // window stayed closed while the system probed it), as a program that was stopped or reads
+    // nothing does.
+    if (silentMs >= 0 && silentMs < deadlineSeconds * 1000)
+    {
+        juce::Logger::writeToLog (prefix + "the peer took nothing sent to it for " + juce::String (deadlineSeconds) +
+                                  " s");
+        return;
+    }
+
     const auto waited =
         silentMs >= 0 ? ", nothing heard from it for " + juce::String (silentMs / 1000.0, 1) + " s" : juce::String();
-
-    juce::Logger::writeToLog ("Connection " + juce::String (getId()) + " to " + hostName +
-                              " ended: the peer stopped answering" + waited);
+    juce::Logger::writeToLog (prefix + "the peer stopped answering" + waited);
 }
 
 void JuceInterprocessConnection::close()

@@ -20,7 +20,9 @@ namespace corvane::network
     that stops reading holds up nobody: when its queue would pass maxQueuedBytes, or it takes no
     byte for writeStallTimeoutMs, the link is shut down and reported lost. Its socket probes a
     silent peer (see LinkKeepalive), so a peer that vanished without closing the link is reported
-    lost too, with a log line saying that it stopped answering and how long nothing was heard.
+    lost too, with a log line saying that it stopped answering and how long nothing was heard;
+    one that still answers but has taken nothing sent to it for the keepalive's deadline (fewer
+    bytes wait for it than would stall the writer) is ended by the system, and the line says so.
     The reading thread sleeps until the socket is ready: closing the link shuts the socket down,
     which wakes it.
     A link closed from this side (close, destructor) reports no loss. */
@@ -117,12 +119,13 @@ private:
     void deliverMessage (juce::MemoryBlock block);
     void deliverConnectionLost();
     void writingEnded (LinkWriter::Failure failure);
-    void logPeerStoppedAnswering() const;
+    void logPeerLetGo() const;
     void closeSocket();
 
     const bool callbacksOnMessageThread;
     const int maxFrameSize;
     const LinkKeepalive keepalive;
+    bool probesSilentPeer = false; ///< the keepalive options are set on the socket
     NetworkMessage receiveMessage;
     std::unique_ptr<juce::StreamingSocket> socket;
     juce::String hostName;

@@ -4,8 +4,10 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <linux/sockios.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 
 namespace corvane::network
@@ -73,10 +75,15 @@ int LinkKeepalive::getMillisecondsSinceHeard (int socketHandle) noexcept
 int LinkKeepalive::getMillisecondsLeftToAnswer (int socketHandle, int limitMs) noexcept
 {
     tcp_info info{};
+    int unacknowledged = 0;
 
-    // Only segments in flight count: data that a live peer's full window holds back is not
-    // waiting for an answer, and the peer answers the system's window probes.
-    if (!readTcpInfo (socketHandle, info) || info.tcpi_state != TCP_ESTABLISHED || info.tcpi_unacked == 0)
+    // Every byte handed to the socket and not yet acknowledged counts, whether it is in flight or
+    // not yet sent: either stops the system's probes. Data may leave only a while after it was
+    // written (its first transmission failed on the way out, as when the route to a peer that
+    // vanished is looked up again) and must be watched all the same. Data that a live peer's full
+    // window holds back does not end its link: the peer answers the system's window probes.
+    if (!readTcpInfo (socketHandle, info) || info.tcpi_state != TCP_ESTABLISHED ||
+        ::ioctl (socketHandle, SIOCOUTQ, &unacknowledged) != 0 || unacknowledged <= 0)
         return -1;
 
     return juce::jmax (0, limitMs - millisecondsSinceHeard (info));

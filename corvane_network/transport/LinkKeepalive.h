@@ -18,7 +18,10 @@ namespace corvane::network
     itself and ends the link once nothing has been heard for the same deadline
     (getMillisecondsLeftToAnswer). Either way a link to a silent peer ends getDeadlineSeconds()
     after the last byte heard, 55 s with the defaults. A running peer's system answers every
-    probe and acknowledges what it is sent, so a link to a live program is never ended. */
+    probe and acknowledges what it is sent, so this never ends a link to a live program. The
+    same limit ends a link whose peer answers but takes nothing sent to it (its window stays
+    closed) for the deadline: the system gives up on such data, as the link's writer gives up
+    on a peer whose unwritten data it cannot pass on (a program stopped, or one far behind). */
 struct LinkKeepalive
 {
     int idleSeconds = 15;    ///< silence before the first probe
@@ -44,9 +47,10 @@ struct LinkKeepalive
         of answers waited. */
     static int getMillisecondsSinceHeard (int socketHandle) noexcept;
 
-    /** For a TCP socket with data sent and not yet acknowledged: the milliseconds left until
-        nothing will have been heard from the peer for limitMs (0 once that has come). -1 when no
-        data waits for its acknowledgement, or the system cannot tell. */
+    /** For a TCP socket with data written to it and not yet acknowledged (in flight or not yet
+        sent): the milliseconds left until nothing will have been heard from the peer for limitMs
+        (0 once that has come). -1 when no data waits for its acknowledgement, or the system
+        cannot tell. */
     static int getMillisecondsLeftToAnswer (int socketHandle, int limitMs) noexcept;
 };
 } // namespace corvane::network

@@ -5,10 +5,9 @@
 
 namespace corvane::network
 {
-LinkWriter::LinkWriter (size_t maxBytes, int stallMs, FailureCallback failureCallback, int answerMs)
+LinkWriter::LinkWriter (size_t maxBytes, int stallMs, FailureCallback failureCallback)
     : maxQueuedBytes (maxBytes)
     , stallTimeoutMs (stallMs)
-    , answerLimitMs (answerMs)
     , onFailure (std::move (failureCallback))
 {
 }
@@ -18,7 +17,7 @@ LinkWriter::~LinkWriter()
     stop();
 }
 
-void LinkWriter::start (int handle)
+void LinkWriter::start (int handle, int answerMs)
 {
     const std::lock_guard<std::mutex> guard (mutex);
 
@@ -26,6 +25,7 @@ void LinkWriter::start (int handle)
         return;
 
     socketHandle = handle;
+    answerLimitMs = answerMs;
     thread = std::thread ([this] { run(); });
 }
 

@@ -34,15 +34,17 @@ public:
 
     using FailureCallback = std::function<void (Failure)>;
 
-    /** answerLimitMs: how long the peer may stay silent while written data waits for its
-        acknowledgement (0: no limit; see LinkKeepalive). */
-    LinkWriter (size_t maxQueuedBytes, int stallTimeoutMs, FailureCallback onFailure, int answerLimitMs = 0);
+    LinkWriter (size_t maxQueuedBytes, int stallTimeoutMs, FailureCallback onFailure);
 
     /** Ends the writer thread; the socket must have been shut down first (see finish). */
     ~LinkWriter();
 
-    /** Starts writing to the connected socket; frames queued before are written first. */
-    void start (int socketHandle);
+    /** Starts writing to the connected socket; frames queued before are written first.
+        answerLimitMs: how long the peer may stay silent while written data waits for its
+        acknowledgement (0: no limit). Only a socket that probes a silent peer (see LinkKeepalive)
+        may have one: without probes, a live peer that was idle has an old last-heard time, and
+        the first write to it would pass the limit at once. */
+    void start (int socketHandle, int answerLimitMs = 0);
 
     /** Queues one whole frame. Returns false when the writing has ended or the frame would take
         the queue past its cap (which ends the writing). Any thread. */
@@ -66,7 +68,6 @@ private:
 
     const size_t maxQueuedBytes;
     const int stallTimeoutMs;
-    const int answerLimitMs;
     const FailureCallback onFailure;
 
     mutable std::mutex mutex;
@@ -74,6 +75,7 @@ private:
     std::deque<juce::MemoryBlock> frames;
     size_t queuedBytes = 0;
     int socketHandle = -1;
+    int answerLimitMs = 0;
     bool accepting = true; ///< new frames are taken
     bool ended = false;    ///< the writing failed or was stopped
     bool stopping = false;
