@@ -557,41 +557,21 @@ TEST (BoundWidgetsFollowTheService, EachHeadphoneRowOfTheGeneralPageFollowsItsOw
     pickValue (second, 3);
     EXPECT_EQ (sourceAtService (1), 3);
     EXPECT_EQ (sourceAtService (0), 0);
-}
 
-TEST (BoundWidgetsFollowTheService, ARenamedSourceMadeAnewAtTheEndLeavesItsRowUnboundAndNeitherRowWritesTheOther)
-{
-    // Made anew by removal and appending, headphone 1's new source stands after headphone 2's: the
-    // two are told apart only by their order, so the client cannot tell which is whose.
-    PublishedParams published;
-    auto router = published.device.getServiceSection (IDs::Routers)
-                      .getChildWithProperty (IDs::name, IDs::OutputRouter)
-                      .getChildWithProperty (IDs::name, IDs::HeadphoneRouter);
-    ASSERT_EQ (router.getNumChildren(), 2);
-    router.getChild (1).setProperty (IDs::value, 2, nullptr);
-    published.device.deliver();
-
-    GeneralTabComponent page;
-    page.setModel (published.mirroredSection (IDs::Outputs), published.mirroredSection (IDs::Routers),
-                   published.mirroredSection (IDs::System), published.mirroredSection (IDs::RoomCorrection),
-                   published.service());
-    ASSERT_EQ (page.hpSources.size(), 2u);
-    auto& first = page.hpSources[0]->combo;
-    auto& second = page.hpSources[1]->combo;
+    // Headphone 1's source made anew by removal and appending stands after headphone 2's: the two
+    // are told apart only by their order, so the client cannot tell which is whose. Its row is
+    // left unbound, and neither row writes the other's output.
     const auto secondNode = router.getChild (1);
-
-    auto remade = router.getChild (0).createCopy();
-    remade.setProperty (IDs::value, 3, nullptr);
+    auto last = router.getChild (0).createCopy();
     router.removeChild (0, nullptr);
-    router.appendChild (remade, nullptr);
+    router.appendChild (last, nullptr);
     published.device.deliver();
-
     EXPECT_FALSE (first.isEnabled()) << "HEADPHONES 1 took a source it cannot tell from headphone 2's";
     EXPECT_TRUE (second.isEnabled());
-    first.setSelectedId (1, juce::sendNotificationSync);
-    second.setSelectedId (5, juce::sendNotificationSync);
+    pickValue (first, 1);
+    pickValue (second, 4);
     published.device.deliver();
-    EXPECT_EQ ((int) remade[IDs::value], 3) << "a row wrote the new source";
+    EXPECT_EQ ((int) last[IDs::value], 0) << "a row wrote the new source";
     EXPECT_EQ ((int) secondNode[IDs::value], 4) << "HEADPHONES 2 lost its own source";
 }
 
