@@ -1,6 +1,7 @@
 #include "comms/EndpointProbe.h"
 
 #include "connection/Socket.h"
+#include "logging/Logger.h"
 
 #include <sys/socket.h>
 #include <utility>
@@ -110,6 +111,7 @@ void EndpointProber::Start (const Address& address, std::function<void (Reach)> 
         catch (const std::exception& error)
         {
             workers.erase (worker);
+            Logger logger{"comms_mdns"};
             DOLBY_COMMS_LOG (logger, WARN)
                 << "cannot start a thread to probe " << address.host << ":" << address.port << " (" << error.what()
                 << "): probing it on the discovery loop's thread" << Logger::endl;

@@ -2,7 +2,6 @@
 
 #include "comms/Address.h"
 #include "dns/ServiceSocketPool.h"
-#include "logging/Logger.h"
 
 #include <functional>
 #include <list>
@@ -72,7 +71,6 @@ private:
     const ThreadStart startThread;
     std::mutex mutex;
     std::list<Worker> workers;
-    Comms_Logging::Logger logger{"comms_mdns"};
 };
 
 } // namespace Comms
