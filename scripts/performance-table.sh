@@ -193,7 +193,7 @@ if [ -n "$mixer_traffic_ms" ] && [ -n "$meter_bridge_ms" ]; then
 fi
 structure_row=""
 if [ -n "$structure_us" ]; then
-  structure_row="$(awk -v t="$structure_us" 'BEGIN { printf "%.2f", t / 2 }') µs per change with $(fmt "$structure_watches" 0) bound controls watching (measured before the identity watch, at 81eeccb: 56 µs with 234 watches; before the watch by place: 0.46 µs)"
+  structure_row="$(awk -v t="$structure_us" 'BEGIN { printf "%.2f", t / 2 }') µs per change with $(fmt "$structure_watches" 0) bound controls watching (the same benchmark with the controls' earlier watch by place: 29.6 µs per change; before that watch: 0.46 µs)"
 fi
 meter_traffic_row=""
 if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then

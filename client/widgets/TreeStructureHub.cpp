@@ -53,6 +53,7 @@ void TreeStructureHub::valueTreeChildAdded (juce::ValueTree& parent, juce::Value
 {
     tell ([&] (Listener& listener) { listener.treeChildAdded (parent, child); });
     addedJustBefore = child;
+    triggerAsyncUpdate();
 }
 
 void TreeStructureHub::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
@@ -64,6 +65,18 @@ void TreeStructureHub::valueTreeChildRemoved (juce::ValueTree& parent, juce::Val
 void TreeStructureHub::valueTreeChildOrderChanged (juce::ValueTree&, int, int)
 {
     // A move is a change of its own: a node added before it was not added right before what follows.
+    addedJustBefore = {};
+}
+
+void TreeStructureHub::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
+{
+    // The most frequent change of a device tree: a test and nothing more while nothing was added.
+    if (addedJustBefore.isValid())
+        addedJustBefore = {};
+}
+
+void TreeStructureHub::handleAsyncUpdate()
+{
     addedJustBefore = {};
 }
 

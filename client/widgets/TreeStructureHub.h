@@ -11,7 +11,9 @@
     listen. The hub also remembers what the structural change before the one being reported added,
     so that a listener can tell a node made anew just before its old one left. A hub exists while
     someone holds it; forRoot() gives every caller of one root the same hub. Message thread. */
-class TreeStructureHub : public std::enable_shared_from_this<TreeStructureHub>, private juce::ValueTree::Listener
+class TreeStructureHub : public std::enable_shared_from_this<TreeStructureHub>,
+                         private juce::ValueTree::Listener,
+                         private juce::AsyncUpdater
 {
 public:
     class Listener
@@ -38,7 +40,9 @@ public:
     const juce::ValueTree& getRoot() const { return root; }
 
     /** The child that the structural change right before the one being reported added, or an
-        invalid tree when that change removed or moved a child. */
+        invalid tree when that change removed or moved a child, when a property changed since, or
+        when the message loop has turned since (what a peer sends as one change is applied in one
+        turn). */
     const juce::ValueTree& getAddedJustBefore() const { return addedJustBefore; }
 
     void addListener (Listener*);
@@ -53,6 +57,8 @@ private:
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
     void valueTreeChildOrderChanged (juce::ValueTree& parent, int oldIndex, int newIndex) override;
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void handleAsyncUpdate() override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
     void tell (const std::function<void (Listener&)>& report);
 
