@@ -65,7 +65,7 @@ template <> bool cannotHold<int> (const juce::var& value)
 
 template <typename T>
 ParameterModel<T>::ParameterModel (const juce::ValueTree& parentTree, std::shared_ptr<ValueModel> model,
-                                   juce::String name, int index)
+                                   juce::String name, int index, const juce::var& instance)
     : parent (parentTree)
     , valueModel (std::move (model))
     , constrainsIncomingValues (true)
@@ -76,6 +76,10 @@ ParameterModel<T>::ParameterModel (const juce::ValueTree& parentTree, std::share
     parameter.setProperty (IDs::value, toVar (currentValue), nullptr);
     parameter.setProperty (IDs::key, valueModel != nullptr ? valueModel->vmId : -1, nullptr);
     parameter.setProperty (IDs::name, name, nullptr);
+
+    if (!instance.isVoid())
+        parameter.setProperty (IDs::uid, instance, nullptr);
+
     parent.addChild (parameter, index, nullptr);
     parameter.addListener (this);
 }

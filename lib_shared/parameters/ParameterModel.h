@@ -23,9 +23,11 @@ template <typename T> class ParameterModel : public ParameterModelBase, private 
 {
 public:
     /** Device service form: adds a new `param` node {value, key = the model's id, name} to
-        `parent` at `index` (appended when -1 or beyond the children) and follows it. */
-    ParameterModel (const juce::ValueTree& parent, std::shared_ptr<ValueModel> model, juce::String name,
-                    int index = -1);
+        `parent` at `index` (appended when -1 or beyond the children) and follows it. A param made
+        anew at run time gets a `uid` of its own (`instance`), which sets it apart from the one it
+        replaces in the identity a client's edit names. */
+    ParameterModel (const juce::ValueTree& parent, std::shared_ptr<ValueModel> model, juce::String name, int index = -1,
+                    const juce::var& instance = {});
 
     /** Client form: binds `param` and looks its model up by the node's `key`; writes nothing,
         neither now nor when a peer changes the node. */

@@ -525,4 +525,62 @@ TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWr
 
     model.reset();
 }
+
+// A TARGET choice sent before the client hears that the service made "Trgt" anew with another list:
+// the new param stands at the old one's place under its name and model id, but an entry's index
+// of the old list may name another target in the new one. The choice is refused, never applied.
+TEST_F (NetworkDeviceServerTest, AnEntryChosenOnAReplacedTargetListIsNotAppliedToTheNewList)
+{
+    namespace IDs = shared::IDs;
+    corvane::test::ThreadedTestRenderer renderer;
+    renderer.addTarget ("renderer-a.local", false);
+
+    shared::ValueModelFactory factory;
+    factory.addStrategy (std::make_shared<shared::LookupTableValueModelFactory>());
+    factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
+    shared::ValueModelService valueModels (factory);
+
+    auto device = std::make_unique<shared::Device> ("VEXA", "3");
+    juce::ValueTree state (IDs::State);
+    device->tree.appendChild (state, nullptr);
+    auto model = std::make_unique<VexRendererModel> (nullptr, state, valueModels, nullptr);
+    auto renderers = state.getChildWithName (IDs::Renderers);
+
+    start (0, std::move (device));
+    auto mirrored = [&]
+    {
+        auto tree = mirrorDevices().getChild (0).getChildWithName (IDs::State).getChildWithName (IDs::Renderers);
+        return shared::ValueTreeHelpers::getParameter (tree, IDs::target, false);
+    };
+
+    // Connected to renderer-a: the client shows NONE | renderer-a.local | MANUAL ADDRESS.
+    shared::ValueTreeHelpers::getParameter (renderers, IDs::target, false).setProperty (IDs::value, 1, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return renderer.calls().contains ("connect renderer-a.local"); }));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored()[IDs::value] == 1; }));
+    renderer.clearCalls();
+    const corvane::test::LogCapture log;
+
+    // renderer-b appears (the service's refresh waits on its message thread) as the user picks
+    // MANUAL ADDRESS, entry 2 of the list shown, which goes out before the client hears of the new
+    // list NONE | renderer-a.local | renderer-b.local | MANUAL ADDRESS.
+    renderer.addTarget ("renderer-b.local", false);
+    auto edited = mirrored();
+    edited.setProperty (IDs::value, 2, nullptr);
+    ASSERT_TRUE (client->sendPendingChanges (pair->getServerId()));
+
+    ASSERT_TRUE (pumpUntil ([&] { return mirrored().isValid() && mirrored() != edited; }));
+    ASSERT_TRUE (pumpUntil ([&] { return !renderer.calls().isEmpty() || log.contains ("Refused an edit of "); }));
+    ASSERT_TRUE (pumpPosted (8));
+
+    EXPECT_FALSE (renderer.calls().contains ("connect renderer-b.local"))
+        << "the user picked MANUAL ADDRESS; the renderer was asked: " << renderer.calls().joinIntoString (", ");
+
+    // Either the choice reached the old list before it was replaced, or it was refused and said so.
+    if (!renderer.calls().contains ("disconnect"))
+    {
+        EXPECT_TRUE (log.contains ("Refused an edit of ")) << log.all();
+    }
+
+    model.reset();
+}
 } // namespace

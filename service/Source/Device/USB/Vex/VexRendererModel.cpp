@@ -236,8 +236,8 @@ void VexRendererModel::refreshRendererTargetValueModelAndParam()
         place = renderersTree.indexOf (activeRendererParameter->parameter) + 1;
 
     targetValueModel = createRendererTargetValueModel (activeRenderer);
-    targetParameter =
-        std::make_unique<shared::ParameterModel<int>> (renderersTree, targetValueModel, IDs::target, place);
+    targetParameter = std::make_unique<shared::ParameterModel<int>> (renderersTree, targetValueModel, IDs::target,
+                                                                     place, ++paramsMade);
 
     // The chosen entry stays chosen while it is listed: a server coming or going elsewhere must not
     // make the choice read "NONE" while this renderer stays connected.
@@ -279,8 +279,8 @@ void VexRendererModel::refreshRendererFormatValueModelAndParam()
 
     // The formats come and go with the renderer's connection: they stand last, so that they
     // never shift a param that stays.
-    formatParameter =
-        std::make_unique<shared::ParameterModel<int>> (renderersTree, formatValueModel, IDs::monitoringFormat, place);
+    formatParameter = std::make_unique<shared::ParameterModel<int>> (renderersTree, formatValueModel,
+                                                                     IDs::monitoringFormat, place, ++paramsMade);
     showActiveFormat (formats, activeRenderer->getActiveMonitoringFormat());
     formatParameter->onChange = [this] (int index) { monitoringFormatChanged (index); };
 }
@@ -446,7 +446,7 @@ void VexRendererModel::targetChanged (int index)
             place = renderersTree.indexOf (formatParameter->parameter);
 
         customTargetParameter = std::make_unique<shared::ParameterModel<juce::String>> (
-            renderersTree, addressModel, IDs::customTargetAddress, place);
+            renderersTree, addressModel, IDs::customTargetAddress, place, ++paramsMade);
         customTargetParameter->onChange = [this] (const juce::String& address) { customTargetChanged (address); };
         return;
     }

@@ -128,6 +128,8 @@ private:
     std::unique_ptr<shared::ParameterModel<int>> targetParameter;
     std::unique_ptr<shared::ParameterModel<int>> formatParameter;
     std::unique_ptr<shared::ParameterModel<juce::String>> customTargetParameter;
+    int paramsMade = 0; ///< the params made at run time so far: each has its count as its uid, so that
+                        ///< an edit a client made on the one it replaced is refused, not applied to it
 
     /** The renderer's names behind the entries of "MonFrmt", as the last format refresh read them;
         the entries show them cut to what the device holds. */
