@@ -12,6 +12,7 @@
 #include "testing/gui/FixtureValueModels.h"
 #include "testing/gui/MenuAutomation.h"
 #include "testing/gui/MirroredDevice.h"
+#include "testing/gui/TestDevice.h"
 #include "testing/gui/WidgetTestSupport.h"
 #include "values/ValueModelHelpers.h"
 #include "widgets/MissingParameterLock.h"
@@ -311,6 +312,10 @@ TEST (BoundWidgetsFollowTheService, EachWidgetShowsAndWritesThroughTheModelAndTh
             published.device.deliver();
             EXPECT_EQ (withdrawn[IDs::value], held) << "the withdrawn node took the edit";
         }
+
+        // Its model replaced meanwhile, the widget is not bound again to the node that went.
+        published.publishModel (row.after);
+        EXPECT_FALSE (widget->isEnabled()) << "a model replaced under a gone param bound the widget to it";
 
         published.publishParam ("Followed", id, row.value);
         editAndCheck ("the param made again", row.shownAfter, row.value);
@@ -732,4 +737,22 @@ TEST (BoundWidgetsFollowTheService, ADisabledLabelOrDropDownShowsNoEditItRefused
     EXPECT_EQ (corvane::test::MenuAutomation::getOpenMenu(), nullptr) << "a disabled drop-down opened its menu";
     EXPECT_FALSE (box.isPopupActive());
     EXPECT_EQ (box.getText(), "A");
+}
+
+TEST (BoundWidgetsFollowTheService, AControlBoundBeforeItsTreeJoinsTheClientsHearsTheTreeGo)
+{
+    // A device's tree bound on its own, then put below the client's root: when it later leaves
+    // that root (its service went), the control knows its param is gone.
+    corvane::test::TestDevice device;
+    ParameterSlider knob;
+    knob.setSize (80, 100);
+    knob.setParameter (corvane::test::TestDevice::findParam (device.getSection (IDs::Outputs), IDs::volume),
+                       device.getService(), nullptr);
+    ASSERT_TRUE (knob.isEnabled());
+
+    juce::ValueTree nodes (IDs::Nodes);
+    nodes.appendChild (device.getNode(), nullptr);
+    EXPECT_TRUE (knob.isEnabled());
+    nodes.removeChild (device.getNode(), nullptr);
+    EXPECT_FALSE (knob.isEnabled()) << "the knob kept a param whose service went";
 }
