@@ -92,6 +92,14 @@ struct PublishedParams
 
     juce::ValueTree section() const { return device.getServiceSection (IDs::System); }
 
+    /** The main window's master section, bound to the mirror as the content panel binds it. */
+    void bindMaster (MasterPanel& panel) const
+    {
+        panel.setSize (1000, 200);
+        panel.setModel (mirroredSection (IDs::Outputs),
+                        mirroredSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput), service());
+    }
+
     juce::ValueTree mirroredSection (const juce::Identifier& type) const
     {
         return device.getMirroredDevice().getChildWithName (IDs::State).getChildWithName (type);
@@ -584,10 +592,7 @@ TEST (BoundWidgetsFollowTheService, TheMastersVolumeAndMuteMadeAnewAtTheEndAreFo
 {
     PublishedParams published;
     MasterPanel panel;
-    panel.setSize (1000, 200);
-    panel.setModel (published.mirroredSection (IDs::Outputs),
-                    published.mirroredSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput),
-                    published.service());
+    published.bindMaster (panel);
     auto master = published.device.getServiceSection (IDs::Outputs).getChild (0);
     const auto atService = [&] (const juce::String& name)
     {
@@ -635,10 +640,7 @@ TEST (BoundWidgetsFollowTheService, HeadphoneTwosMuteNeverMutesHeadphoneOne)
         SCOPED_TRACE (step.step);
         PublishedParams published;
         MasterPanel panel;
-        panel.setSize (1000, 200);
-        panel.setModel (published.mirroredSection (IDs::Outputs),
-                        published.mirroredSection (IDs::RoomCorrection).getChildWithName (IDs::MasterInput),
-                        published.service());
+        published.bindMaster (panel);
         ASSERT_EQ (panel.getHeadphones().size(), 2u);
         auto outputs = published.device.getServiceSection (IDs::Outputs);
         const auto channel = [&] (const char* name) { return outputs.getChildWithProperty (IDs::name, name); };

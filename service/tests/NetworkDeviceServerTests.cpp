@@ -456,24 +456,38 @@ TEST_F (NetworkDeviceServerTest, AnEditCrossingTheUnplugOfAnEarlierDeviceChanges
     }
 }
 
+/** A flagship's renderer model over a renderer stand-in that offers "renderer-a.local", on a
+    device not yet published. */
+struct RendererDevice
+{
+    RendererDevice()
+    {
+        renderer.addTarget ("renderer-a.local", false);
+        factory.addStrategy (std::make_shared<shared::LookupTableValueModelFactory>());
+        factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
+        device->tree.appendChild (state, nullptr);
+        model = std::make_unique<VexRendererModel> (nullptr, state, valueModels, nullptr);
+    }
+
+    corvane::test::ThreadedTestRenderer renderer;
+    shared::ValueModelFactory factory;
+    shared::ValueModelService valueModels{factory};
+    std::unique_ptr<shared::Device> device = std::make_unique<shared::Device> ("VEXA", "3");
+    juce::ValueTree state{shared::IDs::State};
+    std::unique_ptr<VexRendererModel> model;
+};
+
 // The renderer page's TARGET choice crosses the service's replacing its target list (a second
 // renderer appears): the choice must never land in the monitoring format, whose place the old
 // target list held before the service put its params in order.
 TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWrittenIntoTheFormat)
 {
     namespace IDs = shared::IDs;
-    corvane::test::ThreadedTestRenderer renderer;
-    renderer.addTarget ("renderer-a.local", false);
-
-    shared::ValueModelFactory factory;
-    factory.addStrategy (std::make_shared<shared::LookupTableValueModelFactory>());
-    factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
-    shared::ValueModelService valueModels (factory);
-
-    auto device = std::make_unique<shared::Device> ("VEXA", "3");
-    juce::ValueTree state (IDs::State);
-    device->tree.appendChild (state, nullptr);
-    auto model = std::make_unique<VexRendererModel> (nullptr, state, valueModels, nullptr);
+    RendererDevice at;
+    auto& renderer = at.renderer;
+    auto& state = at.state;
+    auto& model = at.model;
+    auto device = std::move (at.device);
     const auto renderers = state.getChildWithName (IDs::Renderers);
     auto servicePa = [&] (const juce::String& name)
     {
@@ -532,18 +546,11 @@ TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWr
 TEST_F (NetworkDeviceServerTest, AnEntryChosenOnAReplacedTargetListIsNotAppliedToTheNewList)
 {
     namespace IDs = shared::IDs;
-    corvane::test::ThreadedTestRenderer renderer;
-    renderer.addTarget ("renderer-a.local", false);
-
-    shared::ValueModelFactory factory;
-    factory.addStrategy (std::make_shared<shared::LookupTableValueModelFactory>());
-    factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
-    shared::ValueModelService valueModels (factory);
-
-    auto device = std::make_unique<shared::Device> ("VEXA", "3");
-    juce::ValueTree state (IDs::State);
-    device->tree.appendChild (state, nullptr);
-    auto model = std::make_unique<VexRendererModel> (nullptr, state, valueModels, nullptr);
+    RendererDevice at;
+    auto& renderer = at.renderer;
+    auto& state = at.state;
+    auto& model = at.model;
+    auto device = std::move (at.device);
     auto renderers = state.getChildWithName (IDs::Renderers);
 
     start (0, std::move (device));
