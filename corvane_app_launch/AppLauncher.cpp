@@ -47,6 +47,34 @@ juce::String getCanonicalPath (const juce::File& file)
         .value_or (file.getFullPathName());
 }
 
+/** Moves a descriptor of ours that took a standard slot (0 to 2, free in our process) above them,
+    keeping it close-on-exec, so that it never takes the started program's standard slot; the
+    descriptor itself when it stands above them already or cannot be moved. */
+int aboveStandardSlots (int descriptor)
+{
+    if (descriptor > STDERR_FILENO)
+        return descriptor;
+
+    const int moved = ::fcntl (descriptor, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+
+    if (moved < 0)
+        return descriptor;
+
+    ::close (descriptor);
+    return moved;
+}
+
+/** Makes a standard slot of the program lead to /dev/null, opened as `devNull`. When the open took
+    that very slot (it was free), the descriptor loses its close-on-exec flag there instead, which
+    a duplicate onto itself would keep. Runs between fork and exec. */
+void leadToDevNull (int devNull, int slot)
+{
+    if (devNull == slot)
+        ::fcntl (slot, F_SETFD, 0);
+    else
+        ::dup2 (devNull, slot);
+}
+
 void logLaunchFailure (const juce::File& executable, int error)
 {
     juce::Logger::writeToLog ("Cannot launch " + executable.getFullPathName() + ": " +
@@ -70,8 +98,8 @@ void logLaunchFailure (const juce::File& executable, int error)
     scheduling group of its own (the kernel's autogroup), and a busy kernel has been seen to leave
     such a new group unscheduled for minutes, while this thread waits for the exec. A close-on-exec
     pipe reports an exec failure back; it closes without data when exec succeeds. The program
-    reads /dev/null, and writes there what would go to our terminal: it outlives us, and the
-    terminal may be closed with us. */
+    reads /dev/null, and writes there what would go to our terminal or to a standard slot we have
+    closed: it outlives us, and the terminal may be closed with us. */
 bool startDetached (const juce::File& executable, const juce::StringArray& arguments)
 {
     // Everything the children need is prepared before fork: after it only system calls are safe.
@@ -88,8 +116,10 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
 
     argv.push_back (nullptr);
 
-    const bool outputIsTerminal = ::isatty (STDOUT_FILENO) == 1;
-    const bool errorIsTerminal = ::isatty (STDERR_FILENO) == 1;
+    // A standard slot of ours that is closed is /dev/null for the program too: left free, the
+    // program's next file or socket would take it and receive what it writes there.
+    const bool outputToNull = ::isatty (STDOUT_FILENO) == 1 || ::fcntl (STDOUT_FILENO, F_GETFD) < 0;
+    const bool errorToNull = ::isatty (STDERR_FILENO) == 1 || ::fcntl (STDERR_FILENO, F_GETFD) < 0;
     int errorPipe[2];
 
     if (::pipe2 (errorPipe, O_CLOEXEC) != 0)
@@ -97,6 +127,9 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
         logLaunchFailure (executable, errno);
         return false;
     }
+
+    errorPipe[0] = aboveStandardSlots (errorPipe[0]);
+    errorPipe[1] = aboveStandardSlots (errorPipe[1]);
 
     const pid_t intermediate = ::fork();
 
@@ -129,13 +162,13 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
 
         if (devNull >= 0)
         {
-            ::dup2 (devNull, STDIN_FILENO);
+            leadToDevNull (devNull, STDIN_FILENO);
 
-            if (outputIsTerminal)
-                ::dup2 (devNull, STDOUT_FILENO);
+            if (outputToNull)
+                leadToDevNull (devNull, STDOUT_FILENO);
 
-            if (errorIsTerminal)
-                ::dup2 (devNull, STDERR_FILENO);
+            if (errorToNull)
+                leadToDevNull (devNull, STDERR_FILENO);
         }
 
         closeInheritedDescriptors();

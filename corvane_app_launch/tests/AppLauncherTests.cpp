@@ -189,11 +189,15 @@ public:
 class StandardDescriptor
 {
 public:
+    /** Puts `replacement` in the standard slot, or leaves the slot closed for -1. */
     StandardDescriptor (int standard, int replacement)
         : which (standard)
         , saved (::fcntl (standard, F_DUPFD_CLOEXEC, 3))
     {
-        ::dup2 (replacement, which);
+        if (replacement >= 0)
+            ::dup2 (replacement, which);
+        else
+            ::close (which);
     }
 
     ~StandardDescriptor()
@@ -357,6 +361,31 @@ TEST_F (BundleFolder, TheProgramDoesNotWriteToOurTerminal)
         EXPECT_EQ (leads[c.fileAs], file.getFullPathName());
     }
     ::close (fileDescriptor);
+}
+
+TEST_F (BundleFolder, AStandardSlotWeHaveClosedIsDevNullForTheProgram)
+{
+    // A program started with a standard slot closed would give it to its next file or socket,
+    // which would then receive whatever it writes there.
+    for (const int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+    {
+        SCOPED_TRACE ("our descriptor " + juce::String (closed) + " closed");
+        const auto bundle = makeBundle ("Descriptors", descriptorScript);
+        const auto output = bundle.getChildFile ("fds.txt");
+        output.deleteFile();
+        bool launched = false;
+        {
+            StandardDescriptor slot (closed, -1);
+            launched = AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "", true);
+        }
+        ASSERT_TRUE (launched);
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }, corvane::test::startUpWaitMs));
+
+        juce::StringArray leads;
+        leads.addLines (output.loadFileAsString().trimEnd());
+        ASSERT_EQ (leads.size(), 3) << output.loadFileAsString();
+        EXPECT_EQ (leads[closed], "/dev/null") << output.loadFileAsString();
+    }
 }
 
 TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
