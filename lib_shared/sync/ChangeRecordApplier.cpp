@@ -89,28 +89,14 @@ bool isNamed (const juce::Identifier& name, const char* text, size_t length)
     return std::strncmp (held, text, length) == 0 && held[length] == 0;
 }
 
-/** Reads one record other than a client's property change after its header and applies it unless
-    the scope skips it; `skipped` is set when the record was read whole and left unapplied. */
-bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::ValueTree& target,
-                         juce::ValueTree::Listener* excluded, bool all, bool& skipped)
+/** Reads one record other than a property change after its header and applies it unless the
+    scope skips it; `skipped` is set when the record was read whole and left unapplied. */
+bool readAndApplyRecord (BinaryFormReader& reader, juce::uint8 type, juce::ValueTree& target, bool all, bool& skipped)
 {
     skipped = !all;
 
     switch (type)
     {
-        case Synchroniser::propertyChanged:
-        {
-            const char* text = nullptr;
-            size_t length = 0;
-            juce::var value;
-
-            if (!reader.readStringInPlace (text, length) || length == 0 || !reader.readVar (value))
-                return false;
-
-            target.setPropertyExcludingListener (excluded, propertyName (target, text, length), value, nullptr);
-            return true;
-        }
-
         case Synchroniser::propertyRemoved:
         {
             juce::String name;
@@ -231,16 +217,16 @@ bool ChangeRecordApplier::apply (const void* data, size_t size, int* numSkipped)
         const auto named = std::exchange (claim, {});
         auto skipped = false;
 
-        if (!all && type == Synchroniser::propertyChanged)
+        if (type == Synchroniser::propertyChanged)
         {
-            const auto outcome = applyEdit (reader, target, resolved, path, named);
+            const auto outcome = applyPropertyChange (reader, target, resolved, path, named);
 
             if (outcome == Outcome::malformed)
                 return false;
 
             skipped = outcome == Outcome::skipped;
         }
-        else if (!readAndApplyRecord (reader, type, target, excluded, all, skipped))
+        else if (!readAndApplyRecord (reader, type, target, all, skipped))
         {
             return false;
         }
@@ -252,8 +238,9 @@ bool ChangeRecordApplier::apply (const void* data, size_t size, int* numSkipped)
     return true;
 }
 
-ChangeRecordApplier::Outcome ChangeRecordApplier::applyEdit (BinaryFormReader& reader, const juce::ValueTree& target,
-                                                             bool resolved, const PathBytes& path, const Claim& named)
+ChangeRecordApplier::Outcome ChangeRecordApplier::applyPropertyChange (BinaryFormReader& reader,
+                                                                       const juce::ValueTree& target, bool resolved,
+                                                                       const PathBytes& path, const Claim& named)
 {
     const char* text = nullptr;
     size_t length = 0;
@@ -262,10 +249,29 @@ ChangeRecordApplier::Outcome ChangeRecordApplier::applyEdit (BinaryFormReader& r
     if (!reader.readStringInPlace (text, length) || length == 0 || !reader.readVar (value))
         return Outcome::malformed;
 
+    // An identity record is never a property of the tree. Its text is the peer's choice: one far
+    // longer than any node's identity names nothing and would only cost look-ups and log space.
     if (isNamed (IDs::editTarget, text, length))
     {
-        claim = {path, value.toString(), value.isString()};
+        if (value.isString() && value.toString().getNumBytesAsUTF8() > (size_t) Synchro::maxIdentityBytes)
+            return Outcome::malformed;
+
+        if (scope == Synchro::ApplyScope::propertyChangesOnly)
+            claim = {path, value.toString(), value.isString()};
+
         return Outcome::identity;
+    }
+
+    if (scope == Synchro::ApplyScope::allRecords)
+    {
+        const auto name = propertyName (target, text, length);
+
+        if (admit != nullptr && !admit (target, name, value))
+            return Outcome::skipped;
+
+        auto changed = target;
+        changed.setPropertyExcludingListener (excluded, name, value, nullptr);
+        return Outcome::applied;
     }
 
     const auto identity = named.present && named.path == path ? named.identity : juce::String();

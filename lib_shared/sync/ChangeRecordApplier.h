@@ -47,8 +47,11 @@ private:
         malformed
     };
 
-    Outcome applyEdit (corvane::network::BinaryFormReader& reader, const juce::ValueTree& target, bool resolved,
-                       const PathBytes& path, const Claim& claim);
+    /** Reads a property record after its header and applies it as the scope and `admit` allow;
+        with the clients'-edit scope, only a param's value, and only to the node the identity
+        record before it named. */
+    Outcome applyPropertyChange (corvane::network::BinaryFormReader& reader, const juce::ValueTree& target,
+                                 bool resolved, const PathBytes& path, const Claim& claim);
 
     juce::ValueTree& root;
     juce::ValueTree::Listener* const excluded;

@@ -101,6 +101,10 @@ public:
     /** The coalescing period. */
     static constexpr int periodMs = 50;
 
+    /** The longest identity text a received identity record may carry. A node's identity in a
+        device tree runs to a couple of hundred bytes; a longer one is malformed. */
+    static constexpr int maxIdentityBytes = 4096;
+
     /** Starts recording the changes of `tree`; `send` receives every encoded buffer and must not
         be empty. */
     ThrottledValueTreeSynchroniser (const juce::ValueTree& tree, std::function<void (const void*, size_t)> send,
@@ -127,9 +131,11 @@ public:
         propertyChangesOnly (a client's edits) a record whose path does not resolve is read whole
         and skipped, an identity record names the target of the record after it at the same path,
         and an edit whose node does not have that identity is skipped; each such edit is told to
-        `unapplied`. When numSkipped is given it receives the number of whole records that were
-        left unapplied (identity records are not counted). When `admit` is given, a property
-        change that it refuses (target, property, value) is left unapplied too, and counted. */
+        `unapplied`. An identity record is never applied as a property, in either scope, and one
+        whose text is longer than maxIdentityBytes is malformed. When numSkipped is given it
+        receives the number of whole records that were left unapplied (identity records are not
+        counted). When `admit` is given, a property change that it refuses (target, property,
+        value) is left unapplied too, in either scope, and counted. */
     static bool applyChange (juce::ValueTree& root, const void* data, size_t size, juce::ValueTree::Listener* excluded,
                              ApplyScope scope = ApplyScope::allRecords, int* numSkipped = nullptr,
                              const PropertyAdmission& admit = {}, const UnappliedEditHandler& unapplied = {});

@@ -797,3 +797,47 @@ TEST (EditTargets, AChangeGroupSendsAReplacementAsOneBuffer)
     EXPECT_TRUE (copy.isEquivalentTo (tree));
     EXPECT_FALSE (other.isEquivalentTo (tree));
 }
+
+// Whichever scope a buffer is applied in, an admission that refuses a value leaves it unapplied,
+// an identity record never becomes a property, and an identity far longer than any node's makes
+// the buffer malformed: nothing from it onwards is applied.
+TEST (EditTargets, AdmissionAndIdentityRecordsHoldInEitherScope)
+{
+    const auto source = makeDevicesTree();
+    const auto refusesNine = [] (const juce::ValueTree&, const juce::Identifier&, const juce::var& value)
+    { return (int) value != 9; };
+
+    juce::MemoryOutputStream admitted;
+    admitted << identityRecord (source, paramOf (source, 0, 0), paramOf (source, 0, 0))
+             << record (source, paramOf (source, 0, 0), IDs::value, 1)
+             << record (source, paramOf (source, 1, 0), IDs::value, 9)
+             << record (source, paramOf (source, 1, 1), IDs::value, 2);
+
+    juce::MemoryOutputStream oversized;
+    oversized << record (source, paramOf (source, 0, 0), IDs::value, 1)
+              << record (source, paramOf (source, 1, 0), IDs::editTarget, juce::String::repeatedString ("x", 64 * 1024))
+              << record (source, paramOf (source, 1, 0), IDs::value, 3);
+
+    for (const auto scope : {Synchro::ApplyScope::allRecords, Synchro::ApplyScope::propertyChangesOnly})
+    {
+        SCOPED_TRACE (scope == Synchro::ApplyScope::allRecords ? "every record" : "a client's edits");
+
+        auto tree = makeDevicesTree();
+        int skipped = -1;
+        const auto block = admitted.getMemoryBlock();
+        EXPECT_TRUE (
+            Synchro::applyChange (tree, block.getData(), block.getSize(), nullptr, scope, &skipped, refusesNine));
+        EXPECT_EQ (paramOf (tree, 0, 0)[IDs::value], juce::var (1));
+        EXPECT_FALSE (paramOf (tree, 1, 0).hasProperty (IDs::value));
+        EXPECT_EQ (paramOf (tree, 1, 1)[IDs::value], juce::var (2));
+        EXPECT_EQ (skipped, 1);
+        EXPECT_FALSE (paramOf (tree, 0, 0).hasProperty (IDs::editTarget));
+
+        auto other = makeDevicesTree();
+        const auto big = oversized.getMemoryBlock();
+        EXPECT_FALSE (Synchro::applyChange (other, big.getData(), big.getSize(), nullptr, scope));
+        EXPECT_EQ (paramOf (other, 0, 0)[IDs::value], juce::var (1));
+        EXPECT_FALSE (paramOf (other, 1, 0).hasProperty (IDs::editTarget));
+        EXPECT_FALSE (paramOf (other, 1, 0).hasProperty (IDs::value));
+    }
+}
