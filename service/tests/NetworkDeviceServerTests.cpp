@@ -6,6 +6,7 @@
 #include "devices/NetworkDeviceClient.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
+#include "model/NodeIdentity.h"
 #include "model/ValueTreeHelpers.h"
 #include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
 
@@ -161,6 +163,79 @@ TEST_F (NetworkDeviceServerTest, ClientsChangeOnlyParameterValues)
     // The change goes back to the client that sent it, like to every other.
     auto mirrored = mirrorDevices().getChild (0).getChildWithName (shared::IDs::State);
     ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored.getChild (1)[shared::IDs::value] == 5; }));
+}
+
+// A peer chooses the identity text of each edit. One far longer than any node's makes its message
+// malformed; a wrong one is refused and quoted shortly; a message of many refused edits costs a
+// bounded number of look-ups. Every right edit beside them is served.
+TEST_F (NetworkDeviceServerTest, EditsWithIdentitiesAPeerChoseCostBoundedWorkAndLogSpace)
+{
+    start (0, makeDevice (2));
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto root = server->getDevicesTree().getParent();
+    const auto right =
+        shared::NodeIdentity::of (published.getChild (1), root, shared::NodeIdentity::Naming::everyName).toString();
+
+    const auto record =
+        [&] (juce::MemoryOutputStream& records, int param, const juce::Identifier& name, const juce::var& value)
+    {
+        shared::Synchroniser::writeHeader (root, records, shared::Synchroniser::propertyChanged,
+                                           published.getChild (param));
+        records.writeString (name.toString());
+        value.writeToStream (records);
+    };
+
+    const auto edit = [&] (juce::MemoryOutputStream& records, int param, const juce::String& identity, int value)
+    {
+        if (identity.isNotEmpty())
+            record (records, param, shared::IDs::editTarget, identity);
+
+        record (records, param, shared::IDs::value, value);
+    };
+
+    struct Case
+    {
+        const char* what;
+        juce::String identity;
+        int count;
+        const char* logged;
+    };
+
+    const Case cases[] = {
+        {"an identity of 64 KB", juce::String::repeatedString ("x", 64 * 1024), 1,
+         "Malformed tree change records from"},
+        {"a wrong identity of 3 KB", juce::String::repeatedString ("y", 3 * 1024), 1, "Refused an edit of yyy"},
+        {"many wrong identities", "Devices#0/Device;name=VEXA#0/State#0/param;name=nowhere#0", 300,
+         "Refused more than 256 edits in one message"},
+    };
+
+    int served = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const corvane::test::LogCapture log;
+        juce::MemoryOutputStream records;
+
+        for (int i = 0; i < c.count; ++i)
+            edit (records, 0, c.identity, 99);
+
+        sendFromClient (records.getMemoryBlock());
+
+        // A right edit, and one without an identity, in a message of their own.
+        juce::MemoryOutputStream rightEdits;
+        edit (rightEdits, 1, right, ++served);
+        edit (rightEdits, 0, {}, served);
+        sendFromClient (rightEdits.getMemoryBlock());
+
+        ASSERT_TRUE (pumpUntil ([&] { return (int) published.getChild (1)[shared::IDs::value] == served; }));
+        EXPECT_EQ ((int) published.getChild (0)[shared::IDs::value], served);
+        EXPECT_TRUE (log.contains (c.logged)) << log.all();
+
+        for (const auto& line : log.lines())
+            EXPECT_LT (line.length(), 400) << line.substring (0, 400);
+    }
 }
 
 TEST_F (NetworkDeviceServerTest, AFullTreeRecordFromAClientIsReadPastAndLaterRecordsApply)
@@ -370,6 +445,38 @@ TEST_F (NetworkDeviceServerTest, AStructuralRecordThatDoesNotFitClosesEveryClien
     ASSERT_TRUE (pumpUntil ([this] { return pair->getServer().getConnectionCount() == 0; }));
 }
 
+// A change group too large for one message that begins with a property record is no property
+// batch: nothing of it may reach a client before the links close, or a mirror would hold half of a
+// structural change.
+TEST_F (NetworkDeviceServerTest, AGroupThatDoesNotFitSendsNothingBeforeTheLinksClose)
+{
+    corvane::test::LogCapture log;
+    const int count = 60;
+    start (8192, makeDevice (count, 1));
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+
+    std::atomic<int> received{0};
+    pair->getClient().getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
+        [&received] (const shared::messages::ValueTreeMessage<105>&) { ++received; });
+
+    // Property records of more than one message's worth, then a device too large for one.
+    {
+        const shared::ThrottledValueTreeSynchroniser::ChangeGroup group;
+        auto state = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+
+        for (int i = 0; i < count; ++i)
+            state.getChild (i).setProperty (shared::IDs::value, juce::String::repeatedString ("v", 300), nullptr);
+
+        devices->addDevice (makeDevice (200, 20));
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return log.contains ("closing every client link"); }));
+    ASSERT_TRUE (pumpUntil ([this] { return pair->getClient().getConnectionCount() == 0; }));
+    ASSERT_TRUE (pumpPosted (4));
+    EXPECT_EQ (received.load(), 0);
+    EXPECT_FALSE (log.contains ("sending it in parts")) << log.all();
+}
+
 TEST_F (NetworkDeviceServerTest, APropertyBatchThatDoesNotFitIsSentInParts)
 {
     corvane::test::LogCapture log;
@@ -477,9 +584,10 @@ struct RendererDevice
     std::unique_ptr<VexRendererModel> model;
 };
 
-// The renderer page's TARGET choice crosses the service's replacing its target list (a second
-// renderer appears): the choice must never land in the monitoring format, whose place the old
-// target list held before the service put its params in order.
+// The renderer page's TARGET choice crosses the service's replacing its target list (another
+// renderer appears): the choice, sent before the client hears of the new list, must never land in
+// the monitoring format, whose place the old target list held before the service put its params in
+// order. The service refuses it and says so.
 TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWrittenIntoTheFormat)
 {
     namespace IDs = shared::IDs;
@@ -503,11 +611,11 @@ TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWr
     };
 
     const juce::StringArray formats{"A", "B", "C"};
-    int attempts = 0;
+    const corvane::test::LogCapture log;
 
-    for (const corvane::test::LogCapture log;; ++attempts)
+    for (int attempt = 0; !log.contains ("Refused an edit of "); ++attempt)
     {
-        ASSERT_LT (attempts, 8) << "the client's edit went out before it heard of the change every time";
+        ASSERT_LT (attempt, 8) << "the choice reached the service before its list was replaced every time";
 
         // Connected to the first renderer, which shows format "C".
         servicePa (IDs::target).setProperty (IDs::value, 1, nullptr);
@@ -518,23 +626,26 @@ TEST_F (NetworkDeviceServerTest, ATargetChoiceCrossingAReplacedTargetListIsNotWr
         ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored (IDs::target)[IDs::value] == 1; }));
         renderer.clearCalls();
 
-        // NONE is chosen at the client as another renderer appears at the service.
+        // NONE is chosen at the client as another renderer appears at the service (whose refresh
+        // waits on its message thread), and goes out before the client hears of the new list.
         auto chosen = mirrored (IDs::target);
         chosen.setProperty (IDs::value, 0, nullptr);
-        renderer.addTarget ("renderer-" + juce::String (attempts) + ".local", false);
+        renderer.addTarget ("renderer-" + juce::String (attempt) + ".local", false);
+        ASSERT_TRUE (client->sendPendingChanges (pair->getServerId()));
         ASSERT_TRUE (pumpUntil ([&] { return mirrored (IDs::target) != chosen; }));
-        ASSERT_TRUE (pumpPosted (4));
-        client->sendPendingChanges (pair->getServerId());
+        ASSERT_TRUE (pumpUntil (
+            [&] { return renderer.calls().contains ("disconnect") || log.contains ("Refused an edit of "); }));
         ASSERT_TRUE (pumpPosted (4));
 
         EXPECT_FALSE (renderer.calls().contains ("request A")) << renderer.calls().joinIntoString (", ");
+
+        // A choice that reached the old list disconnected the renderer: the attempt is made again.
+        if (renderer.calls().contains ("disconnect"))
+            continue;
+
         ASSERT_TRUE (servicePa (IDs::monitoringFormat).isValid());
         EXPECT_EQ ((int) servicePa (IDs::monitoringFormat)[IDs::value], 2);
-
-        // The client dropped its pending choice when it heard that its param was gone, and said so;
-        // when its timer sent the choice first, the attempt shows nothing and is made again.
-        if (log.contains ("dropped: its node left the tree"))
-            break;
+        EXPECT_TRUE (log.contains ("name=Trgt")) << log.all();
     }
 
     model.reset();
@@ -560,34 +671,36 @@ TEST_F (NetworkDeviceServerTest, AnEntryChosenOnAReplacedTargetListIsNotAppliedT
         return shared::ValueTreeHelpers::getParameter (tree, IDs::target, false);
     };
 
-    // Connected to renderer-a: the client shows NONE | renderer-a.local | MANUAL ADDRESS.
-    shared::ValueTreeHelpers::getParameter (renderers, IDs::target, false).setProperty (IDs::value, 1, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return renderer.calls().contains ("connect renderer-a.local"); }));
-    ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored()[IDs::value] == 1; }));
-    renderer.clearCalls();
     const corvane::test::LogCapture log;
 
-    // renderer-b appears (the service's refresh waits on its message thread) as the user picks
-    // MANUAL ADDRESS, entry 2 of the list shown, which goes out before the client hears of the new
-    // list NONE | renderer-a.local | renderer-b.local | MANUAL ADDRESS.
-    renderer.addTarget ("renderer-b.local", false);
-    auto edited = mirrored();
-    edited.setProperty (IDs::value, 2, nullptr);
-    ASSERT_TRUE (client->sendPendingChanges (pair->getServerId()));
-
-    ASSERT_TRUE (pumpUntil ([&] { return mirrored().isValid() && mirrored() != edited; }));
-    ASSERT_TRUE (pumpUntil ([&] { return !renderer.calls().isEmpty() || log.contains ("Refused an edit of "); }));
-    ASSERT_TRUE (pumpPosted (8));
-
-    EXPECT_FALSE (renderer.calls().contains ("connect renderer-b.local"))
-        << "the user picked MANUAL ADDRESS; the renderer was asked: " << renderer.calls().joinIntoString (", ");
-
-    // Either the choice reached the old list before it was replaced, or it was refused and said so.
-    if (!renderer.calls().contains ("disconnect"))
+    for (int attempt = 0; !log.contains ("Refused an edit of "); ++attempt)
     {
-        EXPECT_TRUE (log.contains ("Refused an edit of ")) << log.all();
+        ASSERT_LT (attempt, 8) << "the choice reached the service before its list was replaced every time";
+
+        // Connected to renderer-a: the client shows NONE | renderer-a.local | ... | MANUAL ADDRESS.
+        shared::ValueTreeHelpers::getParameter (renderers, IDs::target, false).setProperty (IDs::value, 1, nullptr);
+        ASSERT_TRUE (pumpUntil ([&] { return renderer.calls().contains ("connect renderer-a.local"); }));
+        ASSERT_TRUE (pumpUntil ([&] { return (int) mirrored()[IDs::value] == 1; }));
+        renderer.clearCalls();
+
+        // Another renderer appears (the service's refresh waits on its message thread) as the user
+        // picks MANUAL ADDRESS, the last entry of the list shown, which goes out before the client
+        // hears of the new list, where that entry's index names the new renderer.
+        const auto fresh = "renderer-b" + juce::String (attempt) + ".local";
+        renderer.addTarget (fresh, false);
+        auto edited = mirrored();
+        edited.setProperty (IDs::value, attempt + 2, nullptr);
+        ASSERT_TRUE (client->sendPendingChanges (pair->getServerId()));
+
+        ASSERT_TRUE (pumpUntil ([&] { return mirrored().isValid() && mirrored() != edited; }));
+        ASSERT_TRUE (pumpUntil ([&] { return !renderer.calls().isEmpty() || log.contains ("Refused an edit of "); }));
+        ASSERT_TRUE (pumpPosted (8));
+
+        EXPECT_FALSE (renderer.calls().contains ("connect " + fresh))
+            << "the user picked MANUAL ADDRESS; the renderer was asked: " << renderer.calls().joinIntoString (", ");
     }
 
+    EXPECT_TRUE (log.contains ("name=Trgt")) << log.all();
     model.reset();
 }
 } // namespace

@@ -42,6 +42,13 @@ size_t propertyRecordLength (const void* data, size_t size)
 
     return size - reader.getNumBytesRemaining();
 }
+
+/** A peer's identity text as a log line quotes it: at most a couple of hundred characters. */
+juce::String quoted (const juce::String& identity)
+{
+    constexpr int maxQuotedLength = 200;
+    return identity.length() <= maxQuotedLength ? identity : identity.substring (0, maxQuotedLength) + "...";
+}
 } // namespace
 
 NetworkDeviceServer::NetworkDeviceServer (corvane::network::NetworkController& controllerToUse,
@@ -76,8 +83,22 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
     auto& refusals = controller.getRefusalLog();
     const auto& peer = message.peerAddress;
 
-    const auto admit =
-        [&refusals, &peer, &refused] (const juce::ValueTree& target, const juce::Identifier&, const juce::var& value)
+    // The params sent back to the sender, each refusal's search for the param it meant among
+    // them: a message of refused edits costs the service no more than this many.
+    int lookUps = 0;
+    const auto mayLookUp = [&lookUps, &refusals, &peer]
+    {
+        if (++lookUps <= maxLookUpsPerMessage)
+            return true;
+
+        refusals.refused (peer, "too many refused edits",
+                          "Refused more than " + juce::String (maxLookUpsPerMessage) + " edits in one message from " +
+                              peer + ": the current values of the rest are not sent back");
+        return false;
+    };
+
+    const auto admit = [&refusals, &peer, &refused, &mayLookUp] (const juce::ValueTree& target, const juce::Identifier&,
+                                                                 const juce::var& value)
     {
         const auto reason = ClientValueCheck::whyRefused (target[shared::IDs::value], value);
 
@@ -86,13 +107,16 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
 
         refusals.refused (peer, reason,
                           "Refused " + reason + " for " + target[shared::IDs::name].toString() + " from " + peer);
-        refused.addIfNotAlreadyThere (target);
+
+        if (mayLookUp())
+            refused.addIfNotAlreadyThere (target);
+
         return false;
     };
 
     // An edit that may have crossed a change of the tree: the param it was made on, where it can
     // still be found, is sent back with its current value, so the sender's mirror shows it again.
-    const auto unapplied = [this, &refusals, &peer, &refused] (const Synchro::UnappliedEdit& edit)
+    const auto unapplied = [this, &refusals, &peer, &refused, &mayLookUp] (const Synchro::UnappliedEdit& edit)
     {
         if (edit.identity.isEmpty())
         {
@@ -101,9 +125,12 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
             return;
         }
 
+        if (!mayLookUp())
+            return;
+
         const auto meant = shared::NodeIdentity::find (node, edit.identity, shared::NodeIdentity::Naming::everyName);
         refusals.refused (peer, "an edit of a changed param",
-                          "Refused an edit of " + edit.identity + " from " + peer + ": its param " +
+                          "Refused an edit of " + quoted (edit.identity) + " from " + peer + ": its param " +
                               (meant.isValid() ? "changed" : "is gone"));
 
         if (meant.hasType (shared::IDs::param))
@@ -208,11 +235,16 @@ void NetworkDeviceServer::sendChanges (const void* data, size_t size)
     if (size == 0 || trySend (data, size))
         return;
 
-    const auto firstType = *static_cast<const juce::uint8*> (data);
-
-    if (firstType == shared::Synchroniser::propertyChanged)
+    // Only a buffer of property records alone may go in parts: a part of a structural change
+    // would leave the mirrors' children other than the service's.
+    if (const auto parts = propertyBatchParts (data, size); !parts.empty())
     {
-        sendPropertyBatch (data, size);
+        juce::Logger::writeToLog ("Property batch of " + juce::String ((juce::int64) size) +
+                                  " bytes does not fit a message: sending it in parts");
+
+        for (const auto& [start, length] : parts)
+            trySend (static_cast<const char*> (data) + start, length);
+
         return;
     }
 
@@ -221,14 +253,12 @@ void NetworkDeviceServer::sendChanges (const void* data, size_t size)
     closeEveryClientLink();
 }
 
-void NetworkDeviceServer::sendPropertyBatch (const void* data, size_t size)
+std::vector<std::pair<size_t, size_t>> NetworkDeviceServer::propertyBatchParts (const void* data, size_t size) const
 {
-    juce::Logger::writeToLog ("Property batch of " + juce::String ((juce::int64) size) +
-                              " bytes does not fit a message: sending it in parts");
-
     // The message header and the block's length come before the records.
     const auto limit = maxMessageBytes > messageOverhead ? maxMessageBytes - messageOverhead : 0;
     const auto* bytes = static_cast<const char*> (data);
+    std::vector<std::pair<size_t, size_t>> parts;
     size_t partStart = 0, position = 0;
 
     while (position < size)
@@ -236,16 +266,11 @@ void NetworkDeviceServer::sendPropertyBatch (const void* data, size_t size)
         const auto length = propertyRecordLength (bytes + position, size - position);
 
         if (length == 0 || length > limit)
-        {
-            juce::Logger::writeToLog ("Property record of " + juce::String ((juce::int64) length) +
-                                      " bytes does not fit a message: closing every client link");
-            closeEveryClientLink();
-            return;
-        }
+            return {};
 
         if (position + length - partStart > limit)
         {
-            trySend (bytes + partStart, position - partStart);
+            parts.emplace_back (partStart, position - partStart);
             partStart = position;
         }
 
@@ -253,7 +278,9 @@ void NetworkDeviceServer::sendPropertyBatch (const void* data, size_t size)
     }
 
     if (position > partStart)
-        trySend (bytes + partStart, position - partStart);
+        parts.emplace_back (partStart, position - partStart);
+
+    return parts;
 }
 
 bool NetworkDeviceServer::trySend (const void* data, size_t size)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace corvane::network
@@ -41,6 +42,9 @@ public:
     /** Bytes of a 105 before its records: the common header and the block's length. */
     static constexpr size_t messageOverhead = 64;
 
+    /** The refused edits of one client message whose params are looked up and sent back. */
+    static constexpr int maxLookUpsPerMessage = 256;
+
     /** Publishes over the controller, whose TCP send buffer holds `maxMessageBytes`. */
     explicit NetworkDeviceServer (corvane::network::NetworkController& controller,
                                   size_t maxMessageBytes = defaultMaxMessageBytes);
@@ -71,7 +75,12 @@ private:
     void applyClientChanges (const shared::messages::ValueTreeMessage<105>& message);
 
     void sendChanges (const void* data, size_t size);
-    void sendPropertyBatch (const void* data, size_t size);
+
+    /** Where a buffer too large for one message splits into messages at record boundaries (start
+        and length of each part); none when it holds anything but property records, or a record
+        that fits no message. */
+    std::vector<std::pair<size_t, size_t>> propertyBatchParts (const void* data, size_t size) const;
+
     bool trySend (const void* data, size_t size);
     void closeEveryClientLink();
 

@@ -11,6 +11,7 @@
 #include "messages/CommandMessage.h"
 #include "messages/ValueTreeMessage.h"
 #include "model/IDs.h"
+#include "model/NodeIdentity.h"
 #include "testing/MessagePump.h"
 #include "testing/network/RawPeer.h"
 #include "testing/service/HostMarkerSender.h"
@@ -81,6 +82,22 @@ protected:
                                   before (node);
 
                               auto mute = muteIn (node);
+                              mute.setProperty (IDs::value, 1 - (int) mute[IDs::value], nullptr);
+                          });
+    }
+
+    /** The changes that toggle the flagship's "Mute", the edit named by `identity` as a client
+        names its edits (no identity record when it is empty). */
+    static juce::MemoryBlock toggleMuteNamed (const ServiceClient& client, const juce::String& identity)
+    {
+        return changesOf (client,
+                          [&] (juce::ValueTree& node)
+                          {
+                              auto mute = muteIn (node);
+
+                              if (identity.isNotEmpty())
+                                  mute.setProperty (IDs::editTarget, identity, nullptr);
+
                               mute.setProperty (IDs::value, 1 - (int) mute[IDs::value], nullptr);
                           });
     }
@@ -161,6 +178,53 @@ TEST_F (HostileInput, ChangesAndCommandsByDatagramChangeNothing)
     EXPECT_TRUE (pumpUntil ([&] { return journalCount ("1100000", "get=0") > 0; }, generousWaitMs));
     EXPECT_TRUE (
         pumpUntil ([&] { return (int) muteIn (client->getServiceTree())[IDs::value] == 1 - muted; }, generousWaitMs));
+}
+
+// A peer names the param of each edit. An edit named rightly, or not named (an older client), is
+// served; one named as another param is refused; one whose name is 64 KB long is malformed. Each
+// reason takes one short line of the log, however often it comes.
+TEST_F (HostileInput, EditsAreServedOrRefusedByTheParamTheyNameInOneShortLineAReason)
+{
+    plugAndWait ({"plug flagship e 114 1100000"});
+    auto client = connectClient();
+    ASSERT_TRUE (client->waitForDevices (1));
+
+    const auto node = client->getServiceTree();
+    const auto identityOf = [&node] (const juce::ValueTree& param)
+    { return NodeIdentity::of (param, node, NodeIdentity::Naming::everyName).toString(); };
+    const auto mute = [&client] { return (int) muteIn (client->getServiceTree())[IDs::value]; };
+    const auto right = identityOf (muteIn (node));
+    const auto dim = ServiceClient::findParam (
+        node.getChildWithName (IDs::Devices).getChildWithProperty (IDs::uid, flagshipUid), "Dim");
+    ASSERT_TRUE (dim.isValid());
+    const auto wrong = identityOf (dim);
+    const auto muted = mute();
+    const auto log = sandbox.getLog();
+
+    sendOverLink (*client, toggleMuteNamed (*client, right));
+    ASSERT_TRUE (pumpUntil ([&] { return mute() == 1 - muted; }, generousWaitMs));
+
+    for (int i = 0; i < 2; ++i)
+    {
+        sendOverLink (*client, toggleMuteNamed (*client, wrong));
+        sendOverLink (*client, toggleMuteNamed (*client, juce::String::repeatedString ("x", 64 * 1024)));
+    }
+
+    ASSERT_TRUE (log.waitForLineContaining ("Refused an edit of "));
+    ASSERT_TRUE (log.waitForLineContaining ("Malformed tree change records from "));
+    ASSERT_TRUE (client->passMarkerThroughService());
+    EXPECT_EQ (mute(), 1 - muted) << "a refused or malformed edit was applied";
+
+    sendOverLink (*client, toggleMuteNamed (*client, {}));
+    ASSERT_TRUE (pumpUntil ([&] { return mute() == muted; }, generousWaitMs));
+    sendOverLink (*client, toggleMuteNamed (*client, right));
+    ASSERT_TRUE (pumpUntil ([&] { return mute() == 1 - muted; }, generousWaitMs));
+
+    EXPECT_EQ (log.linesContaining ("Refused an edit of ").size(), 1);
+    EXPECT_EQ (log.linesContaining ("Malformed tree change records from ").size(), 1);
+
+    for (const auto& line : log.newestLines())
+        EXPECT_LT (line.length(), 400) << line.substring (0, 400);
 }
 
 TEST_F (HostileInput, AClientsStructuralRecordsAreSkippedAndItsValueEditsApplied)
