@@ -153,8 +153,8 @@ bool ItemServer::HandleMessage (ItemClientEndpoint& client)
     MessageType type;
     reader.Read (type);
     const ClientId id = client.GetClientId();
-    DOLBY_COMMS_LOG (logger, DEBUG) << "Received message: " << ToString (type) << " from client: " << id.Get()
-                                    << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL)
+        << "Received message: " << ToString (type) << " from client: " << id.Get() << Logger::endl;
     switch (type)
     {
         case MessageType::BYE:
@@ -255,8 +255,8 @@ void ItemServer::HandleSubscribe (ItemClientEndpoint& client)
         items.push_back (&cache.Read (id, channel));
     Send (client, ServerMessages::ItemList (MessageType::SUBSCRIBED, request,
                                             static_cast<unsigned> (ReceivedStatus::OK), id, items));
-    DOLBY_COMMS_LOG (logger, DEBUG) << "Sent update to client after a Subscribe. Item id: " << id
-                                    << ". Client: " << client.GetClientId().Get() << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "Sent update to client after a Subscribe. Item id: " << id
+                                          << ". Client: " << client.GetClientId().Get() << Logger::endl;
     subscriptions[id].insert (&client);
 }
 
@@ -453,8 +453,8 @@ void ItemServer::Update (std::vector<std::unique_ptr<Item>> items, ClientRequest
     }
     for (auto& item : changed)
         cache.Update (std::move (item));
-    DOLBY_COMMS_LOG (logger, DEBUG) << "Sent update for itemId: " << id << " to its subscribed clients."
-                                    << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL)
+        << "Sent update for itemId: " << id << " to its subscribed clients." << Logger::endl;
 }
 
 void ItemServer::Update (std::unique_ptr<Item>&& item, ClientRequestId request)
@@ -478,9 +478,9 @@ void ItemServer::Refuse (Item::Id id, ClientRequestId request, unsigned status)
     for (size_t channel = 0; channel < cache.GetChannelCount (id); ++channel)
         items.push_back (&cache.Read (id, channel));
     Send (*client, ServerMessages::ItemList (MessageType::UPDATED, request.request, status, id, items));
-    DOLBY_COMMS_LOG (logger, DEBUG) << "Sent update to client after a Refused Write. Item id: " << id
-                                    << ". Client: " << request.client.Get() << " RequestId: " << request.request.Get()
-                                    << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL)
+        << "Sent update to client after a Refused Write. Item id: " << id << ". Client: " << request.client.Get()
+        << " RequestId: " << request.request.Get() << Logger::endl;
 }
 
 void ItemServer::WakeUp()

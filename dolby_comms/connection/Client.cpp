@@ -269,7 +269,7 @@ void Client::Send (const Buffer& data)
         impl->socket.Shutdown();
         return;
     }
-    DOLBY_COMMS_LOG (impl->logger, DEBUG) << "write to socket successful" << Logger::endl;
+    DOLBY_COMMS_LOG (impl->logger, DEBUG_LEVEL) << "write to socket successful" << Logger::endl;
 }
 
 bool Client::SendDisconnectRequest()

@@ -114,8 +114,8 @@ bool Server::Impl::ReadFrom (Endpoint& endpoint)
         socket.Close();
         return false;
     }
-    DOLBY_COMMS_LOG (logger, DEBUG) << "read from client socket " << socket.GetFileDescriptor() << " returned "
-                                    << static_cast<long> (count) << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "read from client socket " << socket.GetFileDescriptor() << " returned "
+                                          << static_cast<long> (count) << Logger::endl;
     return owner.ReceiveFrom (endpoint, Buffer{receiveBuffer.data(), static_cast<std::uint64_t> (count)});
 }
 
@@ -123,7 +123,8 @@ void Server::Impl::Drop (size_t index)
 {
     std::unique_ptr<Endpoint> endpoint = std::move (endpoints[index]);
     endpoints.erase (endpoints.begin() + static_cast<std::ptrdiff_t> (index));
-    DOLBY_COMMS_LOG (logger, DEBUG) << "removing socket " << endpoint->GetSocket().GetFileDescriptor() << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL)
+        << "removing socket " << endpoint->GetSocket().GetFileDescriptor() << Logger::endl;
     endpoint->GetSocket().Close();
     owner.DestroyEndpoint (std::move (endpoint));
 }
@@ -171,7 +172,8 @@ void Server::Run (int port)
         for (const auto& endpoint : impl->endpoints)
             watched.push_back ({endpoint->GetSocket().GetFileDescriptor(), POLLIN, 0});
 
-        DOLBY_COMMS_LOG (impl->logger, DEBUG) << "calling select for incoming data and connections" << Logger::endl;
+        DOLBY_COMMS_LOG (impl->logger, DEBUG_LEVEL)
+            << "calling select for incoming data and connections" << Logger::endl;
         const int readyCount = ::poll (watched.data(), watched.size(), -1);
         if (readyCount < 0)
         {
@@ -182,8 +184,8 @@ void Server::Run (int port)
                 << "poll failed: " << strerror_r (errno, text, sizeof (text)) << Logger::endl;
             break;
         }
-        DOLBY_COMMS_LOG (impl->logger, DEBUG) << "select returned readyCount " << readyCount << " with set"
-                                              << selectSetToString (watched) << Logger::endl;
+        DOLBY_COMMS_LOG (impl->logger, DEBUG_LEVEL) << "select returned readyCount " << readyCount << " with set"
+                                                    << selectSetToString (watched) << Logger::endl;
 
         // Clients first, in accept order; a dropped client's place is taken by the next one, whose
         // poll entry is found by its descriptor.
@@ -216,7 +218,7 @@ void Server::Run (int port)
 
         if (impl->listenSocket.IsValid() && (watched[0].revents & POLLIN) != 0)
         {
-            DOLBY_COMMS_LOG (impl->logger, DEBUG) << "listen socket " << watched[0].fd << " set" << Logger::endl;
+            DOLBY_COMMS_LOG (impl->logger, DEBUG_LEVEL) << "listen socket " << watched[0].fd << " set" << Logger::endl;
             try
             {
                 impl->AcceptClient();
@@ -310,7 +312,8 @@ void Server::SendTo (Endpoint& endpoint, const Buffer& data)
         socket.Shutdown();
         return;
     }
-    DOLBY_COMMS_LOG (impl->logger, DEBUG) << "write to client socket " << descriptor << " successful" << Logger::endl;
+    DOLBY_COMMS_LOG (impl->logger, DEBUG_LEVEL)
+        << "write to client socket " << descriptor << " successful" << Logger::endl;
 }
 
 void Server::SendToAll (const Buffer& data)

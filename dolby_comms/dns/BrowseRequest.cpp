@@ -207,9 +207,9 @@ void DNSSD_API BrowseRequest::ResolveReply (DNSServiceRef ref, DNSServiceFlags, 
 void BrowseRequest::Browsed (DNSServiceFlags flags, uint32_t interfaceIndex, DNSServiceErrorType error,
                              const char* name, const char* type, const char* domain)
 {
-    DOLBY_COMMS_LOG (logger, DEBUG) << "dnsServiceBrowseReply received ~ serviceName: " << textOf (name)
-                                    << " regType: " << textOf (type) << " replyDomain: " << textOf (domain)
-                                    << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL)
+        << "dnsServiceBrowseReply received ~ serviceName: " << textOf (name) << " regType: " << textOf (type)
+        << " replyDomain: " << textOf (domain) << Logger::endl;
     if (error != kDNSServiceErr_NoError)
     {
         BrowseFailed (error);
@@ -238,7 +238,7 @@ void BrowseRequest::Browsed (DNSServiceFlags flags, uint32_t interfaceIndex, DNS
         instance.domain = domain;
         if (resolves.count (key) != 0)
         {
-            DOLBY_COMMS_LOG (logger, DEBUG) << "skipping, service already found: " << key << Logger::endl;
+            DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "skipping, service already found: " << key << Logger::endl;
             return;
         }
     }
@@ -300,7 +300,7 @@ void BrowseRequest::ResolveAgain (const std::string& key, std::uint64_t retry)
         if (found == instances.end() || found->second.retry != retry)
             return;
     }
-    DOLBY_COMMS_LOG (logger, DEBUG) << "resolving again: " << key << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "resolving again: " << key << Logger::endl;
     Resolve (key);
 }
 
@@ -314,9 +314,9 @@ void BrowseRequest::Resolved (DNSServiceRef ref, DNSServiceErrorType error, cons
     }
     const std::string text =
         textRecord == nullptr ? std::string() : std::string (reinterpret_cast<const char*> (textRecord), textLength);
-    DOLBY_COMMS_LOG (logger, DEBUG) << "dnsServiceResolveReply received ~ fullname: " << textOf (fullName)
-                                    << " hosttarget: " << textOf (host) << " port: " << ntohs (port)
-                                    << " txtLen: " << textLength << "txtRecord: " << text << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL)
+        << "dnsServiceResolveReply received ~ fullname: " << textOf (fullName) << " hosttarget: " << textOf (host)
+        << " port: " << ntohs (port) << " txtLen: " << textLength << "txtRecord: " << text << Logger::endl;
 
     const std::string unescaped = ServiceName::Unescape (textOf (fullName));
     try
@@ -363,7 +363,7 @@ void BrowseRequest::Withdrawn (const std::string& key, uint32_t withdrawnInterfa
         const auto found = instances.find (key);
         if (found == instances.end())
         {
-            DOLBY_COMMS_LOG (logger, DEBUG) << "removal of a service never announced: " << key << Logger::endl;
+            DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "removal of a service never announced: " << key << Logger::endl;
             return;
         }
         // The latest announcement on that interface goes. Only the browse that made an
@@ -372,8 +372,8 @@ void BrowseRequest::Withdrawn (const std::string& key, uint32_t withdrawnInterfa
         const auto announcement = std::find (standing.rbegin(), standing.rend(), withdrawnInterface);
         if (announcement == standing.rend())
         {
-            DOLBY_COMMS_LOG (logger, DEBUG) << "removal of an announcement never made: " << key << " on interface "
-                                            << withdrawnInterface << Logger::endl;
+            DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "removal of an announcement never made: " << key
+                                                  << " on interface " << withdrawnInterface << Logger::endl;
             return;
         }
         standing.erase (std::next (announcement).base());
@@ -384,7 +384,7 @@ void BrowseRequest::Withdrawn (const std::string& key, uint32_t withdrawnInterfa
         vanished = found->second.resolved;
         Erase (found);
     }
-    DOLBY_COMMS_LOG (logger, DEBUG) << "service removed: " << key << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "service removed: " << key << Logger::endl;
     ReportVanished (vanished);
 }
 

@@ -39,7 +39,7 @@ std::unique_ptr<IServiceRegistration> ServicePublisher::Publish (Service::Type t
                                         << Logger::endl;
         return nullptr;
     }
-    DOLBY_COMMS_LOG (logger, DEBUG) << "publishService succeeded!" << Logger::endl;
+    DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "publishService succeeded!" << Logger::endl;
     return std::make_unique<ServiceSocket> (pool, functions, ref, false);
 }
 

@@ -32,7 +32,7 @@ ServiceSocket::~ServiceSocket()
     if (socket.IsValid())
     {
         RemoveFromPool();
-        DOLBY_COMMS_LOG (logger, DEBUG) << "cancelled async operations on the socket." << Logger::endl;
+        DOLBY_COMMS_LOG (logger, DEBUG_LEVEL) << "cancelled async operations on the socket." << Logger::endl;
     }
     // The descriptor belongs to the request, which closes it.
     socket.Release();

@@ -173,7 +173,7 @@ void ServiceSocketPool::Run()
         int highest = -1;
         for (const auto& entry : watched)
             highest = std::max (highest, entry.fd);
-        DOLBY_COMMS_LOG (impl->logger, DEBUG)
+        DOLBY_COMMS_LOG (impl->logger, DEBUG_LEVEL)
             << "select returned readyCount " << readyCount << " on " << highest + 1 << " sockets" << Logger::endl;
         if (readyCount < 0 && errno != EINTR)
         {

@@ -17,8 +17,8 @@ const char* const defaultName = "DEFAULT";
 
 Level parseLevel (const std::string& name)
 {
-    static const std::pair<const char*, Level> levels[] = {{"FATAL", FATAL}, {"ERROR", ERROR}, {"WARN", WARN},
-                                                           {"INFO", INFO},   {"DEBUG", DEBUG}, {"TRACE", TRACE}};
+    static const std::pair<const char*, Level> levels[] = {{"FATAL", FATAL}, {"ERROR", ERROR},       {"WARN", WARN},
+                                                           {"INFO", INFO},   {"DEBUG", DEBUG_LEVEL}, {"TRACE", TRACE}};
     for (const auto& [levelName, level] : levels)
         if (name == levelName)
             return level;

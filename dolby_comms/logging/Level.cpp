@@ -17,7 +17,7 @@ const char* levelLabel (Level level)
             return "WARN  ";
         case INFO:
             return "INFO  ";
-        case DEBUG:
+        case DEBUG_LEVEL:
             return "DEBUG ";
         case TRACE:
             return "TRACE ";

@@ -58,7 +58,7 @@ TEST_F (ConfigurationFile, TextsAndOutcomes)
         {"levels of their own and the default",
          "loggers {\n  DEFAULT { level : ERROR }\n  comms_client { level : DEBUG } // own\n"
          "  comms_mdns{level:TRACE}\n}\n",
-         "", "", DEBUG, TRACE},
+         "", "", DEBUG_LEVEL, TRACE},
         {"DEFAULT makes a logger follow the default again",
          "loggers { comms_mdns { level : INFO } comms_mdns { level : DEFAULT } DEFAULT { level : FATAL } }", "", "",
          FATAL, FATAL},

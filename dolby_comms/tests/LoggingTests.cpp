@@ -34,11 +34,11 @@ TEST_F (Logging, LoggersOfOneNameShareTheirEntry)
     Logger first ("comms_mdns");
     Logger second (first);
     EXPECT_EQ (second.getName(), "comms_mdns");
-    Configurator::setLevel ("comms_mdns", DEBUG);
-    EXPECT_EQ (first.getLevel(), DEBUG);
-    EXPECT_EQ (second.getLevel(), DEBUG);
+    Configurator::setLevel ("comms_mdns", DEBUG_LEVEL);
+    EXPECT_EQ (first.getLevel(), DEBUG_LEVEL);
+    EXPECT_EQ (second.getLevel(), DEBUG_LEVEL);
     Configurator::setDefaultLevel (ERROR);
-    EXPECT_EQ (first.getLevel(), DEBUG) << "a level of its own does not follow the default";
+    EXPECT_EQ (first.getLevel(), DEBUG_LEVEL) << "a level of its own does not follow the default";
     Configurator::useDefaultLevel ("comms_mdns");
     EXPECT_EQ (second.getLevel(), ERROR);
     EXPECT_EQ (Configurator::getLoggerNames(), std::vector<std::string>{"comms_mdns"});

@@ -213,7 +213,7 @@ TEST_F (RtLogging, LinesOfFourThreadsComeOutWholeAndInOrder)
             });
     for (int change = 0; change < 20; ++change)
     {
-        Configurator::setLevel ("bystander", change % 2 == 0 ? DEBUG : WARN);
+        Configurator::setLevel ("bystander", change % 2 == 0 ? DEBUG_LEVEL : WARN);
         Configurator::setTimeStamp (false);
     }
     for (auto& writer : writers)
