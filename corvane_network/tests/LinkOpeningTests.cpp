@@ -214,8 +214,7 @@ struct ConnectWhenMoved : public INodeStateManager::Listener
 // queued behind the move. The node is connected at its new address at once all the same.
 TEST (LinkOpening, ANodeMovedWhileItsLinkIsBeingOpenedIsConnectedAtItsNewAddress)
 {
-    corvane::network::test::startSharedTimerThread();
-    const auto threadsBefore = countThreads();
+    const auto connectsBefore = threadsNamed (SocketConnector::threadName);
 
     juce::StreamingSocket refusing;
     ASSERT_TRUE (refusing.createListener (0, "127.0.0.1"));
@@ -248,9 +247,22 @@ TEST (LinkOpening, ANodeMovedWhileItsLinkIsBeingOpenedIsConnectedAtItsNewAddress
         client->getNodeManager().removeListener (&autoConnect);
     }
 
-    // The dropped attempt's connect gets through now, and its thread ends.
+    // The dropped attempt's connect still waits on its thread; it gets through now, and its
+    // thread ends.
+    const auto connectsOfTheTest = [&connectsBefore]
+    {
+        juce::StringArray started;
+
+        for (const auto& id : threadsNamed (SocketConnector::threadName))
+            if (!connectsBefore.contains (id))
+                started.add (id);
+
+        return started;
+    };
+    EXPECT_FALSE (connectsOfTheTest().isEmpty()) << "the dropped attempt's connect waits";
     dropping.makeRoom();
-    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 60000));
+    EXPECT_TRUE (pumpUntil ([&] { return connectsOfTheTest().isEmpty(); }, 60000))
+        << connectsOfTheTest().joinIntoString (" ");
 }
 
 namespace
