@@ -3,14 +3,13 @@
 namespace corvane::test
 {
 LogCapture::LogCapture()
-    : previous (juce::Logger::getCurrentLogger())
 {
-    juce::Logger::setCurrentLogger (this);
+    shared::LogRouter::add (*this);
 }
 
 LogCapture::~LogCapture()
 {
-    juce::Logger::setCurrentLogger (previous);
+    shared::LogRouter::remove (*this);
 }
 
 juce::StringArray LogCapture::lines() const

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "logging/LogRouter.h"
+
 #include <juce_core/juce_core.h>
 
 namespace corvane::test
 {
-/** Collects every line written through juce::Logger, from any thread, while it lives, and puts
-    the previous logger back afterwards. */
-class LogCapture : private juce::Logger
+/** Collects every line written through juce::Logger, from any thread, while it lives: it takes the
+    process's lines through the log router, and the destination before it gets them again once it
+    has gone. */
+class LogCapture : private shared::LogRouter::Destination
 {
 public:
     LogCapture();
@@ -27,7 +30,6 @@ public:
 private:
     void logMessage (const juce::String& message) override;
 
-    juce::Logger* previous;
     juce::CriticalSection lock;
     juce::StringArray captured;
 

@@ -6,10 +6,12 @@
 // HOME points at a temporary folder for the whole run, so that nothing a test does (nor anything
 // JUCE or a system library caches there) reaches the real user's files. A test that makes the
 // application quit stops JUCE's message loop; it is started again after that test, so the tests
-// of one process stay independent of their order.
+// of one process stay independent of their order. The log router becomes JUCE's logger before
+// anything runs, so that the tests' log captures never replace JUCE's logger while a thread logs.
 
 #include "MessagePump.h"
 #include "TemporaryHome.h"
+#include "logging/LogRouter.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -65,6 +67,7 @@ public:
 
 int main (int argc, char** argv)
 {
+    shared::LogRouter::install();
     returnEpipeInsteadOfDying();
     ::testing::InitGoogleTest (&argc, argv);
     ::testing::AddGlobalTestEnvironment (new JuceEnvironment());

@@ -1,9 +1,9 @@
 #include "StartupChecks.h"
 
+#include "core/DetachedThread.h"
+
 #include <functional>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
 // Owned jointly by the checks and their threads, so a thread that outlives the wait (or the
 // checks) still writes into memory that exists.
@@ -17,19 +17,15 @@ struct StartupChecks::Shared
 
 namespace
 {
-/** Runs a search on a thread of its own that nobody joins; it holds what it writes into.
-    juce::Thread::launch is not used: its thread can end and delete itself, start lock included,
-    while the launching call still holds that lock. A thread that cannot be made ends the search
-    at once with nothing found, so no wait lasts for it. */
+/** Runs a search on a thread of its own that nobody joins; it holds what it writes into. A thread
+    that cannot be made ends the search at once with nothing found, so no wait lasts for it. */
 void launchSearch (std::function<void()> search, juce::WaitableEvent& done)
 {
-    try
+    const auto started = corvane::network::DetachedThread::start ("Start-up check", std::move (search));
+
+    if (started.failed())
     {
-        std::thread (std::move (search)).detach();
-    }
-    catch (const std::system_error& error)
-    {
-        juce::Logger::writeToLog ("Start-up check not run: no thread (" + juce::String (error.what()) + ")");
+        juce::Logger::writeToLog ("Start-up check not run: no thread (" + started.getErrorMessage() + ")");
         done.signal();
     }
 }

@@ -7,6 +7,7 @@
 #include "testing/gui/DeviceTreeBuilder.h"
 
 #include "eqeditor/EqWindow.h"
+#include "logging/LogRouter.h"
 #include "meters/MeterWindow.h"
 #include "mixer/MixerWindow.h"
 #include "model/IDs.h"
@@ -311,17 +312,16 @@ TEST (WindowManagerTheme, AFailedReadOfTheStateFileLeavesTheStoredThemeAndWindow
 /** Takes the log lines while it lives and notes, at each line of the message thread that contains
     a text, the names of the windows and alerts still visible on the screen. Read it once the
     watched work has ended. */
-class VisibleWindowsAtLogLine : private juce::Logger
+class VisibleWindowsAtLogLine : private shared::LogRouter::Destination
 {
 public:
     explicit VisibleWindowsAtLogLine (juce::String textToWatch)
         : text (std::move (textToWatch))
-        , previous (juce::Logger::getCurrentLogger())
     {
-        juce::Logger::setCurrentLogger (this);
+        shared::LogRouter::add (*this);
     }
 
-    ~VisibleWindowsAtLogLine() override { juce::Logger::setCurrentLogger (previous); }
+    ~VisibleWindowsAtLogLine() override { shared::LogRouter::remove (*this); }
 
     juce::StringArray lines;
     /** The visible windows at each watched line, one entry per line. */
@@ -347,7 +347,6 @@ private:
     }
 
     const juce::String text;
-    juce::Logger* const previous;
     juce::CriticalSection lock;
 };
 

@@ -1,5 +1,7 @@
 #include "controller/SocketConnector.h"
 
+#include "core/DetachedThread.h"
+
 namespace corvane::network
 {
 namespace
@@ -33,7 +35,8 @@ int SocketConnector::open (const SocketAddress& address, int timeoutMs, Completi
             });
     };
 
-    const auto started = juce::Thread::launch (
+    const auto started = DetachedThread::start (
+        threadName,
         [deliver, host = address.getAddressText(), port = address.port, timeoutMs]
         {
             auto socket = std::make_unique<juce::StreamingSocket>();
@@ -44,9 +47,10 @@ int SocketConnector::open (const SocketAddress& address, int timeoutMs, Completi
             deliver (std::make_shared<std::unique_ptr<juce::StreamingSocket>> (std::move (socket)));
         });
 
-    if (!started)
+    if (started.failed())
     {
-        juce::Logger::writeToLog ("Connecting to " + address.toString() + ": no thread could be started for it");
+        juce::Logger::writeToLog ("Connecting to " + address.toString() + ": no thread could be started for it (" +
+                                  started.getErrorMessage() + ")");
         deliver (std::make_shared<std::unique_ptr<juce::StreamingSocket>>());
     }
 

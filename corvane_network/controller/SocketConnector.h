@@ -21,6 +21,9 @@ namespace corvane::network
 class SocketConnector
 {
 public:
+    /** The name each attempt's thread runs under. */
+    static constexpr const char* threadName = "Link connect";
+
     /** Receives an attempt's socket: connected, or null when no connection was made. */
     using Completion = std::function<void (std::unique_ptr<juce::StreamingSocket> socket)>;
 

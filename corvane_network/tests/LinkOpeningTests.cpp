@@ -4,18 +4,21 @@
 
 #include "NetworkTestHelpers.h"
 #include "controller/NetworkController.h"
+#include "controller/SocketConnector.h"
 #include "testing/MessagePump.h"
 
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <sched.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 using namespace corvane::network;
 using corvane::network::test::countThreads;
 using corvane::network::test::LogCapture;
+using corvane::network::test::threadsNamed;
 using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
 
@@ -211,8 +214,7 @@ struct ConnectWhenMoved : public INodeStateManager::Listener
 // queued behind the move. The node is connected at its new address at once all the same.
 TEST (LinkOpening, ANodeMovedWhileItsLinkIsBeingOpenedIsConnectedAtItsNewAddress)
 {
-    corvane::network::test::startSharedTimerThread();
-    const auto threadsBefore = countThreads();
+    const auto connectsBefore = threadsNamed (SocketConnector::threadName);
 
     juce::StreamingSocket refusing;
     ASSERT_TRUE (refusing.createListener (0, "127.0.0.1"));
@@ -245,7 +247,95 @@ TEST (LinkOpening, ANodeMovedWhileItsLinkIsBeingOpenedIsConnectedAtItsNewAddress
         client->getNodeManager().removeListener (&autoConnect);
     }
 
-    // The dropped attempt's connect gets through now, and its thread ends.
+    // The dropped attempt's connect still waits on its thread; it gets through now, and its
+    // thread ends.
+    const auto connectsOfTheTest = [&connectsBefore]
+    {
+        juce::StringArray started;
+
+        for (const auto& id : threadsNamed (SocketConnector::threadName))
+            if (!connectsBefore.contains (id))
+                started.add (id);
+
+        return started;
+    };
+    EXPECT_FALSE (connectsOfTheTest().isEmpty()) << "the dropped attempt's connect waits";
     dropping.makeRoom();
-    EXPECT_TRUE (pumpUntil ([&] { return countThreads() <= threadsBefore; }, 60000));
+    EXPECT_TRUE (pumpUntil ([&] { return connectsOfTheTest().isEmpty(); }, 60000))
+        << connectsOfTheTest().joinIntoString (" ");
+}
+
+namespace
+{
+/** Keeps the calling thread, and the threads it starts meanwhile, to one processor while it
+    lives: a thread woken there tends to run at once, ahead of the thread that woke it. */
+class OneProcessor
+{
+public:
+    OneProcessor()
+    {
+        held = sched_getaffinity (0, sizeof (previous), &previous) == 0;
+        cpu_set_t one;
+        CPU_ZERO (&one);
+
+        for (size_t cpu = 0; cpu < (size_t) CPU_SETSIZE; ++cpu)
+        {
+            if (CPU_ISSET (cpu, &previous))
+            {
+                CPU_SET (cpu, &one);
+                break;
+            }
+        }
+
+        held = held && sched_setaffinity (0, sizeof (one), &one) == 0;
+    }
+
+    ~OneProcessor()
+    {
+        if (held)
+            sched_setaffinity (0, sizeof (previous), &previous);
+    }
+
+private:
+    cpu_set_t previous;
+    bool held = false;
+
+    JUCE_DECLARE_NON_COPYABLE (OneProcessor)
+};
+} // namespace
+
+// A connect to a port of this computer that refuses it fails at once, so its thread can run to
+// its end before the call that started it returns. That call must hold nothing of the thread
+// then (a thread that deletes itself at its end, start lock included, would leave the call to
+// unlock freed memory). Started on one processor, so that many threads end first.
+TEST (LinkOpening, AConnectWhoseThreadEndsBeforeItsStartReturnsIsReportedAndLeavesNothing)
+{
+    juce::StreamingSocket closed;
+    ASSERT_TRUE (closed.createListener (0, "127.0.0.1"));
+    const auto port = closed.getBoundPort();
+    closed.close();
+
+    const auto connectsBefore = threadsNamed (SocketConnector::threadName);
+    constexpr int attempts = 200;
+    int refused = 0, connected = 0;
+    SocketConnector connector;
+
+    {
+        const OneProcessor oneProcessor;
+
+        for (int i = 0; i < attempts; ++i)
+            connector.open ({"127.0.0.1", port}, 5000,
+                            [&] (std::unique_ptr<juce::StreamingSocket> socket)
+                            { ++(socket != nullptr ? connected : refused); });
+    }
+
+    ASSERT_TRUE (pumpUntil ([&] { return refused + connected == attempts; }));
+    EXPECT_EQ (connected, 0);
+    EXPECT_TRUE (pumpUntil (
+        [&]
+        {
+            const auto running = threadsNamed (SocketConnector::threadName);
+            return std::all_of (running.begin(), running.end(),
+                                [&connectsBefore] (const juce::String& id) { return connectsBefore.contains (id); });
+        }));
 }

@@ -10,18 +10,21 @@ namespace shared
 CorvaneLogger::CorvaneLogger (juce::StringRef folder, juce::StringRef prefix, juce::StringRef header)
     : logger (juce::FileLogger::createDateStampedLogger (folder, prefix, ".txt", header))
 {
-    juce::Logger::setCurrentLogger (logger.get());
+    LogRouter::add (*this);
     redirectStandardError (logger->getLogFile().getSiblingFile (juce::String (prefix) + "err.txt"));
 }
 
 CorvaneLogger::~CorvaneLogger()
 {
-    if (juce::Logger::getCurrentLogger() == logger.get())
-        juce::Logger::setCurrentLogger (nullptr);
-
+    LogRouter::remove (*this);
     pruneFolder (logger->getLogFile().getParentDirectory());
     logger.reset();
     restoreStandardError();
+}
+
+void CorvaneLogger::logMessage (const juce::String& message)
+{
+    logger->logMessage (message);
 }
 
 juce::File CorvaneLogger::getLogFile() const

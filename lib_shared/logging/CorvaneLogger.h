@@ -1,16 +1,19 @@
 #pragma once
 
+#include "logging/LogRouter.h"
+
 #include <juce_core/juce_core.h>
 
 #include <memory>
 
 namespace shared
 {
-/** The date-stamped file logger of both programs. It installs itself as JUCE's current logger
-    and sends standard error to a file of its own beside the logs; on destruction it keeps only
-    the ten newest files of the log folder (whichever program wrote them).
+/** The date-stamped file logger of both programs. It takes the lines of JUCE's logger (through
+    the process's LogRouter) and sends standard error to a file of its own beside the logs; on
+    destruction it keeps only the ten newest files of the log folder (whichever program wrote
+    them).
 */
-class CorvaneLogger
+class CorvaneLogger : private LogRouter::Destination
 {
 public:
     /** A file and its last modification time, for pruning the folder. */
@@ -25,9 +28,9 @@ public:
         in that folder. */
     CorvaneLogger (juce::StringRef folder, juce::StringRef prefix, juce::StringRef header);
 
-    /** Uninstalls the logger, deletes all but the ten newest files of the folder and gives
-        standard error back to where it went before. */
-    ~CorvaneLogger();
+    /** Takes no more lines (a thread that logs later no longer reaches the file), deletes all but
+        the ten newest files of the folder and gives standard error back to where it went before. */
+    ~CorvaneLogger() override;
 
     /** The file this logger writes. */
     juce::File getLogFile() const;
@@ -36,6 +39,7 @@ public:
     static constexpr int filesKept = 10;
 
 private:
+    void logMessage (const juce::String& message) override;
     void redirectStandardError (const juce::File& file);
     void restoreStandardError();
     static void pruneFolder (const juce::File& folder);

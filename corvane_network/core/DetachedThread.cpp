@@ -1,0 +1,30 @@
+#include "core/DetachedThread.h"
+
+#include <pthread.h>
+#include <system_error>
+#include <thread>
+
+namespace corvane::network
+{
+juce::Result DetachedThread::start (const juce::String& name, std::function<void()> work)
+{
+    jassert (name.isNotEmpty() && (int) name.getNumBytesAsUTF8() <= maxNameLength);
+
+    try
+    {
+        std::thread (
+            [threadName = name.substring (0, maxNameLength), work = std::move (work)]
+            {
+                pthread_setname_np (pthread_self(), threadName.toRawUTF8());
+                work();
+            })
+            .detach();
+    }
+    catch (const std::system_error& error)
+    {
+        return juce::Result::fail (error.what());
+    }
+
+    return juce::Result::ok();
+}
+} // namespace corvane::network
