@@ -187,13 +187,14 @@ mixer_traffic_ms=$(field client_bench BM_MixerWindowOneSecond cpu_time)
 mixer_traffic_repaints=$(field client_bench BM_MixerWindowOneSecond repaints_per_s)
 structure_us=$(field client_bench BM_StructuralChangeUnderBoundWindows cpu_time)
 structure_watches=$(field client_bench BM_StructuralChangeUnderBoundWindows watches)
+structure_gone=$(field client_bench BM_StructuralChangeUnderBoundWindows gone)
 mixer_traffic_row=""
 if [ -n "$mixer_traffic_ms" ] && [ -n "$meter_bridge_ms" ]; then
   mixer_traffic_row="$(fmt "$mixer_traffic_ms" 2) ms ($(fmt "$mixer_traffic_repaints" 0) repaints), $(awk -v d="$mixer_traffic_ms" -v b="$meter_bridge_ms" 'BEGIN { printf "%.1f", d / b }')× the main window bridge alone"
 fi
 structure_row=""
 if [ -n "$structure_us" ]; then
-  structure_row="$(awk -v t="$structure_us" 'BEGIN { printf "%.2f", t / 2 }') µs per change with $(fmt "$structure_watches" 0) bound controls watching (the same benchmark with the controls' earlier watch by place: 29.6 µs per change; before that watch: 0.46 µs)"
+  structure_row="$(fmt "$structure_us" 2) µs per change (an add or a remove) with $(fmt "$structure_watches" 0) bound controls watching, $(fmt "$structure_gone" 0) of them for a param that has gone"
 fi
 meter_traffic_row=""
 if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
@@ -262,7 +263,7 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "one of five clients stops reading, 8 s (peer send queues)" "the others keep receiving; message thread not held up" "$stall_row"
   row "CPU time per second of the 5 ms poller, no changes, simulated UAC devices" "—" "$poller_row"
   row "one second of meter traffic in the client (11 level messages, 25 frames, the repaints painted into an image), CPU time" "—" "$meter_traffic_row"
-  row "one structural change of a device tree (a child added or removed) under the main component and the mixer bound to a flagship, CPU time" "within a few times 0.46 µs" "$structure_row"
+  row "one structural change of a device tree (a child added or removed) under the main component, the mixer and the EQ window bound to a flagship, CPU time" "within a few times 0.46 µs" "$structure_row"
   row "(d) one second of the mixer window's meter traffic, groups 2 and 3 moving (12 slots, 3 mixes, 1900 × 1000; repaints painted into an image), CPU time" "(d) ≤ 3 × the idle client (a)" "$mixer_traffic_row"
 } >"$output"
 echo "bench: wrote $output"

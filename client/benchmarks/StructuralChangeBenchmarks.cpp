@@ -1,11 +1,13 @@
 // What one structural change of a device tree (a child added or removed anywhere in it) costs the
-// client's bound controls: the main component and the mixer bound to a flagship, every control
-// watching its param through the tree's one structure hub. Each iteration adds a param to an
-// output channel and removes it again: two changes.
+// client's bound controls: the main component, the mixer and the EQ window's editor bound to a
+// flagship, every control watching its param through the tree's one structure hub, some of them
+// watching a param that has gone. Each iteration is one change: a param added to an output
+// channel, or removed from it again.
 
 #include "accessibility/AccessibilityModelAnnouncer.h"
 #include "controller/NetworkController.h"
 #include "devices/NetworkDeviceClient.h"
+#include "eqeditor/EqPanel.h"
 #include "main/MainComponent.h"
 #include "meters/MeterClient.h"
 #include "mixer/MixerComponent.h"
@@ -16,9 +18,33 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
+
 namespace
 {
 namespace IDs = shared::IDs;
+using corvane::test::TestDevice;
+
+/** How many components of these windows are disabled: a control whose param has gone is. */
+int countDisabled (std::initializer_list<const juce::Component*> windows)
+{
+    std::function<int (const juce::Component&)> count = [&count] (const juce::Component& component)
+    {
+        auto disabled = component.isEnabled() ? 0 : 1;
+
+        for (const auto* child : component.getChildren())
+            disabled += count (*child);
+
+        return disabled;
+    };
+
+    auto disabled = 0;
+
+    for (const auto* window : windows)
+        disabled += count (*window);
+
+    return disabled;
+}
 
 void BM_StructuralChangeUnderBoundWindows (benchmark::State& state)
 {
@@ -30,7 +56,8 @@ void BM_StructuralChangeUnderBoundWindows (benchmark::State& state)
     shared::NetworkDeviceClient deviceClient{controller, nullptr, nullptr};
     juce::ValueTree uiState{"MainWindow"};
     ComponentCommandManager commands;
-    corvane::test::TestDevice device;
+    TestDevice device;
+    constexpr int output = 3;
 
     {
         MainComponent main (deviceClient, controller, meterClient, uiState, &commands);
@@ -40,16 +67,42 @@ void BM_StructuralChangeUnderBoundWindows (benchmark::State& state)
         mixer.setSize (1900, 1000);
         mixer.setMixer (device.getSection (IDs::Mixer), device.getSection (IDs::Inputs), device.getService());
 
-        auto channel = corvane::test::TestDevice::findIndexed (device.getSection (IDs::Outputs), IDs::Channel, 3);
+        // The EQ window's editor, bound as the window binds it, showing the output changed below.
+        EqPanel eq (true, false, &commands, true);
+        eq.setSize (640, 800);
+        const auto outputs = device.getSection (IDs::Outputs);
+        eq.setModel (device.getState(), TestDevice::findIndexed (outputs, IDs::Channel, 0), output, device.getService(),
+                     nullptr);
+
+        // The service withdraws the params of the master, the headphones and the output changed
+        // below, and that output's first EQ band: the controls bound to them watch for their
+        // params' return.
+        const auto disabledBefore = countDisabled ({&main, &mixer, &eq});
+
+        for (const auto withdrawn : {0, 17, 18, output})
+            TestDevice::findIndexed (outputs, IDs::Channel, withdrawn).removeAllChildren (nullptr);
+
+        auto channel = TestDevice::findIndexed (outputs, IDs::Channel, output);
+        auto correction = TestDevice::findIndexed (device.getSection (IDs::RoomCorrection), IDs::Channel, output);
+        correction.removeChild (correction.getChildWithName (IDs::Band), nullptr);
+        const auto gone = countDisabled ({&main, &mixer, &eq}) - disabledBefore;
         const auto watches = TreeStructureHub::forRoot (channel)->getNumListeners();
+
+        const juce::ValueTree extra (IDs::param, {{IDs::name, "Extra"}, {IDs::value, 0}});
+        auto added = false;
 
         for (auto _ : state)
         {
-            channel.appendChild (juce::ValueTree (IDs::param, {{IDs::name, "Extra"}, {IDs::value, 0}}), nullptr);
-            channel.removeChild (channel.getNumChildren() - 1, nullptr);
+            if (added)
+                channel.removeChild (extra, nullptr);
+            else
+                channel.appendChild (extra, nullptr);
+
+            added = !added;
         }
 
         state.counters["watches"] = (double) watches;
+        state.counters["gone"] = (double) gone;
         main.deviceUpdate ({}, {});
     }
 

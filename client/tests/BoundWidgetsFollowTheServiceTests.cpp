@@ -758,3 +758,48 @@ TEST (BoundWidgetsFollowTheService, AControlBoundBeforeItsTreeJoinsTheClientsHea
     nodes.removeChild (device.getNode(), nullptr);
     EXPECT_FALSE (knob.isEnabled()) << "the knob kept a param whose service went";
 }
+
+TEST (BoundWidgetsFollowTheService, ANamesakeAddedBeforeTheParamGoesIsTakenOnlyWhenItCameInTheSameChange)
+{
+    // The service adds a param of the bound one's name after it, and removes the bound one: the
+    // namesake then stands at its place. Added in the same message it is the param made anew;
+    // added in an earlier one it was there already, and the control takes nothing.
+    const struct
+    {
+        const char* between;
+        std::function<void (PublishedParams&)> step;
+        bool taken;
+    } cases[] = {
+        {"nothing: one message", [] (PublishedParams&) {}, true},
+        {"a turn of the message loop", [] (PublishedParams&) { ASSERT_TRUE (corvane::test::pumpPosted()); }, false},
+        {"a value changed",
+         [] (PublishedParams& published)
+         {
+             shared::ValueTreeHelpers::findParam (published.section(), PublishedParams::neighbour)
+                 .setProperty (IDs::value, 1, nullptr);
+             published.device.deliver();
+         },
+         false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.between);
+        PublishedParams published;
+        published.publishModel (shared::ValueModelHelpers::buildLookupVmDescription ({"A", "B", "C"}, 917));
+        ParameterComboBox box (published.publishParam ("Choice", 917, 0), published.service());
+        ASSERT_TRUE (box.isEnabled());
+
+        auto section = published.section();
+        section.appendChild (juce::ValueTree (IDs::param, {{IDs::name, "Choice"}, {IDs::key, 917}, {IDs::value, 1}}),
+                             nullptr);
+        published.device.deliver();
+        c.step (published);
+        section.removeChild (section.getChildWithProperty (IDs::name, "Choice"), nullptr);
+        published.device.deliver();
+
+        EXPECT_EQ (box.isEnabled(), c.taken);
+        corvane::test::pickItem (box, "C");
+        EXPECT_EQ ((int) published.atService ("Choice"), c.taken ? 2 : 1);
+    }
+}

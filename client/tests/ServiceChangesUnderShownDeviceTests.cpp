@@ -13,6 +13,7 @@
 #include "testing/gui/PixelProbe.h"
 #include "testing/gui/RendererAtService.h"
 #include "testing/gui/TestArtefacts.h"
+#include "testing/gui/WidgetTestSupport.h"
 
 #include "app/VexUndoManager.h"
 #include "main/MainComponent.h"
@@ -74,19 +75,7 @@ struct RendererPageAtService
     MeterBridge& bridge() const { return main().getContentPanel().getMeterBridge(); }
 
     /** The user picks an entry of a combo by its text. */
-    static bool pick (juce::ComboBox& combo, const juce::String& text)
-    {
-        for (int i = 0; i < combo.getNumItems(); ++i)
-        {
-            if (combo.getItemText (i) == text)
-            {
-                combo.setSelectedId (combo.getItemId (i), juce::sendNotificationSync);
-                return true;
-            }
-        }
-
-        return false;
-    }
+    static bool pick (juce::ComboBox& combo, const juce::String& text) { return corvane::test::pickItem (combo, text); }
 
     static juce::StringArray itemsOf (const juce::ComboBox* combo)
     {

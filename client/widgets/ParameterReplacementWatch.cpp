@@ -1,5 +1,6 @@
 #include "ParameterReplacementWatch.h"
 
+#include "model/IDs.h"
 #include "model/ValueTreeHelpers.h"
 
 namespace
@@ -23,6 +24,8 @@ void ParameterReplacementWatch::stop()
 {
     listenTo (nullptr);
     param = {};
+    device = {};
+    anchor = {};
     identity = {};
     gone = false;
 }
@@ -52,17 +55,20 @@ void ParameterReplacementWatch::watch (const juce::ValueTree& paramToWatch)
 
     listenTo (TreeStructureHub::forRoot (paramToWatch));
     param = paramToWatch;
+    device = shared::ValueTreeHelpers::getParentOfType (paramToWatch, shared::IDs::Device);
+    anchor = {};
     identity = {};
     gone = false;
 }
 
 bool ParameterReplacementWatch::concerns (const juce::ValueTree& added) const
 {
-    // Cheap first: the added node must have the identity's type and names at its own depth.
+    // Cheap first: the added node must lie below the anchor, with the identity's type and names at
+    // its own depth there.
     const auto& levels = identity.getLevels();
     auto depth = 0;
 
-    for (auto node = added; node != hub->getRoot(); node = node.getParent())
+    for (auto node = added; node != anchor; node = node.getParent())
         if (!node.isValid() || ++depth > (int) levels.size())
             return false;
 
@@ -73,33 +79,55 @@ void ParameterReplacementWatch::treeChildAdded (const juce::ValueTree&, const ju
 {
     // Only a param that this very change brought to the identity: one that was there already (a
     // namesake that moved up when the watched one went) belongs to another widget.
-    if (!gone || !concerns (child))
+    if (!gone || !anchor.isValid() || !concerns (child))
         return;
 
-    if (const auto found = identity.resolve (hub->getRoot()); found.isValid() && isWithin (found, child))
+    if (const auto found = identity.resolve (anchor); found.isValid() && isWithin (found, child))
         follow (found);
 }
 
 void ParameterReplacementWatch::treeChildRemoved (const juce::ValueTree& parent, const juce::ValueTree& child,
                                                   int index)
 {
-    if (gone || !isWithin (param, child))
+    if (gone)
+    {
+        // The node the identity is told from has left as well: it is now told from where that went.
+        if (anchor.isValid() && isWithin (anchor, child))
+            anchorAt (parent, child, index, anchor);
+
+        return;
+    }
+
+    if (!isWithin (param, child))
         return;
 
     gone = true;
-    identity = shared::NodeIdentity::ofRemoved (param, child, parent, index, hub->getRoot(), Naming::firstName);
+    anchorAt (parent, child, index, param);
 
     // The service may add the new node first and remove the old one next.
     const auto& added = hub->getAddedJustBefore();
-    const auto found = added.isValid() ? identity.resolve (hub->getRoot()) : juce::ValueTree();
+    const auto found = added.isValid() && anchor.isValid() ? identity.resolve (anchor) : juce::ValueTree();
     follow (found.isValid() && isWithin (found, added) ? found : juce::ValueTree());
+}
+
+void ParameterReplacementWatch::anchorAt (const juce::ValueTree& parent, const juce::ValueTree& child, int index,
+                                          const juce::ValueTree& left)
+{
+    // Units of one model differ only by their order, which another unit coming or going changes:
+    // a param whose device has left is told from nowhere, and nothing takes its place.
+    if (device.isValid() && isWithin (device, child))
+    {
+        anchor = {};
+        identity = {};
+        return;
+    }
+
+    identity.prepend (shared::NodeIdentity::ofRemoved (left, child, parent, index, parent, Naming::firstName));
+    anchor = parent;
 }
 
 void ParameterReplacementWatch::treeRootAttached (const juce::ValueTree& formerRoot)
 {
-    // An identity taken while gone is now counted from the new root, through the former root's own.
-    if (gone)
-        identity.prepend (shared::NodeIdentity::of (formerRoot, formerRoot.getRoot(), Naming::firstName));
-
+    // The identity is told from a node below the former root, which keeps its place there.
     listenTo (TreeStructureHub::forRoot (formerRoot));
 }

@@ -51,14 +51,14 @@ void TreeStructureHub::removeListener (Listener* listener)
 
 void TreeStructureHub::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
-    tell ([&] (Listener& listener) { listener.treeChildAdded (parent, child); });
+    const auto keepAlive = tell ([&] (Listener& listener) { listener.treeChildAdded (parent, child); });
     addedJustBefore = child;
     triggerAsyncUpdate();
 }
 
 void TreeStructureHub::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index)
 {
-    tell ([&] (Listener& listener) { listener.treeChildRemoved (parent, child, index); });
+    const auto keepAlive = tell ([&] (Listener& listener) { listener.treeChildRemoved (parent, child, index); });
     addedJustBefore = {};
 }
 
@@ -86,17 +86,20 @@ void TreeStructureHub::valueTreeParentChanged (juce::ValueTree& tree)
     if (tree != root || !root.getParent().isValid())
         return;
 
-    tell ([this] (Listener& listener) { listener.treeRootAttached (root); });
+    const auto keepAlive = tell ([this] (Listener& listener) { listener.treeRootAttached (root); });
 }
 
-void TreeStructureHub::tell (const std::function<void (Listener&)>& report)
+std::shared_ptr<TreeStructureHub> TreeStructureHub::tell (const std::function<void (Listener&)>& report)
 {
-    // A listener that lets go of the hub from inside a report must not end it in mid-report.
-    const auto keepAlive = shared_from_this();
+    // A listener may let go of the hub from inside a report, as the last one to hold it: the hub
+    // lives on until its handler of the change has finished, not only to the report's end.
+    auto keepAlive = shared_from_this();
 
     // JUCE's listener loop parks its iterator's address in the list and takes it back when the
     // loop ends; g++ 12 cannot follow that and reports a dangling store.
     JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wdangling-pointer")
     listeners.call (report);
     JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
+    return keepAlive;
 }

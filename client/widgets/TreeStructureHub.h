@@ -10,7 +10,8 @@
     (by far the most frequent change of a device tree) costs one empty call, however many widgets
     listen. The hub also remembers what the structural change before the one being reported added,
     so that a listener can tell a node made anew just before its old one left. A hub exists while
-    someone holds it; forRoot() gives every caller of one root the same hub. Message thread. */
+    someone holds it, and a listener may let go of it from inside a report, also as its last
+    holder; forRoot() gives every caller of one root the same hub. Message thread. */
 class TreeStructureHub : public std::enable_shared_from_this<TreeStructureHub>,
                          private juce::ValueTree::Listener,
                          private juce::AsyncUpdater
@@ -60,7 +61,9 @@ private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void handleAsyncUpdate() override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
-    void tell (const std::function<void (Listener&)>& report);
+    /** Hands a change to every listener; the hub given back keeps it alive while the caller
+        finishes with the change. */
+    [[nodiscard]] std::shared_ptr<TreeStructureHub> tell (const std::function<void (Listener&)>& report);
 
     juce::ValueTree root;
     juce::ValueTree addedJustBefore;

@@ -25,19 +25,43 @@ MirroredDevice::MirroredDevice (DeviceTreeBuilder::Model model, const DeviceTree
 {
     factory.addStrategy (std::make_shared<shared::LookupTableValueModelFactory>());
     factory.addStrategy (std::make_shared<shared::RangeValueModelFactory>());
-    serviceModels = shared::ValueModelService::make (factory);
+    units.push_back (makeUnit (serviceNode.getChildWithName (IDs::Devices).getChildWithName (IDs::Device)));
+}
+
+MirroredDevice::Unit MirroredDevice::makeUnit (const juce::ValueTree& device)
+{
+    Unit unit{device, shared::ValueModelService::make (factory)};
 
     // The service's own descriptions take the place of the built `VMs`, in the same order, so
     // the automatic ids are those the client gives them.
-    auto device = getServiceDevice();
-    const auto built = device.getChildWithName (IDs::VMs);
-    const auto index = device.indexOf (built);
+    const auto built = unit.device.getChildWithName (IDs::VMs);
+    const auto index = unit.device.indexOf (built);
 
     for (const auto& description : built)
-        serviceModels->createValueModel (description.createCopy());
+        unit.models->createValueModel (description.createCopy());
 
-    device.removeChild (built, nullptr);
-    device.addChild (serviceModels->getDescriptions(), index, nullptr);
+    unit.device.removeChild (built, nullptr);
+    unit.device.addChild (unit.models->getDescriptions(), index, nullptr);
+    return unit;
+}
+
+int MirroredDevice::addUnit (DeviceTreeBuilder::Model model, const DeviceTreeOptions& options)
+{
+    auto device =
+        DeviceTreeBuilder::build (model, options).getChildWithName (IDs::Devices).getChildWithName (IDs::Device);
+    device.getParent().removeChild (device, nullptr);
+    units.push_back (makeUnit (device));
+    return (int) units.size() - 1;
+}
+
+void MirroredDevice::plugIn (int unit)
+{
+    serviceNode.getChildWithName (IDs::Devices).appendChild (getServiceDevice (unit), nullptr);
+}
+
+void MirroredDevice::unplug (int unit)
+{
+    serviceNode.getChildWithName (IDs::Devices).removeChild (getServiceDevice (unit), nullptr);
 }
 
 MirroredDevice::~MirroredDevice()
@@ -46,19 +70,20 @@ MirroredDevice::~MirroredDevice()
     serviceSide.reset();
 }
 
-juce::ValueTree MirroredDevice::getServiceDevice() const
+juce::ValueTree MirroredDevice::getServiceDevice (int unit) const
 {
-    return serviceNode.getChildWithName (IDs::Devices).getChildWithName (IDs::Device);
+    return units[(size_t) unit].device;
 }
 
-juce::ValueTree MirroredDevice::getServiceSection (const juce::Identifier& type) const
+juce::ValueTree MirroredDevice::getServiceSection (const juce::Identifier& type, int unit) const
 {
-    return getServiceDevice().getChildWithName (IDs::State).getChildWithName (type);
+    return getServiceDevice (unit).getChildWithName (IDs::State).getChildWithName (type);
 }
 
-juce::ValueTree MirroredDevice::getMirroredDevice() const
+juce::ValueTree MirroredDevice::getMirroredDevice (int unit) const
 {
-    return mirror.getChildWithName (IDs::Devices).getChildWithName (IDs::Device);
+    // Units differ by their `key`; the mirror's copy of a unit carries it.
+    return mirror.getChildWithName (IDs::Devices).getChildWithProperty (IDs::key, getServiceDevice (unit)[IDs::key]);
 }
 
 void MirroredDevice::publishTo (juce::ValueTree nodes)

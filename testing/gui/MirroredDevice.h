@@ -21,6 +21,10 @@ namespace corvane::test
     param values travel back as its link sends them. The mirror is appended to a client's
     `Nodes` tree as the first whole tree.
 
+    The service may hold further units (addUnit()), each a `Device` of its own `key` with value
+    models of its own, plugged in and unplugged as the service adds and removes a device. A unit
+    is named by the number addUnit() gave it; the device built first is unit 0.
+
     Records are handed over by deliver(), on the message thread; property records, which the
     synchronisers send from their own timer threads, are flushed first. Message thread only. */
 class MirroredDevice
@@ -35,17 +39,26 @@ public:
     /** Applies every record sent so far, both ways, until none is left. */
     void deliver();
 
-    /** The service's `Node`, `Device` and the named child of its `State`. */
+    /** Builds a further unit, unplugged; its options should give it a `key` of its own. */
+    int addUnit (DeviceTreeBuilder::Model model, const DeviceTreeOptions& options);
+
+    /** The service appends the unit's `Device` to its `Devices`, as it does for a device found. */
+    void plugIn (int unit);
+
+    /** The service removes the unit's `Device`, as it does for a device unplugged. */
+    void unplug (int unit);
+
+    /** The service's `Node`, a unit's `Device` and the named child of its `State`. */
     juce::ValueTree getServiceNode() const { return serviceNode; }
-    juce::ValueTree getServiceDevice() const;
-    juce::ValueTree getServiceSection (const juce::Identifier& type) const;
+    juce::ValueTree getServiceDevice (int unit = 0) const;
+    juce::ValueTree getServiceSection (const juce::Identifier& type, int unit = 0) const;
 
-    /** The client's mirror of the `Node` (valid once published). */
+    /** The client's mirror of the `Node` (valid once published) and of a unit's `Device`. */
     juce::ValueTree getMirror() const { return mirror; }
-    juce::ValueTree getMirroredDevice() const;
+    juce::ValueTree getMirroredDevice (int unit = 0) const;
 
-    /** The service's value models, whose descriptions are the service tree's `VMs`. */
-    shared::ValueModelService& getServiceModels() { return *serviceModels; }
+    /** A unit's value models, whose descriptions are its `Device`'s `VMs`. */
+    shared::ValueModelService& getServiceModels (int unit = 0) { return *units[(size_t) unit].models; }
 
 private:
     /** Buffers one direction's link has sent and not yet delivered. */
@@ -58,11 +71,19 @@ private:
         std::vector<juce::MemoryBlock> take();
     };
 
+    /** A device of the service and its value models. */
+    struct Unit
+    {
+        juce::ValueTree device;
+        std::shared_ptr<shared::ValueModelService> models;
+    };
+
     bool deliverOnce();
+    Unit makeUnit (const juce::ValueTree& device);
 
     juce::ValueTree serviceNode, mirror;
     shared::ValueModelFactory factory;
-    std::shared_ptr<shared::ValueModelService> serviceModels;
+    std::vector<Unit> units;
     Link toClient, toService;
     std::unique_ptr<shared::ThrottledValueTreeSynchroniser> serviceSide, clientSide;
 

@@ -28,9 +28,9 @@ juce::ValueTree addressDescription()
 }
 } // namespace
 
-RendererAtService::RendererAtService (MirroredDevice& device, int type)
-    : models (device.getServiceModels())
-    , renderers (device.getServiceSection (IDs::Renderers))
+RendererAtService::RendererAtService (MirroredDevice& device, int type, int unit)
+    : models (device.getServiceModels (unit))
+    , renderers (device.getServiceSection (IDs::Renderers, unit))
 {
     renderers.removeAllChildren (nullptr);
     models.removeValueModel (targetValueModelId);

@@ -18,9 +18,10 @@ namespace corvane::test
 class RendererAtService
 {
 public:
-    /** Takes over `Renderers` before the device is published: the built params go and "ActRndr"
-        starts at `type` (0 the Dolby renderer, 1 none), with its targets when it is the Dolby. */
-    RendererAtService (MirroredDevice& device, int type);
+    /** Takes over the unit's `Renderers` before it is published: the built params go and
+        "ActRndr" starts at `type` (0 the Dolby renderer, 1 none), with its targets when it is the
+        Dolby. */
+    RendererAtService (MirroredDevice& device, int type, int unit = 0);
 
     /** The target servers found, in order; the list model and "Trgt" are replaced. */
     void setServers (const juce::StringArray& servers);

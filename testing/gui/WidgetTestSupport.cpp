@@ -11,5 +11,17 @@ juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<float> 
                              juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, 1,
                              false);
 }
+bool pickItem (juce::ComboBox& combo, const juce::String& text)
+{
+    for (int i = 0; i < combo.getNumItems(); ++i)
+    {
+        if (combo.getItemText (i) == text)
+        {
+            combo.setSelectedId (combo.getItemId (i), juce::sendNotificationSync);
+            return true;
+        }
+    }
 
+    return false;
+}
 } // namespace corvane::test

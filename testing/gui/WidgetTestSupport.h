@@ -8,6 +8,10 @@ namespace corvane::test
     mouse at a position of the component. */
 juce::MouseEvent makeMouseEvent (juce::Component&, juce::Point<float> position, juce::ModifierKeys = {});
 
+/** The user picks the entry of a combo box that reads `text`, as a click in its menu does;
+    false when it lists none such. */
+bool pickItem (juce::ComboBox&, const juce::String& text);
+
 /** The first direct child of the parent that is a ComponentType, or null. */
 template <typename ComponentType> ComponentType* findChild (juce::Component& parent)
 {
