@@ -19,6 +19,7 @@ using namespace corvane::network;
 using corvane::network::test::countThreads;
 using corvane::network::test::LogCapture;
 using corvane::network::test::threadsNamed;
+using corvane::network::test::threadsNamedSince;
 using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
 
@@ -250,15 +251,7 @@ TEST (LinkOpening, ANodeMovedWhileItsLinkIsBeingOpenedIsConnectedAtItsNewAddress
     // The dropped attempt's connect still waits on its thread; it gets through now, and its
     // thread ends.
     const auto connectsOfTheTest = [&connectsBefore]
-    {
-        juce::StringArray started;
-
-        for (const auto& id : threadsNamed (SocketConnector::threadName))
-            if (!connectsBefore.contains (id))
-                started.add (id);
-
-        return started;
-    };
+    { return threadsNamedSince (SocketConnector::threadName, connectsBefore); };
     EXPECT_FALSE (connectsOfTheTest().isEmpty()) << "the dropped attempt's connect waits";
     dropping.makeRoom();
     EXPECT_TRUE (pumpUntil ([&] { return connectsOfTheTest().isEmpty(); }, 60000))
@@ -331,11 +324,5 @@ TEST (LinkOpening, AConnectWhoseThreadEndsBeforeItsStartReturnsIsReportedAndLeav
 
     ASSERT_TRUE (pumpUntil ([&] { return refused + connected == attempts; }));
     EXPECT_EQ (connected, 0);
-    EXPECT_TRUE (pumpUntil (
-        [&]
-        {
-            const auto running = threadsNamed (SocketConnector::threadName);
-            return std::all_of (running.begin(), running.end(),
-                                [&connectsBefore] (const juce::String& id) { return connectsBefore.contains (id); });
-        }));
+    EXPECT_TRUE (pumpUntil ([&] { return threadsNamedSince (SocketConnector::threadName, connectsBefore).isEmpty(); }));
 }

@@ -102,4 +102,17 @@ inline juce::StringArray threadsNamed (const juce::String& name)
 
     return ids;
 }
+
+/** The ids of the threads under that name that run now and were not among `before`: the ones a
+    test started since it took `before`. */
+inline juce::StringArray threadsNamedSince (const juce::String& name, const juce::StringArray& before)
+{
+    juce::StringArray started;
+
+    for (const auto& id : threadsNamed (name))
+        if (!before.contains (id))
+            started.add (id);
+
+    return started;
+}
 } // namespace corvane::network::test
