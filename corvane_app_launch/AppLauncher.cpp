@@ -64,6 +64,18 @@ int aboveStandardSlots (int descriptor)
     return moved;
 }
 
+/** Whether the program's standard slot leads to /dev/null instead of where ours leads: to a
+    terminal (the program outlives us, and the terminal may be closed with us), or nowhere for the
+    program: ours is closed, or holds a close-on-exec descriptor of ours that took the free slot
+    (an inherited stream never carries that flag; a pipe, a file or a journal socket passes). Left
+    free, the slot would go to the program's next file or socket, which would receive what it
+    writes there. */
+bool isNullForTheProgram (int slot)
+{
+    const int flags = ::fcntl (slot, F_GETFD);
+    return flags < 0 || (flags & FD_CLOEXEC) != 0 || ::isatty (slot) == 1;
+}
+
 /** Makes a standard slot of the program lead to /dev/null, opened as `devNull`. When the open took
     that very slot (it was free), the descriptor loses its close-on-exec flag there instead, which
     a duplicate onto itself would keep. Runs between fork and exec. */
@@ -98,8 +110,7 @@ void logLaunchFailure (const juce::File& executable, int error)
     scheduling group of its own (the kernel's autogroup), and a busy kernel has been seen to leave
     such a new group unscheduled for minutes, while this thread waits for the exec. A close-on-exec
     pipe reports an exec failure back; it closes without data when exec succeeds. The program
-    reads /dev/null, and writes there what would go to our terminal or to a standard slot we have
-    closed: it outlives us, and the terminal may be closed with us. */
+    reads /dev/null, and writes there what would go to our terminal or nowhere (isNullForTheProgram). */
 bool startDetached (const juce::File& executable, const juce::StringArray& arguments)
 {
     // Everything the children need is prepared before fork: after it only system calls are safe.
@@ -116,10 +127,8 @@ bool startDetached (const juce::File& executable, const juce::StringArray& argum
 
     argv.push_back (nullptr);
 
-    // A standard slot of ours that is closed is /dev/null for the program too: left free, the
-    // program's next file or socket would take it and receive what it writes there.
-    const bool outputToNull = ::isatty (STDOUT_FILENO) == 1 || ::fcntl (STDOUT_FILENO, F_GETFD) < 0;
-    const bool errorToNull = ::isatty (STDERR_FILENO) == 1 || ::fcntl (STDERR_FILENO, F_GETFD) < 0;
+    const bool outputToNull = isNullForTheProgram (STDOUT_FILENO);
+    const bool errorToNull = isNullForTheProgram (STDERR_FILENO);
     int errorPipe[2];
 
     if (::pipe2 (errorPipe, O_CLOEXEC) != 0)

@@ -13,8 +13,9 @@ public:
         this process (it is not this process's child and leaves no zombie; it is never in this
         process's group, not even before its exec), with `arguments` split as splitArguments does,
         passed as an argument vector (never through a shell). It reads /dev/null, and its standard
-        output and error go where ours go, except that a terminal is replaced by /dev/null: the
-        program outlives us, and the terminal may be closed with us.
+        output and error go where ours go, except that a terminal is replaced by /dev/null (the
+        program outlives us, and the terminal may be closed with us), and so is a slot of ours that
+        is closed or holds a close-on-exec descriptor of ours, which the program would find closed.
 
         Returns false, and starts nothing, when `path` is not a bundle (see ApplicationBundle) or
         the executable cannot be started. When `newInstance` is false and the bundle's executable

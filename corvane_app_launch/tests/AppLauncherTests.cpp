@@ -12,9 +12,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <pthread.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -363,29 +365,65 @@ TEST_F (BundleFolder, TheProgramDoesNotWriteToOurTerminal)
     ::close (fileDescriptor);
 }
 
-TEST_F (BundleFolder, AStandardSlotWeHaveClosedIsDevNullForTheProgram)
+TEST_F (BundleFolder, AStandardSlotThatIsNowhereForTheProgramIsDevNull)
 {
     // A program started with a standard slot closed would give it to its next file or socket,
-    // which would then receive whatever it writes there.
-    for (const int closed : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
-    {
-        SCOPED_TRACE ("our descriptor " + juce::String (closed) + " closed");
-        const auto bundle = makeBundle ("Descriptors", descriptorScript);
-        const auto output = bundle.getChildFile ("fds.txt");
-        output.deleteFile();
-        bool launched = false;
-        {
-            StandardDescriptor slot (closed, -1);
-            launched = AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "", true);
-        }
-        ASSERT_TRUE (launched);
-        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return output.existsAsFile(); }, corvane::test::startUpWaitMs));
+    // which would then receive whatever it writes there. A close-on-exec descriptor of ours in the
+    // slot (a socket that took it while it was free) is closed for the program at its exec.
+    int socket[2] = {-1, -1};
+    ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, socket), 0);
 
-        juce::StringArray leads;
-        leads.addLines (output.loadFileAsString().trimEnd());
-        ASSERT_EQ (leads.size(), 3) << output.loadFileAsString();
-        EXPECT_EQ (leads[closed], "/dev/null") << output.loadFileAsString();
+    for (const bool closeOnExec : {false, true})
+    {
+        for (const int slot : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        {
+            SCOPED_TRACE ("our descriptor " + juce::String (slot) +
+                          (closeOnExec ? " a close-on-exec socket" : " closed"));
+            const auto bundle = makeBundle ("Descriptors", descriptorScript);
+            const auto output = bundle.getChildFile ("fds.txt");
+            output.deleteFile();
+            bool launched = false;
+            {
+                StandardDescriptor ours (slot, closeOnExec ? socket[0] : -1);
+
+                if (closeOnExec)
+                {
+                    ASSERT_EQ (::fcntl (slot, F_SETFD, FD_CLOEXEC), 0);
+                }
+
+                launched = AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "", true);
+            }
+            ASSERT_TRUE (launched);
+            ASSERT_TRUE (
+                corvane::test::pumpUntil ([&] { return output.existsAsFile(); }, corvane::test::startUpWaitMs));
+
+            juce::StringArray leads;
+            leads.addLines (output.loadFileAsString().trimEnd());
+            ASSERT_EQ (leads.size(), 3) << output.loadFileAsString();
+            EXPECT_EQ (leads[slot], "/dev/null") << output.loadFileAsString();
+        }
     }
+
+    ::close (socket[0]);
+    ::close (socket[1]);
+}
+
+TEST_F (BundleFolder, AFailedExecIsReportedWithOurOutputAndErrorClosed)
+{
+    // The pipe that reports a failed exec would otherwise take our free slots 1 and 2, where the
+    // program's /dev/null goes: the report would be lost and the launch taken for a success.
+    const auto bundle = makeBundle ("Broken", "#!/no/such/interpreter\n");
+    corvane::test::LogCapture log;
+    bool launched = true;
+    {
+        StandardDescriptor output (STDOUT_FILENO, -1);
+        StandardDescriptor error (STDERR_FILENO, -1);
+        launched = AppLauncher::LaunchAppAtURL (bundle.getFullPathName(), true, "", true);
+    }
+    EXPECT_FALSE (launched);
+    EXPECT_TRUE (log.hasLine ("Cannot launch " + ApplicationBundle::getExecutable (bundle).getFullPathName() + ": " +
+                              juce::String (std::strerror (ENOENT))))
+        << log.all();
 }
 
 TEST_F (BundleFolder, WithoutNewInstanceARunningProgramIsNotStartedAgain)
