@@ -10,6 +10,7 @@
 #include "model/ValueTreeHelpers.h"
 #include "state/ConnectionRequestsManager.h"
 #include "sync/Synchroniser.h"
+#include "sync/ThrottledValueTreeSynchroniser.h"
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/network/ControllerPair.h"
@@ -23,6 +24,7 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <map>
 
 using corvane::network::NetworkController;
 using corvane::test::pumpPosted;
@@ -236,6 +238,58 @@ TEST_F (NetworkDeviceServerTest, EditsWithIdentitiesAPeerChoseCostBoundedWorkAnd
         for (const auto& line : log.lines())
             EXPECT_LT (line.length(), 400) << line.substring (0, 400);
     }
+}
+
+// A value refused where it stands costs no look-up: however many a message holds, each param
+// refused is sent its current value, once, so the sender's mirror never keeps what the service did
+// not take.
+TEST_F (NetworkDeviceServerTest, EveryParamRefusedInOneMessageIsAnsweredOnce)
+{
+    constexpr int params = NetworkDeviceServer::maxLookUpsPerMessage + 44;
+    start (0, makeDevice (params));
+    ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
+    const auto published = server->getDevicesTree().getChild (0).getChildWithName (shared::IDs::State);
+    const auto root = server->getDevicesTree().getParent();
+
+    // What the service sends back to the client, applied to a copy of its tree, counted per param.
+    auto copy = root.createCopy();
+    std::map<juce::String, int> answers;
+    int records = 0;
+    pair->serverNodeOnClient()->getMessageMap().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
+        [&] (const shared::messages::ValueTreeMessage<105>& message)
+        {
+            const auto count = [&] (const juce::ValueTree& target, const juce::Identifier&, const juce::var&)
+            {
+                ++records;
+                ++answers[target[shared::IDs::name].toString()];
+                return true;
+            };
+            shared::ThrottledValueTreeSynchroniser::applyChange (
+                copy, message.data.getData(), message.data.getSize(), nullptr,
+                shared::ThrottledValueTreeSynchroniser::ApplyScope::allRecords, nullptr, count);
+        });
+
+    // Every param twice, each time a text for its number.
+    juce::MemoryOutputStream edits;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        for (int i = 0; i < params; ++i)
+        {
+            shared::Synchroniser::writeHeader (root, edits, shared::Synchroniser::propertyChanged,
+                                               published.getChild (i));
+            edits.writeString (shared::IDs::value.toString());
+            juce::var ("text").writeToStream (edits);
+        }
+    }
+
+    sendFromClient (edits.getMemoryBlock());
+
+    ASSERT_TRUE (pumpUntil ([&] { return (int) answers.size() == params; })) << answers.size() << " answered";
+    EXPECT_EQ (records, params);
+
+    for (int i = 0; i < params; ++i)
+        EXPECT_EQ ((int) published.getChild (i)[shared::IDs::value], 0);
 }
 
 TEST_F (NetworkDeviceServerTest, AFullTreeRecordFromAClientIsReadPastAndLaterRecordsApply)
@@ -456,7 +510,7 @@ TEST_F (NetworkDeviceServerTest, AGroupThatDoesNotFitSendsNothingBeforeTheLinksC
     ASSERT_TRUE (pumpUntil ([this] { return mirrorDevices().getNumChildren() == 1; }));
 
     std::atomic<int> received{0};
-    pair->getClient().getMessageHandlers().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
+    pair->serverNodeOnClient()->getMessageMap().registerMessageHandler<shared::messages::ValueTreeMessage<105>> (
         [&received] (const shared::messages::ValueTreeMessage<105>&) { ++received; });
 
     // Property records of more than one message's worth, then a device too large for one.

@@ -83,8 +83,9 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
     auto& refusals = controller.getRefusalLog();
     const auto& peer = message.peerAddress;
 
-    // The params sent back to the sender, each refusal's search for the param it meant among
-    // them: a message of refused edits costs the service no more than this many.
+    // The searches for the param a refused edit of a changed param meant: a message of such edits
+    // costs the service no more than this many. A value refused where it stands needs no search:
+    // its param is always sent back.
     int lookUps = 0;
     const auto mayLookUp = [&lookUps, &refusals, &peer]
     {
@@ -97,8 +98,8 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
         return false;
     };
 
-    const auto admit = [&refusals, &peer, &refused, &mayLookUp] (const juce::ValueTree& target, const juce::Identifier&,
-                                                                 const juce::var& value)
+    const auto admit =
+        [&refusals, &peer, &refused] (const juce::ValueTree& target, const juce::Identifier&, const juce::var& value)
     {
         const auto reason = ClientValueCheck::whyRefused (target[shared::IDs::value], value);
 
@@ -108,9 +109,7 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
         refusals.refused (peer, reason,
                           "Refused " + reason + " for " + target[shared::IDs::name].toString() + " from " + peer);
 
-        if (mayLookUp())
-            refused.addIfNotAlreadyThere (target);
-
+        refused.addIfNotAlreadyThere (target);
         return false;
     };
 

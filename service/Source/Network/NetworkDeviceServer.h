@@ -42,7 +42,9 @@ public:
     /** Bytes of a 105 before its records: the common header and the block's length. */
     static constexpr size_t messageOverhead = 64;
 
-    /** The refused edits of one client message whose params are looked up and sent back. */
+    /** The refused edits of changed params in one client message whose params are looked up by
+        their identity and sent back. A value refused where it stands needs no look-up: its param
+        is always sent back, once per message. */
     static constexpr int maxLookUpsPerMessage = 256;
 
     /** Publishes over the controller, whose TCP send buffer holds `maxMessageBytes`. */
