@@ -13,6 +13,7 @@
 
 #include <csignal>
 #include <map>
+#include <vector>
 
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
@@ -89,6 +90,42 @@ TEST_F (ServiceProgram, SigtermEndsItWithShutdown)
     const auto lines = newestLog();
     EXPECT_TRUE (lines.contains ("systemRequestedQuit"));
     EXPECT_EQ (lines[lines.size() - 1], "Shutdown");
+}
+
+// Started without a standard descriptor (`2>&-`, or by a launcher that closes one), the program
+// still serves its tree and ends on SIGTERM: no socket of its message loop or log file has taken
+// the free slot.
+TEST_F (ServiceProgram, StartedWithAStandardSlotClosedItServesAndEndsOnSigterm)
+{
+    if (const auto reason = corvane::test::zeroconfUnavailableReason(); reason.isNotEmpty())
+        GTEST_SKIP() << reason;
+
+    const std::vector<int> closedSets[] = {{0}, {1}, {2}, {0, 1, 2}};
+
+    for (const auto& closed : closedSets)
+    {
+        SCOPED_TRACE ("closed: " + juce::String (closed.front()) + (closed.size() > 1 ? " to 2" : ""));
+        corvane::test::ProgramSandbox own;
+        own.environment["CORVANE_MOCK_DEVICE"] = "VEXA";
+        own.closedStandardSlots = closed;
+        const auto ownLog = own.getLog();
+        auto service = own.startService();
+        ASSERT_TRUE (service->hasStarted());
+
+        {
+            corvane::test::ServiceClient client ("Test client", service->getPid());
+            ASSERT_TRUE (pumpUntil ([&]
+                                    { return client.getDevices().getChildWithName (shared::IDs::Device).isValid(); },
+                                    corvane::test::generousWaitMs));
+        }
+
+        ASSERT_TRUE (service->sendSignal (SIGTERM));
+        ASSERT_TRUE (service->waitForExit());
+        EXPECT_TRUE (service->exitedCleanly());
+        const auto lines = ownLog.newestLines();
+        EXPECT_EQ (lines[lines.size() - 1], "Shutdown") << lines.joinIntoString ("\n");
+        EXPECT_TRUE (ownLog.getFolder().getChildFile ("XSV_Log_err.txt").existsAsFile());
+    }
 }
 
 TEST_F (ServiceProgram, WithTheFirmwareUpdaterRunningItComesUpAndQuits)

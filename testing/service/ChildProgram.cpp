@@ -13,7 +13,7 @@
 namespace corvane::test
 {
 ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArray& arguments,
-                            const ProgramEnvironment& environment)
+                            const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots)
 {
     std::vector<std::string> argumentTexts{executable.getFullPathName().toStdString()}, environmentTexts;
 
@@ -43,6 +43,9 @@ ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArra
         // programs must not outlive it and go on advertising a service to the tests that follow.
         // Only calls that are safe between fork and exec in a threaded process.
         prctl (PR_SET_PDEATHSIG, SIGKILL);
+
+        for (const auto slot : closedStandardSlots)
+            close (slot);
 
         if (getppid() == parent)
             execve (argv[0], argv.data(), envp.data());

@@ -6,6 +6,7 @@
 
 #include <map>
 #include <sys/types.h>
+#include <vector>
 
 namespace corvane::test
 {
@@ -29,9 +30,10 @@ int peerListenerPort (pid_t pid);
 class ChildProgram
 {
 public:
-    /** Starts the executable; hasStarted() tells whether that worked. */
+    /** Starts the executable, without the standard descriptors listed in `closedStandardSlots`
+        (as `2>&-` starts a program); hasStarted() tells whether that worked. */
     ChildProgram (const juce::File& executable, const juce::StringArray& arguments,
-                  const ProgramEnvironment& environment);
+                  const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots = {});
     ~ChildProgram();
 
     bool hasStarted() const noexcept { return started; }

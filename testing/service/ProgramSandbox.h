@@ -6,6 +6,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <vector>
 
 namespace corvane::test
 {
@@ -47,6 +48,9 @@ public:
         as the test's own, with HOME and CORVANE_RUNTIME_DIR in the sandbox,
         CORVANE_NETWORK_LOOPBACK=1, AVAHI_COMPAT_NOWARN=1 and no CORVANE_MOCK_DEVICE. */
     ProgramEnvironment environment;
+
+    /** The standard descriptors (0 to 2) programs start without; none unless a test lists some. */
+    std::vector<int> closedStandardSlots;
 
 private:
     juce::File folder;

@@ -103,11 +103,14 @@ protected:
         }
     }
 
-    /** The bundle's service: a script that records its arguments. */
+    /** The bundle's service: a script that records its arguments, and where its standard output
+        leads. */
     void useRecordingService()
     {
         ASSERT_TRUE (serviceInBundle.replaceWithText (
-            "#!/bin/sh\necho \"launched $*\" >> \"" + launches.getFullPathName() + "\"\n", false, false, "\n"));
+            "#!/bin/sh\noutput=$(readlink /proc/$$/fd/1)\necho \"$output\" > \"" + launchedOutput.getFullPathName() +
+                "\"\necho \"launched $*\" >> \"" + launches.getFullPathName() + "\"\n",
+            false, false, "\n"));
         ASSERT_TRUE (serviceInBundle.setExecutePermission (true));
     }
 
@@ -206,6 +209,7 @@ protected:
     juce::File executable = bundle.getChildFile ("VEXA Control");
     juce::File serviceInBundle = bundle.getChildFile ("Contents/CorvaneDeviceManager.app/CorvaneDeviceManager");
     juce::File launches = clientSandbox.getFolder().getChildFile ("launches.txt");
+    juce::File launchedOutput = clientSandbox.getFolder().getChildFile ("launched-output.txt");
     juce::File launchedHostSocket = clientSandbox.getFolder().getChildFile ("host-control.sock");
 };
 
@@ -256,6 +260,42 @@ TEST_F (ClientEndToEnd, FindsTheHostConnectsAndShowsTheFlagshipInBothThemes)
     ASSERT_TRUE (light.waitForExit());
     EXPECT_TRUE (light.exitedCleanly());
     EXPECT_EQ (windowsState()["theme"].toString(), "light");
+}
+
+// Started without a standard descriptor (`>&-`, or by a launcher that closes one), the client
+// still shows the device and ends on SIGTERM: no socket of its message loop or log file has taken
+// the free slot. The service it launches then writes its output to /dev/null, never into a
+// descriptor of the client's.
+TEST_F (ClientEndToEnd, StartedWithAStandardSlotClosedItShowsTheDeviceAndEndsOnSigterm)
+{
+    useRecordingService();
+    startHost();
+    ASSERT_TRUE (plug ("plug flagship e 114 1"));
+    const std::vector<int> closedSets[] = {{0}, {1}, {2}, {0, 1, 2}};
+
+    for (const auto& closed : closedSets)
+    {
+        SCOPED_TRACE ("closed: " + juce::String (closed.front()) + (closed.size() > 1 ? " to 2" : ""));
+        launches.deleteFile();
+        launchedOutput.deleteFile();
+        ProgramSandbox own{"client"};
+        own.closedStandardSlots = closed;
+        const auto ownLog = own.getLog ("VEXA_Log_");
+        auto client = own.start (executable);
+        ASSERT_TRUE (client->hasStarted());
+        ASSERT_TRUE (ownLog.waitForLine ("XSV running: 1.3.5", 1, startUpWaitMs))
+            << ownLog.newestLines().joinIntoString ("\n");
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return launchCount() == 1; }, startUpWaitMs));
+
+        if (std::find (closed.begin(), closed.end(), 1) != closed.end())
+        {
+            EXPECT_EQ (launchedOutput.loadFileAsString().trim(), "/dev/null");
+        }
+
+        ASSERT_TRUE (client->sendSignal (SIGTERM));
+        ASSERT_TRUE (client->waitForExit (startUpWaitMs));
+        EXPECT_TRUE (client->exitedCleanly());
+    }
 }
 
 TEST_F (ClientEndToEnd, StaysUpWhileTheDeviceGoesAndComesBackAndRunsTheCompactDevice)
