@@ -25,12 +25,16 @@ namespace
 namespace IDs = shared::IDs;
 using corvane::test::TestDevice;
 
-/** How many components of these windows are disabled: a control whose param has gone is. */
+/** How many controls of these windows are disabled: a control whose param has gone is. The child
+    components of a disabled control, disabled with it, are not counted. */
 int countDisabled (std::initializer_list<const juce::Component*> windows)
 {
     std::function<int (const juce::Component&)> count = [&count] (const juce::Component& component)
     {
-        auto disabled = component.isEnabled() ? 0 : 1;
+        if (!component.isEnabled())
+            return 1;
+
+        auto disabled = 0;
 
         for (const auto* child : component.getChildren())
             disabled += count (*child);

@@ -300,7 +300,9 @@ private:
 // A connect to a port of this computer that refuses it fails at once, so its thread can run to
 // its end before the call that started it returns. That call must hold nothing of the thread
 // then (a thread that deletes itself at its end, start lock included, would leave the call to
-// unlock freed memory). Started on one processor, so that many threads end first.
+// unlock freed memory). Started on one processor, so that many threads end first. Only a
+// ThreadSanitizer run (scripts/sanitize.sh thread) tells that fault: in a plain build nothing
+// widens the moment between the thread's end and the unlock enough for the freed memory to show.
 TEST (LinkOpening, AConnectWhoseThreadEndsBeforeItsStartReturnsIsReportedAndLeavesNothing)
 {
     juce::StreamingSocket closed;

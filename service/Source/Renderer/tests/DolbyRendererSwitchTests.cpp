@@ -1,6 +1,7 @@
 #include "HoldingRendererListener.h"
 #include "TestDolbyRenderer.h"
 
+#include "comms/LoggingCallbackProxy.h"
 #include "comms/LoggingDelegate.h"
 #include "testing/LogCapture.h"
 #include "testing/renderer/ScriptedRendererServer.h"
@@ -16,12 +17,6 @@
 using corvane::test::HoldingRendererListener;
 using corvane::test::ScriptedRendererServer;
 using corvane::test::slowClosingRenderer;
-
-// The library's own logging headers clash with JUCE's DEBUG macro: only the public delegate is used.
-namespace Dolby::Comms
-{
-void UnregisterLoggerCallback (LoggingDelegate* delegate);
-}
 
 namespace
 {
