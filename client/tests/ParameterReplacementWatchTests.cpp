@@ -1,5 +1,6 @@
 // The watch behind every bound control, on its own: an owner may let go of it from inside the
-// report of the change that it waited for, and nothing of the tree's structure hub runs after.
+// report of the change that it waited for, and nothing of the tree's structure hub runs after; a
+// param whose device has left keeps nothing of that device.
 
 #include "model/IDs.h"
 #include "testing/MessagePump.h"
@@ -9,6 +10,34 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
+
+namespace
+{
+namespace IDs = shared::IDs;
+
+/** A client's mirror in small: a service's node with one device, whose first output holds the
+    watched Mute, and a watch of that Mute that keeps every node it was told to follow. */
+struct WatchedMute
+{
+    WatchedMute()
+    {
+        nodes.appendChild (service, nullptr);
+        service.appendChild (devices, nullptr);
+        devices.appendChild (device, nullptr);
+        device.appendChild (outputs, nullptr);
+        outputs.appendChild (channel, nullptr);
+        channel.appendChild (mute, nullptr);
+        watch.watch (mute);
+    }
+
+    juce::ValueTree nodes{IDs::Nodes}, service{IDs::Node}, devices{IDs::Devices}, device{IDs::Device},
+        outputs{IDs::Outputs}, channel{IDs::Channel, {{IDs::index, 0}}},
+        mute{IDs::param, {{IDs::name, IDs::mute}, {IDs::value, 0}}};
+    std::vector<juce::ValueTree> followed;
+    ParameterReplacementWatch watch{[this] (const juce::ValueTree& replacement) { followed.push_back (replacement); }};
+};
+} // namespace
 
 TEST (ParameterReplacementWatch, AnOwnerLettingGoOfTheWatchInsideItsReportEndsTheHubCleanly)
 {
@@ -53,5 +82,24 @@ TEST (ParameterReplacementWatch, AnOwnerLettingGoOfTheWatchInsideItsReportEndsTh
 
         // What the hub posted for itself, were it still alive, would be delivered now.
         EXPECT_TRUE (corvane::test::pumpPosted());
+    }
+}
+
+TEST (ParameterReplacementWatch, AParamWhoseDeviceLeftKeepsNothingOfTheDevice)
+{
+    // The device leaves its service's list, as the mirror removes an unplugged unit: the watch
+    // knows its param gone for good, and the device's tree is the test's alone.
+    for (const bool muteLeftFirst : {false, true})
+    {
+        SCOPED_TRACE (muteLeftFirst ? "the Mute left, then its device" : "the device left with the Mute");
+        WatchedMute at;
+
+        if (muteLeftFirst)
+            at.channel.removeChild (at.mute, nullptr);
+
+        at.devices.removeChild (at.device, nullptr);
+
+        EXPECT_TRUE (at.watch.isGone());
+        EXPECT_EQ (at.device.getReferenceCount(), 1) << "something still holds the device that left";
     }
 }
