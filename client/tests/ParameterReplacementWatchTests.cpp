@@ -1,14 +1,17 @@
 // The watch behind every bound control, on its own: an owner may let go of it from inside the
 // report of the change that it waited for, and nothing of the tree's structure hub runs after; a
-// param whose device has left keeps nothing of that device.
+// param gone is followed where it comes back after the nodes above it left as well; a param whose
+// device has left keeps nothing of that device.
 
 #include "model/IDs.h"
+#include "model/ValueTreeHelpers.h"
 #include "testing/MessagePump.h"
 #include "widgets/ParameterReplacementWatch.h"
 #include "widgets/TreeStructureHub.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -82,6 +85,51 @@ TEST (ParameterReplacementWatch, AnOwnerLettingGoOfTheWatchInsideItsReportEndsTh
 
         // What the hub posted for itself, were it still alive, would be delivered now.
         EXPECT_TRUE (corvane::test::pumpPosted());
+    }
+}
+
+TEST (ParameterReplacementWatch, AGoneParamIsFollowedWhereItComesBackAfterTheNodesAboveItLeft)
+{
+    // The Mute leaves by itself, and later the nodes above it leave one after the other: the watch
+    // then tells it from where the last of them left. What comes back there holds a Mute of its
+    // identity, or one of another channel.
+    const struct
+    {
+        const char* name;
+        int levelsLeaving; ///< after the Mute: its channel, then the outputs
+        std::function<void (juce::ValueTree& madeAnew)> alter;
+        bool followed;
+    } cases[] = {
+        {"its channel made anew", 1, [] (juce::ValueTree&) {}, true},
+        {"the outputs made anew", 2, [] (juce::ValueTree&) {}, true},
+        {"another channel made anew", 1, [] (juce::ValueTree& made) { made.setProperty (IDs::index, 1, nullptr); },
+         false},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        WatchedMute at;
+        const juce::ValueTree above[] = {at.channel, at.outputs};
+        const auto& last = above[c.levelsLeaving - 1];
+        auto parent = last.getParent();
+        auto madeAnew = last.createCopy();
+        c.alter (madeAnew);
+
+        at.channel.removeChild (at.mute, nullptr);
+        ASSERT_EQ (at.followed.size(), 1u);
+        EXPECT_FALSE (at.followed[0].isValid());
+
+        for (int level = 0; level < c.levelsLeaving; ++level)
+            above[level].getParent().removeChild (above[level], nullptr);
+
+        parent.appendChild (madeAnew, nullptr);
+        const auto made = shared::ValueTreeHelpers::getParameter (madeAnew, IDs::mute, true);
+
+        EXPECT_EQ (at.followed.size(), c.followed ? 2u : 1u);
+        EXPECT_TRUE (at.followed.back() == (c.followed ? made : juce::ValueTree()))
+            << (c.followed ? "the watch never followed the Mute made anew"
+                           : "the watch followed another channel's Mute");
     }
 }
 
