@@ -24,8 +24,9 @@
     The identity is told from within the param's own `Device`: it moves up only when the node it is
     told from leaves too, and never above the device, whose units of one model differ only by their
     order, which another unit coming or going changes. A param whose device has left is gone for
-    good: no param of another device ever takes its place, and the watch lets go of the device.
-    Message thread. */
+    good: no param of another device ever takes its place, and the watch lets go of the device. A
+    unit unplugged and plugged back is such another device to the watch: the window showing it
+    binds its controls again, not the watch. Message thread. */
 class ParameterReplacementWatch : private TreeStructureHub::Listener
 {
 public:
