@@ -114,9 +114,11 @@ void ParameterReplacementWatch::anchorAt (const juce::ValueTree& parent, const j
                                           const juce::ValueTree& left)
 {
     // Units of one model differ only by their order, which another unit coming or going changes:
-    // a param whose device has left is told from nowhere, and nothing takes its place.
+    // a param whose device has left is told from nowhere, and nothing takes its place. Nothing of
+    // the device is needed any more, and holding it would keep its whole tree alive.
     if (device.isValid() && isWithin (device, child))
     {
+        device = {};
         anchor = {};
         identity = {};
         return;

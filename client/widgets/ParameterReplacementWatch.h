@@ -24,7 +24,9 @@
     The identity is told from within the param's own `Device`: it moves up only when the node it is
     told from leaves too, and never above the device, whose units of one model differ only by their
     order, which another unit coming or going changes. A param whose device has left is gone for
-    good: no param of another device ever takes its place. Message thread. */
+    good: no param of another device ever takes its place, and the watch lets go of the device. A
+    unit unplugged and plugged back is such another device to the watch: the window showing it
+    binds its controls again, not the watch. Message thread. */
 class ParameterReplacementWatch : private TreeStructureHub::Listener
 {
 public:
@@ -54,7 +56,7 @@ private:
     std::function<void (const juce::ValueTree&)> follow;
     std::shared_ptr<TreeStructureHub> hub;
     juce::ValueTree param;
-    juce::ValueTree device;        ///< the `Device` the param belongs to, when it lies below one
+    juce::ValueTree device;        ///< the `Device` the param belongs to, when it lies below one, until it left
     juce::ValueTree anchor;        ///< while gone: the node the identity is told from; invalid once the device left
     shared::NodeIdentity identity; ///< while gone: the param's identity below the anchor
     bool gone = false;             ///< the param has left the tree
