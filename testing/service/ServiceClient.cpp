@@ -126,6 +126,16 @@ void ServiceClient::nodeAddressUpdated (corvane::network::INode* node)
     choose (node);
 }
 
+void ServiceClient::nodeRemoved (corvane::network::INode* node)
+{
+    // Every service on one machine shares the node id: the withdrawal of another one (a test
+    // running in parallel, or the previous service of this one's sandbox) may remove the node
+    // this client had chosen and connected to its own service. Its service, still running, is
+    // reported again as a node added; a service that has ended is never chosen again.
+    if (servicePid > 0 && serviceChosen && node != nullptr && node->getNodeId() == serviceId)
+        serviceChosen = false;
+}
+
 void ServiceClient::choose (corvane::network::INode* node)
 {
     if (serviceChosen || !isTheService (node))
@@ -138,18 +148,18 @@ void ServiceClient::choose (corvane::network::INode* node)
     // The device client makes its record of the node in its own nodeAdded; the recording
     // handlers go in once every listener has run, and only then the link opens.
     juce::MessageManager::callAsync (
-        [self = juce::WeakReference<ServiceClient> (this), id = serviceId]
+        [self = juce::WeakReference<ServiceClient> (this), id = serviceId, choice = ++choices]
         {
             if (self != nullptr)
-                self->recordAndConnect (id);
+                self->recordAndConnect (id, choice);
         });
 }
 
-void ServiceClient::recordAndConnect (juce::int64 nodeId)
+void ServiceClient::recordAndConnect (juce::int64 nodeId, int choice)
 {
     auto* node = controller->getNodeManager().getNode (nodeId);
 
-    if (node == nullptr)
+    if (node == nullptr || choice != choices || !serviceChosen)
         return;
 
     // Each handler records the message, then hands it to the mirror's synchroniser as the

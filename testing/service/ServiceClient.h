@@ -31,7 +31,9 @@ namespace corvane::test
 
     It connects only to the service whose process it was given (its TCP listener), so a service
     of another test (still being withdrawn from zeroconf, or running in parallel) is never
-    mistaken for it. Message thread
+    mistaken for it. When the node it chose is removed (the withdrawal of such a service takes
+    the node of their shared id with it), it chooses and connects again once its service is
+    reported anew. Message thread
     only; the test pumps the message loop while it waits. */
 class ServiceClient : private corvane::network::INodeStateManager::Listener
 {
@@ -103,10 +105,11 @@ public:
 private:
     void nodeAdded (corvane::network::INode* node) override;
     void nodeAddressUpdated (corvane::network::INode* node) override;
+    void nodeRemoved (corvane::network::INode* node) override;
 
     bool isTheService (corvane::network::INode* node);
     void choose (corvane::network::INode* node);
-    void recordAndConnect (juce::int64 nodeId);
+    void recordAndConnect (juce::int64 nodeId, int choice);
     corvane::network::INode* serviceNode() const;
 
     pid_t servicePid;
@@ -114,6 +117,9 @@ private:
     // a real id here, not "none chosen".
     bool serviceChosen = false;
     juce::int64 serviceId = 0;
+    // Counts the choices made, so a connect still queued for a node that was removed meanwhile
+    // is dropped.
+    int choices = 0;
     bool addressCorrected = false;
     std::unique_ptr<corvane::network::NetworkController> controller;
     NodeEventRecorder events;
