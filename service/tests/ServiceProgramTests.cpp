@@ -111,6 +111,9 @@ TEST_F (ServiceProgram, StartedWithAStandardSlotClosedItServesAndEndsOnSigterm)
         const auto ownLog = own.getLog();
         auto service = own.startService();
         ASSERT_TRUE (service->hasStarted());
+        // The client can point a node that another service of this machine was reported under
+        // at this one only once it listens.
+        ASSERT_TRUE (pumpUntil ([&] { return service->getPeerListenerPort() > 0; }, corvane::test::generousWaitMs));
 
         {
             corvane::test::ServiceClient client ("Test client", service->getPid());

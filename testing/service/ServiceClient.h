@@ -33,7 +33,8 @@ namespace corvane::test
     of another test (still being withdrawn from zeroconf, or running in parallel) is never
     mistaken for it. When the node it chose is removed (the withdrawal of such a service takes
     the node of their shared id with it), it chooses and connects again once its service is
-    reported anew. Message thread
+    reported anew. A node reported before the service listens cannot be pointed at it: make the
+    client once the service listens (ChildProgram::getPeerListenerPort). Message thread
     only; the test pumps the message loop while it waits. */
 class ServiceClient : private corvane::network::INodeStateManager::Listener
 {
