@@ -16,14 +16,14 @@ const std::string TEST_DRIVER = "_servus._test";
 
 namespace
 {
-std::unique_ptr<Servus::Impl> createBackend (const std::string& serviceName)
+std::unique_ptr<Servus::Impl> createBackend (const std::string& serviceName, const dnssd::DnsSdFunctions& functions)
 {
     if (serviceName == TEST_DRIVER)
         return std::make_unique<test::Servus> (serviceName);
 
     try
     {
-        return std::make_unique<dnssd::Servus> (serviceName);
+        return std::make_unique<dnssd::Servus> (serviceName, functions);
     }
     catch (const std::runtime_error& error)
     {
@@ -105,7 +105,12 @@ std::string Servus::Result::getString() const
 }
 
 Servus::Servus (const std::string& serviceName)
-    : impl (createBackend (serviceName))
+    : Servus (serviceName, dnssd::DnsSdFunctions::System())
+{
+}
+
+Servus::Servus (const std::string& serviceName, const dnssd::DnsSdFunctions& functions)
+    : impl (createBackend (serviceName, functions))
 {
 }
 
@@ -151,6 +156,16 @@ void Servus::withdraw()
 bool Servus::isAnnounced() const
 {
     return impl->isAnnounced();
+}
+
+int Servus::getAnnouncementSocket() const
+{
+    return impl->getAnnouncementSocket();
+}
+
+Servus::Result Servus::handleAnnouncementEvents()
+{
+    return impl->handleAnnouncementEvents();
 }
 
 Servus::Result Servus::beginBrowsing (Interface iface)

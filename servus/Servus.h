@@ -12,6 +12,11 @@
 
 namespace servus
 {
+namespace dnssd
+{
+struct DnsSdFunctions;
+}
+
 /** The service type that selects the in-process backend, in which the objects of one process see
     each other's announcements without any zeroconf daemon. */
 extern const std::string TEST_DRIVER;
@@ -46,6 +51,11 @@ public:
         static constexpr int POLICY_DENIED = -65570;
         /** The instance name is registered already (dns_sd's kDNSServiceErr_NameConflict). */
         static constexpr int NAME_CONFLICT = -65548;
+        /** dns_sd's kDNSServiceErr_Unknown: how the daemon's client library reports a daemon that
+            does not run, or that went away while a request was standing. */
+        static constexpr int UNKNOWN = -65537;
+        /** dns_sd's kDNSServiceErr_ServiceNotRunning: the daemon does not run. */
+        static constexpr int SERVICE_NOT_RUNNING = -65563;
 
         explicit Result (int code)
             : servus::Result (code)
@@ -64,6 +74,10 @@ public:
     /** Creates the object for a service type such as "_vexa_xsv._tcp"; TEST_DRIVER selects the
         in-process backend. Falls back to a backend without zeroconf when dns_sd cannot be used. */
     explicit Servus (const std::string& serviceName);
+
+    /** The same, with the dns_sd calls of the DNS-SD backend taken from the given table (which
+        must outlive the object); tests answer them in-process. */
+    Servus (const std::string& serviceName, const dnssd::DnsSdFunctions& functions);
 
     /** Withdraws the own instance and stops browsing. */
     ~Servus();
@@ -97,13 +111,24 @@ public:
     /** Whether the own instance is registered. */
     bool isAnnounced() const;
 
+    /** A socket that becomes readable when the daemon has news of the own registration, its
+        loss among them; -1 while not announced, or for a backend that has none. Watch it on the
+        thread of use and call handleAnnouncementEvents when it is readable. */
+    int getAnnouncementSocket() const;
+
+    /** Handles, without waiting, what the daemon sent about the own registration. A registration
+        that the daemon reports lost (it went away or restarted, or the name was taken from it)
+        is dropped: the result is then the daemon's error and isAnnounced() is false. */
+    Result handleAnnouncementEvents();
+
     //==============================================================================
     /** Starts browsing for instances of the service type; clears what was discovered before. */
     Result beginBrowsing (Interface iface);
 
     /** Handles browse events until timeoutMs pass without one, then resolves the instances they
         reported and tries once more one seen earlier but not yet answered; listeners are called
-        from here. */
+        from here. Anything but success means the browse has ended (the daemon failed it, went
+        away or restarted, or none runs): end it and begin again to hear more. */
     Result browse (int timeoutMs = -1);
 
     /** Stops browsing. */

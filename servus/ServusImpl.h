@@ -32,6 +32,16 @@ public:
     /** Whether the own instance is registered. */
     virtual bool isAnnounced() const = 0;
 
+    /** See Servus::getAnnouncementSocket; backends without one answer -1. */
+    virtual int getAnnouncementSocket() const { return -1; }
+
+    /** See Servus::handleAnnouncementEvents; backends whose registration is never lost report
+        whether it stands. */
+    virtual Servus::Result handleAnnouncementEvents()
+    {
+        return Servus::Result (isAnnounced() ? 0 : Servus::Result::UNKNOWN);
+    }
+
     /** Starts browsing. */
     virtual Servus::Result beginBrowsing (Interface iface) = 0;
 

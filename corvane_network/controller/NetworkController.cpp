@@ -110,6 +110,11 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
                 else
                     nodeManager.createAndAddNode (address, id, type, name);
             };
+            discovery->isLinkUp = [this] (juce::int64 id)
+            {
+                const auto* node = nodeManager.getNode (id);
+                return node != nullptr && node->isConnected();
+            };
             discovery->serverRemovedCallback = [this] (juce::int64 id)
             {
                 if (!started.load())
@@ -545,6 +550,12 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
         connectionLostCallback (connectionId);
 
     nodeManager.connectionLost (connectionId);
+
+    // A server that the zeroconf daemon, back from a restart, has not reported again was held
+    // only for this link.
+    if (owner != linkOwners.end() && localState.nodeType == NodeType::ControlClient)
+        discovery->linkEnded (owner->second);
+
     removeLinkLater (connectionId);
 
     if (refusedNode.has_value())

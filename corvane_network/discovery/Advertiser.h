@@ -2,35 +2,33 @@
 
 #include "core/NetworkConfiguration.h"
 #include "core/NodeState.h"
-
-#include "servus/Servus.h"
-
-#include <juce_events/juce_events.h>
+#include "discovery/StandingAnnouncement.h"
 
 #include <functional>
-#include <memory>
 
 namespace corvane::network::NetworkDiscovery
 {
 /** Announces a server by zeroconf: registers the instance named after the local node, of the
     configuration's service type, with the TCP port and the TXT records "type", "id" and
-    "crDate", on the configuration's zeroconf interface. A registration refused because the
-    name is still registered (a service of this computer that has quit and whose withdrawal the
-    daemon has not handled yet) is tried again after a pause, until it succeeds or the instance
-    is withdrawn. The periodic datagram announce is not carried: no program enables it. Used on
-    the message thread. */
-class Advertiser : private juce::Timer
+    "crDate", on the configuration's zeroconf interface, and keeps it registered while the
+    zeroconf daemon restarts or comes up late (StandingAnnouncement): the instance comes back with
+    the "crDate" of its start, so clients see the same server. The periodic datagram announce is
+    not carried: no program enables it. Used on the message thread. */
+class Advertiser
 {
 public:
-    /** The first pause before a refused name is registered again; it doubles up to the last. */
-    static constexpr int firstRetryDelayMs = 1000;
-    static constexpr int lastRetryDelayMs = 30000;
+    /** The first pause before a failed or lost registration is made again; it doubles up to the
+        last. */
+    static constexpr int firstRetryDelayMs = ConnectRetry::firstDelayMs;
+    static constexpr int lastRetryDelayMs = ConnectRetry::maxDelayMs;
 
-    /** Keeps references to the controller's local state and configuration. */
-    Advertiser (const NodeState& localState, const NetworkConfiguration& configuration);
+    /** Keeps references to the controller's local state and configuration; registers through the
+        given dns_sd calls (tests answer them in-process). */
+    Advertiser (const NodeState& localState, const NetworkConfiguration& configuration,
+                const servus::dnssd::DnsSdFunctions& functions = servus::dnssd::DnsSdFunctions::System());
 
     /** Withdraws the instance. */
-    ~Advertiser() override;
+    ~Advertiser();
 
     /** Registers the instance; calls onPermissionDenied (when set) if the system refuses the
         registration for lack of the local-network permission. Other failures are logged. */
@@ -43,24 +41,17 @@ public:
     bool isAdvertising() const;
 
     /** The result of the last registration (0 before any). */
-    int getLastResultCode() const noexcept { return lastResultCode; }
+    int getLastResultCode() const noexcept { return announcement.getLastResultCode(); }
 
-    /** Registers the instance on the zeroconf object and returns the result code (Servus's
-        announce; replaceable in tests to play a system that refuses the registration). */
+    /** When set, registers the instance on the zeroconf object in place of Servus's announce and
+        returns the result code (tests play a system that refuses the registration). */
     std::function<int (servus::Servus&, unsigned short port, const std::string& instance, servus::Servus::Interface)>
         registerInstance;
 
 private:
-    void timerCallback() override;
-    void registerNow();
-
     const NodeState& localState;
     const NetworkConfiguration& configuration;
-    std::unique_ptr<servus::Servus> servus;
-    int lastResultCode = 0;
-    int registeredPort = 0;
-    int retryDelayMs = firstRetryDelayMs;
-    std::function<void()> permissionDenied;
+    StandingAnnouncement announcement;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Advertiser)
 };

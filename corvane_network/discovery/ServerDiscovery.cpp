@@ -40,10 +40,13 @@ juce::String fromUtf8 (const std::string& text)
 }
 } // namespace
 
-ServerDiscovery::ServerDiscovery (const juce::String& type, int interfaceIndexToUse)
+ServerDiscovery::ServerDiscovery (const juce::String& type, int interfaceIndexToUse,
+                                  const servus::dnssd::DnsSdFunctions& dnsSd, int grace)
     : juce::Thread ("Server Discovery")
     , serviceType (type)
     , interfaceIndex (interfaceIndexToUse)
+    , functions (dnsSd)
+    , graceMs (grace)
 {
     resolveAddresses = [] (const juce::String& host, int port) { return getAddressInfo (false, host, port); };
 }
@@ -60,8 +63,10 @@ void ServerDiscovery::start()
     if (isThreadRunning())
         return;
 
-    servus = std::make_unique<servus::Servus> (serviceType.toStdString());
+    servus = std::make_unique<servus::Servus> (serviceType.toStdString(), functions);
     servus->addListener (this);
+    browseFailures = 0;
+    graceRunning = false;
     startThread();
 }
 
@@ -110,6 +115,23 @@ void ServerDiscovery::resolveAgain (juce::int64 nodeId)
     notify();
 }
 
+int ServerDiscovery::retryPauseMs (int failures)
+{
+    auto pause = firstRetryPauseMs;
+    for (int i = 1; i < failures && pause < longestRetryPauseMs; ++i)
+        pause *= 2;
+    return juce::jmin (pause, longestRetryPauseMs);
+}
+
+void ServerDiscovery::linkEnded (juce::int64 nodeId)
+{
+    const juce::ScopedLock sl (lock);
+
+    for (auto& details : services)
+        if (details.nodeId == nodeId && details.unannounced && !details.withdrawn)
+            withdraw (details);
+}
+
 bool ServerDiscovery::holds (juce::int64 nodeId) const
 {
     const juce::ScopedLock sl (lock);
@@ -133,19 +155,126 @@ void ServerDiscovery::resolveRequested()
 
 void ServerDiscovery::run()
 {
-    const auto began = servus->beginBrowsing ((servus::Servus::Interface) interfaceIndex);
-    if (began.getCode() != 0)
-        juce::Logger::writeToLog ("Server discovery cannot browse " + serviceType + ": " +
-                                  juce::String (began.getString()));
-
     while (!threadShouldExit())
     {
+        // Until the pause after a failure is over, nothing is asked of the daemon; a resolve
+        // asked for meanwhile wakes the thread, which sleeps again.
+        if (!servus->isBrowsing() && !beginBrowsing())
+        {
+            wait (juce::jmax (1, (int) (nextBrowseMs - juce::Time::getMillisecondCounter())));
+            continue;
+        }
+
         resolveRequested();
-        servus->browse (10);
+
+        if (const auto outcome = servus->browse (10); outcome.getCode() != 0 && !threadShouldExit())
+        {
+            browseEnded (outcome);
+            continue;
+        }
+
+        endGraceIfDue();
         wait (100);
     }
 
     servus->endBrowsing();
+}
+
+bool ServerDiscovery::beginBrowsing()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (browseFailures > 0 && (int) (nextBrowseMs - now) > 0)
+        return false;
+
+    const auto began = servus->beginBrowsing ((servus::Servus::Interface) interfaceIndex);
+
+    if (began.getCode() != 0)
+    {
+        const auto pause = putOffBrowse (now);
+        juce::Logger::writeToLog ("Server discovery cannot browse " + serviceType + ": " +
+                                  juce::String (began.getString()) + "; browsing again in " + juce::String (pause) +
+                                  " ms");
+        return false;
+    }
+
+    browseBeganMs = now;
+
+    if (browseFailures == 0)
+        return true;
+
+    juce::Logger::writeToLog ("Server discovery browses " + serviceType + " again");
+
+    // The servers known before have the grace to be reported again by this browse.
+    const juce::ScopedLock sl (lock);
+    graceRunning = std::any_of (services.begin(), services.end(), [] (const ServiceDetails& d) { return d.awaited; });
+    graceEndsMs = now + (juce::uint32) graceMs;
+    return true;
+}
+
+int ServerDiscovery::putOffBrowse (juce::uint32 now)
+{
+    const auto pause = retryPauseMs (++browseFailures);
+    nextBrowseMs = now + (juce::uint32) pause;
+    return pause;
+}
+
+void ServerDiscovery::browseEnded (const servus::Servus::Result& outcome)
+{
+    // The daemon went away or restarted: this browse hears nothing more. What it reported may
+    // well stand (a link to it may be up): it waits for the browse begun again.
+    servus->endBrowsing();
+    const auto now = juce::Time::getMillisecondCounter();
+
+    // A daemon may accept a browse and fail it at once, again and again: the pauses start from
+    // the first again only once a browse has lasted.
+    if (now - browseBeganMs >= (juce::uint32) longestRetryPauseMs)
+        browseFailures = 0;
+
+    const auto pause = putOffBrowse (now);
+    graceRunning = false;
+
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto& details : services)
+            details.awaited = details.awaited || !details.withdrawn;
+    }
+
+    juce::Logger::writeToLog ("Server discovery lost its browse of " + serviceType + ": " +
+                              juce::String (outcome.getString()) + "; browsing again in " + juce::String (pause) +
+                              " ms");
+}
+
+void ServerDiscovery::endGraceIfDue()
+{
+    if (!graceRunning || (int) (graceEndsMs - juce::Time::getMillisecondCounter()) > 0)
+        return;
+
+    graceRunning = false;
+    const juce::ScopedLock sl (lock);
+    bool any = false;
+
+    for (auto& details : services)
+    {
+        if (!details.awaited || details.withdrawn)
+            continue;
+
+        details.awaited = false;
+        details.unannounced = true;
+        any = true;
+        juce::Logger::writeToLog ("Server discovery: " + details.instanceName + " was not reported again within " +
+                                  juce::String (graceMs) + " ms; it is held while a link to it is up");
+    }
+
+    if (any)
+        triggerAsyncUpdate();
+}
+
+void ServerDiscovery::dropUnannounced()
+{
+    for (auto& details : services)
+        if (details.unannounced && !details.withdrawn && !(isLinkUp && isLinkUp (details.nodeId)))
+            withdraw (details);
 }
 
 void ServerDiscovery::instanceAdded (const std::string& instance)
@@ -165,6 +294,11 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
     // A withdrawn entry is only waiting for its removal to be reported: a registration under its
     // name is a new server, reported as added once that removal has gone out.
     auto* existing = findLive (name);
+
+    // Reported by the browse that runs now: it stands, whatever came of an earlier browse.
+    if (existing != nullptr)
+        existing->awaited = existing->unannounced = false;
+
     auto host = fromUtf8 (servus->getHost (instance));
     if (host.endsWithChar ('.'))
         host = host.dropLastCharacters (1);
@@ -293,7 +427,9 @@ void ServerDiscovery::handleAsyncUpdate()
     const juce::ScopedLock sl (lock);
 
     // Removals go first: they happened before any registration of the same name still queued,
-    // which must reach the listeners as a server added after the removal, not before it.
+    // which must reach the listeners as a server added after the removal, not before it. A server
+    // the browse begun again did not report goes unless a link to it is up.
+    dropUnannounced();
     reportRemovals();
     reportQueue (updatedQueue, true);
     reportQueue (addedQueue, false);

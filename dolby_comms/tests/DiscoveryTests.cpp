@@ -1,4 +1,4 @@
-#include "FakeDnsSd.h"
+#include "testing/dnssd/FakeDnsSd.h"
 
 #include "comms/ServerDiscovery.h"
 #include "comms/ServerPublish.h"
@@ -209,7 +209,7 @@ class RecordingDiscovery : public Comms::ServerDiscovery
 {
 public:
     explicit RecordingDiscovery (std::uint32_t interfaceIndex = 0,
-                                 const DNS::DnsSdFunctions& functions = FakeDnsSd::functions(),
+                                 const DNS::DnsSdFunctions& functions = FakeDnsSd::functions<DNS::DnsSdFunctions>(),
                                  const DiscoverySetup& setup = {})
         : ServerDiscovery (interfaceIndex, functions, setup.probe, setup.reannounceGrace, setup.startProbeThread)
     {
@@ -232,7 +232,7 @@ class RunningDiscovery
 {
 public:
     explicit RunningDiscovery (std::uint32_t interfaceIndex = 0,
-                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions(),
+                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions<DNS::DnsSdFunctions>(),
                                const DiscoverySetup& setup = {})
         : discovery (interfaceIndex, functions, setup)
     {
@@ -311,7 +311,7 @@ void runDiscoveryCases (const std::vector<DiscoveryCase>& cases, const std::vect
         Listener later;
         const auto expected = c.expected (live, later);
         {
-            RunningDiscovery running (0, FakeDnsSd::functions(), setup);
+            RunningDiscovery running (0, FakeDnsSd::functions<DNS::DnsSdFunctions>(), setup);
             c.run (running.discovery, live, later);
             EXPECT_EQ (running.discovery.events.waitForCount (expected.size()), expected);
             ASSERT_TRUE (FakeDnsSd::instance().waitUntilIdle());
@@ -337,7 +337,7 @@ TEST_F (Discovery, ReachabilityDecidesWhatIsReported)
     const std::string at = "discovered 127.0.0.1:" + std::to_string (live.port());
     const std::string gone = "disappeared 127.0.0.1:" + std::to_string (live.port());
     Hosts hosts;
-    RunningDiscovery running (0, FakeDnsSd::functions(), DiscoverySetup{hosts.probe()});
+    RunningDiscovery running (0, FakeDnsSd::functions<DNS::DnsSdFunctions>(), DiscoverySetup{hosts.probe()});
     // A name with an escape other than "\032" and "\.": its departure must still be noticed.
     const std::string stage = "Stage (A)";
     const std::string stageEscaped = "Stage\\032\\040A\\041";
@@ -810,7 +810,7 @@ TEST_F (Discovery, ABrowseThatHasLastedWaitsTheFirstPauseAgainAfterItFails)
         RecordingServiceDelegate recorder;
         DNS::IServiceDiscoveryDelegate* delegate = &recorder;
         const std::chrono::milliseconds grace{1000};
-        DNS::BrowseRequest browse (pool, FakeDnsSd::functions(), delegate, grace, grace);
+        DNS::BrowseRequest browse (pool, FakeDnsSd::functions<DNS::DnsSdFunctions>(), delegate, grace, grace);
         ASSERT_TRUE (browse.Start ("_dlb-comms-srv._tcp", 0));
         std::thread loop ([&] { pool.Run(); });
         ASSERT_TRUE (pool.WaitUntilRunning());
@@ -851,7 +851,7 @@ TEST_F (Discovery, AnEndpointWhoseProbeThreadCannotStartIsProbedAllTheSame)
     {
         DiscoverySetup setup;
         setup.startProbeThread = threads.start();
-        RunningDiscovery running (0, FakeDnsSd::functions(), setup);
+        RunningDiscovery running (0, FakeDnsSd::functions<DNS::DnsSdFunctions>(), setup);
         auto& events = running.discovery.events;
 
         announce ("Stage", "Stage", stage.port(), 1);
@@ -945,7 +945,7 @@ TEST_F (Discovery, AnEndpointIsGoneOnlyWithTheLastInstanceThere)
 TEST_F (Discovery, NamesAreUnescapedAndSplitFromTheEnd)
 {
     DNS::ServiceSocketPool pool;
-    DNS::ServiceDiscovery discovery (pool, 0, FakeDnsSd::functions());
+    DNS::ServiceDiscovery discovery (pool, 0, FakeDnsSd::functions<DNS::DnsSdFunctions>());
     RecordingServiceDelegate delegate;
     discovery.SetDelegate (&delegate);
     auto browse = discovery.Discover (DNS::Service::SERVER, DNS::Service::TCP);
@@ -1066,7 +1066,7 @@ class RecordingPublish : public Comms::ServerPublish
 {
 public:
     explicit RecordingPublish (std::uint32_t interfaceIndex = 0,
-                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions())
+                               const DNS::DnsSdFunctions& functions = FakeDnsSd::functions<DNS::DnsSdFunctions>())
         : ServerPublish (interfaceIndex, functions)
     {
     }

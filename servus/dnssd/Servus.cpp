@@ -42,8 +42,9 @@ servus::Servus::Result result (int code)
 }
 } // namespace
 
-Servus::Servus (const std::string& serviceName)
+Servus::Servus (const std::string& serviceName, const DnsSdFunctions& functions)
     : Impl (serviceName)
+    , dnsSd (functions)
     , interruptionFd (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
 {
     if (interruptionFd < 0)
@@ -94,7 +95,7 @@ servus::Servus::Result Servus::announce (unsigned short port, const std::string&
     TXTRecordRef txt;
     buildTxtRecord (txt);
 
-    const auto error = DNSServiceRegister (
+    const auto error = dnsSd.Register (
         &registration, 0, toInterfaceIndex (iface), instance.empty() ? nullptr : instance.c_str(), name.c_str(),
         nullptr, nullptr, htons (port), TXTRecordGetLength (&txt), TXTRecordGetBytesPtr (&txt), registerCallback, this);
     TXTRecordDeallocate (&txt);
@@ -121,11 +122,30 @@ void Servus::withdraw()
     dropRegistration();
 }
 
+int Servus::getAnnouncementSocket() const
+{
+    return registration != nullptr ? dnsSd.RefSockFD (registration) : -1;
+}
+
+servus::Servus::Result Servus::handleAnnouncementEvents()
+{
+    if (registration == nullptr)
+        return result (kDNSServiceErr_BadReference);
+
+    // The daemon answers a standing registration only with news: a name taken from it, or, from
+    // the client library, the daemon's going away. Either leaves nothing registered.
+    const auto outcome = handleEvents (registration, 0, false);
+    if (outcome.getCode() != 0)
+        dropRegistration();
+
+    return outcome;
+}
+
 void Servus::dropRegistration()
 {
     if (registration != nullptr)
     {
-        DNSServiceRefDeallocate (registration);
+        dnsSd.RefDeallocate (registration);
         registration = nullptr;
     }
 }
@@ -138,7 +158,7 @@ void Servus::_updateRecord()
     TXTRecordRef txt;
     buildTxtRecord (txt);
     const auto error =
-        DNSServiceUpdateRecord (registration, nullptr, 0, TXTRecordGetLength (&txt), TXTRecordGetBytesPtr (&txt), 0);
+        dnsSd.UpdateRecord (registration, nullptr, 0, TXTRecordGetLength (&txt), TXTRecordGetBytesPtr (&txt), 0);
     TXTRecordDeallocate (&txt);
 
     if (error != kDNSServiceErr_NoError)
@@ -153,8 +173,9 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
     discovered.clear();
     unresolved.clear();
     browsed.clear();
+    browseError = kDNSServiceErr_NoError;
     const auto error =
-        DNSServiceBrowse (&browseRef, 0, toInterfaceIndex (iface), name.c_str(), nullptr, browseCallback, this);
+        dnsSd.Browse (&browseRef, 0, toInterfaceIndex (iface), name.c_str(), nullptr, browseCallback, this);
 
     if (error != kDNSServiceErr_NoError)
     {
@@ -170,6 +191,11 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
 servus::Servus::Result Servus::browse (int timeoutMs)
 {
     const auto outcome = handleEvents (browseRef, timeoutMs, true);
+
+    // The daemon ended the browse: it reports nothing more, and no resolve is answered either.
+    if (browseError != kDNSServiceErr_NoError)
+        return result (browseError);
+
     resolveWaiting();
     return outcome;
 }
@@ -229,8 +255,8 @@ bool Servus::resolve (const std::string& instance, const UnresolvedInstance& pen
 {
     resolvingInstance = instance;
     DNSServiceRef resolveRef = nullptr;
-    const auto error = DNSServiceResolve (&resolveRef, 0, pending.interfaceIndex, instance.c_str(),
-                                          pending.type.c_str(), pending.domain.c_str(), resolveCallback, this);
+    const auto error = dnsSd.Resolve (&resolveRef, 0, pending.interfaceIndex, instance.c_str(), pending.type.c_str(),
+                                      pending.domain.c_str(), resolveCallback, this);
 
     if (error != kDNSServiceErr_NoError)
     {
@@ -240,7 +266,7 @@ bool Servus::resolve (const std::string& instance, const UnresolvedInstance& pen
 
     // Only the resolve callback adds the instance; a quiet or interrupted wait ends without it.
     handleEvents (resolveRef, resolveTimeoutMs, true);
-    DNSServiceRefDeallocate (resolveRef);
+    dnsSd.RefDeallocate (resolveRef);
     return discovered.count (instance) > 0;
 }
 
@@ -258,9 +284,11 @@ void Servus::endBrowsing()
 
     if (browseRef != nullptr)
     {
-        DNSServiceRefDeallocate (browseRef);
+        dnsSd.RefDeallocate (browseRef);
         browseRef = nullptr;
     }
+
+    browseError = kDNSServiceErr_NoError;
 }
 
 servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, bool interruptible)
@@ -268,7 +296,7 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
     if (ref == nullptr)
         return result (kDNSServiceErr_Unknown);
 
-    const int fd = DNSServiceRefSockFD (ref);
+    const int fd = dnsSd.RefSockFD (ref);
     if (fd < 0)
         return result (kDNSServiceErr_BadParam);
 
@@ -309,7 +337,7 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
         if ((fds[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
             continue; // only the interruption: ends the wait above
 
-        const auto error = DNSServiceProcessResult (ref);
+        const auto error = dnsSd.ProcessResult (ref);
         if (error != kDNSServiceErr_NoError)
         {
             SERVUS_WARN << "DNSServiceProcessResult error: " << error << std::endl;
@@ -354,7 +382,11 @@ void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSSe
 {
     if (error != kDNSServiceErr_NoError)
     {
+        // The client library reports the daemon's going away (or restart) so, and the browse
+        // hears nothing more: the wait for events ends and browse() reports it.
         SERVUS_WARN << "Browse callback error: " << error << std::endl;
+        browseError = error;
+        eventResult = error;
         return;
     }
 

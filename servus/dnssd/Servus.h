@@ -1,8 +1,7 @@
 #pragma once
 
 #include "servus/ServusImpl.h"
-
-#include <dns_sd.h>
+#include "servus/dnssd/DnsSdFunctions.h"
 
 #include <atomic>
 #include <map>
@@ -19,13 +18,15 @@ namespace servus::dnssd
 class Servus final : public servus::Servus::Impl
 {
 public:
-    explicit Servus (const std::string& serviceName);
+    Servus (const std::string& serviceName, const DnsSdFunctions& functions);
     ~Servus() override;
 
     std::string getClassName() const override { return "dnssd"; }
     servus::Servus::Result announce (unsigned short port, const std::string& instance, Interface iface) override;
     void withdraw() override;
     bool isAnnounced() const override { return registration != nullptr; }
+    int getAnnouncementSocket() const override;
+    servus::Servus::Result handleAnnouncementEvents() override;
     servus::Servus::Result beginBrowsing (Interface iface) override;
     servus::Servus::Result browse (int timeoutMs) override;
     void endBrowsing() override;
@@ -44,8 +45,12 @@ private:
         int attempts = 0;
     };
 
+    const DnsSdFunctions& dnsSd;
     DNSServiceRef registration = nullptr;
     DNSServiceRef browseRef = nullptr;
+
+    /** The error with which the daemon ended the running browse; 0 while it runs. */
+    DNSServiceErrorType browseError = kDNSServiceErr_NoError;
     std::string resolvingInstance;
     std::map<std::string, UnresolvedInstance> unresolved;
 

@@ -1,17 +1,17 @@
 #include "SoundId/Server.h"
 
 #include "core/NetworkConfiguration.h"
-#include "servus/Servus.h"
+#include "discovery/StandingAnnouncement.h"
 
 namespace Corvane::VexaSoundId
 {
-/** The server's state: the zeroconf object of its service type, whether it runs, the controller
-    it starts, and where the link listens and is announced. */
+/** The server's state: the announcement of its service type, whether it runs, the controller it
+    starts, and where the link listens and is announced. */
 class Server::Impl
 {
 public:
-    Impl (NetworkController& c, const std::string& serviceType)
-        : zeroconf (serviceType)
+    Impl (NetworkController& c, const std::string& type)
+        : serviceType (type)
         , controller (c)
         , configuration (juce::String (serviceType))
     {
@@ -32,10 +32,14 @@ public:
 
         juce::Logger::writeToLog ("VexaSoundId::Server started");
 
-        const auto result = zeroconf.announce (
-            (unsigned short) controller.getBoundPort(), juce::SystemStats::getComputerName().toStdString(),
-            static_cast<servus::Servus::Interface> (configuration.getZeroconfInterfaceIndex()));
-        juce::Logger::writeToLog ("DNS Announce rtn: " + juce::String (result.getString()));
+        // Kept registered while the zeroconf daemon restarts or comes up late.
+        corvane::network::NetworkDiscovery::StandingAnnouncement::Details details;
+        details.serviceType = serviceType;
+        details.instance = juce::SystemStats::getComputerName().toStdString();
+        details.port = (unsigned short) controller.getBoundPort();
+        details.iface = static_cast<servus::Servus::Interface> (configuration.getZeroconfInterfaceIndex());
+        const auto result = announcement.start (std::move (details), {});
+        juce::Logger::writeToLog ("DNS Announce rtn: " + juce::String (servus::Servus::Result (result).getString()));
 
         started = true;
         return true;
@@ -46,7 +50,7 @@ public:
         if (!started)
             return;
 
-        zeroconf.withdraw();
+        announcement.stop();
         juce::Logger::writeToLog ("VexaSoundId::Server stopping");
 
         if (controller.isStarted())
@@ -55,7 +59,8 @@ public:
         started = false;
     }
 
-    servus::Servus zeroconf;
+    const std::string serviceType;
+    corvane::network::NetworkDiscovery::StandingAnnouncement announcement;
     bool started = false;
     NetworkController& controller;
     const corvane::network::NetworkConfiguration configuration;

@@ -8,7 +8,8 @@
 namespace Corvane::VexaSoundId
 {
 /** The SoundID link's server: starts the controller's listener and announces it by zeroconf
-    under the computer's name, with no TXT records, and takes both back on stop.
+    under the computer's name, with no TXT records, and takes both back on stop. The announcement
+    is made again when the zeroconf daemon loses it (a restart) or does not answer yet.
 
     Under the loopback network setting (see corvane::network::NetworkConfiguration) the listener
     binds 127.0.0.1 and the announcement is made on the loopback interface only; otherwise both
@@ -24,7 +25,8 @@ public:
     virtual ~Server();
 
     /** Starts the controller's listener and announces it. Returns the controller's result; true
-        at once when already started. A failed announcement is only logged: the listener runs. */
+        at once when already started. A failed announcement is logged, and tried again after a
+        pause when no daemon answers yet: the listener runs. */
     bool start();
 
     /** Withdraws the announcement, closes every connection and stops listening. Does nothing when

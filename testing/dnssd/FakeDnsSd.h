@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dns/DnsSdFunctions.h"
+#include <dns_sd.h>
 
 #include <atomic>
 #include <chrono>
@@ -12,15 +12,34 @@
 #include <string>
 #include <vector>
 
-/** An in-process dns_sd behind the library's function table. Every request gets a pipe as its
-    socket; a reply the test queues is written as one byte and delivered by ProcessResult on the
-    thread that reads the socket, as the real library does. Requests are never freed, so a request
-    used after its deallocation shows up as a counted fault instead of a crash. */
+/** An in-process dns_sd behind a library's table of dns_sd functions (the renderer link's, the
+    zeroconf library's). Every request gets a pipe as its socket; a reply the test queues is
+    written as one byte and delivered by ProcessResult on the thread that reads the socket, as the
+    real library does. Requests are never freed, so a request used after its deallocation shows
+    up as a counted fault instead of a crash. */
 class FakeDnsSd
 {
 public:
     static FakeDnsSd& instance();
-    static const Dolby::DNS::DnsSdFunctions& functions();
+
+    /** The fake as a table whose members are named after the dns_sd calls (Browse, Resolve,
+        Register, ProcessResult, RefSockFD, RefDeallocate, and UpdateRecord where the table has it). */
+    template <typename Table> static const Table& functions()
+    {
+        static const Table table = []
+        {
+            Table t{};
+            t.Browse = browse;
+            t.Resolve = resolve;
+            t.Register = registerService;
+            t.ProcessResult = processResult;
+            t.RefSockFD = refSockFd;
+            t.RefDeallocate = refDeallocate;
+            setUpdateRecord (t, 0);
+            return t;
+        }();
+        return table;
+    }
 
     /** Forgets every request and setting; call at the start of a test. */
     void reset();
@@ -33,12 +52,26 @@ public:
     /** A browse reply to the latest browse that withdraws the instance (no add flag) on the interface. */
     void browseRemoval (const std::string& name, std::uint32_t interfaceIndex = 1);
 
-    /** A resolve reply to the outstanding resolve of the instance; false when there is none. */
+    /** A resolve reply to the outstanding resolve of the instance, with the TXT record given in
+        its wire form; false when there is none. */
     bool resolveReply (const std::string& instance, const std::string& fullName, const std::string& host, int port,
-                       DNSServiceErrorType error = 0);
+                       DNSServiceErrorType error = 0,
+                       const std::string& txtRecord = std::string ("\x04"
+                                                                   "a=bc",
+                                                                   5));
 
     /** A register reply to the latest registration. */
     void registerReply (DNSServiceErrorType error, const std::string& name);
+
+    /** Waits until a registration has been asked for count times in all, refused ones included. */
+    bool waitForRegistrations (int count, std::chrono::milliseconds timeout = defaultWait);
+
+    /** Registrations asked for, refused ones included, and those not deallocated. */
+    int registrations();
+    int liveRegistrations();
+
+    /** The TXT record of each registration made (not refused), in order, in its wire form. */
+    std::vector<std::string> registrationTexts();
 
     /** How long the waits below give the discovery thread by default: generous, because a busy
         machine may hold it back for seconds; the waits end as soon as their condition holds. */
@@ -66,9 +99,19 @@ public:
     std::atomic<DNSServiceErrorType> resolveError{0};
     std::atomic<DNSServiceErrorType> registerError{0};
 
+    /** Whether each registration made is answered with success at once, as a daemon does that
+        establishes the name (off at first). */
+    std::atomic<bool> answerRegistrations{false};
+
     struct Request;
 
 private:
+    template <typename Table> static auto setUpdateRecord (Table& table, int) -> decltype (table.UpdateRecord, void())
+    {
+        table.UpdateRecord = updateRecord;
+    }
+    template <typename Table> static void setUpdateRecord (Table&, long) {}
+
     static DNSServiceErrorType browse (DNSServiceRef*, DNSServiceFlags, uint32_t, const char*, const char*,
                                        DNSServiceBrowseReply, void*);
     static DNSServiceErrorType resolve (DNSServiceRef*, DNSServiceFlags, uint32_t, const char*, const char*,
@@ -79,6 +122,8 @@ private:
     static DNSServiceErrorType processResult (DNSServiceRef);
     static int refSockFd (DNSServiceRef);
     static void refDeallocate (DNSServiceRef);
+    static DNSServiceErrorType updateRecord (DNSServiceRef, DNSRecordRef, DNSServiceFlags, uint16_t, const void*,
+                                             uint32_t);
 
     void sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
                           DNSServiceErrorType error, DNSServiceFlags flags, std::uint32_t interfaceIndex);
@@ -93,4 +138,5 @@ private:
     int faultCount = 0;
     std::uint32_t browseInterface = 0;
     int browseCalls = 0;
+    int registerCalls = 0;
 };

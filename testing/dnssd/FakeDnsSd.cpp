@@ -17,6 +17,7 @@ struct FakeDnsSd::Request
     std::uint32_t interfaceIndex = 0;
     void* callBack = nullptr;
     void* context = nullptr;
+    std::string text; ///< a registration's TXT record, in its wire form
     int fds[2] = {-1, -1};
     std::deque<std::function<void()>> replies;
     bool deallocated = false;
@@ -42,13 +43,6 @@ FakeDnsSd& FakeDnsSd::instance()
     return fake;
 }
 
-const Dolby::DNS::DnsSdFunctions& FakeDnsSd::functions()
-{
-    static const Dolby::DNS::DnsSdFunctions table{browse,        resolve,   registerService,
-                                                  processResult, refSockFd, refDeallocate};
-    return table;
-}
-
 void FakeDnsSd::reset()
 {
     std::lock_guard<std::mutex> lock (mutex);
@@ -59,8 +53,10 @@ void FakeDnsSd::reset()
     requests.clear();
     faultCount = 0;
     browseError = resolveError = registerError = 0;
+    answerRegistrations = false;
     browseInterface = 0;
     browseCalls = 0;
+    registerCalls = 0;
 }
 
 FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context,
@@ -122,14 +118,40 @@ DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uin
 }
 
 DNSServiceErrorType FakeDnsSd::registerService (DNSServiceRef* ref, DNSServiceFlags, uint32_t, const char* name,
-                                                const char*, const char*, const char*, uint16_t, uint16_t, const void*,
-                                                DNSServiceRegisterReply callBack, void* context)
+                                                const char*, const char*, const char*, uint16_t, uint16_t txtLength,
+                                                const void* txt, DNSServiceRegisterReply callBack, void* context)
 {
     auto& fake = instance();
+    {
+        std::lock_guard<std::mutex> lock (fake.mutex);
+        ++fake.registerCalls;
+        fake.changed.notify_all();
+    }
     if (fake.registerError != 0)
         return fake.registerError;
-    *ref = refOf (
-        fake.create (Request::REGISTER, name == nullptr ? "" : name, reinterpret_cast<void*> (callBack), context));
+    auto* request =
+        fake.create (Request::REGISTER, name == nullptr ? "" : name, reinterpret_cast<void*> (callBack), context);
+    if (request == nullptr)
+        return kDNSServiceErr_NoMemory;
+    {
+        std::lock_guard<std::mutex> lock (fake.mutex);
+        if (txt != nullptr)
+            request->text.assign (static_cast<const char*> (txt), txtLength);
+    }
+    *ref = refOf (request);
+    if (fake.answerRegistrations)
+        fake.deliver (*request,
+                      [request]
+                      {
+                          auto callBack = reinterpret_cast<DNSServiceRegisterReply> (request->callBack);
+                          callBack (refOf (request), 0, 0, request->name.c_str(), "", "local.", request->context);
+                      });
+    return 0;
+}
+
+DNSServiceErrorType FakeDnsSd::updateRecord (DNSServiceRef, DNSRecordRef, DNSServiceFlags, uint16_t, const void*,
+                                             uint32_t)
+{
     return 0;
 }
 
@@ -211,7 +233,7 @@ void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& typ
 }
 
 bool FakeDnsSd::resolveReply (const std::string& instanceName, const std::string& fullName, const std::string& host,
-                              int port, DNSServiceErrorType error)
+                              int port, DNSServiceErrorType error, const std::string& txtRecord)
 {
     Request* target = nullptr;
     {
@@ -223,12 +245,12 @@ bool FakeDnsSd::resolveReply (const std::string& instanceName, const std::string
     if (target == nullptr)
         return false;
     deliver (*target,
-             [target, fullName, host, port, error]
+             [target, fullName, host, port, error, txtRecord]
              {
                  auto callBack = reinterpret_cast<DNSServiceResolveReply> (target->callBack);
-                 const unsigned char text[] = {4, 'a', '=', 'b', 'c'};
                  callBack (refOf (target), 0, 1, error, fullName.c_str(), host.c_str(),
-                           htons (static_cast<uint16_t> (port)), sizeof (text), text, target->context);
+                           htons (static_cast<uint16_t> (port)), static_cast<uint16_t> (txtRecord.size()),
+                           reinterpret_cast<const unsigned char*> (txtRecord.data()), target->context);
              });
     return true;
 }
@@ -292,6 +314,36 @@ std::uint32_t FakeDnsSd::lastResolveInterface (const std::string& instanceName)
 bool FakeDnsSd::waitForBrowses (int count, std::chrono::milliseconds timeout)
 {
     return waitUntil (timeout, [&] { return browseCalls >= count; });
+}
+
+bool FakeDnsSd::waitForRegistrations (int count, std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout, [&] { return registerCalls >= count; });
+}
+
+int FakeDnsSd::registrations()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return registerCalls;
+}
+
+std::vector<std::string> FakeDnsSd::registrationTexts()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    std::vector<std::string> texts;
+    for (auto& request : requests)
+        if (request->kind == Request::REGISTER)
+            texts.push_back (request->text);
+    return texts;
+}
+
+int FakeDnsSd::liveRegistrations()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    int live = 0;
+    for (auto& request : requests)
+        live += request->kind == Request::REGISTER && !request->deallocated ? 1 : 0;
+    return live;
 }
 
 bool FakeDnsSd::waitUntilIdle (std::chrono::milliseconds timeout)

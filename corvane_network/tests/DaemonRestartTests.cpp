@@ -1,0 +1,255 @@
+// The advertiser and the server discovery against an in-process dns_sd that refuses requests,
+// fails a running browse and loses a registration, as a zeroconf daemon does that is not up yet,
+// restarts or goes away: each request is made again after its pause, the advertisement with the
+// records of its start, and what the browse begun again reports is merged with what was known.
+
+#include "core/NetworkConfiguration.h"
+#include "discovery/Advertiser.h"
+#include "discovery/ServerDiscovery.h"
+#include "servus/dnssd/DnsSdFunctions.h"
+#include "testing/LogCapture.h"
+#include "testing/MessagePump.h"
+#include "testing/dnssd/FakeDnsSd.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+
+using namespace corvane::network;
+using corvane::test::pumpPastDelay;
+using corvane::test::pumpUntil;
+
+namespace
+{
+const std::string serviceType = "_vexa_xsv._tcp";
+constexpr int daemonGone = kDNSServiceErr_Unknown;
+
+const servus::dnssd::DnsSdFunctions& fakeDnsSd()
+{
+    return FakeDnsSd::functions<servus::dnssd::DnsSdFunctions>();
+}
+
+/** A TXT record in its wire form: each item after its length. */
+std::string txtOf (std::initializer_list<std::string> items)
+{
+    std::string text;
+    for (const auto& item : items)
+        text += static_cast<char> (item.size()) + item;
+    return text;
+}
+
+struct DaemonRestart : ::testing::Test
+{
+    FakeDnsSd& fake = FakeDnsSd::instance();
+    corvane::test::LogCapture log;
+
+    void SetUp() override { fake.reset(); }
+};
+
+TEST_F (DaemonRestart, TheRetryPausesDoubleUpToTheLongest)
+{
+    const std::vector<std::pair<int, int>> cases{{1, 1000},  {2, 2000},  {3, 4000},  {4, 8000},
+                                                 {5, 16000}, {6, 30000}, {40, 30000}};
+    for (const auto& [failures, pause] : cases)
+        EXPECT_EQ (NetworkDiscovery::ServerDiscovery::retryPauseMs (failures), pause) << failures;
+
+    for (const int code : {-65537, -65563, -65548})
+        EXPECT_TRUE (NetworkDiscovery::StandingAnnouncement::isRetried (code)) << code;
+    for (const int code : {0, -65570, -65540})
+        EXPECT_FALSE (NetworkDiscovery::StandingAnnouncement::isRetried (code)) << code;
+}
+
+// A service started before the daemon, or whose daemon restarted, is registered again after each
+// pause, with the "crDate" of its start, so a client linked to it sees the same server.
+TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecords)
+{
+    NetworkConfiguration configuration (serviceType);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+
+    struct Case
+    {
+        const char* name;
+        bool refusedAtStart;
+        std::vector<juce::String> lines;
+    };
+    const std::vector<Case> cases{
+        {"refused twice at the start",
+         true,
+         {"Zeroconf registration of XSV (studio) failed: unknown error (-65537); registering it again in 1000 ms",
+          "Zeroconf registration of XSV (studio) failed: unknown error (-65537); registering it again in 2000 ms"}},
+        {"lost while registered",
+         false,
+         {"Zeroconf registration of XSV (studio) lost: unknown error (-65537); registering it again in 1000 ms"}},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fake.reset();
+        NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+        bool denied = false;
+        fake.answerRegistrations = true;
+        fake.registerError = c.refusedAtStart ? daemonGone : 0;
+
+        advertiser.start (0, 45000, [&] { denied = true; });
+
+        if (c.refusedAtStart)
+        {
+            EXPECT_FALSE (advertiser.isAdvertising());
+            ASSERT_TRUE (pumpUntil ([&] { return fake.registrations() == 2; }));
+            fake.registerError = 0;
+        }
+        else
+        {
+            ASSERT_TRUE (advertiser.isAdvertising());
+            fake.registerReply (daemonGone, "XSV (studio)");
+            ASSERT_TRUE (pumpUntil ([&] { return !advertiser.isAdvertising(); }));
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return advertiser.isAdvertising(); }));
+        const auto texts = fake.registrationTexts();
+        ASSERT_FALSE (texts.empty());
+        EXPECT_NE (texts.front().find ("crDate="), std::string::npos);
+        for (const auto& text : texts)
+            EXPECT_EQ (text, texts.front()) << "every registration carries the records of the start";
+
+        for (const auto& line : c.lines)
+            EXPECT_TRUE (log.hasLine (line)) << line << "\n" << log.all();
+        EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) on port 45000 done")) << log.all();
+        EXPECT_EQ (fake.liveRegistrations(), 1);
+        EXPECT_FALSE (denied);
+
+        advertiser.stop();
+        EXPECT_EQ (fake.liveRegistrations(), 0);
+    }
+    EXPECT_EQ (fake.faults(), 0);
+}
+
+TEST_F (DaemonRestart, ARegistrationRefusedForThePermissionIsNotMadeAgain)
+{
+    NetworkConfiguration configuration (serviceType);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+    NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+    fake.registerError = servus::Servus::Result::POLICY_DENIED;
+    int denied = 0;
+
+    advertiser.start (0, 45000, [&] { ++denied; });
+    ASSERT_TRUE (pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs * 2));
+    EXPECT_EQ (denied, 1);
+    EXPECT_EQ (fake.registrations(), 1);
+    EXPECT_FALSE (advertiser.isAdvertising());
+}
+
+/** A running discovery over the in-process dns_sd whose reports are written into one log; the
+    test answers its resolves. */
+struct DiscoveryAgainstTheDaemon : DaemonRestart
+{
+    static constexpr int graceMs = 3000;
+    NetworkDiscovery::ServerDiscovery discovery{serviceType, 0, fakeDnsSd(), graceMs};
+    std::vector<juce::String> reports;
+    std::map<juce::int64, bool> linked;
+
+    void SetUp() override
+    {
+        DaemonRestart::SetUp();
+        discovery.resolveAddresses = [] (const juce::String&, int) { return juce::StringArray ("127.0.0.1"); };
+        discovery.isLinkUp = [this] (juce::int64 id) { return linked[id]; };
+        discovery.serverAddedCallback =
+            [this] (const SocketAddress& address, juce::int64 id, NodeType, const juce::String& name)
+        { reports.push_back ("added " + address.toString() + " " + juce::String (id) + " " + name); };
+        discovery.serverUpdatedCallback =
+            [this] (const SocketAddress& address, juce::int64 id, NodeType, const juce::String&)
+        { reports.push_back ("updated " + address.toString() + " " + juce::String (id)); };
+        discovery.serverRemovedCallback = [this] (juce::int64 id)
+        { reports.push_back ("removed " + juce::String (id)); };
+    }
+
+    void TearDown() override { discovery.stop(); }
+
+    std::optional<NetworkDiscovery::ServerDiscovery::ServiceDetails> find (const juce::String& name) const
+    {
+        for (const auto& details : discovery.getServices())
+            if (details.instanceName == name && !details.withdrawn)
+                return details;
+        return std::nullopt;
+    }
+
+    /** The browse that runs reports the instance; every resolve of it is answered until done()
+        holds (a resolve answered too late is asked again). */
+    bool announce (const std::string& instance, const std::string& id, int port, const std::function<bool()>& done)
+    {
+        fake.browseReply (instance, serviceType + ".", "local.");
+        int answered = 0;
+        return pumpUntil (
+            [&]
+            {
+                if (const auto asked = fake.resolvesOf (instance); asked > answered)
+                {
+                    answered = asked;
+                    fake.resolveReply (instance, instance + "." + serviceType + ".local.", "localhost.", port, 0,
+                                       txtOf ({"crDate=2026-01-01T10:00:00.000+00:00", "id=" + id, "type=Server"}));
+                }
+                return done();
+            });
+    }
+
+    bool reported (const juce::String& line) const
+    {
+        return std::find (reports.begin(), reports.end(), line) != reports.end();
+    }
+};
+
+TEST_F (DiscoveryAgainstTheDaemon, ABrowseRefusedAtTheStartIsBegunAgainAfterItsPause)
+{
+    fake.browseError = daemonGone;
+    discovery.start();
+    ASSERT_TRUE (fake.waitForBrowses (1));
+    fake.browseError = 0;
+    ASSERT_TRUE (fake.waitForBrowses (2));
+
+    ASSERT_TRUE (announce ("XSV (studio)", "12345", 50000, [&] { return !reports.empty(); }));
+    EXPECT_EQ (reports, std::vector<juce::String>{"added 127.0.0.1:50000 12345 XSV (studio)"});
+    EXPECT_TRUE (
+        log.hasLine ("Server discovery cannot browse _vexa_xsv._tcp: unknown error; browsing again in 1000 ms"))
+        << log.all();
+    EXPECT_TRUE (log.hasLine ("Server discovery browses _vexa_xsv._tcp again")) << log.all();
+}
+
+// The daemon restarts under a running client: the browse begun again reports what still stands
+// (nothing new for a server known with the same "crDate") and what came meanwhile; a server it
+// does not report within the grace is held only while a link to it is up.
+TEST_F (DiscoveryAgainstTheDaemon, ABrowseTheDaemonFailsIsBegunAgainAndMergedWithWhatWasKnown)
+{
+    discovery.start();
+    ASSERT_TRUE (fake.waitForBrowses (1));
+    ASSERT_TRUE (announce ("XSV (a)", "1", 50001, [&] { return reports.size() == 1; }));
+    ASSERT_TRUE (announce ("XSV (b)", "2", 50002, [&] { return reports.size() == 2; }));
+    ASSERT_TRUE (announce ("XSV (c)", "3", 50003, [&] { return reports.size() == 3; }));
+    linked[2] = true;
+
+    fake.browseReply ("", serviceType + ".", "local.", daemonGone);
+    ASSERT_TRUE (pumpUntil ([&] { return log.contains ("Server discovery lost its browse of _vexa_xsv._tcp"); }));
+    EXPECT_TRUE (
+        log.hasLine ("Server discovery lost its browse of _vexa_xsv._tcp: unknown error; browsing again in 1000 ms"))
+        << log.all();
+    ASSERT_TRUE (fake.waitForBrowses (2));
+
+    ASSERT_TRUE (announce ("XSV (a)", "1", 50001, [&] { return find ("XSV (a)") && !find ("XSV (a)")->awaited; }));
+    ASSERT_TRUE (announce ("XSV (other)", "4", 50004, [&] { return reports.size() == 4; }));
+    EXPECT_EQ (reports[3], "added 127.0.0.1:50004 4 XSV (other)");
+
+    // The grace ends: the server without a link goes, the linked one stays until its link ends.
+    ASSERT_TRUE (pumpUntil ([&] { return reports.size() == 5; }));
+    EXPECT_EQ (reports[4], "removed 3");
+    ASSERT_TRUE (find ("XSV (b)").has_value());
+    EXPECT_TRUE (find ("XSV (b)")->unannounced);
+
+    discovery.linkEnded (1);
+    discovery.linkEnded (2);
+    ASSERT_TRUE (pumpUntil ([&] { return reports.size() == 6; }));
+    EXPECT_EQ (reports[5], "removed 2");
+    EXPECT_TRUE (find ("XSV (a)").has_value()) << "a server reported again stays whatever its link does";
+    EXPECT_EQ (fake.faults(), 0);
+}
+} // namespace
