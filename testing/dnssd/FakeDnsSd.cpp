@@ -76,6 +76,16 @@ FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* 
     return requests.back().get();
 }
 
+FakeDnsSd::Request* FakeDnsSd::latestLive (int kind, const std::string* name)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    Request* found = nullptr;
+    for (auto& request : requests)
+        if (request->kind == kind && !request->deallocated && (name == nullptr || request->name == *name))
+            found = request.get();
+    return found;
+}
+
 void FakeDnsSd::deliver (Request& request, std::function<void()> reply)
 {
     std::lock_guard<std::mutex> lock (mutex);
@@ -214,13 +224,7 @@ void FakeDnsSd::browseRemoval (const std::string& name, std::uint32_t interfaceI
 void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& type, const std::string& domain,
                                  DNSServiceErrorType error, DNSServiceFlags flags, std::uint32_t interfaceIndex)
 {
-    Request* target = nullptr;
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        for (auto& request : requests)
-            if (request->kind == Request::BROWSE && !request->deallocated)
-                target = request.get();
-    }
+    Request* target = latestLive (Request::BROWSE);
     if (target == nullptr)
         return;
     deliver (*target,
@@ -235,13 +239,7 @@ void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& typ
 bool FakeDnsSd::resolveReply (const std::string& instanceName, const std::string& fullName, const std::string& host,
                               int port, DNSServiceErrorType error, const std::string& txtRecord)
 {
-    Request* target = nullptr;
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        for (auto& request : requests)
-            if (request->kind == Request::RESOLVE && !request->deallocated && request->name == instanceName)
-                target = request.get();
-    }
+    Request* target = latestLive (Request::RESOLVE, &instanceName);
     if (target == nullptr)
         return false;
     deliver (*target,
@@ -257,13 +255,7 @@ bool FakeDnsSd::resolveReply (const std::string& instanceName, const std::string
 
 void FakeDnsSd::registerReply (DNSServiceErrorType error, const std::string& name)
 {
-    Request* target = nullptr;
-    {
-        std::lock_guard<std::mutex> lock (mutex);
-        for (auto& request : requests)
-            if (request->kind == Request::REGISTER && !request->deallocated)
-                target = request.get();
-    }
+    Request* target = latestLive (Request::REGISTER);
     if (target == nullptr)
         return;
     deliver (*target,

@@ -129,6 +129,8 @@ private:
                           DNSServiceErrorType error, DNSServiceFlags flags, std::uint32_t interfaceIndex);
     Request* create (int kind, const std::string& name, void* callBack, void* context,
                      std::uint32_t interfaceIndex = 0);
+    /** The latest request of that kind (and name, when given) not deallocated; null when none. */
+    Request* latestLive (int kind, const std::string* name = nullptr);
     void deliver (Request& request, std::function<void()> reply);
     bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);
 
