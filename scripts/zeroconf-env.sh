@@ -17,6 +17,29 @@ zeroconf_avahi_owned() {
     org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Avahi 2>/dev/null | grep -q 'boolean true'
 }
 
+# The tests' avahi-daemon configuration: the loopback interface only, IPv4 only, no wide area.
+# A test that stops and starts a daemon of its own uses it too (testing/service/with-own-zeroconf.sh).
+zeroconf_config() {
+  cat <<CONF
+[server]
+allow-interfaces=lo
+use-ipv4=yes
+use-ipv6=no
+enable-dbus=yes
+ratelimit-interval-usec=1000000
+ratelimit-burst=1000
+[wide-area]
+enable-wide-area=no
+[publish]
+publish-workstation=no
+publish-hinfo=no
+publish-addresses=yes
+publish-domain=no
+[reflector]
+enable-reflector=no
+CONF
+}
+
 zeroconf_start() {
   export AVAHI_COMPAT_NOWARN=1
   if [ "$(id -u)" -ne 0 ]; then
@@ -42,24 +65,7 @@ zeroconf_start() {
   fi
 
   zeroconf_dir=$(mktemp -d)
-  cat > "$zeroconf_dir/avahi-daemon.conf" <<CONF
-[server]
-allow-interfaces=lo
-use-ipv4=yes
-use-ipv6=no
-enable-dbus=yes
-ratelimit-interval-usec=1000000
-ratelimit-burst=1000
-[wide-area]
-enable-wide-area=no
-[publish]
-publish-workstation=no
-publish-hinfo=no
-publish-addresses=yes
-publish-domain=no
-[reflector]
-enable-reflector=no
-CONF
+  zeroconf_config > "$zeroconf_dir/avahi-daemon.conf"
   mkdir -p /run/avahi-daemon
   local stale
   stale=$(cat /run/avahi-daemon/pid 2>/dev/null || true)

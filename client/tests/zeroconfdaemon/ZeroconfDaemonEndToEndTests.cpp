@@ -1,0 +1,380 @@
+// Both programs riding out a zeroconf daemon that restarts or is not up yet, with an avahi-daemon
+// of the test's own that the test stops and starts (OwnZeroconfDaemon: in namespaces of the
+// test's own, so the daemon that the other tests share is never disturbed). The real
+// CorvaneDeviceManager with the mock VEXA, the real "VEXA Control" on the virtual display, the test
+// host CorvaneServiceHost with a simulated flagship, and, where a test clicks, the client's real
+// application in this process. A registration or a browse that the daemon lost, or that failed
+// while no daemon answered, must be made again by itself: the service is announced again, a
+// running client finds a service announced after the restart, and a client started before the
+// daemon finds the service once the daemon is up.
+
+#include "main/ControlBar.h"
+#include "main/MainComponent.h"
+#include "servus/Servus.h"
+#include "testing/MessagePump.h"
+#include "testing/XErrorTolerance.h"
+#include "testing/ZeroconfEnvironment.h"
+#include "testing/gui/ApplicationFixture.h"
+#include "testing/gui/InputDriver.h"
+#include "testing/service/HostProcess.h"
+#include "testing/service/OwnZeroconfDaemon.h"
+#include "testing/service/ProgramPaths.h"
+#include "testing/service/ProgramSandbox.h"
+#include "widgets/ParameterTextButton.h"
+#include "windows/MainWindow.h"
+#include "windows/WindowIDs.h"
+#include "windows/WindowManager.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <map>
+#include <memory>
+#include <ostream>
+
+namespace
+{
+using corvane::test::ChildProgram;
+using corvane::test::generousWaitMs;
+using corvane::test::ProgramSandbox;
+using corvane::test::pumpFor;
+using corvane::test::pumpUntil;
+using corvane::test::ServiceLog;
+using corvane::test::startUpWaitMs;
+
+/** How long the daemon stays away: a step of the scenarios, not a measured time. */
+constexpr int outageMs = 3000;
+
+const std::string serviceType = "_vexa_xsv._tcp";
+const std::string soundIdType = "_vexa_sid._tcp";
+
+/** The last lines of a log, for failure messages. */
+juce::String lastLines (const ServiceLog& log, int count = 12)
+{
+    auto lines = log.newestLines();
+    lines.removeRange (0, lines.size() - count);
+    return lines.joinIntoString ("\n");
+}
+
+/** A browse of one service type on the loopback interface, begun when made (as by a program
+    started then), which keeps the instances it finds with their "crDate" record. */
+class Browse : private servus::Listener
+{
+public:
+    explicit Browse (const std::string& type)
+        : zeroconf (type)
+    {
+        zeroconf.addListener (this);
+        began =
+            zeroconf.beginBrowsing ((servus::Servus::Interface) corvane::test::loopbackInterfaceIndex()).getCode() == 0;
+    }
+
+    ~Browse() override { zeroconf.removeListener (this); }
+
+    /** Takes in what the daemon reported meanwhile. */
+    void poll()
+    {
+        if (began)
+            zeroconf.browse (50);
+    }
+
+    bool lists (const juce::String& instance) const { return found.count (instance) != 0; }
+
+    juce::String creationDate (const juce::String& instance) const
+    {
+        const auto entry = found.find (instance);
+        return entry != found.end() ? entry->second : juce::String();
+    }
+
+    /** What the browse lists, for failure messages. */
+    juce::String describe() const
+    {
+        if (!began)
+            return "(the browse could not begin)";
+
+        juce::StringArray names;
+
+        for (const auto& [name, date] : found)
+            names.add ("\"" + name + "\"");
+
+        return names.isEmpty() ? "nothing" : names.joinIntoString (", ");
+    }
+
+private:
+    void instanceAdded (const std::string& instance) override
+    {
+        found[juce::String (instance)] = juce::String (zeroconf.get (instance, "crDate"));
+    }
+
+    void instanceRemoved (const std::string& instance) override { found.erase (juce::String (instance)); }
+
+    servus::Servus zeroconf;
+    bool began = false;
+    std::map<juce::String, juce::String> found;
+};
+
+/** The programs of the scenarios, each started by the test that needs it; the test's own daemon
+    runs when a test begins. */
+class ZeroconfDaemonOutage : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (const auto reason = corvane::test::OwnZeroconfDaemon::unavailableReason(); reason.isNotEmpty())
+            GTEST_SKIP() << reason;
+
+        ASSERT_TRUE (daemon.start()) << daemon.describe();
+
+        // The real client in a bundle that holds no service: it launches none of its own.
+        ASSERT_TRUE (clientExecutable.getParentDirectory().createDirectory());
+        ASSERT_TRUE (juce::File (CORVANE_CLIENT_PROGRAM).copyFileTo (clientExecutable));
+        ASSERT_TRUE (clientExecutable.setExecutePermission (true));
+    }
+
+    void TearDown() override
+    {
+        application.reset();
+
+        for (auto* program : {clientProgram.get(), service.get(), otherService.get()})
+            if (program != nullptr && !program->hasExited())
+            {
+                program->sendSignal (SIGTERM);
+                program->waitForExit();
+            }
+
+        if (host != nullptr && !host->getProcess().hasExited())
+        {
+            host->send ("quit");
+            host->getProcess().waitForExit();
+        }
+
+        daemon.stop();
+    }
+
+    /** The daemon stops, stays away for a while and starts again. */
+    void restartDaemon()
+    {
+        ASSERT_TRUE (daemon.stop());
+        pumpFor (outageMs);
+        ASSERT_TRUE (daemon.start()) << daemon.describe();
+    }
+
+    static juce::String computer() { return juce::SystemStats::getComputerName(); }
+
+    /** The service's zeroconf instance on a computer of that name. */
+    static juce::String instanceOn (const juce::String& computerName) { return "XSV (" + computerName + ")"; }
+
+    /** The log line of a registration that the daemon took. */
+    static juce::String registeredLine (const juce::String& computerName)
+    {
+        return "Zeroconf registration of " + instanceOn (computerName) + " on port ";
+    }
+
+    /** The real service with the mock VEXA. */
+    void startService()
+    {
+        serviceSandbox.environment["CORVANE_MOCK_DEVICE"] = "VEXA";
+        service = serviceSandbox.startService();
+        ASSERT_TRUE (service->hasStarted());
+    }
+
+    /** The test host with the simulated flagship plugged. */
+    void startHostWithFlagship()
+    {
+        host = std::make_unique<corvane::test::HostProcess> (hostSandbox);
+        ASSERT_TRUE (host->isReady()) << host->describeStart();
+        ASSERT_TRUE (host->send ("plug flagship e 114 " + location).ok);
+    }
+
+    /** The real "VEXA Control". */
+    void startClientProgram()
+    {
+        clientProgram = clientSandbox.start (clientExecutable);
+        ASSERT_TRUE (clientProgram->hasStarted());
+    }
+
+    ServiceLog clientLog() const { return clientSandbox.getLog ("VEXA_Log_"); }
+
+    /** Whether the real client shows a device: it logs the version of the service that serves it,
+        1.3.5 for the real service and the test host alike. */
+    bool clientShowsTheDevice (int timeoutMs) const
+    {
+        return clientLog().waitForLine ("XSV running: 1.3.5", 1, timeoutMs);
+    }
+
+    corvane::test::OwnZeroconfDaemon daemon;
+    ProgramSandbox serviceSandbox{"svc"}, otherSandbox{"other"}, hostSandbox{"host"}, clientSandbox{"client"};
+    ServiceLog serviceLog = serviceSandbox.getLog();
+    std::unique_ptr<ChildProgram> service, otherService, clientProgram;
+    std::unique_ptr<corvane::test::HostProcess> host;
+    std::unique_ptr<corvane::test::ApplicationFixture> application;
+    juce::String location{"1100000"};
+    juce::File clientExecutable = clientSandbox.getFolder().getChildFile ("VEXA Control.app/VEXA Control");
+};
+
+/** When the daemon goes away: the service runs when the daemon restarts, or it starts while no
+    daemon answers. */
+enum class ServiceStart
+{
+    beforeTheRestart,
+    whileNoDaemonAnswers
+};
+
+void PrintTo (ServiceStart start, std::ostream* out)
+{
+    *out << (start == ServiceStart::beforeTheRestart ? "before the restart" : "while no daemon answers");
+}
+
+class ServiceThroughADaemonOutage : public ZeroconfDaemonOutage, public ::testing::WithParamInterface<ServiceStart>
+{
+};
+
+TEST_P (ServiceThroughADaemonOutage, IsAnnouncedOnceTheDaemonIsBackAndAClientStartedThenShowsTheDevice)
+{
+    const auto instance = instanceOn (computer());
+    juce::String firstDate;
+
+    if (GetParam() == ServiceStart::beforeTheRestart)
+    {
+        startService();
+        ASSERT_TRUE (serviceLog.waitForLineContaining (registeredLine (computer()), 1, startUpWaitMs))
+            << lastLines (serviceLog);
+
+        Browse before (serviceType);
+        ASSERT_TRUE (pumpUntil (
+            [&]
+            {
+                before.poll();
+                return before.lists (instance);
+            },
+            generousWaitMs))
+            << "before the restart a browse lists " << before.describe();
+        firstDate = before.creationDate (instance);
+        restartDaemon();
+    }
+    else
+    {
+        ASSERT_TRUE (daemon.stop());
+        startService();
+        // It is up (its peer listener and the SoundID link's listen) while no daemon answers.
+        ASSERT_TRUE (pumpUntil ([&] { return service->getListeningPorts().size() == 2; }, startUpWaitMs))
+            << lastLines (serviceLog);
+        pumpFor (outageMs);
+        ASSERT_TRUE (daemon.start()) << daemon.describe();
+    }
+
+    // A browse and a client, begun once the daemon is back.
+    Browse peers (serviceType), soundId (soundIdType);
+    startClientProgram();
+    const auto announced = [&] { return peers.lists (instance) && soundId.lists (computer()); };
+    pumpUntil (
+        [&]
+        {
+            peers.poll();
+            soundId.poll();
+            return announced();
+        },
+        generousWaitMs);
+
+    EXPECT_TRUE (peers.lists (instance)) << "the service is not announced as \"" << instance << "\" of " << serviceType
+                                         << " 30 s after the daemon came back; a browse lists " << peers.describe();
+    EXPECT_TRUE (soundId.lists (computer()))
+        << "the SoundID link is not announced as \"" << computer() << "\" of " << soundIdType
+        << " 30 s after the daemon came back; a browse lists " << soundId.describe();
+
+    if (GetParam() == ServiceStart::beforeTheRestart && peers.lists (instance))
+    {
+        EXPECT_EQ (peers.creationDate (instance), firstDate)
+            << "the service announced again keeps the \"crDate\" of its first announcement";
+    }
+
+    // Without the announcement no client can find the service: then only what it shows by now.
+    EXPECT_TRUE (clientShowsTheDevice (announced() ? startUpWaitMs : 0))
+        << "a VEXA Control started once the daemon came back does not show the service's device; its log ends:\n"
+        << lastLines (clientLog());
+}
+
+INSTANTIATE_TEST_SUITE_P (, ServiceThroughADaemonOutage,
+                          ::testing::Values (ServiceStart::beforeTheRestart, ServiceStart::whileNoDaemonAnswers),
+                          [] (const ::testing::TestParamInfo<ServiceStart>& start)
+                          {
+                              return start.param == ServiceStart::beforeTheRestart ? "RunningWhenTheDaemonRestarts"
+                                                                                   : "StartedWhileNoDaemonAnswers";
+                          });
+
+// The client's application in this process, so that the test clicks in its window: it shows the
+// host's flagship when the daemon restarts, and afterwards another service of this computer is
+// announced under a name of its own (the real service, started with the host name "other-computer"
+// in a UTS namespace of its own).
+TEST_F (ZeroconfDaemonOutage, ARunningClientFindsAServiceAnnouncedAfterARestartAndStillEditsItsDevice)
+{
+    // Without a MAC address every program's node id is 0, and discovery holds a second service
+    // of one id back while the first stays: by design, not the fault shown here.
+    const auto macAddresses = juce::MACAddress::getAllAddresses();
+
+    if (std::none_of (macAddresses.begin(), macAddresses.end(), [] (const auto& address) { return !address.isNull(); }))
+        GTEST_SKIP() << "no network interface with a MAC address here: the two services would share node id 0";
+
+    startHostWithFlagship();
+    const auto hostLog = hostSandbox.getLog();
+
+    juce::Desktop::getInstance().getDisplays();
+    corvane::test::tolerateXErrors();
+    application =
+        std::make_unique<corvane::test::ApplicationFixture> (corvane::test::ApplicationFixture::Zeroconf::machine);
+    application->initialise();
+    auto* window = dynamic_cast<MainWindow*> (
+        application->getApplication().getWindowManager()->getWindowWithID (Window::IDs::MainWindow));
+    ASSERT_NE (window, nullptr);
+    auto& bypass = window->getMainComponent().getControlBar().getBypassButton();
+    const auto& shown = application->getApplication();
+    ASSERT_TRUE (pumpUntil ([&] { return shown.getDeviceTree().isValid() && bypass.isEnabled(); }, startUpWaitMs))
+        << "the client never showed the flagship; its log:\n"
+        << application->logLines().joinIntoString ("\n");
+    const auto links = hostLog.linesContaining ("New Connection ").size();
+    ASSERT_GE (links, 1) << "the host logged no link of the client";
+
+    restartDaemon();
+
+    const juce::String otherComputer{"other-computer"};
+    const auto otherLog = otherSandbox.getLog();
+    otherService = otherSandbox.start (juce::File ("/usr/bin/unshare"),
+                                       {"--uts", "/bin/sh", "-c", "hostname \"$0\" && exec \"$1\"", otherComputer,
+                                        corvane::test::serviceProgram().getFullPathName()});
+    ASSERT_TRUE (otherLog.waitForLineContaining (registeredLine (otherComputer), 1, startUpWaitMs))
+        << lastLines (otherLog);
+
+    EXPECT_TRUE (otherLog.waitForLineContaining ("New Connection ", 1, generousWaitMs))
+        << "the running client did not connect to \"" << instanceOn (otherComputer)
+        << "\", announced after the daemon restarted, within 30 s";
+
+    // The click reaches the flagship over the link the client kept.
+    const auto setRequests = [&]
+    { return host->send ("journal-count " + location + " request=1 get=0").payload.getIntValue(); };
+    const auto before = setRequests();
+    corvane::test::InputDriver (*window).click (bypass);
+    EXPECT_TRUE (pumpUntil ([&] { return setRequests() > before; }, generousWaitMs))
+        << "a click on BYPASS after the daemon restarted did not reach the flagship";
+    EXPECT_EQ (hostLog.linesContaining ("New Connection ").size(), links)
+        << "the client linked to the host again instead of keeping its link";
+}
+
+TEST_F (ZeroconfDaemonOutage, AClientStartedBeforeTheDaemonShowsTheDeviceOnceTheDaemonIsUp)
+{
+    ASSERT_TRUE (daemon.stop());
+    startClientProgram();
+    // It has come up and looked for its service while no daemon answered.
+    ASSERT_TRUE (clientLog().waitForLineContaining (" not found under: ", 1, startUpWaitMs)) << lastLines (clientLog());
+    pumpFor (outageMs);
+    ASSERT_TRUE (daemon.start()) << daemon.describe();
+    startHostWithFlagship();
+    const auto hostLog = hostSandbox.getLog();
+    ASSERT_TRUE (hostLog.waitForLineContaining (registeredLine (computer()), 1, startUpWaitMs)) << lastLines (hostLog);
+
+    EXPECT_TRUE (clientShowsTheDevice (generousWaitMs))
+        << "a VEXA Control started before the daemon does not show the device of the service announced once the "
+           "daemon was up, 30 s on; its log ends:\n"
+        << lastLines (clientLog());
+}
+} // namespace

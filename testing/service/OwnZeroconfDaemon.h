@@ -1,0 +1,46 @@
+#pragma once
+
+#include "ChildProgram.h"
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+namespace corvane::test
+{
+/** A loopback avahi-daemon of a test's own, which the test stops and starts (a daemon that
+    restarts, or one not up yet when a program starts). It runs in the namespaces that
+    testing/service/with-own-zeroconf.sh makes for the test program, with their own D-Bus system
+    bus, so stopping it never disturbs the daemon that the other tests share; CTest runs the
+    program through that script. The configuration is the test command's (allow-interfaces=lo,
+    use-ipv6=no, wide-area off). Stopped when this object goes. Message thread only. */
+class OwnZeroconfDaemon
+{
+public:
+    OwnZeroconfDaemon();
+    ~OwnZeroconfDaemon();
+
+    /** Empty when the program runs in such namespaces, else one line saying why not (the tests
+        skip with it). */
+    static juce::String unavailableReason();
+
+    /** Starts the daemon and pumps until it has started up; false when it did not (describe()
+        says why). */
+    bool start();
+
+    /** Stops the daemon (SIGTERM) and pumps until it has exited, withdrawing what it announced. */
+    bool stop();
+
+    /** The end of the daemon's own output, for failure messages. */
+    juce::String describe() const;
+
+private:
+    int countStartUps() const;
+
+    juce::File folder, log;
+    std::unique_ptr<ChildProgram> process;
+    int startUps = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (OwnZeroconfDaemon)
+};
+} // namespace corvane::test
