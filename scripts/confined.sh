@@ -17,17 +17,9 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 exec unshare --net --mount --pid --fork --mount-proc --propagation private bash -c '
   set -euo pipefail
-  ip link set lo up
-  # A link with a MAC address and no address, left down: nothing is ever routed onto it, and
-  # without IPv6 on it not even a link-local address appears should it come up.
-  if ip link add corvane0 type dummy 2>/dev/null || ip link add corvane0 type bridge 2>/dev/null; then
-    echo 1 >/proc/sys/net/ipv6/conf/corvane0/disable_ipv6 2>/dev/null || true
-  else
-    echo "confined: no link with a MAC address could be made; node ids here are 0" >&2
-  fi
-  mkdir -p /run/dbus /run/avahi-daemon
-  mount -t tmpfs tmpfs /run/dbus
-  mount -t tmpfs tmpfs /run/avahi-daemon
+  source "$1/scripts/zeroconf-env.sh"
+  shift
+  zeroconf_private_namespace confined
   # The test command then runs its tests here without taking namespaces again.
   export CORVANE_CONFINED=1
   echo "Network interfaces in this namespace:"
@@ -35,4 +27,4 @@ exec unshare --net --mount --pid --fork --mount-proc --propagation private bash 
   # Not exec: this shell is the first process of the namespace and reaps the detached programs
   # that tests start and leave.
   "$@" || exit $?
-' confined "$@"
+' confined "$root" "$@"

@@ -40,6 +40,24 @@ enable-reflector=no
 CONF
 }
 
+# Inside fresh network and mount namespaces (scripts/confined.sh, testing/service/with-own-zeroconf.sh):
+# brings the loopback interface up, adds a link with a MAC address and no address, left down, so
+# each program's node id is its own (nothing is ever routed onto it, and without IPv6 on it not even
+# a link-local address appears should it come up), and lays tmpfs over /run/dbus and
+# /run/avahi-daemon, so a D-Bus bus and an avahi-daemon start there apart from the machine's. The
+# argument names the caller in its one line when no such link can be made.
+zeroconf_private_namespace() {
+  ip link set lo up
+  if ip link add corvane0 type dummy 2>/dev/null || ip link add corvane0 type bridge 2>/dev/null; then
+    echo 1 >/proc/sys/net/ipv6/conf/corvane0/disable_ipv6 2>/dev/null || true
+  else
+    echo "$1: no link with a MAC address could be made; node ids here are 0" >&2
+  fi
+  mkdir -p /run/dbus /run/avahi-daemon
+  mount -t tmpfs tmpfs /run/dbus
+  mount -t tmpfs tmpfs /run/avahi-daemon
+}
+
 zeroconf_start() {
   export AVAHI_COMPAT_NOWARN=1
   if [ "$(id -u)" -ne 0 ]; then

@@ -29,15 +29,7 @@ exec unshare --net --mount --pid --fork --kill-child --mount-proc --propagation 
   root=$1
   shift
   source "$root/scripts/zeroconf-env.sh"
-  ip link set lo up
-  if ip link add corvane0 type dummy 2>/dev/null || ip link add corvane0 type bridge 2>/dev/null; then
-    echo 1 >/proc/sys/net/ipv6/conf/corvane0/disable_ipv6 2>/dev/null || true
-  else
-    echo "with-own-zeroconf: no link with a MAC address could be made; node ids here are 0" >&2
-  fi
-  mkdir -p /run/dbus /run/avahi-daemon
-  mount -t tmpfs tmpfs /run/dbus
-  mount -t tmpfs tmpfs /run/avahi-daemon
+  zeroconf_private_namespace with-own-zeroconf
   # The bus and what the program leaves running end with this namespace.
   dbus-daemon --system --fork --nopidfile
   for _ in $(seq 50); do zeroconf_bus_answers && break; sleep 0.1; done
