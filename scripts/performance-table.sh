@@ -196,6 +196,19 @@ structure_row=""
 if [ -n "$structure_us" ]; then
   structure_row="$(fmt "$structure_us" 2) µs per change (an add or a remove) with $(fmt "$structure_watches" 0) bound controls watching, $(fmt "$structure_gone" 0) of them for a param that has gone"
 fi
+# One client message of value edits, refused and applied, at the service publishing two
+# flagships: CPU time of its message thread per message.
+service=corvane_service_bench
+edits_refused_ms=$(field $service BM_ClientEditsMessageRefused cpu_time)
+edits_applied_ms=$(field $service BM_ClientEditsMessageApplied cpu_time)
+edits_params=$(field $service BM_ClientEditsMessageRefused params)
+edits_answered=$(field $service BM_ClientEditsMessageRefused params_answered)
+edits_records=$(field $service BM_ClientEditsMessageRefused records)
+edits_bytes=$(field $service BM_ClientEditsMessageRefused message_bytes)
+edits_row=""
+if [ -n "$edits_refused_ms" ] && [ -n "$edits_applied_ms" ]; then
+  edits_row="refused $(fmt "$edits_refused_ms" 0) ms ($(fmt "$edits_answered" 0) params sent their value back), applied $(fmt "$edits_applied_ms" 0) ms: $(fmt "$(jq -n --argjson r "$edits_refused_ms" --argjson a "$edits_applied_ms" '$r / $a')" 2)×; $(fmt "$edits_records" 0) records of $(fmt "$edits_params" 0) params in $(fmt "$edits_bytes" 0) bytes; $(verdict "$edits_refused_ms" "$(jq -n --argjson a "$edits_applied_ms" '2 * $a')" ms)"
+fi
 meter_traffic_row=""
 if [ -n "$meter_window_ms" ] && [ -n "$meter_bridge_ms" ]; then
   meter_traffic_row="metering window, 16 meters at 1000 × 300: $(fmt "$meter_window_ms" 2) ms ($(fmt "$meter_window_repaints" 0) meter repaints); main window bridge: $(fmt "$meter_bridge_ms" 2) ms ($(fmt "$meter_bridge_repaints" 0) meter repaints)"
@@ -264,6 +277,7 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "CPU time per second of the 5 ms poller, no changes, simulated UAC devices" "—" "$poller_row"
   row "one second of meter traffic in the client (11 level messages, 25 frames, the repaints painted into an image), CPU time" "—" "$meter_traffic_row"
   row "one structural change of a device tree (a child added or removed) under the main component, the mixer and the EQ window bound to a flagship, CPU time" "within a few times 0.46 µs" "$structure_row"
+  row "one client message of value edits (105, 4 MB, every param in turn) at the service publishing two flagships, refused (values \`ClientValueCheck\` refuses) vs the same records applied, message-thread CPU time" "refused ≤ 2 × applied (the linear search for an answered param: 4×)" "$edits_row"
   row "(d) one second of the mixer window's meter traffic, groups 2 and 3 moving (12 slots, 3 mixes, 1900 × 1000; repaints painted into an image), CPU time" "(d) ≤ 3 × the idle client (a)" "$mixer_traffic_row"
 } >"$output"
 echo "bench: wrote $output"

@@ -1,6 +1,7 @@
 #include "Network/NetworkDeviceServer.h"
 
 #include "Network/ClientValueCheck.h"
+#include "Network/RefusedParams.h"
 
 #include "controller/NetworkController.h"
 #include "core/BinaryFormReader.h"
@@ -79,7 +80,7 @@ NetworkDeviceServer::NetworkDeviceServer (corvane::network::NetworkController& c
 
 void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeMessage<105>& message)
 {
-    juce::Array<juce::ValueTree> refused;
+    RefusedParams refused;
     auto& refusals = controller.getRefusalLog();
     const auto& peer = message.peerAddress;
 
@@ -109,7 +110,7 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
         refusals.refused (peer, reason,
                           "Refused " + reason + " for " + target[shared::IDs::name].toString() + " from " + peer);
 
-        refused.addIfNotAlreadyThere (target);
+        refused.add (target);
         return false;
     };
 
@@ -133,7 +134,7 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
                               (meant.isValid() ? "changed" : "is gone"));
 
         if (meant.hasType (shared::IDs::param))
-            refused.addIfNotAlreadyThere (meant);
+            refused.add (meant);
     };
 
     if (!Synchro::applyChange (node, message.data.getData(), message.data.getSize(), nullptr,
@@ -142,7 +143,7 @@ void NetworkDeviceServer::applyClientChanges (const shared::messages::ValueTreeM
                           "Malformed tree change records from " + peer + ": the rest of its message not applied");
 
     if (!refused.isEmpty())
-        sendCurrentValues (refused, message.connectionId);
+        sendCurrentValues (refused.getParams(), message.connectionId);
 }
 
 NetworkDeviceServer::~NetworkDeviceServer()
