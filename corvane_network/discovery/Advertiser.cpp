@@ -26,9 +26,6 @@ void Advertiser::start (int, int tcpPort, std::function<void()> onPermissionDeni
                        {"id", juce::String (localState.nodeId).toStdString()},
                        {"crDate", juce::Time::getCurrentTime().toISO8601 (true).toStdString()}};
 
-    if (registerInstance)
-        announcement.registerInstance = registerInstance;
-
     announcement.start (std::move (details), std::move (onPermissionDenied));
 }
 

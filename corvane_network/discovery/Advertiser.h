@@ -43,16 +43,17 @@ public:
     /** The result of the last registration (0 before any). */
     int getLastResultCode() const noexcept { return announcement.getLastResultCode(); }
 
-    /** When set, registers the instance on the zeroconf object in place of Servus's announce and
-        returns the result code (tests play a system that refuses the registration). */
-    std::function<int (servus::Servus&, unsigned short port, const std::string& instance, servus::Servus::Interface)>
-        registerInstance;
-
 private:
     const NodeState& localState;
     const NetworkConfiguration& configuration;
     StandingAnnouncement announcement;
 
+public:
+    /** Registers the instance on the zeroconf object and returns the result code (Servus's
+        announce; replaceable in tests to play a system that refuses the registration). */
+    decltype (StandingAnnouncement::registerInstance)& registerInstance = announcement.registerInstance;
+
+private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Advertiser)
 };
 } // namespace corvane::network::NetworkDiscovery

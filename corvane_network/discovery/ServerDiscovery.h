@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controller/ConnectRetry.h"
 #include "core/NodeType.h"
 #include "core/SocketAddress.h"
 
@@ -49,8 +50,8 @@ public:
     /** The pause before a browse is begun again after a number of failures in a row (at least
         one): 1 s, doubling up to 30 s. */
     static int retryPauseMs (int failures);
-    static constexpr int firstRetryPauseMs = 1000;
-    static constexpr int longestRetryPauseMs = 30000;
+    static constexpr int firstRetryPauseMs = ConnectRetry::firstDelayMs;
+    static constexpr int longestRetryPauseMs = ConnectRetry::maxDelayMs;
 
     /** How long a browse begun again has to report again the servers known before: a daemon that
         restarts asks the network afresh, and what stands answers within seconds. */

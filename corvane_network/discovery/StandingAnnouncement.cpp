@@ -8,6 +8,11 @@ namespace
 {
 /** The one entry of the retry schedule: this object keeps one registration. */
 constexpr juce::int64 registrationKey = 0;
+
+juce::String describe (int code)
+{
+    return juce::String (servus::Servus::Result (code).getString()) + " (" + juce::String (code) + ")";
+}
 } // namespace
 
 StandingAnnouncement::StandingAnnouncement (const servus::dnssd::DnsSdFunctions& dnsSd)
@@ -56,11 +61,6 @@ bool StandingAnnouncement::isRetried (int code) noexcept
     // No daemon answers (yet), or the name is still taken, most often by this computer's
     // previous program, whose withdrawal the daemon handles a moment later.
     return code == Result::UNKNOWN || code == Result::SERVICE_NOT_RUNNING || code == Result::NAME_CONFLICT;
-}
-
-juce::String StandingAnnouncement::describe (int code) const
-{
-    return juce::String (servus::Servus::Result (code).getString()) + " (" + juce::String (code) + ")";
 }
 
 void StandingAnnouncement::registerNow()

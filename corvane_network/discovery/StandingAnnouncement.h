@@ -70,7 +70,6 @@ private:
     void handleEvents();
     void watch();
     void unwatch();
-    juce::String describe (int code) const;
 
     const servus::dnssd::DnsSdFunctions& functions;
     Details details;

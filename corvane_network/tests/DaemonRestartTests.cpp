@@ -145,7 +145,8 @@ TEST_F (DaemonRestart, ARegistrationRefusedForThePermissionIsNotMadeAgain)
     test answers its resolves. */
 struct DiscoveryAgainstTheDaemon : DaemonRestart
 {
-    static constexpr int graceMs = 3000;
+    /** Long enough for the test to report a server again on a busy machine before it ends. */
+    static constexpr int graceMs = 10000;
     NetworkDiscovery::ServerDiscovery discovery{serviceType, 0, fakeDnsSd(), graceMs};
     std::vector<juce::String> reports;
     std::map<juce::int64, bool> linked;
@@ -235,7 +236,12 @@ TEST_F (DiscoveryAgainstTheDaemon, ABrowseTheDaemonFailsIsBegunAgainAndMergedWit
         << log.all();
     ASSERT_TRUE (fake.waitForBrowses (2));
 
-    ASSERT_TRUE (announce ("XSV (a)", "1", 50001, [&] { return find ("XSV (a)") && !find ("XSV (a)")->awaited; }));
+    ASSERT_TRUE (announce ("XSV (a)", "1", 50001,
+                           [&]
+                           {
+                               const auto a = find ("XSV (a)");
+                               return a && !a->awaited && !a->unannounced;
+                           }));
     ASSERT_TRUE (announce ("XSV (other)", "4", 50004, [&] { return reports.size() == 4; }));
     EXPECT_EQ (reports[3], "added 127.0.0.1:50004 4 XSV (other)");
 

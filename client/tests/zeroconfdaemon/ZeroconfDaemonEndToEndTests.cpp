@@ -8,6 +8,7 @@
 // running client finds a service announced after the restart, and a client started before the
 // daemon finds the service once the daemon is up.
 
+#include "controller/ConnectRetry.h"
 #include "main/ControlBar.h"
 #include "main/MainComponent.h"
 #include "servus/Servus.h"
@@ -45,6 +46,10 @@ using corvane::test::startUpWaitMs;
 
 /** How long the daemon stays away: a step of the scenarios, not a measured time. */
 constexpr int outageMs = 3000;
+
+/** How long a program is given to find the daemon back: its next try may wait up to the longest
+    pause between tries, and the machine may be busy beyond that. */
+constexpr int afterDaemonBackMs = corvane::network::ConnectRetry::maxDelayMs + generousWaitMs;
 
 const std::string serviceType = "_vexa_xsv._tcp";
 const std::string soundIdType = "_vexa_sid._tcp";
@@ -275,13 +280,14 @@ TEST_P (ServiceThroughADaemonOutage, IsAnnouncedOnceTheDaemonIsBackAndAClientSta
             soundId.poll();
             return announced();
         },
-        generousWaitMs);
+        afterDaemonBackMs);
 
     EXPECT_TRUE (peers.lists (instance)) << "the service is not announced as \"" << instance << "\" of " << serviceType
-                                         << " 30 s after the daemon came back; a browse lists " << peers.describe();
+                                         << " within 60 s after the daemon came back; a browse lists "
+                                         << peers.describe();
     EXPECT_TRUE (soundId.lists (computer()))
         << "the SoundID link is not announced as \"" << computer() << "\" of " << soundIdType
-        << " 30 s after the daemon came back; a browse lists " << soundId.describe();
+        << " within 60 s after the daemon came back; a browse lists " << soundId.describe();
 
     if (GetParam() == ServiceStart::beforeTheRestart && peers.lists (instance))
     {
@@ -345,9 +351,9 @@ TEST_F (ZeroconfDaemonOutage, ARunningClientFindsAServiceAnnouncedAfterARestartA
     ASSERT_TRUE (otherLog.waitForLineContaining (registeredLine (otherComputer), 1, startUpWaitMs))
         << lastLines (otherLog);
 
-    EXPECT_TRUE (otherLog.waitForLineContaining ("New Connection ", 1, generousWaitMs))
+    EXPECT_TRUE (otherLog.waitForLineContaining ("New Connection ", 1, afterDaemonBackMs))
         << "the running client did not connect to \"" << instanceOn (otherComputer)
-        << "\", announced after the daemon restarted, within 30 s";
+        << "\", announced after the daemon restarted, within 60 s";
 
     // The click reaches the flagship over the link the client kept.
     const auto setRequests = [&]
@@ -372,9 +378,9 @@ TEST_F (ZeroconfDaemonOutage, AClientStartedBeforeTheDaemonShowsTheDeviceOnceThe
     const auto hostLog = hostSandbox.getLog();
     ASSERT_TRUE (hostLog.waitForLineContaining (registeredLine (computer()), 1, startUpWaitMs)) << lastLines (hostLog);
 
-    EXPECT_TRUE (clientShowsTheDevice (generousWaitMs))
+    EXPECT_TRUE (clientShowsTheDevice (afterDaemonBackMs))
         << "a VEXA Control started before the daemon does not show the device of the service announced once the "
-           "daemon was up, 30 s on; its log ends:\n"
+           "daemon was up, 60 s on; its log ends:\n"
         << lastLines (clientLog());
 }
 } // namespace
