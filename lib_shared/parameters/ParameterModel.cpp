@@ -195,14 +195,18 @@ void ParameterModel<T>::valueTreePropertyChanged (juce::ValueTree& tree, const j
         }
 
         // The service's form owns the value: it rewrites what does not already equal the cached
-        // value (an integer 3 in a float node stays as it is, which ends the echo between peers).
+        // value (an integer 3 in a float node stays as it is, which ends the echo between peers),
+        // and what equals it only as the other kind: a number written as text ("3") or a text
+        // written as a number. The node keeps the kind that later edits are checked against, so
+        // a number after a text "3" is not refused as a number for a text.
         // The client's form never writes back what it received, whatever its kind: a text in an
         // int node would go to the device as 0. It keeps its own reading and leaves the tree to
         // the service, which refuses what a parameter cannot hold.
         const auto normalised = toVar (currentValue);
+        const auto stored = parameter.getProperty (IDs::value);
 
         if (constrainsIncomingValues &&
-            (!parameter.hasProperty (IDs::value) || parameter.getProperty (IDs::value) != normalised))
+            (!parameter.hasProperty (IDs::value) || stored != normalised || stored.isString() != normalised.isString()))
             parameter.setPropertyExcludingListener (this, IDs::value, normalised, nullptr);
 
         if (onChange != nullptr)

@@ -281,13 +281,15 @@ TEST_F (ParameterModelTest, ServiceFormConstrainsWhatPeersWrite)
     vol.onChange = [&] (float v) { hardware = v; };
     mute.onChange = [&] (int v) { hardwareMute = v; };
 
-    // A non-finite number leaves the value as it was (1.0), and the node is set back to it.
+    // A non-finite number leaves the value as it was (1.0), and the node is set back to it; a
+    // number written as text is held as the number, also when it needs no constraining.
     const std::pair<juce::var, float> cases[] = {{40.0, 6.0f},
                                                  {-500, -127.0f},
                                                  {1.04, 1.0f},
                                                  {std::nan (""), 1.0f},
                                                  {-std::numeric_limits<double>::infinity(), 1.0f},
                                                  {"inf", 1.0f},
+                                                 {"2.5", 2.5f},
                                                  {"2.26", 2.3f}};
 
     for (const auto& [written, expected] : cases)

@@ -59,8 +59,9 @@ VexSystemModel::VexSystemModel (UacLib::UacAudioUnitBase* systemUnit, shared::De
     auto rate = std::make_unique<shared::ParameterModel<int>> (system, sampleRateModel, IDs::sampleRate);
     auto functionKey = std::make_unique<shared::ParameterModel<int>> (system, functionKeyModel, IDs::surndFnKeyMode);
 
-    // Published for the clients, never sent to the device: released at the end of construction.
-    const auto talkback =
+    // Published for the clients and never sent to the device (no onChange); kept for the model's
+    // life so that what a client writes is constrained to a talkback source like every other value.
+    talkbackSource =
         std::make_unique<shared::ParameterModel<int>> (system, talkbackModel, IDs::internalTalkbackInputSource);
     auto errorCode = std::make_unique<shared::ParameterModel<int>> (system, errorCodeModel, IDs::errorCode);
     auto referenceVolume =

@@ -23,7 +23,8 @@ class Device;
 } // namespace shared
 
 /** The flagship's system-wide settings under `State` > `System` (sample rate, surround
-    function-key mode, reference volume, error code, reset-all and the unbound talkback source),
+    function-key mode, reference volume, error code, reset-all and the talkback source, which is
+    constrained but goes to no device),
     its clock selector and clock sources under `System` > `ClockSources`, and device command 10
     "Reboot Device". It keeps the sample rate in step with the frequency of the current clock and
     switches to the network-audio clock (AoIP) when that clock becomes valid. Message thread only.
@@ -77,6 +78,7 @@ private:
     uint8_t unitId;
     UacLib::UsbAudioDevice& audioDevice;
     std::unique_ptr<shared::ParameterModel<int>> currentClockSource;
+    std::unique_ptr<shared::ParameterModel<int>> talkbackSource;
     ControlMap controls;
     std::map<unsigned, std::unique_ptr<shared::ParameterModel<int>>> clockAvailable;
     int currentClockIndex = 0;

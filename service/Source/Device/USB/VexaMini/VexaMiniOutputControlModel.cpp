@@ -91,8 +91,9 @@ VexaMiniOutputControlModel::VexaMiniOutputControlModel (juce::ValueTree& parent,
             constexpr uint8_t instance = 0;
             auto volume = std::make_unique<FloatParameter> (channel, volumeModel, IDs::volume);
             auto mute = std::make_unique<IntParameter> (channel, onOff, IDs::mute);
-            // Published for the clients only: its node stays in the tree, bound to nothing.
-            IntParameter (channel, onOff, IDs::soloActive).onChange = [] (int) {};
+            // Published for the clients and never sent to the device (no onChange); kept so that
+            // what a client writes is constrained to on or off like every other switch.
+            soloActive = std::make_unique<IntParameter> (channel, onOff, IDs::soloActive);
             auto dim = std::make_unique<IntParameter> (channel, onOff, IDs::dim);
             auto dimAtten = std::make_unique<FloatParameter> (channel, dimAttenModel, IDs::dimAtten);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Device/USB/VexaMini/VexaMiniControlMap.h"
+#include "parameters/ParameterModel.h"
 #include "values/ValueModelService.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -10,8 +11,8 @@
 /** The compact device's `Outputs`: the master section (vendor type 5, instance 0) and the
     speaker outputs L, R and SUB (vendor type 2, instances 0 to 2) with volume, trim, mute, solo
     (not on SUB), dim and delay controls. Levels and delays are sent as the value × 256 in 4 bytes,
-    switches as the int, the delay switch as one byte; `SoloAct` is published but bound to nothing.
-    Message thread only.
+    switches as the int, the delay switch as one byte; `SoloAct` is published and constrained but
+    goes to no device. Message thread only.
 */
 class VexaMiniOutputControlModel
 {
@@ -33,6 +34,7 @@ public:
 private:
     juce::ValueTree outputs;
     VexaMiniControlMap controls;
+    std::unique_ptr<shared::ParameterModel<int>> soloActive;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VexaMiniOutputControlModel)
 };
