@@ -48,11 +48,11 @@ public:
         NodeType nodeType = NodeType::UnknownNode;
         juce::String instanceName;
         juce::Time creationDate;
-        bool reported = false;    ///< reported as added (its address resolved once)
-        bool withdrawn = false;   ///< its removal waits to be reported; a new registration is another entry
-        bool askedAgain = false;  ///< resolveAgain asked the daemon where it is; no answer yet
-        bool awaited = false;     ///< known before the browse ended; the browse begun again has not reported it
-        bool unannounced = false; ///< not reported again within the grace: held only while its link is up
+        bool reported = false;        ///< reported as added (its address resolved once)
+        bool withdrawn = false;       ///< its removal waits to be reported; a new registration is another entry
+        bool askedAgain = false;      ///< resolveAgain asked the daemon where it is; no answer yet
+        bool awaited = false;         ///< known before the browse ended; the browse begun again has not reported it
+        bool unannounced = false;     ///< not reported again within the grace: held only while its link is up
         bool removedByBrowse = false; ///< the browse reported it withdrawn: held only while its link is up
     };
 
@@ -102,18 +102,20 @@ public:
         Nothing happens for an id not seen. Message thread. */
     void resolveAgain (juce::int64 nodeId);
 
-    /** Whether an instance that carries the node id is held (seen and not withdrawn). */
+    /** Whether an instance that carries the node id is held (seen and not withdrawn). Message
+        thread. */
     bool holds (juce::int64 nodeId) const;
 
     /** A link to the node has ended: a server of that id held only for its link (see the class
-        comment) is reported removed unless a link to it is up again. Takes no lock, so it may be
-        called under any other. Message thread. */
+        comment) is reported removed unless a link to it is up again (the message thread asks
+        isLinkUp). Takes no lock, so it may be called under any other, on any thread. */
     void linkEnded (juce::int64 nodeId);
 
-    /** Whether a browsing thread runs for this object (one left behind by stop does not count). */
+    /** Whether a browsing thread runs for this object (one left behind by stop does not count).
+        Message thread. */
     bool isRunning() const;
 
-    /** A copy of the list of instances seen. */
+    /** A copy of the list of instances seen. Message thread. */
     std::vector<ServiceDetails> getServices() const;
 
     ServerFunction serverAddedCallback;                      ///< a new server (message thread)

@@ -311,7 +311,13 @@ TEST_F (DiscoveryAgainstTheDaemon, AServerTheBrowseWithdrawsIsHeldWhileItsLinkIs
          false,
          {"removed 2", "added 127.0.0.1:50004 2 XSV (b)"},
          true},
-        {"another node under its name", "5", firstStart, 50002, false, {"removed 2", "added 127.0.0.1:50002 5 XSV (b)"}, true},
+        {"another node under its name",
+         "5",
+         firstStart,
+         50002,
+         false,
+         {"removed 2", "added 127.0.0.1:50002 5 XSV (b)"},
+         true},
     };
 
     for (const auto& c : cases)
@@ -330,17 +336,18 @@ TEST_F (DiscoveryAgainstTheDaemon, AServerTheBrowseWithdrawsIsHeldWhileItsLinkIs
 
         fake.browseRemoval ("XSV (b)");
         fake.browseRemoval ("XSV (c)");
-        ASSERT_TRUE (pumpUntil ([&] { return reports.size() == 3; }));
+        ASSERT_TRUE (pumpUntil ([&] { return reports.size() >= 3; }));
         ASSERT_TRUE (pumpPosted());
-        EXPECT_EQ (reports.back(), "removed 3");
         ASSERT_TRUE (find ("XSV (b)").has_value()) << "a linked server went with its withdrawal";
+        EXPECT_EQ (reports.size(), 3u);
+        EXPECT_EQ (reports.back(), "removed 3");
         reports.clear();
 
         if (!c.id.empty())
         {
             const auto resolves = fake.resolvesOf ("XSV (b)");
-            ASSERT_TRUE (announce ("XSV (b)", c.id, c.port, [&] { return fake.resolvesOf ("XSV (b)") > resolves; },
-                                   c.crDate));
+            ASSERT_TRUE (announce (
+                "XSV (b)", c.id, c.port, [&] { return fake.resolvesOf ("XSV (b)") > resolves; }, c.crDate));
             ASSERT_TRUE (fake.waitUntilIdle());
         }
 
