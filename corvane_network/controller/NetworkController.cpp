@@ -416,9 +416,10 @@ void NetworkController::handleNodeRemoved (juce::int64 nodeId)
     // The node said goodbye while the discovery may still hold its registration: its service may
     // come back under the same name, as the same node or another, and the daemon may fold that
     // into the entry it had, so a service of this machine is asked for again until it is back or
-    // withdrawn (lookUpAgain). This runs under the node manager's lock, and may ask the discovery:
-    // the discovery takes no other lock and calls out to nothing while it holds its own (it
-    // reports after letting go of it), so the two are never taken in both orders, on any thread.
+    // withdrawn (lookUpAgain, which asks the discovery). This runs under the node manager's lock,
+    // under which the discovery may be asked too: the discovery takes no other lock and calls out
+    // to nothing while it holds its own (it reports after letting go of it), so the two locks are
+    // never taken in both orders, on any thread.
     if (auto* node = nodeManager.getNode (nodeId); node != nullptr && isOnThisMachine (node->getTcpAddress().address))
     {
         juce::Logger::writeToLog ("Node " + juce::String (nodeId) +
