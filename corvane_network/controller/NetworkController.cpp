@@ -34,8 +34,12 @@ NetworkController::NetworkController (const NetworkConfiguration& config, NodeSt
                                                     JuceInterprocessConnection::defaultMaxFrameSize,
                                                     config.maxQueuedBytesPerLink, config.linkKeepalive))
     , advertiser (std::make_unique<NetworkDiscovery::Advertiser> (localState, configuration))
-    , discovery (std::make_unique<NetworkDiscovery::ServerDiscovery> (configuration.serviceType,
-                                                                      configuration.getZeroconfInterfaceIndex()))
+    , discovery (std::make_unique<NetworkDiscovery::ServerDiscovery> (
+          configuration.serviceType, configuration.getZeroconfInterfaceIndex(),
+          configuration.discoveryDnsSd != nullptr ? *configuration.discoveryDnsSd
+                                                  : servus::dnssd::DnsSdFunctions::System(),
+          configuration.discoveryGraceMs > 0 ? configuration.discoveryGraceMs
+                                             : NetworkDiscovery::ServerDiscovery::reannounceGraceMs))
     , nodeManager (localState)
 {
     if (localState.nodeType == NodeType::ControlClient)
@@ -412,8 +416,10 @@ void NetworkController::handleNodeRemoved (juce::int64 nodeId)
     // The node said goodbye while the discovery may still hold its registration: its service may
     // come back under the same name, as the same node or another, and the daemon may fold that
     // into the entry it had, so a service of this machine is asked for again until it is back or
-    // withdrawn (lookUpAgain). The discovery is not asked here: this runs under the node
-    // manager's lock, which is never held while the discovery's is taken.
+    // withdrawn (lookUpAgain, which asks the discovery). This runs under the node manager's lock,
+    // under which the discovery may be asked too: the discovery takes no other lock and calls out
+    // to nothing while it holds its own (it reports after letting go of it), so the two locks are
+    // never taken in both orders, on any thread.
     if (auto* node = nodeManager.getNode (nodeId); node != nullptr && isOnThisMachine (node->getTcpAddress().address))
     {
         juce::Logger::writeToLog ("Node " + juce::String (nodeId) +
@@ -551,8 +557,8 @@ void NetworkController::handleConnectionClosed (int connectionId, bool closedByP
 
     nodeManager.connectionLost (connectionId);
 
-    // A server that the zeroconf daemon, back from a restart, has not reported again was held
-    // only for this link.
+    // A server that the zeroconf daemon withdrew, or has not reported again since it came back
+    // from a restart, was held only for this link: the discovery drops it unless a link is up.
     if (owner != linkOwners.end() && localState.nodeType == NodeType::ControlClient)
         discovery->linkEnded (owner->second);
 

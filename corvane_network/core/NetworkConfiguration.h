@@ -8,6 +8,11 @@
 #include <functional>
 #include <memory>
 
+namespace servus::dnssd
+{
+struct DnsSdFunctions;
+}
+
 namespace corvane::network
 {
 /** The settings record of a peer endpoint, built from the zeroconf service type it announces or
@@ -64,6 +69,14 @@ public:
     /** When set, paces the retries of links (the pauses between attempts, and how long a link
         has lasted) in place of the system's clock, so that a test steps through the pauses. */
     std::shared_ptr<RetryClock> retryClock;
+
+    /** When set, the dns_sd calls the server discovery makes in place of the system's, so that a
+        test plays the zeroconf daemon; the table must outlive every browsing thread (a static one). */
+    const servus::dnssd::DnsSdFunctions* discoveryDnsSd = nullptr;
+
+    /** When positive, how long the server discovery's browse begun again after the daemon failed
+        it has to report again the servers known before, in place of its own grace (tests). */
+    int discoveryGraceMs = 0;
 
 private:
     bool loopbackOnly = false;

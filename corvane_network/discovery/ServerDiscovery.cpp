@@ -1,21 +1,22 @@
 #include "discovery/ServerDiscovery.h"
 
+#include "core/DetachedThread.h"
 #include "corvane_text/ExternalText.h"
 #include "transport/AddressInfo.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <deque>
+#include <map>
 #include <utility>
 
 namespace corvane::network::NetworkDiscovery
 {
 namespace
 {
-/** After this long, stopping says in the log why it still waits for the browsing thread. */
-constexpr int slowStopMs = 2000;
-
 /** Parses a signed decimal 64-bit number; false for anything else. */
 bool parseNodeId (const juce::String& text, juce::int64& result)
 {
@@ -40,10 +41,293 @@ juce::String fromUtf8 (const std::string& text)
 }
 } // namespace
 
+/** The state of one browse, owned jointly by the discovery and its thread: whichever lets go last
+    destroys it, so a thread left behind in a call into the daemon finds everything it uses. */
+class ServerDiscovery::Browser final : private servus::Listener
+{
+public:
+    Browser (ServerDiscovery& discovery, const juce::String& type, int interfaceIndexToUse,
+             const servus::dnssd::DnsSdFunctions& functions, int grace)
+        : owner (&discovery)
+        , serviceType (type)
+        , interfaceIndex (interfaceIndexToUse)
+        , graceMs (grace)
+        , servus (std::make_unique<servus::Servus> (type.toStdString(), functions))
+    {
+        servus->addListener (this);
+    }
+
+    ~Browser() override { servus->removeListener (this); }
+
+    /** The browsing thread's work: browses until asked to end, then ends the browse. */
+    void run()
+    {
+        while (!exiting.load())
+        {
+            // Until the pause after a failure is over, nothing is asked of the daemon; a resolve
+            // asked for meanwhile wakes the thread, which sleeps again.
+            if (!servus->isBrowsing() && !beginBrowsing())
+            {
+                wakeUp.wait (juce::jmax (1, (int) (nextBrowseMs - juce::Time::getMillisecondCounter())));
+                continue;
+            }
+
+            resolveRequested();
+
+            if (const auto outcome = servus->browse (10); outcome.getCode() != 0 && !exiting.load())
+            {
+                browseEnded (outcome);
+                continue;
+            }
+
+            endGraceIfDue();
+            wakeUp.wait (100);
+        }
+
+        servus->endBrowsing();
+        ended.signal();
+    }
+
+    /** Cuts the thread off from the discovery: from now on it reports and logs nothing. Any
+        thread. */
+    void detach()
+    {
+        const juce::ScopedLock sl (lock);
+        owner = nullptr;
+    }
+
+    /** Asks the thread to end at once (its waits for events and resolves end) and waits for it up
+        to the time given; false when it is still inside a call into the daemon. */
+    bool end (int waitMs)
+    {
+        exiting = true;
+        servus->interrupt();
+        wakeUp.signal();
+        return ended.wait (waitMs);
+    }
+
+    bool hasEnded() const { return ended.wait (0); }
+
+    /** Wakes the thread to resolve what was asked for. */
+    void wake() { wakeUp.signal(); }
+
+    /** Marks the entry withdrawn and queues its removal. Under the lock. */
+    void withdraw (ServiceDetails& details)
+    {
+        details.withdrawn = true;
+        removedQueue.push_back (details.instanceName);
+        changed();
+    }
+
+    ServiceDetails* findById (juce::int64 nodeId)
+    {
+        for (auto& details : services)
+            if (details.nodeId == nodeId && !details.withdrawn)
+                return &details;
+        return nullptr;
+    }
+
+    ServiceDetails* findLive (const juce::String& instanceName)
+    {
+        for (auto& details : services)
+            if (details.instanceName == instanceName && !details.withdrawn)
+                return &details;
+        return nullptr;
+    }
+
+    bool isReportedElsewhere (const ServiceDetails& details) const
+    {
+        return std::any_of (services.begin(), services.end(),
+                            [&details] (const ServiceDetails& other) {
+                                return &other != &details && other.nodeId == details.nodeId && other.reported &&
+                                       !other.withdrawn;
+                            });
+    }
+
+    /** Whether the entry stands only while a link to its node is up. */
+    static bool isHeldForItsLink (const ServiceDetails& details)
+    {
+        return (details.unannounced || details.removedByBrowse) && !details.withdrawn;
+    }
+
+    /** Guards what follows, shared by the browsing thread and the message thread. No callback of
+        the discovery's is called, and no other lock taken, while it is held (the log's excepted). */
+    juce::CriticalSection lock;
+    std::vector<ServiceDetails> services;
+
+    /** Instance names waiting to be reported added or renewed: the instances of one id (every
+        service of one machine carries the machine's id) are told apart by name. */
+    std::deque<juce::String> addedQueue, updatedQueue;
+
+    /** Instance names withdrawn and not yet handled: every service of one machine carries the
+        machine's node id, so a withdrawal is known by its instance, not its id. */
+    std::deque<juce::String> removedQueue;
+
+    /** Instance names to resolve again on the browsing thread. */
+    std::vector<juce::String> resolveRequests;
+
+private:
+    void instanceAdded (const std::string& instance) override;
+    void instanceRemoved (const std::string& instance) override;
+
+    /** Tells the discovery that something waits to be reported. Under the lock. */
+    void changed()
+    {
+        if (owner != nullptr)
+            owner->triggerAsyncUpdate();
+    }
+
+    /** Writes a line unless the thread was cut off: the log may be gone by then (at exit). */
+    void log (const juce::String& line)
+    {
+        const juce::ScopedLock sl (lock);
+        if (owner != nullptr)
+            juce::Logger::writeToLog (line);
+    }
+
+    void resolveRequested()
+    {
+        std::vector<juce::String> names;
+
+        {
+            const juce::ScopedLock sl (lock);
+            names.swap (resolveRequests);
+        }
+
+        // The browse call that follows resolves them and reports them through instanceAdded.
+        for (const auto& name : names)
+            servus->resolveAgain (name.toStdString());
+    }
+
+    bool beginBrowsing()
+    {
+        const auto now = juce::Time::getMillisecondCounter();
+
+        if (browseFailures > 0 && (int) (nextBrowseMs - now) > 0)
+            return false;
+
+        const auto began = servus->beginBrowsing ((servus::Servus::Interface) interfaceIndex);
+
+        if (began.getCode() != 0)
+        {
+            const auto pause = putOffBrowse (now);
+            log ("Server discovery cannot browse " + serviceType + ": " + juce::String (began.getString()) +
+                 "; browsing again in " + juce::String (pause) + " ms");
+            return false;
+        }
+
+        browseBeganMs = now;
+
+        if (browseFailures == 0)
+            return true;
+
+        log ("Server discovery browses " + serviceType + " again");
+
+        // The servers known before have the grace to be reported again by this browse.
+        const juce::ScopedLock sl (lock);
+        graceRunning =
+            std::any_of (services.begin(), services.end(), [] (const ServiceDetails& d) { return d.awaited; });
+        graceEndsMs = now + (juce::uint32) graceMs;
+        return true;
+    }
+
+    int putOffBrowse (juce::uint32 now)
+    {
+        const auto pause = retryPauseMs (++browseFailures);
+        nextBrowseMs = now + (juce::uint32) pause;
+        return pause;
+    }
+
+    void browseEnded (const servus::Servus::Result& outcome)
+    {
+        // The daemon went away or restarted: this browse hears nothing more. What it reported may
+        // well stand (a link to it may be up): it waits for the browse begun again.
+        servus->endBrowsing();
+        const auto now = juce::Time::getMillisecondCounter();
+
+        // A daemon may accept a browse and fail it at once, again and again: the pauses start from
+        // the first again only once a browse has lasted.
+        if (now - browseBeganMs >= (juce::uint32) longestRetryPauseMs)
+            browseFailures = 0;
+
+        const auto pause = putOffBrowse (now);
+        graceRunning = false;
+
+        {
+            const juce::ScopedLock sl (lock);
+            for (auto& details : services)
+                details.awaited = details.awaited || !details.withdrawn;
+        }
+
+        log ("Server discovery lost its browse of " + serviceType + ": " + juce::String (outcome.getString()) +
+             "; browsing again in " + juce::String (pause) + " ms");
+    }
+
+    void endGraceIfDue()
+    {
+        if (!graceRunning || (int) (graceEndsMs - juce::Time::getMillisecondCounter()) > 0)
+            return;
+
+        graceRunning = false;
+        const juce::ScopedLock sl (lock);
+        bool any = false;
+
+        for (auto& details : services)
+        {
+            if (!details.awaited || details.withdrawn)
+                continue;
+
+            details.awaited = false;
+            details.unannounced = true;
+            any = true;
+            log ("Server discovery: " + details.instanceName + " was not reported again within " +
+                 juce::String (graceMs) + " ms; it is held while a link to it is up");
+        }
+
+        if (any)
+            changed();
+    }
+
+    /** The discovery it reports to; null once cut off. Under the lock. */
+    ServerDiscovery* owner;
+
+    const juce::String serviceType;
+    const int interfaceIndex;
+    const int graceMs;
+
+    std::atomic<bool> exiting{false};
+    juce::WaitableEvent wakeUp;
+    juce::WaitableEvent ended{true};
+
+    // The browse's own state, used by the browsing thread only: its failures in a row, when the
+    // running one began, when the next may begin, and when its grace ends.
+    int browseFailures = 0;
+    juce::uint32 browseBeganMs = 0, nextBrowseMs = 0, graceEndsMs = 0;
+    bool graceRunning = false;
+
+    /** Used by the browsing thread only, interrupt() excepted. */
+    std::unique_ptr<servus::Servus> servus;
+};
+
+struct ServerDiscovery::Report
+{
+    enum Kind
+    {
+        added,
+        updated,
+        removed
+    };
+
+    Kind kind;
+    SocketAddress address;
+    juce::int64 nodeId;
+    NodeType nodeType;
+    juce::String instanceName;
+};
+
 ServerDiscovery::ServerDiscovery (const juce::String& type, int interfaceIndexToUse,
                                   const servus::dnssd::DnsSdFunctions& dnsSd, int grace)
-    : juce::Thread ("Server Discovery")
-    , serviceType (type)
+    : serviceType (type)
     , interfaceIndex (interfaceIndexToUse)
     , functions (dnsSd)
     , graceMs (grace)
@@ -54,65 +338,67 @@ ServerDiscovery::ServerDiscovery (const juce::String& type, int interfaceIndexTo
 ServerDiscovery::~ServerDiscovery()
 {
     stop();
-    cancelPendingUpdate();
-    servus.reset();
 }
 
 void ServerDiscovery::start()
 {
-    if (isThreadRunning())
+    if (browser != nullptr)
         return;
 
-    servus = std::make_unique<servus::Servus> (serviceType.toStdString(), functions);
-    servus->addListener (this);
-    browseFailures = 0;
-    graceRunning = false;
-    startThread();
+    auto created = std::make_shared<Browser> (*this, serviceType, interfaceIndex, functions, graceMs);
+    const auto started = DetachedThread::start ("ServerDiscovery", [created] { created->run(); });
+
+    if (started.failed())
+    {
+        juce::Logger::writeToLog ("Server discovery cannot start its thread: " + started.getErrorMessage());
+        return;
+    }
+
+    browser = std::move (created);
 }
 
 void ServerDiscovery::stop()
 {
-    // The interruption ends the thread's waits for events and resolves at once; only a call into
-    // the zeroconf daemon already under way (bounded by its own time-out) can hold it. The thread
-    // is never killed: a killed thread unwinding through a catch-all aborts the program.
-    signalThreadShouldExit();
-    notify();
-
-    if (servus != nullptr)
-        servus->interrupt();
-
-    if (!waitForThreadToExit (slowStopMs))
+    // Nothing seen before the stop is reported after it, and a later start reports afresh what
+    // it finds, with a browse of its own. The thread is cut off first, so whatever it still does
+    // reaches neither this object nor the log; then it is asked to end. Only a call into the
+    // zeroconf daemon already under way can hold it, for up to that call's own time-out (25 s
+    // with a stalled daemon): it is not waited for that long, and ends by itself.
+    if (const auto current = std::exchange (browser, nullptr))
     {
-        juce::Logger::writeToLog ("Server discovery: waiting for the zeroconf daemon to answer before browsing stops");
-        waitForThreadToExit (-1);
+        current->detach();
+
+        if (!current->end (stopWaitMs))
+            juce::Logger::writeToLog ("Server discovery: the zeroconf daemon has not answered within " +
+                                      juce::String (stopWaitMs) + " ms; browsing stops without waiting for it");
     }
 
-    // Nothing seen before the stop is reported after it, and a later start reports afresh
-    // what it finds.
     cancelPendingUpdate();
-    const juce::ScopedLock sl (lock);
-    services.clear();
-    addedQueue.clear();
-    updatedQueue.clear();
-    removedQueue.clear();
-    resolveRequests.clear();
+}
+
+bool ServerDiscovery::isRunning() const
+{
+    return browser != nullptr && !browser->hasEnded();
 }
 
 void ServerDiscovery::resolveAgain (juce::int64 nodeId)
 {
-    {
-        const juce::ScopedLock sl (lock);
-        auto* details = findById (nodeId);
+    if (browser == nullptr)
+        return;
 
-        if (details == nullptr ||
-            std::find (resolveRequests.begin(), resolveRequests.end(), details->instanceName) != resolveRequests.end())
+    {
+        const juce::ScopedLock sl (browser->lock);
+        auto* details = browser->findById (nodeId);
+        auto& requests = browser->resolveRequests;
+
+        if (details == nullptr || std::find (requests.begin(), requests.end(), details->instanceName) != requests.end())
             return;
 
         details->askedAgain = true;
-        resolveRequests.push_back (details->instanceName);
+        requests.push_back (details->instanceName);
     }
 
-    notify();
+    browser->wake();
 }
 
 int ServerDiscovery::retryPauseMs (int failures)
@@ -123,161 +409,23 @@ int ServerDiscovery::retryPauseMs (int failures)
     return juce::jmin (pause, longestRetryPauseMs);
 }
 
-void ServerDiscovery::linkEnded (juce::int64 nodeId)
+void ServerDiscovery::linkEnded (juce::int64)
 {
-    const juce::ScopedLock sl (lock);
-
-    for (auto& details : services)
-        if (details.nodeId == nodeId && details.unannounced && !details.withdrawn)
-            withdraw (details);
+    // The update asks isLinkUp of every server held for its link, with no lock of this object
+    // held: this may run under the node manager's lock, which isLinkUp takes.
+    triggerAsyncUpdate();
 }
 
 bool ServerDiscovery::holds (juce::int64 nodeId) const
 {
-    const juce::ScopedLock sl (lock);
-    return std::any_of (services.begin(), services.end(),
-                        [nodeId] (const ServiceDetails& d) { return d.nodeId == nodeId && !d.withdrawn; });
-}
-
-void ServerDiscovery::resolveRequested()
-{
-    std::vector<juce::String> names;
-
-    {
-        const juce::ScopedLock sl (lock);
-        names.swap (resolveRequests);
-    }
-
-    // The browse call that follows resolves them and reports them through instanceAdded.
-    for (const auto& name : names)
-        servus->resolveAgain (name.toStdString());
-}
-
-void ServerDiscovery::run()
-{
-    while (!threadShouldExit())
-    {
-        // Until the pause after a failure is over, nothing is asked of the daemon; a resolve
-        // asked for meanwhile wakes the thread, which sleeps again.
-        if (!servus->isBrowsing() && !beginBrowsing())
-        {
-            wait (juce::jmax (1, (int) (nextBrowseMs - juce::Time::getMillisecondCounter())));
-            continue;
-        }
-
-        resolveRequested();
-
-        if (const auto outcome = servus->browse (10); outcome.getCode() != 0 && !threadShouldExit())
-        {
-            browseEnded (outcome);
-            continue;
-        }
-
-        endGraceIfDue();
-        wait (100);
-    }
-
-    servus->endBrowsing();
-}
-
-bool ServerDiscovery::beginBrowsing()
-{
-    const auto now = juce::Time::getMillisecondCounter();
-
-    if (browseFailures > 0 && (int) (nextBrowseMs - now) > 0)
+    if (browser == nullptr)
         return false;
 
-    const auto began = servus->beginBrowsing ((servus::Servus::Interface) interfaceIndex);
-
-    if (began.getCode() != 0)
-    {
-        const auto pause = putOffBrowse (now);
-        juce::Logger::writeToLog ("Server discovery cannot browse " + serviceType + ": " +
-                                  juce::String (began.getString()) + "; browsing again in " + juce::String (pause) +
-                                  " ms");
-        return false;
-    }
-
-    browseBeganMs = now;
-
-    if (browseFailures == 0)
-        return true;
-
-    juce::Logger::writeToLog ("Server discovery browses " + serviceType + " again");
-
-    // The servers known before have the grace to be reported again by this browse.
-    const juce::ScopedLock sl (lock);
-    graceRunning = std::any_of (services.begin(), services.end(), [] (const ServiceDetails& d) { return d.awaited; });
-    graceEndsMs = now + (juce::uint32) graceMs;
-    return true;
+    const juce::ScopedLock sl (browser->lock);
+    return browser->findById (nodeId) != nullptr;
 }
 
-int ServerDiscovery::putOffBrowse (juce::uint32 now)
-{
-    const auto pause = retryPauseMs (++browseFailures);
-    nextBrowseMs = now + (juce::uint32) pause;
-    return pause;
-}
-
-void ServerDiscovery::browseEnded (const servus::Servus::Result& outcome)
-{
-    // The daemon went away or restarted: this browse hears nothing more. What it reported may
-    // well stand (a link to it may be up): it waits for the browse begun again.
-    servus->endBrowsing();
-    const auto now = juce::Time::getMillisecondCounter();
-
-    // A daemon may accept a browse and fail it at once, again and again: the pauses start from
-    // the first again only once a browse has lasted.
-    if (now - browseBeganMs >= (juce::uint32) longestRetryPauseMs)
-        browseFailures = 0;
-
-    const auto pause = putOffBrowse (now);
-    graceRunning = false;
-
-    {
-        const juce::ScopedLock sl (lock);
-        for (auto& details : services)
-            details.awaited = details.awaited || !details.withdrawn;
-    }
-
-    juce::Logger::writeToLog ("Server discovery lost its browse of " + serviceType + ": " +
-                              juce::String (outcome.getString()) + "; browsing again in " + juce::String (pause) +
-                              " ms");
-}
-
-void ServerDiscovery::endGraceIfDue()
-{
-    if (!graceRunning || (int) (graceEndsMs - juce::Time::getMillisecondCounter()) > 0)
-        return;
-
-    graceRunning = false;
-    const juce::ScopedLock sl (lock);
-    bool any = false;
-
-    for (auto& details : services)
-    {
-        if (!details.awaited || details.withdrawn)
-            continue;
-
-        details.awaited = false;
-        details.unannounced = true;
-        any = true;
-        juce::Logger::writeToLog ("Server discovery: " + details.instanceName + " was not reported again within " +
-                                  juce::String (graceMs) + " ms; it is held while a link to it is up");
-    }
-
-    if (any)
-        triggerAsyncUpdate();
-}
-
-void ServerDiscovery::dropUnannounced()
-{
-    for (auto& details : services)
-        if (details.unannounced && !details.withdrawn && !(isLinkUp && isLinkUp (details.nodeId)))
-            withdraw (details);
-}
-
-void ServerDiscovery::instanceAdded (const std::string& instance)
+void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
 {
     const juce::ScopedLock sl (lock);
 
@@ -287,17 +435,13 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
 
     if (!parseNodeId (fromUtf8 (servus->get (instance, "id")), nodeId))
     {
-        juce::Logger::writeToLog ("Server discovery ignores " + name + ": no valid id");
+        log ("Server discovery ignores " + name + ": no valid id");
         return;
     }
 
     // A withdrawn entry is only waiting for its removal to be reported: a registration under its
     // name is a new server, reported as added once that removal has gone out.
     auto* existing = findLive (name);
-
-    // Reported by the browse that runs now: it stands, whatever came of an earlier browse.
-    if (existing != nullptr)
-        existing->awaited = existing->unannounced = false;
 
     auto host = fromUtf8 (servus->getHost (instance));
     if (host.endsWithChar ('.'))
@@ -315,7 +459,7 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
         details.creationDate = creationDate;
         services.push_back (details);
         addedQueue.push_back (name);
-        triggerAsyncUpdate();
+        changed();
     };
 
     if (existing == nullptr)
@@ -324,14 +468,31 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
         return;
     }
 
+    // Reported by the browse that runs now: it stands, whatever came of an earlier browse.
+    const bool answer = std::exchange (existing->askedAgain, false);
+    existing->awaited = existing->unannounced = false;
+
+    // Withdrawn by the browse while a link kept it: the same registration reported again (a
+    // daemon that restarted tells of what still stands) just stands again; any other is what a
+    // withdrawal followed by a registration always was, the old server removed and a new one added.
+    if (std::exchange (existing->removedByBrowse, false))
+    {
+        if (existing->creationDate == creationDate && existing->nodeId == nodeId && existing->host == host &&
+            existing->port == port)
+            return;
+
+        withdraw (*existing);
+        append();
+        return;
+    }
+
     // A registration of later date replaces what was known. What the daemon answers when asked
     // again (resolveAgain) is where the service is now, whatever its date: the clock may have
     // been stepped back between two starts. A browse may still report what it held before, so
     // there only a later date counts.
-    const bool answer = std::exchange (existing->askedAgain, false);
-    const bool changed = existing->host != host || existing->port != port || existing->nodeId != nodeId;
+    const bool changedPlace = existing->host != host || existing->port != port || existing->nodeId != nodeId;
 
-    if (!(existing->creationDate < creationDate || (answer && changed)))
+    if (!(existing->creationDate < creationDate || (answer && changedPlace)))
         return;
 
     // The name now belongs to a server with another id (a service that came back as another
@@ -347,50 +508,101 @@ void ServerDiscovery::instanceAdded (const std::string& instance)
     existing->port = port;
     existing->creationDate = creationDate;
     updatedQueue.push_back (name);
-    triggerAsyncUpdate();
+    changed();
 }
 
-void ServerDiscovery::instanceRemoved (const std::string& instance)
+void ServerDiscovery::Browser::instanceRemoved (const std::string& instance)
 {
     const juce::ScopedLock sl (lock);
 
+    // Whether a link to it is up is known on the message thread only: the update decides
+    // (dropUnlinked), and until then the entry stands.
     if (auto* details = findLive (fromUtf8 (instance)))
-        withdraw (*details);
+    {
+        details->removedByBrowse = true;
+        changed();
+    }
 }
 
-void ServerDiscovery::withdraw (ServiceDetails& details)
+void ServerDiscovery::dropUnlinked (Browser& current)
 {
-    details.withdrawn = true;
-    removedQueue.push_back (details.instanceName);
-    triggerAsyncUpdate();
+    std::vector<juce::int64> held;
+
+    {
+        const juce::ScopedLock sl (current.lock);
+        for (const auto& details : current.services)
+            if (Browser::isHeldForItsLink (details))
+                held.push_back (details.nodeId);
+    }
+
+    if (held.empty())
+        return;
+
+    // Asked with no lock of the discovery held: isLinkUp takes the node manager's.
+    std::map<juce::int64, bool> linkUp;
+    for (const auto nodeId : held)
+        linkUp.emplace (nodeId, isLinkUp && isLinkUp (nodeId));
+
+    // An entry held since was not asked about: the update its change triggered asks.
+    const juce::ScopedLock sl (current.lock);
+    for (auto& details : current.services)
+        if (const auto asked = linkUp.find (details.nodeId);
+            asked != linkUp.end() && !asked->second && Browser::isHeldForItsLink (details))
+            current.withdraw (details);
 }
 
-ServerDiscovery::ServiceDetails* ServerDiscovery::findById (juce::int64 nodeId)
+void ServerDiscovery::handleAsyncUpdate()
 {
-    for (auto& details : services)
-        if (details.nodeId == nodeId && !details.withdrawn)
-            return &details;
-    return nullptr;
+    const auto current = browser;
+    if (current == nullptr)
+        return;
+
+    // A server held for its link goes unless the link is up.
+    dropUnlinked (*current);
+
+    // Collected under the lock, reported after it: a listener may take other locks, and take
+    // them before the discovery's on another path.
+    std::vector<Report> reports;
+
+    {
+        const juce::ScopedLock sl (current->lock);
+
+        // Removals go first: they happened before any registration of the same name still
+        // queued, which must reach the listeners as a server added after the removal, not
+        // before it.
+        collectRemovals (*current, reports);
+        collectQueue (*current, current->updatedQueue, true, reports);
+        collectQueue (*current, current->addedQueue, false, reports);
+    }
+
+    for (const auto& report : reports)
+    {
+        // A listener stopped the discovery: nothing more is reported.
+        if (browser != current)
+            return;
+
+        switch (report.kind)
+        {
+            case Report::removed:
+                if (serverRemovedCallback)
+                    serverRemovedCallback (report.nodeId);
+                break;
+
+            case Report::updated:
+                if (serverUpdatedCallback)
+                    serverUpdatedCallback (report.address, report.nodeId, report.nodeType, report.instanceName);
+                break;
+
+            case Report::added:
+                if (serverAddedCallback)
+                    serverAddedCallback (report.address, report.nodeId, report.nodeType, report.instanceName);
+                break;
+        }
+    }
 }
 
-ServerDiscovery::ServiceDetails* ServerDiscovery::findLive (const juce::String& instanceName)
-{
-    for (auto& details : services)
-        if (details.instanceName == instanceName && !details.withdrawn)
-            return &details;
-    return nullptr;
-}
-
-bool ServerDiscovery::isReportedElsewhere (const ServiceDetails& details) const
-{
-    return std::any_of (services.begin(), services.end(),
-                        [&details] (const ServiceDetails& other) {
-                            return &other != &details && other.nodeId == details.nodeId && other.reported &&
-                                   !other.withdrawn;
-                        });
-}
-
-void ServerDiscovery::reportQueue (std::deque<juce::String>& queue, bool updates)
+void ServerDiscovery::collectQueue (Browser& current, std::deque<juce::String>& queue, bool updates,
+                                    std::vector<Report>& reports)
 {
     while (!queue.empty())
     {
@@ -398,9 +610,9 @@ void ServerDiscovery::reportQueue (std::deque<juce::String>& queue, bool updates
         queue.pop_front();
 
         // Another instance with the same id that was reported holds the node: this one takes it
-        // over only when that one is withdrawn (reportRemovals).
-        auto* details = findLive (name);
-        if (details == nullptr || (!updates && details->reported) || isReportedElsewhere (*details))
+        // over only when that one is withdrawn (collectRemovals).
+        auto* details = current.findLive (name);
+        if (details == nullptr || (!updates && details->reported) || current.isReportedElsewhere (*details))
             continue;
 
         const auto addresses = resolveAddresses (details->host, details->port);
@@ -413,34 +625,21 @@ void ServerDiscovery::reportQueue (std::deque<juce::String>& queue, bool updates
 
         // A server whose address could not be resolved when it first appeared was never
         // reported: its renewal is its first report, so listeners learn of it as added.
-        const auto& callback = (updates && details->reported) ? serverUpdatedCallback : serverAddedCallback;
+        const auto kind = (updates && details->reported) ? Report::updated : Report::added;
         details->reported = true;
-
-        if (callback)
-            callback (SocketAddress (addresses[0], details->port), details->nodeId, details->nodeType,
-                      details->instanceName);
+        reports.push_back ({kind, SocketAddress (addresses[0], details->port), details->nodeId, details->nodeType,
+                            details->instanceName});
     }
 }
 
-void ServerDiscovery::handleAsyncUpdate()
+void ServerDiscovery::collectRemovals (Browser& current, std::vector<Report>& reports)
 {
-    const juce::ScopedLock sl (lock);
+    auto& services = current.services;
 
-    // Removals go first: they happened before any registration of the same name still queued,
-    // which must reach the listeners as a server added after the removal, not before it. A server
-    // the browse begun again did not report goes unless a link to it is up.
-    dropUnannounced();
-    reportRemovals();
-    reportQueue (updatedQueue, true);
-    reportQueue (addedQueue, false);
-}
-
-void ServerDiscovery::reportRemovals()
-{
-    while (!removedQueue.empty())
+    while (!current.removedQueue.empty())
     {
-        const auto name = removedQueue.front();
-        removedQueue.pop_front();
+        const auto name = current.removedQueue.front();
+        current.removedQueue.pop_front();
 
         const auto it =
             std::find_if (services.begin(), services.end(),
@@ -455,21 +654,23 @@ void ServerDiscovery::reportRemovals()
         // Another instance under the same id (a service started while an older one of the same
         // machine was still withdrawing) keeps the node: it moves to that instance's address. A
         // registration again under the same name is a restart: removed now, added afterwards.
-        if (auto* remaining = findById (nodeId); remaining != nullptr && remaining->instanceName != name)
+        if (auto* remaining = current.findById (nodeId); remaining != nullptr && remaining->instanceName != name)
         {
             remaining->reported = remaining->reported || wasReported;
-            updatedQueue.push_back (remaining->instanceName);
+            current.updatedQueue.push_back (remaining->instanceName);
             continue;
         }
 
-        if (serverRemovedCallback)
-            serverRemovedCallback (nodeId);
+        reports.push_back ({Report::removed, {}, nodeId, NodeType::UnknownNode, {}});
     }
 }
 
 std::vector<ServerDiscovery::ServiceDetails> ServerDiscovery::getServices() const
 {
-    const juce::ScopedLock sl (lock);
-    return services;
+    if (browser == nullptr)
+        return {};
+
+    const juce::ScopedLock sl (browser->lock);
+    return browser->services;
 }
 } // namespace corvane::network::NetworkDiscovery

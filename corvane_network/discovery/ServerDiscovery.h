@@ -16,19 +16,27 @@
 
 namespace corvane::network::NetworkDiscovery
 {
-/** Finds servers by browsing their zeroconf service type on a thread of its own ("Server
-    Discovery"), keeps the list of instances seen, resolves their host names to IPv4 addresses
-    and reports added, renewed (a later "crDate") and removed servers on the message thread. A
-    registration under a known name that carries another node id is another server: the old one
-    is reported removed, the new one added.
+/** Finds servers by browsing their zeroconf service type on a thread of its own
+    ("ServerDiscovery"), keeps the list of instances seen, resolves their host names to IPv4
+    addresses and reports added, renewed (a later "crDate") and removed servers on the message
+    thread. A registration under a known name that carries another node id is another server: the
+    old one is reported removed, the new one added.
 
     A browse that the zeroconf daemon ends (it went away or restarted) or that cannot begin (none
     runs yet) is begun again after a pause, 1 s doubling up to 30 s; the pauses start from the
     first again once a browse has lasted the longest. What the browse begun again reports counts
     as above, so a server it finds with the "crDate" known already is not reported again. A server
-    known before that it has not reported within the grace is held only while a link to it is up
-    (isLinkUp): it is reported removed at once when none is, or when its link ends (linkEnded). */
-class ServerDiscovery : private juce::Thread, private servus::Listener, private juce::AsyncUpdater
+    the browse reports withdrawn, or a server known before that the browse begun again has not
+    reported within the grace, is held while a link to it is up (isLinkUp): it is reported removed
+    at once when none is, or when its link ends (linkEnded). A daemon that restarts withdraws
+    what it knew, and a working link must not end for that; a service that really quits ends its
+    links itself. The same registration reported again stands again, with nothing reported.
+
+    The browsing thread owns everything it uses (the zeroconf object, the list, the queues): a
+    call into a stalled daemon may block it for long, and stop() then leaves it behind, to end by
+    itself when the call returns, touching nothing of this object. The discovery's lock is held
+    for its own state only: no callback is called under it. */
+class ServerDiscovery : private juce::AsyncUpdater
 {
 public:
     /** One server instance seen and not yet removed. */
@@ -40,11 +48,12 @@ public:
         NodeType nodeType = NodeType::UnknownNode;
         juce::String instanceName;
         juce::Time creationDate;
-        bool reported = false;    ///< reported as added (its address resolved once)
-        bool withdrawn = false;   ///< its removal waits to be reported; a new registration is another entry
-        bool askedAgain = false;  ///< resolveAgain asked the daemon where it is; no answer yet
-        bool awaited = false;     ///< known before the browse ended; the browse begun again has not reported it
-        bool unannounced = false; ///< not reported again within the grace: held only while its link is up
+        bool reported = false;        ///< reported as added (its address resolved once)
+        bool withdrawn = false;       ///< its removal waits to be reported; a new registration is another entry
+        bool askedAgain = false;      ///< resolveAgain asked the daemon where it is; no answer yet
+        bool awaited = false;         ///< known before the browse ended; the browse begun again has not reported it
+        bool unannounced = false;     ///< not reported again within the grace: held only while its link is up
+        bool removedByBrowse = false; ///< the browse reported it withdrawn: held only while its link is up
     };
 
     /** The pause before a browse is begun again after a number of failures in a row (at least
@@ -57,24 +66,31 @@ public:
         restarts asks the network afresh, and what stands answers within seconds. */
     static constexpr int reannounceGraceMs = longestRetryPauseMs;
 
+    /** How long stop() waits for the browsing thread before leaving it behind: long enough for a
+        thread between two calls into the daemon, short enough for a quit. */
+    static constexpr int stopWaitMs = 1000;
+
     /** Reports a server: its first IPv4 address with its port, node id, type and instance name. */
     using ServerFunction = std::function<void (const SocketAddress&, juce::int64, NodeType, const juce::String&)>;
 
     /** Browses the service type on the given interface index (0: every interface), through the
-        given dns_sd calls (tests answer them in-process); the grace is shortened by tests only. */
+        given dns_sd calls (tests answer them in-process; the table must outlive every browsing
+        thread, as a static one does); the grace is shortened by tests only. */
     explicit ServerDiscovery (const juce::String& serviceType, int interfaceIndex = 0,
                               const servus::dnssd::DnsSdFunctions& functions = servus::dnssd::DnsSdFunctions::System(),
                               int graceMs = reannounceGraceMs);
 
-    /** Stops browsing and waits for the thread. */
+    /** Stops browsing (see stop). */
     ~ServerDiscovery() override;
 
-    /** Creates the zeroconf object and starts browsing; set the callbacks first. */
+    /** Creates the zeroconf object and starts browsing on a new thread; set the callbacks first.
+        Message thread. */
     void start();
 
-    /** Stops the browsing thread promptly, however many instances wait to be resolved, and
-        forgets what was seen: nothing is reported after it, and a later start reports every
-        server it finds again. Message thread. */
+    /** Stops browsing and forgets what was seen: nothing is reported after it, and a later start
+        reports every server it finds again. Returns within stopWaitMs whatever the zeroconf
+        daemon does: a browsing thread still inside a call into the daemon then is left to end by
+        itself (the log says so). Message thread. */
     void stop();
 
     /** Asks the zeroconf daemon again, on the browsing thread, where the server with that id is
@@ -86,73 +102,51 @@ public:
         Nothing happens for an id not seen. Message thread. */
     void resolveAgain (juce::int64 nodeId);
 
-    /** Whether an instance that carries the node id is held (seen and not withdrawn). */
+    /** Whether an instance that carries the node id is held (seen and not withdrawn). Message
+        thread. */
     bool holds (juce::int64 nodeId) const;
 
-    /** The link to the node has ended: a server of that id that the browse begun again has not
-        reported within the grace is reported removed. Message thread. */
+    /** A link to the node has ended: a server of that id held only for its link (see the class
+        comment) is reported removed unless a link to it is up again (the message thread asks
+        isLinkUp). Takes no lock, so it may be called under any other, on any thread. */
     void linkEnded (juce::int64 nodeId);
 
-    /** Whether the browsing thread runs. */
-    bool isRunning() const { return isThreadRunning(); }
+    /** Whether a browsing thread runs for this object (one left behind by stop does not count).
+        Message thread. */
+    bool isRunning() const;
 
-    /** A copy of the list of instances seen. */
+    /** A copy of the list of instances seen. Message thread. */
     std::vector<ServiceDetails> getServices() const;
 
     ServerFunction serverAddedCallback;                      ///< a new server (message thread)
     ServerFunction serverUpdatedCallback;                    ///< a server registered again later (message thread)
     std::function<void (juce::int64)> serverRemovedCallback; ///< a server withdrew (message thread)
 
-    /** Whether a link to the node is up (message thread); unset: none is. */
+    /** Whether a link to the node is up (message thread, no lock of the discovery held); unset:
+        none is. */
     std::function<bool (juce::int64)> isLinkUp;
 
     /** Resolves a host name to IPv4 address texts (getAddressInfo; replaceable in tests). */
     std::function<juce::StringArray (const juce::String& host, int port)> resolveAddresses;
 
 private:
-    void run() override;
-    void instanceAdded (const std::string& instance) override;
-    void instanceRemoved (const std::string& instance) override;
-    void handleAsyncUpdate() override;
+    class Browser;
 
-    void resolveRequested();
-    bool beginBrowsing();
-    void browseEnded (const servus::Servus::Result& outcome);
-    int putOffBrowse (juce::uint32 now);
-    void endGraceIfDue();
-    void dropUnannounced();
-    void reportQueue (std::deque<juce::String>& queue, bool updates);
-    void reportRemovals();
-    void withdraw (ServiceDetails& details);
-    ServiceDetails* findById (juce::int64 nodeId);
-    ServiceDetails* findLive (const juce::String& instanceName);
-    bool isReportedElsewhere (const ServiceDetails& details) const;
+    /** A report collected under the lock and made after it. */
+    struct Report;
+
+    void handleAsyncUpdate() override;
+    void dropUnlinked (Browser& current);
+    void collectQueue (Browser& current, std::deque<juce::String>& queue, bool updates, std::vector<Report>& reports);
+    void collectRemovals (Browser& current, std::vector<Report>& reports);
 
     const juce::String serviceType;
     const int interfaceIndex;
     const servus::dnssd::DnsSdFunctions& functions;
     const int graceMs;
-    std::unique_ptr<servus::Servus> servus;
 
-    // The browse's own state, used by the browsing thread only: its failures in a row, when the
-    // running one began, when the next may begin, and when its grace ends.
-    int browseFailures = 0;
-    juce::uint32 browseBeganMs = 0, nextBrowseMs = 0, graceEndsMs = 0;
-    bool graceRunning = false;
-
-    juce::CriticalSection lock;
-    std::vector<ServiceDetails> services;
-
-    /** Instance names waiting to be reported added or renewed: the instances of one id (every
-        service of one machine carries the machine's id) are told apart by name. */
-    std::deque<juce::String> addedQueue, updatedQueue;
-
-    /** Instance names withdrawn and not yet handled: every service of one machine carries the
-        machine's node id, so a withdrawal is known by its instance, not its id. */
-    std::deque<juce::String> removedQueue;
-
-    /** Instance names to resolve again on the browsing thread. */
-    std::vector<juce::String> resolveRequests;
+    /** The running browse's state, shared with its thread; null while stopped. */
+    std::shared_ptr<Browser> browser;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ServerDiscovery)
 };

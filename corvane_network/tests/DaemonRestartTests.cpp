@@ -10,15 +10,19 @@
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/dnssd/FakeDnsSd.h"
+#include "testing/network/ControllerPair.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <optional>
+#include <string>
 
 using namespace corvane::network;
 using corvane::test::pumpPastDelay;
+using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
+using corvane::test::waitWithoutPumping;
 
 namespace
 {
@@ -37,6 +41,33 @@ std::string txtOf (std::initializer_list<std::string> items)
     for (const auto& item : items)
         text += static_cast<char> (item.size()) + item;
     return text;
+}
+
+const std::string firstStart = "2026-01-01T10:00:00.000+00:00";
+
+/** The records a server registers. */
+std::string serverRecords (const std::string& id, const std::string& crDate = firstStart)
+{
+    return txtOf ({"crDate=" + crDate, "id=" + id, "type=Server"});
+}
+
+/** The browse that runs reports the instance; every resolve of it is answered, at the host and
+    port with the records, until done() holds (a resolve answered too late is asked again). */
+bool announce (FakeDnsSd& fake, const std::string& instance, const std::string& host, int port,
+               const std::string& records, const std::function<bool()>& done)
+{
+    fake.browseReply (instance, serviceType + ".", "local.");
+    int answered = 0;
+    return pumpUntil (
+        [&]
+        {
+            if (const auto asked = fake.resolvesOf (instance); asked > answered)
+            {
+                answered = asked;
+                fake.resolveReply (instance, instance + "." + serviceType + ".local.", host, port, 0, records);
+            }
+            return done();
+        });
 }
 
 struct DaemonRestart : ::testing::Test
@@ -166,7 +197,15 @@ struct DiscoveryAgainstTheDaemon : DaemonRestart
         { reports.push_back ("removed " + juce::String (id)); };
     }
 
-    void TearDown() override { discovery.stop(); }
+    void TearDown() override { stop(); }
+
+    /** Stops the discovery and waits until its thread has let go of every request (a thread the
+        stop left behind may still hold one): a test that resets the fake then frees nothing in use. */
+    void stop()
+    {
+        discovery.stop();
+        EXPECT_TRUE (waitWithoutPumping ([&] { return fake.liveRequests() == 0; }));
+    }
 
     std::optional<NetworkDiscovery::ServerDiscovery::ServiceDetails> find (const juce::String& name) const
     {
@@ -176,23 +215,11 @@ struct DiscoveryAgainstTheDaemon : DaemonRestart
         return std::nullopt;
     }
 
-    /** The browse that runs reports the instance; every resolve of it is answered until done()
-        holds (a resolve answered too late is asked again). */
-    bool announce (const std::string& instance, const std::string& id, int port, const std::function<bool()>& done)
+    /** A server of this id registered at `port` of localhost, as announce above. */
+    bool announce (const std::string& instance, const std::string& id, int port, const std::function<bool()>& done,
+                   const std::string& crDate = firstStart)
     {
-        fake.browseReply (instance, serviceType + ".", "local.");
-        int answered = 0;
-        return pumpUntil (
-            [&]
-            {
-                if (const auto asked = fake.resolvesOf (instance); asked > answered)
-                {
-                    answered = asked;
-                    fake.resolveReply (instance, instance + "." + serviceType + ".local.", "localhost.", port, 0,
-                                       txtOf ({"crDate=2026-01-01T10:00:00.000+00:00", "id=" + id, "type=Server"}));
-                }
-                return done();
-            });
+        return ::announce (fake, instance, "localhost.", port, serverRecords (id, crDate), done);
     }
 
     bool reported (const juce::String& line) const
@@ -251,11 +278,186 @@ TEST_F (DiscoveryAgainstTheDaemon, ABrowseTheDaemonFailsIsBegunAgainAndMergedWit
     ASSERT_TRUE (find ("XSV (b)").has_value());
     EXPECT_TRUE (find ("XSV (b)")->unannounced);
 
+    linked[2] = false;
     discovery.linkEnded (1);
     discovery.linkEnded (2);
     ASSERT_TRUE (pumpUntil ([&] { return reports.size() == 6; }));
     EXPECT_EQ (reports[5], "removed 2");
     EXPECT_TRUE (find ("XSV (a)").has_value()) << "a server reported again stays whatever its link does";
     EXPECT_EQ (fake.faults(), 0);
+}
+// A server the browse reports withdrawn while the client's link to it is up stays until the link
+// ends: a daemon that restarts withdraws what it knew, and a service that really quits ends its
+// links itself. One without a link goes at once. What the browse reports next under its name
+// counts as ever: the same registration stands again, another one is a new server.
+TEST_F (DiscoveryAgainstTheDaemon, AServerTheBrowseWithdrawsIsHeldWhileItsLinkIsUp)
+{
+    const std::string later = "2026-01-01T11:00:00.000+00:00";
+    const struct
+    {
+        const char* what;
+        std::string id, crDate; ///< registered again under its name (id empty: not)
+        int port;
+        bool linkEnds;
+        std::vector<juce::String> expected;
+        bool stays;
+    } cases[] = {
+        {"its link ends", "", "", 0, true, {"removed 2"}, false},
+        {"the same registration again, then its link ends", "2", firstStart, 50002, true, {}, true},
+        {"a later registration under its name",
+         "2",
+         later,
+         50004,
+         false,
+         {"removed 2", "added 127.0.0.1:50004 2 XSV (b)"},
+         true},
+        {"another node under its name",
+         "5",
+         firstStart,
+         50002,
+         false,
+         {"removed 2", "added 127.0.0.1:50002 5 XSV (b)"},
+         true},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        stop();
+        fake.reset();
+        reports.clear();
+        linked.clear();
+
+        discovery.start();
+        ASSERT_TRUE (fake.waitForBrowses (1));
+        ASSERT_TRUE (announce ("XSV (b)", "2", 50002, [&] { return reports.size() == 1; }));
+        ASSERT_TRUE (announce ("XSV (c)", "3", 50003, [&] { return reports.size() == 2; }));
+        linked[2] = true;
+
+        fake.browseRemoval ("XSV (b)");
+        fake.browseRemoval ("XSV (c)");
+        ASSERT_TRUE (pumpUntil ([&] { return reports.size() >= 3; }));
+        ASSERT_TRUE (pumpPosted());
+        ASSERT_TRUE (find ("XSV (b)").has_value()) << "a linked server went with its withdrawal";
+        EXPECT_EQ (reports.size(), 3u);
+        EXPECT_EQ (reports.back(), "removed 3");
+        reports.clear();
+
+        if (!c.id.empty())
+        {
+            const auto resolves = fake.resolvesOf ("XSV (b)");
+            ASSERT_TRUE (announce (
+                "XSV (b)", c.id, c.port, [&] { return fake.resolvesOf ("XSV (b)") > resolves; }, c.crDate));
+            ASSERT_TRUE (fake.waitUntilIdle());
+        }
+
+        if (c.linkEnds)
+        {
+            linked[2] = false;
+            discovery.linkEnded (2);
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return reports.size() >= c.expected.size(); }));
+        ASSERT_TRUE (pumpPosted());
+        EXPECT_EQ (reports, c.expected);
+        EXPECT_EQ (find ("XSV (b)").has_value(), c.stays);
+    }
+    EXPECT_EQ (fake.faults(), 0);
+}
+
+// A stalled daemon holds a call into it for up to its client library's time-out (25 s): the
+// stop does not wait for it, the thread left behind ends by itself once the call returns,
+// reporting and writing nothing, and a start meanwhile browses afresh.
+TEST_F (DiscoveryAgainstTheDaemon, StoppingDoesNotWaitForACallTheDaemonHolds)
+{
+    fake.holdNextBrowse();
+    discovery.start();
+    ASSERT_TRUE (fake.waitForHeldBrowse());
+
+    discovery.stop();
+    EXPECT_TRUE (fake.isBrowseHeld()) << "the stop waited for the daemon";
+    EXPECT_FALSE (discovery.isRunning());
+    EXPECT_TRUE (log.hasLine ("Server discovery: the zeroconf daemon has not answered within 1000 ms; browsing "
+                              "stops without waiting for it"))
+        << log.all();
+
+    discovery.start();
+    ASSERT_TRUE (fake.waitForBrowses (1));
+    ASSERT_TRUE (announce ("XSV (a)", "1", 50001, [&] { return reports.size() == 1; }));
+
+    const auto lines = log.lines().size();
+    fake.releaseBrowse();
+    ASSERT_TRUE (fake.waitUntilHeldBrowseIsDeallocated());
+    ASSERT_TRUE (pumpPosted());
+    EXPECT_EQ (reports, std::vector<juce::String>{"added 127.0.0.1:50001 1 XSV (a)"});
+    EXPECT_EQ (log.lines().size(), lines) << log.all();
+    EXPECT_EQ (fake.faults(), 0);
+}
+
+// The client's link to a server outlives what the client's daemon says of it: a server the
+// browse begun again after a restart does not report, or that the browse reports withdrawn,
+// keeps its node and link (a server without a link goes); once the link ends, the node goes.
+TEST_F (DaemonRestart, ALinkedServerTheDaemonNoLongerListsKeepsItsNodeUntilTheLinkEnds)
+{
+    enum Daemon
+    {
+        restartsWithoutIt,
+        withdrawsIt
+    };
+
+    for (const auto daemon : {restartsWithoutIt, withdrawsIt})
+    {
+        SCOPED_TRACE (daemon == restartsWithoutIt ? "restarts without it" : "withdraws it");
+        fake.reset();
+
+        {
+            corvane::test::ControllerPair::Options options;
+            options.clientDnsSd = &fakeDnsSd();
+            options.clientDiscoveryGraceMs = 1000;
+            corvane::test::ControllerPair pair (options);
+            auto& nodes = pair.getClient().getNodeManager();
+            const auto serverId = pair.getServerId();
+            const auto farId = serverId ^ 0x77;
+            pair.start();
+            ASSERT_TRUE (fake.waitForBrowses (1));
+
+            // The pair's server, on this machine, and a server elsewhere that the client has no
+            // link to.
+            ASSERT_TRUE (announce (fake, "XSV (here)", "127.0.0.1.", pair.getServer().getTcpPort(),
+                                   serverRecords (std::to_string (serverId)),
+                                   [&] { return nodes.getNode (serverId) != nullptr; }));
+            ASSERT_TRUE (pair.waitUntilConnected());
+            ASSERT_TRUE (announce (fake, "XSV (far)", "192.0.2.1.", 50009, serverRecords (std::to_string (farId)),
+                                   [&] { return nodes.getNode (farId) != nullptr; }));
+
+            if (daemon == restartsWithoutIt)
+            {
+                fake.browseReply ("", serviceType + ".", "local.", daemonGone);
+            }
+            else
+            {
+                fake.browseRemoval ("XSV (here)");
+                fake.browseRemoval ("XSV (far)");
+            }
+
+            // The server without a link goes (at the end of the grace, or at once), in the same
+            // update as the linked one would.
+            ASSERT_TRUE (pumpUntil ([&] { return nodes.getNode (farId) == nullptr; }));
+            ASSERT_TRUE (pumpPosted());
+            ASSERT_NE (pair.serverNodeOnClient(), nullptr) << "a linked server went with the daemon's word";
+            EXPECT_TRUE (pair.serverNodeOnClient()->isConnected());
+            ASSERT_NE (pair.clientNodeOnServer(), nullptr);
+            EXPECT_TRUE (pair.clientNodeOnServer()->isConnected());
+
+            // The server ends the link without a goodbye, as one that stopped answering is cut.
+            pair.getServer().disconnect (pair.clientNodeOnServer()->getConnectionId());
+            ASSERT_TRUE (pumpUntil ([&] { return pair.serverNodeOnClient() == nullptr; }));
+            EXPECT_EQ (pair.clientEvents.events.back(), "removed " + juce::String (serverId));
+            EXPECT_TRUE (pumpUntil ([&] { return pair.getClient().getNumConnections() == 0; }));
+        }
+
+        EXPECT_TRUE (waitWithoutPumping ([&] { return fake.liveRequests() == 0; }));
+        EXPECT_EQ (fake.faults(), 0);
+    }
 }
 } // namespace

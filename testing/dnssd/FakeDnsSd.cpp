@@ -57,6 +57,8 @@ void FakeDnsSd::reset()
     browseInterface = 0;
     browseCalls = 0;
     registerCalls = 0;
+    browseHold = Hold::none;
+    heldBrowse = nullptr;
 }
 
 FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context,
@@ -99,8 +101,17 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
                                        const char* regtype, const char*, DNSServiceBrowseReply callBack, void* context)
 {
     auto& fake = instance();
+    bool held = false;
     {
-        std::lock_guard<std::mutex> lock (fake.mutex);
+        std::unique_lock<std::mutex> lock (fake.mutex);
+        if (fake.browseHold == Hold::armed)
+        {
+            held = true;
+            fake.browseHold = Hold::holding;
+            fake.changed.notify_all();
+            fake.changed.wait_for (lock, fake.longestHold, [&] { return fake.browseHold == Hold::released; });
+            fake.browseHold = Hold::released;
+        }
         if (fake.browseError != 0)
         {
             ++fake.browseCalls;
@@ -109,9 +120,12 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
         }
         fake.browseInterface = interfaceIndex;
     }
-    *ref = refOf (fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context));
+    auto* request = fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context);
+    *ref = refOf (request);
     // Counted once it exists: a test that waited for it can send it replies.
     std::lock_guard<std::mutex> lock (fake.mutex);
+    if (held)
+        fake.heldBrowse = request;
     ++fake.browseCalls;
     fake.changed.notify_all();
     return 0;
@@ -369,4 +383,36 @@ std::uint32_t FakeDnsSd::lastBrowseInterface()
 {
     std::lock_guard<std::mutex> lock (mutex);
     return browseInterface;
+}
+
+void FakeDnsSd::holdNextBrowse (std::chrono::milliseconds longest)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    browseHold = Hold::armed;
+    longestHold = longest;
+    heldBrowse = nullptr;
+}
+
+bool FakeDnsSd::waitForHeldBrowse (std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout, [&] { return browseHold == Hold::holding; });
+}
+
+bool FakeDnsSd::isBrowseHeld()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return browseHold == Hold::holding;
+}
+
+void FakeDnsSd::releaseBrowse()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    if (browseHold == Hold::holding)
+        browseHold = Hold::released;
+    changed.notify_all();
+}
+
+bool FakeDnsSd::waitUntilHeldBrowseIsDeallocated (std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout, [&] { return heldBrowse != nullptr && heldBrowse->deallocated; });
 }

@@ -94,6 +94,24 @@ public:
     int faults();
     std::uint32_t lastBrowseInterface();
 
+    /** Holds the next browse call inside dns_sd, as a daemon that is stalled does, until
+        releaseBrowse(), or, so that a failing test still ends, until `longest` has passed. The
+        call then makes its request as usual. */
+    void holdNextBrowse (std::chrono::milliseconds longest = defaultWait);
+
+    /** Waits until the held browse call has begun, and so blocks its caller. */
+    bool waitForHeldBrowse (std::chrono::milliseconds timeout = defaultWait);
+
+    /** Whether a browse call is held now. */
+    bool isBrowseHeld();
+
+    /** Lets the held browse call return. */
+    void releaseBrowse();
+
+    /** Waits until the browse call that was held has returned and its caller has deallocated
+        the request it made: after that it touches the fake no more. */
+    bool waitUntilHeldBrowseIsDeallocated (std::chrono::milliseconds timeout = defaultWait);
+
     /** What the next requests answer; set while the discovery runs. */
     std::atomic<DNSServiceErrorType> browseError{0};
     std::atomic<DNSServiceErrorType> resolveError{0};
@@ -141,4 +159,15 @@ private:
     std::uint32_t browseInterface = 0;
     int browseCalls = 0;
     int registerCalls = 0;
+
+    enum class Hold
+    {
+        none,
+        armed,
+        holding,
+        released
+    };
+    Hold browseHold = Hold::none;
+    std::chrono::milliseconds longestHold{0};
+    Request* heldBrowse = nullptr; ///< the request the held call made, once it returned
 };

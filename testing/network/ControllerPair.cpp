@@ -30,6 +30,12 @@ makeController (const juce::String& serviceType, juce::int64 id, corvane::networ
     configuration.localNodeIdProvider = [id] { return id; };
     configuration.retryClock = std::move (retryClock);
 
+    if (type == corvane::network::NodeType::ControlClient)
+    {
+        configuration.discoveryDnsSd = options.clientDnsSd;
+        configuration.discoveryGraceMs = options.clientDiscoveryGraceMs;
+    }
+
     // Node id 0 asks the controller for its id, which the provider above answers.
     return std::make_unique<corvane::network::NetworkController> (
         configuration, corvane::network::NodeState{0, type, name, false, 0}, std::move (approval));
@@ -48,8 +54,9 @@ ControllerPair::ControllerPair (Options optionsToUse)
     , firstServerId (serverId)
 {
     server = makeServer (std::move (options.approval));
-    client = makeController (options.serviceType, clientId, corvane::network::NodeType::ControlClient,
-                             "Vexa Desktop App", options, {}, 0, options.clientRetryClock);
+    client = makeController (options.clientDnsSd != nullptr ? juce::String ("_vexa_xsv._tcp") : options.serviceType,
+                             clientId, corvane::network::NodeType::ControlClient, "Vexa Desktop App", options, {}, 0,
+                             options.clientRetryClock);
 
     serverEvents.onlyNodeId = clientId;
     clientEvents.onlyNodeId = serverId;

@@ -48,6 +48,14 @@ public:
 
         /** The clock that paces the client's retries (empty: the system's). */
         std::shared_ptr<corvane::network::RetryClock> clientRetryClock;
+
+        /** When set, the client browses "_vexa_xsv._tcp" through these dns_sd calls (the
+            in-process fake) instead of the service type's backend, so the test plays its
+            zeroconf daemon; the server still registers through the service type's. */
+        const servus::dnssd::DnsSdFunctions* clientDnsSd = nullptr;
+
+        /** With clientDnsSd: the grace of the client's browse begun again (0: the discovery's own). */
+        int clientDiscoveryGraceMs = 0;
     };
 
     ControllerPair();
