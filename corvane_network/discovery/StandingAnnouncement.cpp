@@ -49,7 +49,7 @@ public:
         pause when it failed or was lost, until stop; then withdraws and ends. */
     void run()
     {
-        juce::Thread::setCurrentThreadName ("Zeroconf Registration");
+        juce::Thread::setCurrentThreadName ("Zeroconf Reg"); // the system keeps 15 bytes of a name
         int nextPauseMs = ConnectRetry::firstDelayMs;
         bool first = true;
 
