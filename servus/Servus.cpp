@@ -158,6 +158,11 @@ bool Servus::isAnnounced() const
     return impl->isAnnounced();
 }
 
+std::string Servus::getAnnouncedName() const
+{
+    return impl->getAnnouncedName();
+}
+
 int Servus::getAnnouncementSocket() const
 {
     return impl->getAnnouncementSocket();

@@ -111,6 +111,12 @@ public:
     /** Whether the own instance is registered. */
     bool isAnnounced() const;
 
+    /** The name under which the own instance is registered: the one the daemon's answer gave,
+        which differs from the one asked for when the daemon renamed the instance after a conflict
+        ("XSV (studio) #2"), or the one asked for while no answer came; an empty text while not
+        announced. */
+    std::string getAnnouncedName() const;
+
     /** A socket that becomes readable when the daemon has news of the own registration, its
         loss among them; -1 while not announced, or for a backend that has none. Watch it on the
         thread of use and call handleAnnouncementEvents when it is readable. */
@@ -136,9 +142,10 @@ public:
 
     /** Makes a browse call running on another thread return at once, and every later one too:
         its waits for events and for resolves end, and instances not resolved yet are not
-        reported. The only call that may come from another thread; the object stays interrupted
-        for good (a new one browses again). A call into the zeroconf daemon already under way
-        ends first, within that call's own time-out. */
+        reported. An announce waiting for the daemon's answer stops waiting as well and returns
+        as if no answer came in time. The only call that may come from another thread; the
+        object stays interrupted for good (a new one browses again). A call into the zeroconf
+        daemon already under way ends first, within that call's own time-out. */
     void interrupt();
 
     /** Whether browsing is running. */

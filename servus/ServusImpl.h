@@ -32,6 +32,9 @@ public:
     /** Whether the own instance is registered. */
     virtual bool isAnnounced() const = 0;
 
+    /** See Servus::getAnnouncedName; backends without announcing answer an empty text. */
+    virtual std::string getAnnouncedName() const { return {}; }
+
     /** See Servus::getAnnouncementSocket; backends without one answer -1. */
     virtual int getAnnouncementSocket() const { return -1; }
 

@@ -12,8 +12,9 @@ namespace corvane::network::NetworkDiscovery
     configuration's service type, with the TCP port and the TXT records "type", "id" and
     "crDate", on the configuration's zeroconf interface, and keeps it registered while the
     zeroconf daemon restarts or comes up late (StandingAnnouncement): the instance comes back with
-    the "crDate" of its start, so clients see the same server. The periodic datagram announce is
-    not carried: no program enables it. Used on the message thread. */
+    the "crDate" of its start, so clients see the same server. The registration runs on a thread
+    of its own, so start returns at once and stop waits on no daemon. The periodic datagram
+    announce is not carried: no program enables it. Used on the message thread. */
 class Advertiser
 {
 public:
@@ -30,17 +31,18 @@ public:
     /** Withdraws the instance. */
     ~Advertiser();
 
-    /** Registers the instance; calls onPermissionDenied (when set) if the system refuses the
-        registration for lack of the local-network permission. Other failures are logged. */
+    /** Starts registering the instance and returns at once; calls onPermissionDenied (when set)
+        later on the message thread if the system refuses the registration for lack of the
+        local-network permission. Other failures are logged. */
     void start (int discoveryPort, int tcpPort, std::function<void()> onPermissionDenied);
 
-    /** Withdraws the instance. */
+    /** Withdraws the instance; waits a bounded time only (StandingAnnouncement::stop). */
     void stop();
 
-    /** Whether the instance is registered. */
+    /** Whether the instance is registered now (false until the registration thread has made it). */
     bool isAdvertising() const;
 
-    /** The result of the last registration (0 before any). */
+    /** The result of the last registration made by the registration thread (0 before any). */
     int getLastResultCode() const noexcept { return announcement.getLastResultCode(); }
 
 private:
@@ -50,7 +52,8 @@ private:
 
 public:
     /** Registers the instance on the zeroconf object and returns the result code (Servus's
-        announce; replaceable in tests to play a system that refuses the registration). */
+        announce; replaceable in tests to play a system that refuses the registration). Set before
+        start; called on the registration thread (see StandingAnnouncement::registerInstance). */
     decltype (StandingAnnouncement::registerInstance)& registerInstance = announcement.registerInstance;
 
 private:

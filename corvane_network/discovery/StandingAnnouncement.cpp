@@ -1,23 +1,284 @@
 #include "discovery/StandingAnnouncement.h"
 
+#include "corvane_text/ExternalText.h"
 #include "discovery/NetworkPermissionsChecker.h"
+
+#include <atomic>
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
 
 namespace corvane::network::NetworkDiscovery
 {
 namespace
 {
-/** The one entry of the retry schedule: this object keeps one registration. */
-constexpr juce::int64 registrationKey = 0;
-
 juce::String describe (int code)
 {
     return juce::String (servus::Servus::Result (code).getString()) + " (" + juce::String (code) + ")";
 }
 } // namespace
 
+/** What the registration thread uses, owned by that thread and by the announcement that started
+    it: when stop leaves the thread inside a daemon call, the thread still has all of it. */
+class StandingAnnouncement::Registrar
+{
+public:
+    Registrar (const servus::dnssd::DnsSdFunctions& dnsSd, Details whatToRegister, RegisterFunction registerFunction,
+               juce::WeakReference<StandingAnnouncement> announcement, juce::uint32 startNumber)
+        : functions (dnsSd)
+        , details (std::move (whatToRegister))
+        , registerInstance (std::move (registerFunction))
+        , owner (std::move (announcement))
+        , generation (startNumber)
+        , wakeUp (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
+    {
+    }
+
+    ~Registrar()
+    {
+        if (wakeUp >= 0)
+            ::close (wakeUp);
+    }
+
+    /** The thread: registers, keeps the registration while it stands and makes it again after a
+        pause when it failed or was lost, until stop; then withdraws and ends. */
+    void run()
+    {
+        juce::Thread::setCurrentThreadName ("Zeroconf Reg"); // the system keeps 15 bytes of a name
+        int nextPauseMs = ConnectRetry::firstDelayMs;
+        bool first = true;
+
+        while (!isStopping())
+        {
+            auto zeroconf = std::make_unique<servus::Servus> (details.serviceType, functions);
+
+            for (const auto& [key, value] : details.records)
+                zeroconf->set (key, value);
+
+            setCurrent (zeroconf.get());
+            const auto code = registerInstance (*zeroconf, details.port, details.instance, details.iface);
+            lastResultCode = code;
+
+            // The first result reaches the owner after the line that logs it.
+            const auto reportFirst = [&]
+            {
+                if (std::exchange (first, false))
+                    post ([code] (StandingAnnouncement& announcement) { announcement.firstResult (code); });
+            };
+
+            auto failure = code;
+
+            if (code == 0 && !isStopping())
+            {
+                announced = true;
+                const auto registeredAtMs = juce::Time::getMillisecondCounter();
+                log ([&]
+                     {
+                         const auto named = zeroconf->getAnnouncedName();
+                         return "Zeroconf registration of " +
+                                (named.empty() ? instanceName()
+                                               : shared::ExternalText::replaceInvalid (
+                                                     named, "a zeroconf registration's name")) +
+                                " on port " + juce::String (details.port) + " done";
+                     });
+                reportFirst();
+
+                failure = waitWhileStanding (*zeroconf);
+                announced = false;
+
+                // A registration that stood for the longest pause starts the pauses from the
+                // first again; one the daemon keeps losing at once is made ever less often.
+                if (juce::Time::getMillisecondCounter() - registeredAtMs >= (juce::uint32) ConnectRetry::linkLastedMs)
+                    nextPauseMs = ConnectRetry::firstDelayMs;
+
+                if (!isStopping())
+                    lastResultCode = failure;
+            }
+
+            // Withdraws (or drops what the daemon lost), which may wait on the daemon too.
+            setCurrent (nullptr);
+            zeroconf.reset();
+
+            if (isStopping())
+                break;
+
+            if (code == 0 || isRetried (code))
+            {
+                const auto pauseMs = nextPauseMs;
+                nextPauseMs = juce::jmin (ConnectRetry::maxDelayMs, pauseMs * 2);
+                log ([&]
+                     {
+                         return "Zeroconf registration of " + instanceName() + (code == 0 ? " lost: " : " failed: ") +
+                                describe (failure) + "; registering it again in " + juce::String (pauseMs) + " ms";
+                     });
+                reportFirst();
+
+                if (pause (pauseMs))
+                    continue;
+
+                break;
+            }
+
+            log ([&] { return "Zeroconf registration of " + instanceName() + " failed: " + describe (code); });
+            reportFirst();
+
+            if (!NetworkPermissionsChecker::hasNetworkingEntitlements (code))
+                post ([] (StandingAnnouncement& announcement) { announcement.permissionRefused(); });
+
+            break;
+        }
+
+        {
+            const std::lock_guard<std::mutex> hold (lock);
+            finished = true;
+        }
+        changed.notify_all();
+    }
+
+    /** Asks the thread to withdraw and end and waits up to timeoutMs for it; true when it ended.
+        Otherwise it is left to end on its own. Either way it is silent from here on: it logs and
+        posts nothing more. */
+    bool stop (int timeoutMs)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        stopping = true;
+
+        // Ends the wait for the daemon's answer to a registration under way.
+        if (current != nullptr)
+            current->interrupt();
+
+        if (wakeUp >= 0)
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write (wakeUp, &one, sizeof (one));
+        }
+
+        changed.notify_all();
+
+        if (changed.wait_for (hold, std::chrono::milliseconds (timeoutMs), [this] { return finished; }))
+            return true;
+
+        return false;
+    }
+
+    juce::String instanceName() const { return juce::String (details.instance); }
+
+    std::atomic<bool> announced{false};
+    std::atomic<int> lastResultCode{0};
+
+private:
+    bool isStopping()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return stopping;
+    }
+
+    /** Writes the line unless stop was asked for: the program may be ending, its logger with it. */
+    void log (const std::function<juce::String()>& line)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (!stopping)
+            juce::Logger::writeToLog (line());
+    }
+
+    /** Hands an outcome to the announcement on the message thread, unless stop was asked for;
+        an outcome of an earlier start, or reaching an announcement that has gone, is dropped. */
+    void post (std::function<void (StandingAnnouncement&)> outcome)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (stopping)
+            return;
+
+        juce::MessageManager::callAsync (
+            [announcement = owner, number = generation, deliver = std::move (outcome)]
+            {
+                if (auto* target = announcement.get(); target != nullptr && target->generation == number)
+                    deliver (*target);
+            });
+    }
+
+    /** Waits the pause unless stop comes first; true when the pause ran out. */
+    bool pause (int pauseMs)
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        return !changed.wait_for (hold, std::chrono::milliseconds (pauseMs), [this] { return stopping; });
+    }
+
+    /** Sleeps until the daemon has news of the registration or stop comes; handles the news.
+        Returns the error with which the daemon lost the registration, or 0 on stop. */
+    int waitWhileStanding (servus::Servus& zeroconf)
+    {
+        for (;;)
+        {
+            const auto socket = zeroconf.getAnnouncementSocket();
+
+            // A backend whose registration is never lost has no socket: only stop ends it.
+            if (socket < 0)
+            {
+                std::unique_lock<std::mutex> hold (lock);
+                changed.wait (hold, [this] { return stopping; });
+                return 0;
+            }
+
+            // Without the wake-up (no descriptor left) stop is seen a second later at most.
+            pollfd watched[] = {{socket, POLLIN, 0}, {wakeUp, POLLIN, 0}};
+            const auto ready = ::poll (watched, wakeUp >= 0 ? 2 : 1, wakeUp >= 0 ? -1 : 1000);
+            const auto error = errno;
+
+            if (isStopping())
+                return 0;
+
+            if (ready < 0 && error == EINTR)
+                continue;
+
+            if (ready < 0 || (watched[0].revents & POLLNVAL) != 0)
+                return servus::Servus::Result::POLL_ERROR;
+
+            if ((watched[0].revents & (POLLIN | POLLERR | POLLHUP)) == 0)
+                continue;
+
+            // Most of what the socket brings is of no consequence (the library's connection
+            // also hears other programs' bus traffic): the registration stands on.
+            const auto outcome = zeroconf.handleAnnouncementEvents().getCode();
+
+            if (outcome == 0 && zeroconf.isAnnounced())
+                continue;
+
+            return outcome != 0 ? outcome : servus::Servus::Result::UNKNOWN;
+        }
+    }
+
+    void setCurrent (servus::Servus* zeroconf)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        current = zeroconf;
+    }
+
+    const servus::dnssd::DnsSdFunctions& functions;
+    const Details details;
+    const RegisterFunction registerInstance;
+    const juce::WeakReference<StandingAnnouncement> owner;
+    const juce::uint32 generation;
+    const int wakeUp;
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stopping = false;
+    bool finished = false;
+
+    /** The zeroconf object of the registration under way, for stop to interrupt its wait. */
+    servus::Servus* current = nullptr;
+};
+
 StandingAnnouncement::StandingAnnouncement (const servus::dnssd::DnsSdFunctions& dnsSd)
     : functions (dnsSd)
-    , retry ([this] (juce::int64) { registerNow(); })
 {
     registerInstance =
         [] (servus::Servus& zeroconf, unsigned short port, const std::string& instance, servus::Servus::Interface iface)
@@ -29,29 +290,44 @@ StandingAnnouncement::~StandingAnnouncement()
     stop();
 }
 
-int StandingAnnouncement::start (Details detailsToAnnounce, std::function<void()> onPermissionDenied)
+void StandingAnnouncement::start (Details details, std::function<void()> onPermissionDenied,
+                                  std::function<void (int)> onFirstResult)
 {
     stop();
-    details = std::move (detailsToAnnounce);
     permissionDenied = std::move (onPermissionDenied);
-    registerNow();
-    return lastResultCode;
+    firstResultCallback = std::move (onFirstResult);
+    lastResultCode = 0;
+
+    registrar = std::make_shared<Registrar> (functions, std::move (details), registerInstance,
+                                             juce::WeakReference<StandingAnnouncement> (this), ++generation);
+    std::thread ([thread = registrar] { thread->run(); }).detach();
 }
 
 void StandingAnnouncement::stop()
 {
-    retry.clear();
-    unwatch();
+    if (registrar == nullptr)
+        return;
 
-    if (servus != nullptr)
-        servus->withdraw();
+    ++generation;
+    const auto ended = registrar->stop (stopWaitMs);
+    lastResultCode = registrar->lastResultCode;
 
-    servus.reset();
+    if (!ended)
+        juce::Logger::writeToLog ("Zeroconf registration of " + registrar->instanceName() +
+                                  " stopped without waiting for the zeroconf daemon, which has not answered; "
+                                  "it is withdrawn once the daemon answers");
+
+    registrar.reset();
 }
 
 bool StandingAnnouncement::isAnnounced() const
 {
-    return servus != nullptr && servus->isAnnounced();
+    return registrar != nullptr && registrar->announced;
+}
+
+int StandingAnnouncement::getLastResultCode() const noexcept
+{
+    return registrar != nullptr ? registrar->lastResultCode.load() : lastResultCode;
 }
 
 bool StandingAnnouncement::isRetried (int code) noexcept
@@ -63,94 +339,15 @@ bool StandingAnnouncement::isRetried (int code) noexcept
     return code == Result::UNKNOWN || code == Result::SERVICE_NOT_RUNNING || code == Result::NAME_CONFLICT;
 }
 
-void StandingAnnouncement::registerNow()
+void StandingAnnouncement::firstResult (int code)
 {
-    servus = std::make_unique<servus::Servus> (details.serviceType, functions);
+    if (firstResultCallback)
+        firstResultCallback (code);
+}
 
-    for (const auto& [key, value] : details.records)
-        servus->set (key, value);
-
-    lastResultCode = registerInstance (*servus, details.port, details.instance, details.iface);
-
-    if (lastResultCode == 0)
-    {
-        juce::Logger::writeToLog ("Zeroconf registration of " + juce::String (details.instance) + " on port " +
-                                  juce::String (details.port) + " done");
-        registeredAtMs = juce::Time::getMillisecondCounter();
-        watch();
-        return;
-    }
-
-    servus.reset();
-
-    if (isRetried (lastResultCode))
-    {
-        retryLater ("failed", lastResultCode);
-        return;
-    }
-
-    juce::Logger::writeToLog ("Zeroconf registration of " + juce::String (details.instance) +
-                              " failed: " + describe (lastResultCode));
-
-    if (!NetworkPermissionsChecker::hasNetworkingEntitlements (lastResultCode) && permissionDenied)
+void StandingAnnouncement::permissionRefused()
+{
+    if (permissionDenied)
         permissionDenied();
-}
-
-void StandingAnnouncement::retryLater (const juce::String& failure, int code)
-{
-    const auto delay = retry.schedule (registrationKey);
-    juce::Logger::writeToLog ("Zeroconf registration of " + juce::String (details.instance) + " " + failure + ": " +
-                              describe (code) + "; registering it again in " + juce::String (delay) + " ms");
-}
-
-void StandingAnnouncement::handleEvents()
-{
-    if (servus == nullptr)
-        return;
-
-    // Not watched while the daemon's news is handled: a lost registration closes its socket.
-    unwatch();
-    const auto outcome = servus->handleAnnouncementEvents().getCode();
-
-    if (outcome == 0 && servus->isAnnounced())
-    {
-        watch();
-        return;
-    }
-
-    // A registration that stood for the longest pause starts the pauses from the first again;
-    // one the daemon keeps losing at once is made ever less often.
-    if (juce::Time::getMillisecondCounter() - registeredAtMs >= (juce::uint32) ConnectRetry::linkLastedMs)
-        retry.forget (registrationKey);
-
-    servus.reset();
-    lastResultCode = outcome != 0 ? outcome : servus::Servus::Result::UNKNOWN;
-    retryLater ("lost", lastResultCode);
-}
-
-void StandingAnnouncement::watch()
-{
-    jassert (watchedSocket < 0);
-    watchedSocket = servus != nullptr ? servus->getAnnouncementSocket() : -1;
-
-    if (watchedSocket < 0)
-        return;
-
-    // JUCE may still call a callback it collected before this object went or stopped watching.
-    juce::LinuxEventLoop::registerFdCallback (watchedSocket,
-                                              [self = juce::WeakReference<StandingAnnouncement> (this)] (int socket)
-                                              {
-                                                  if (self != nullptr && self->watchedSocket == socket)
-                                                      self->handleEvents();
-                                              });
-}
-
-void StandingAnnouncement::unwatch()
-{
-    if (watchedSocket < 0)
-        return;
-
-    juce::LinuxEventLoop::unregisterFdCallback (watchedSocket);
-    watchedSocket = -1;
 }
 } // namespace corvane::network::NetworkDiscovery

@@ -92,7 +92,8 @@ TEST_F (DaemonRestart, TheRetryPausesDoubleUpToTheLongest)
 }
 
 // A service started before the daemon, or whose daemon restarted, is registered again after each
-// pause, with the "crDate" of its start, so a client linked to it sees the same server.
+// pause, with the "crDate" of its start, so a client linked to it sees the same server. None of
+// this needs the message thread, which may be busy meanwhile.
 TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecords)
 {
     NetworkConfiguration configuration (serviceType);
@@ -128,17 +129,17 @@ TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecord
         if (c.refusedAtStart)
         {
             EXPECT_FALSE (advertiser.isAdvertising());
-            ASSERT_TRUE (pumpUntil ([&] { return fake.registrations() == 2; }));
+            ASSERT_TRUE (waitWithoutPumping ([&] { return fake.registrations() == 2; }));
             fake.registerError = 0;
         }
         else
         {
-            ASSERT_TRUE (advertiser.isAdvertising());
+            ASSERT_TRUE (waitWithoutPumping ([&] { return advertiser.isAdvertising(); }));
             fake.registerReply (daemonGone, "XSV (studio)");
-            ASSERT_TRUE (pumpUntil ([&] { return !advertiser.isAdvertising(); }));
+            ASSERT_TRUE (waitWithoutPumping ([&] { return !advertiser.isAdvertising(); }));
         }
 
-        ASSERT_TRUE (pumpUntil ([&] { return advertiser.isAdvertising(); }));
+        ASSERT_TRUE (waitWithoutPumping ([&] { return advertiser.isAdvertising(); }));
         const auto texts = fake.registrationTexts();
         ASSERT_FALSE (texts.empty());
         EXPECT_NE (texts.front().find ("crDate="), std::string::npos);
@@ -166,10 +167,67 @@ TEST_F (DaemonRestart, ARegistrationRefusedForThePermissionIsNotMadeAgain)
     int denied = 0;
 
     advertiser.start (0, 45000, [&] { ++denied; });
+    ASSERT_TRUE (pumpUntil ([&] { return denied > 0; }));
     ASSERT_TRUE (pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs * 2));
     EXPECT_EQ (denied, 1);
     EXPECT_EQ (fake.registrations(), 1);
     EXPECT_FALSE (advertiser.isAdvertising());
+}
+
+// A daemon that restarted and answers nothing blocks the library's Register call: the service's
+// message thread runs on meanwhile, and a quit (a stop or the destruction) does not wait for the
+// daemon; the thread left inside the call withdraws the registration once the daemon answers,
+// registers nothing more and logs nothing.
+TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
+{
+    NetworkConfiguration configuration (serviceType);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+
+    for (const bool destroyed : {false, true})
+    {
+        SCOPED_TRACE (destroyed ? "destroyed" : "stopped");
+        fake.reset();
+        fake.answerRegistrations = true;
+        fake.holdRegistrations (true);
+        auto advertiser = std::make_unique<NetworkDiscovery::Advertiser> (local, configuration, fakeDnsSd());
+
+        advertiser->start (0, 45000, {});
+        ASSERT_TRUE (waitWithoutPumping ([&] { return fake.heldRegistrations() == 1; }))
+            << "start returned while the daemon has not answered";
+        EXPECT_TRUE (pumpPosted()) << "the message thread runs meanwhile";
+
+        if (destroyed)
+            advertiser.reset();
+        else
+            advertiser->stop();
+
+        EXPECT_EQ (fake.heldRegistrations(), 1) << "the quit did not wait for the daemon";
+        EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) stopped without waiting for the zeroconf "
+                                  "daemon, which has not answered; it is withdrawn once the daemon answers"))
+            << log.all();
+        const auto lines = log.lines().size();
+
+        fake.holdRegistrations (false);
+        ASSERT_TRUE (waitWithoutPumping ([&]
+                                         { return fake.registrationTexts().size() == 1 && fake.liveRegistrations() == 0; }))
+            << "withdrawn once the daemon answered";
+        EXPECT_EQ (fake.registrations(), 1);
+        EXPECT_EQ (log.lines().size(), lines) << log.all();
+        EXPECT_EQ (fake.faults(), 0);
+    }
+}
+
+// The daemon renames a registration whose name another computer holds: the log names it so.
+TEST_F (DaemonRestart, TheLogNamesTheInstanceAsTheDaemonRegisteredIt)
+{
+    NetworkConfiguration configuration (serviceType);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+    NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+    fake.answerRegistrationsAs ("XSV (studio) #2");
+
+    advertiser.start (0, 45000, {});
+    ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" on port 45000 done"); })) << log.all();
+    EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) #2 on port 45000 done")) << log.all();
 }
 
 /** A running discovery over the in-process dns_sd whose reports are written into one log; the

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 using namespace corvane::network;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
@@ -80,7 +82,7 @@ TEST (DiscoveryAdvertiser, RegistersLocalNodeWithTxtRecordsAndWithdraws)
 
     const auto before = juce::Time::getCurrentTime();
     advertiser.start (1234, 45000, [&] { denied = true; });
-    EXPECT_TRUE (advertiser.isAdvertising());
+    ASSERT_TRUE (pumpUntil ([&] { return advertiser.isAdvertising(); }));
     EXPECT_FALSE (denied);
 
     servus::Servus browser (servus::TEST_DRIVER);
@@ -108,8 +110,9 @@ TEST (DiscoveryAdvertiser, PolicyRefusalCallsThePermissionFunctionOnce)
                                               servus::Servus::Interface) { return code; };
         int denied = 0;
         advertiser.start (1234, 45000, [&] { ++denied; });
+        ASSERT_TRUE (pumpUntil ([&] { return advertiser.getLastResultCode() == code; })) << code;
+        ASSERT_TRUE (corvane::test::pumpPosted());
         EXPECT_EQ (denied, code == -65570 ? 1 : 0) << code;
-        EXPECT_EQ (advertiser.getLastResultCode(), code);
         EXPECT_FALSE (advertiser.isAdvertising());
     }
 }
@@ -121,7 +124,7 @@ TEST (DiscoveryAdvertiser, ANameStillTakenIsRegisteredAgainUntilItIsFree)
     NetworkConfiguration configuration (servus::TEST_DRIVER);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
     NetworkDiscovery::Advertiser advertiser (local, configuration);
-    int attempts = 0;
+    std::atomic<int> attempts{0};
     advertiser.registerInstance = [&attempts] (servus::Servus& zeroconf, unsigned short port,
                                                const std::string& instance, servus::Servus::Interface iface)
     {
@@ -143,6 +146,7 @@ TEST (DiscoveryAdvertiser, ANameStillTakenIsRegisteredAgainUntilItIsFree)
     advertiser.stop();
     attempts = 0;
     advertiser.start (1234, 45000, {});
+    ASSERT_TRUE (pumpUntil ([&] { return attempts == 1; }));
     advertiser.stop();
     ASSERT_TRUE (corvane::test::pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs));
     EXPECT_EQ (attempts, 1);

@@ -12,7 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
-// Every diagnostic of this backend is one line on standard error, with its source location.
+// Every diagnostic of this backend is one line on standard error, with its source location. A
+// failure returned to the caller writes none: the caller, who knows what it was doing, logs it.
 #define SERVUS_WARN std::cerr << "servus/dnssd/Servus.cpp:" << __LINE__ << ": "
 
 namespace servus::dnssd
@@ -102,12 +103,12 @@ servus::Servus::Result Servus::announce (unsigned short port, const std::string&
 
     if (error != kDNSServiceErr_NoError)
     {
-        SERVUS_WARN << "DNSServiceRegister returned: " << result (error) << std::endl;
         registration = nullptr;
         return result (error);
     }
 
-    const auto outcome = handleEvents (registration, registerTimeoutMs, false);
+    announcedName = instance;
+    const auto outcome = handleEvents (registration, registerTimeoutMs, true);
 
     // The daemon refused the registration (its callback reported an error): drop it here rather
     // than inside the callback, while the library may still be using the reference.
@@ -179,8 +180,6 @@ servus::Servus::Result Servus::beginBrowsing (Interface iface)
 
     if (error != kDNSServiceErr_NoError)
     {
-        SERVUS_WARN << "DNSServiceDiscovery error: " << result (error) << " for " << name << " on " << iface
-                    << std::endl;
         browseRef = nullptr;
         return result (error);
     }
@@ -325,7 +324,6 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
         if (ready < 0)
         {
             const int error = errno;
-            SERVUS_WARN << "Select error: " << std::strerror (error) << " (" << error << ")" << std::endl;
             if (error == EINTR)
                 continue;
 
@@ -340,7 +338,6 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
         const auto error = dnsSd.ProcessResult (ref);
         if (error != kDNSServiceErr_NoError)
         {
-            SERVUS_WARN << "DNSServiceProcessResult error: " << error << std::endl;
             dropRegistration();
             outcome = error;
             break;
@@ -354,13 +351,16 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
     return result (outcome);
 }
 
-void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char*,
-                                         const char*, const char*, void* context)
+void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error,
+                                         const char* name, const char*, const char*, void* context)
 {
-    if (error != kDNSServiceErr_NoError)
-        SERVUS_WARN << "Register callback error: " << error << std::endl;
+    auto* self = static_cast<Servus*> (context);
 
-    static_cast<Servus*> (context)->eventResult = error;
+    // The daemon names the registration in its answer: after a conflict, not as it was asked for.
+    if (error == kDNSServiceErr_NoError && name != nullptr && *name != 0)
+        self->announcedName = name;
+
+    self->eventResult = error;
 }
 
 void DNSSD_API Servus::browseCallback (DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
@@ -384,7 +384,6 @@ void Servus::browseResult (DNSServiceFlags flags, uint32_t interfaceIndex, DNSSe
     {
         // The client library reports the daemon's going away (or restart) so, and the browse
         // hears nothing more: the wait for events ends and browse() reports it.
-        SERVUS_WARN << "Browse callback error: " << error << std::endl;
         browseError = error;
         eventResult = error;
         return;

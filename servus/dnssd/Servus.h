@@ -10,7 +10,7 @@
 namespace servus::dnssd
 {
 /** The backend over the platform's DNS Service Discovery interface (dns_sd). Registration waits
-    up to a second for the daemon's answer; browsing resolves every new instance before it is
+    up to a second for the daemon's answer (interrupt() ends that wait too); browsing resolves every new instance before it is
     reported, so listeners always see its host, port and TXT records. The browse events of a round
     are handled first and the instances they reported resolved after, one at a time, so a removal
     reported in the same round drops a waiting instance before it is resolved. An instance whose
@@ -25,6 +25,7 @@ public:
     servus::Servus::Result announce (unsigned short port, const std::string& instance, Interface iface) override;
     void withdraw() override;
     bool isAnnounced() const override { return registration != nullptr; }
+    std::string getAnnouncedName() const override { return registration != nullptr ? announcedName : std::string(); }
     int getAnnouncementSocket() const override;
     servus::Servus::Result handleAnnouncementEvents() override;
     servus::Servus::Result beginBrowsing (Interface iface) override;
@@ -47,6 +48,9 @@ private:
 
     const DnsSdFunctions& dnsSd;
     DNSServiceRef registration = nullptr;
+
+    /** The registration's name: the one asked for until the daemon's answer names it. */
+    std::string announcedName;
     DNSServiceRef browseRef = nullptr;
 
     /** The error with which the daemon ended the running browse; 0 while it runs. */
@@ -78,8 +82,8 @@ private:
         instance up after its last attempt. Stops at once when interrupted. */
     void resolveWaiting();
 
-    static void DNSSD_API registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char*,
-                                            const char*, const char*, void* context);
+    static void DNSSD_API registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error,
+                                            const char* name, const char*, const char*, void* context);
     static void DNSSD_API browseCallback (DNSServiceRef, DNSServiceFlags flags, uint32_t interfaceIndex,
                                           DNSServiceErrorType error, const char* instance, const char* type,
                                           const char* domain, void* context);

@@ -25,6 +25,7 @@ public:
     servus::Servus::Result announce (unsigned short port, const std::string& instance, Interface iface) override;
     void withdraw() override;
     bool isAnnounced() const override { return announced; }
+    std::string getAnnouncedName() const override { return announced ? instanceName : std::string(); }
     servus::Servus::Result beginBrowsing (Interface iface) override;
     servus::Servus::Result browse (int timeoutMs) override;
     void endBrowsing() override;

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
+
+#include <iostream>
+#include <sstream>
 
 namespace
 {
@@ -17,8 +21,21 @@ constexpr int daemonGone = kDNSServiceErr_Unknown;
 struct ServusAgainstTheDaemon : ::testing::Test
 {
     FakeDnsSd& fake = FakeDnsSd::instance();
+    std::ostringstream errors;
+    std::streambuf* standardError = nullptr;
 
-    void SetUp() override { fake.reset(); }
+    void SetUp() override
+    {
+        fake.reset();
+        standardError = std::cerr.rdbuf (errors.rdbuf());
+    }
+
+    // Every failure here reaches the caller, who logs it: the library writes no line of its own.
+    void TearDown() override
+    {
+        std::cerr.rdbuf (standardError);
+        EXPECT_EQ (errors.str(), "");
+    }
 
     std::unique_ptr<servus::Servus> make()
     {
@@ -85,6 +102,7 @@ TEST_F (ServusAgainstTheDaemon, ARegistrationTheDaemonLosesIsDroppedWhenItsNewsI
     EXPECT_FALSE (zeroconf->isAnnounced());
     EXPECT_EQ (zeroconf->getAnnouncementSocket(), -1);
     EXPECT_EQ (fake.liveRegistrations(), 0);
+    EXPECT_EQ (::fcntl (socket, F_GETFD), -1) << "the released request's socket is closed";
 
     ASSERT_EQ (zeroconf->announce (4000, "XSV (studio)").getCode(), 0) << "it can be registered again";
     EXPECT_EQ (fake.liveRegistrations(), 1);

@@ -46,6 +46,8 @@ FakeDnsSd& FakeDnsSd::instance()
 void FakeDnsSd::reset()
 {
     std::lock_guard<std::mutex> lock (mutex);
+    registrationAnswerName.clear();
+    holdingRegistrations = false;
     for (auto& request : requests)
         for (int& fd : request->fds)
             if (fd != -1)
@@ -146,10 +148,19 @@ DNSServiceErrorType FakeDnsSd::registerService (DNSServiceRef* ref, DNSServiceFl
                                                 const void* txt, DNSServiceRegisterReply callBack, void* context)
 {
     auto& fake = instance();
+    std::string answerName;
     {
-        std::lock_guard<std::mutex> lock (fake.mutex);
+        std::unique_lock<std::mutex> lock (fake.mutex);
         ++fake.registerCalls;
         fake.changed.notify_all();
+        if (fake.holdingRegistrations)
+        {
+            ++fake.heldRegisterCalls;
+            fake.changed.wait_for (lock, defaultWait, [&] { return !fake.holdingRegistrations; });
+            --fake.heldRegisterCalls;
+            fake.changed.notify_all();
+        }
+        answerName = fake.registrationAnswerName;
     }
     if (fake.registerError != 0)
         return fake.registerError;
@@ -165,10 +176,11 @@ DNSServiceErrorType FakeDnsSd::registerService (DNSServiceRef* ref, DNSServiceFl
     *ref = refOf (request);
     if (fake.answerRegistrations)
         fake.deliver (*request,
-                      [request]
+                      [request, answerName]
                       {
                           auto callBack = reinterpret_cast<DNSServiceRegisterReply> (request->callBack);
-                          callBack (refOf (request), 0, 0, request->name.c_str(), "", "local.", request->context);
+                          const auto& named = answerName.empty() ? request->name : answerName;
+                          callBack (refOf (request), 0, 0, named.c_str(), "", "local.", request->context);
                       });
     return 0;
 }
@@ -221,7 +233,33 @@ void FakeDnsSd::refDeallocate (DNSServiceRef ref)
     if (request->deallocated)
         ++fake.faultCount;
     request->deallocated = true;
+    for (int& fd : request->fds)
+        if (fd != -1)
+        {
+            ::close (fd);
+            fd = -1;
+        }
     fake.changed.notify_all();
+}
+
+void FakeDnsSd::answerRegistrationsAs (const std::string& name)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    registrationAnswerName = name;
+    answerRegistrations = true;
+}
+
+void FakeDnsSd::holdRegistrations (bool hold)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    holdingRegistrations = hold;
+    changed.notify_all();
+}
+
+int FakeDnsSd::heldRegistrations()
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return heldRegisterCalls;
 }
 
 void FakeDnsSd::browseReply (const std::string& name, const std::string& type, const std::string& domain,

@@ -15,8 +15,9 @@
 /** An in-process dns_sd behind a library's table of dns_sd functions (the renderer link's, the
     zeroconf library's). Every request gets a pipe as its socket; a reply the test queues is
     written as one byte and delivered by ProcessResult on the thread that reads the socket, as the
-    real library does. Requests are never freed, so a request used after its deallocation shows
-    up as a counted fault instead of a crash. */
+    real library does. Deallocating a request closes its socket, as the real library does, so a
+    socket still watched afterwards is a closed (or reused) descriptor. Requests are never freed,
+    so a request used after its deallocation shows up as a counted fault instead of a crash. */
 class FakeDnsSd
 {
 public:
@@ -121,6 +122,21 @@ public:
         establishes the name (off at first). */
     std::atomic<bool> answerRegistrations{false};
 
+    //==============================================================================
+    // A daemon whose answers to registrations are held up or renamed.
+
+    /** Answers each registration made with success at once under the given name, as a daemon
+        does that renamed the instance after a conflict. */
+    void answerRegistrationsAs (const std::string& name);
+
+    /** While held, every Register call blocks until released (or until defaultWait passes, so
+        that code that waits for it on the test's thread fails instead of hanging), as the
+        platform's library does while the daemon it asks is stalled. */
+    void holdRegistrations (bool hold);
+
+    /** Register calls blocked by holdRegistrations now. */
+    int heldRegistrations();
+
     struct Request;
 
 private:
@@ -170,4 +186,7 @@ private:
     Hold browseHold = Hold::none;
     std::chrono::milliseconds longestHold{0};
     Request* heldBrowse = nullptr; ///< the request the held call made, once it returned
+    std::string registrationAnswerName;
+    bool holdingRegistrations = false;
+    int heldRegisterCalls = 0;
 };

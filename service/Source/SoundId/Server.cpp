@@ -38,8 +38,14 @@ public:
         details.instance = juce::SystemStats::getComputerName().toStdString();
         details.port = (unsigned short) controller.getBoundPort();
         details.iface = static_cast<servus::Servus::Interface> (configuration.getZeroconfInterfaceIndex());
-        const auto result = announcement.start (std::move (details), {});
-        juce::Logger::writeToLog ("DNS Announce rtn: " + juce::String (servus::Servus::Result (result).getString()));
+        // The first registration's result comes from the registration thread, on the message
+        // thread, once the daemon has answered.
+        announcement.start (std::move (details), {},
+                            [] (int result)
+                            {
+                                juce::Logger::writeToLog ("DNS Announce rtn: " +
+                                                          juce::String (servus::Servus::Result (result).getString()));
+                            });
 
         started = true;
         return true;

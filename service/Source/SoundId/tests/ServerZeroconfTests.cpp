@@ -90,10 +90,10 @@ TEST_F (ServerZeroconfTests, AnnouncesTheBoundPortUnderTheComputersNameWithoutRe
     EXPECT_TRUE (client.isConnected()) << "the listener takes connections on loopback";
 
     EXPECT_TRUE (log.hasLine ("VexaSoundId::Server started")) << log.all();
+    ASSERT_TRUE (pumpUntil ([&] { return log.hasLine ("DNS Announce rtn: success"); })) << log.all();
     EXPECT_TRUE (log.hasLine ("Zeroconf registration of " + juce::String (computerName) + " on port " +
                               juce::String (port) + " done"))
         << log.all();
-    EXPECT_TRUE (log.hasLine ("DNS Announce rtn: success")) << log.all();
     EXPECT_EQ (log.lines().size(), 3) << "a second start logs nothing:\n" << log.all();
 
     Browser browser;
