@@ -57,6 +57,9 @@ void FakeDnsSd::reset()
     browseInterface = 0;
     browseCalls = 0;
     registerCalls = 0;
+    for (bool& call : held)
+        call = false;
+    changed.notify_all();
 }
 
 FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context,
@@ -100,7 +103,7 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
 {
     auto& fake = instance();
     {
-        std::lock_guard<std::mutex> lock (fake.mutex);
+        const auto lock = fake.passHold (Held::browse);
         if (fake.browseError != 0)
         {
             ++fake.browseCalls;
@@ -121,6 +124,7 @@ DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uin
                                         const char*, const char*, DNSServiceResolveReply callBack, void* context)
 {
     auto& fake = instance();
+    fake.passHold (Held::resolve);
     if (fake.resolveError != 0)
         return fake.resolveError;
     *ref = refOf (fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context, interfaceIndex));
@@ -202,7 +206,7 @@ int FakeDnsSd::refSockFd (DNSServiceRef ref)
 void FakeDnsSd::refDeallocate (DNSServiceRef ref)
 {
     auto& fake = instance();
-    std::lock_guard<std::mutex> lock (fake.mutex);
+    const auto lock = fake.passHold (Held::deallocate);
     Request* request = requestOf (ref);
     if (request->deallocated)
         ++fake.faultCount;
@@ -264,6 +268,59 @@ void FakeDnsSd::registerReply (DNSServiceErrorType error, const std::string& nam
                  auto callBack = reinterpret_cast<DNSServiceRegisterReply> (target->callBack);
                  callBack (refOf (target), 0, error, name.c_str(), "_dlb-comms-srv._tcp.", "local.", target->context);
              });
+}
+
+std::unique_lock<std::mutex> FakeDnsSd::passHold (Held call)
+{
+    const auto kind = static_cast<size_t> (call);
+    std::unique_lock<std::mutex> lock (mutex);
+    if (held[kind])
+    {
+        ++waiting[kind];
+        changed.notify_all();
+        changed.wait (lock, [&] { return !held[kind]; });
+        --waiting[kind];
+        changed.notify_all();
+    }
+    return lock;
+}
+
+void FakeDnsSd::hold (Held call)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    held[static_cast<size_t> (call)] = true;
+}
+
+void FakeDnsSd::release (Held call)
+{
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        held[static_cast<size_t> (call)] = false;
+    }
+    changed.notify_all();
+}
+
+bool FakeDnsSd::waitUntilHeld (Held call, std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout, [&] { return waiting[static_cast<size_t> (call)] > 0; });
+}
+
+int FakeDnsSd::callsHeld (Held call)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return waiting[static_cast<size_t> (call)];
+}
+
+bool FakeDnsSd::waitUntilNoLiveRequests (std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout,
+                      [&]
+                      {
+                          for (auto& request : requests)
+                              if (!request->deallocated)
+                                  return false;
+                          return true;
+                      });
 }
 
 bool FakeDnsSd::waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition)

@@ -94,6 +94,24 @@ public:
     int faults();
     std::uint32_t lastBrowseInterface();
 
+    /** Calls that wait inside the fake while held, as the real library's do while its daemon owns
+        its bus name but answers nothing; a held call goes on when released. */
+    enum class Held
+    {
+        browse,
+        resolve,
+        deallocate
+    };
+    void hold (Held call);
+    void release (Held call);
+
+    /** Waits until a call of that kind is waiting inside the fake; how many wait right now. */
+    bool waitUntilHeld (Held call, std::chrono::milliseconds timeout = defaultWait);
+    int callsHeld (Held call);
+
+    /** Waits until every request has been deallocated. */
+    bool waitUntilNoLiveRequests (std::chrono::milliseconds timeout = defaultWait);
+
     /** What the next requests answer; set while the discovery runs. */
     std::atomic<DNSServiceErrorType> browseError{0};
     std::atomic<DNSServiceErrorType> resolveError{0};
@@ -133,6 +151,8 @@ private:
     Request* latestLive (int kind, const std::string* name = nullptr);
     void deliver (Request& request, std::function<void()> reply);
     bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);
+    /** Waits inside the call while it is held; returns with the lock taken. */
+    std::unique_lock<std::mutex> passHold (Held call);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -141,4 +161,7 @@ private:
     std::uint32_t browseInterface = 0;
     int browseCalls = 0;
     int registerCalls = 0;
+    // Per held kind of call: whether it is held, and how many calls wait.
+    bool held[3] = {false, false, false};
+    int waiting[3] = {0, 0, 0};
 };

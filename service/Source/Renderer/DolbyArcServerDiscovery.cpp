@@ -5,8 +5,9 @@
 #include <cstring>
 
 DolbyArcServerDiscovery::DolbyArcServerDiscovery (std::uint32_t interfaceIndex, AddressCallback discoveredCallback,
-                                                  AddressCallback disappearedCallback)
-    : Dolby::Comms::ServerDiscovery (interfaceIndex)
+                                                  AddressCallback disappearedCallback,
+                                                  const Dolby::DNS::DnsSdFunctions& functions)
+    : Dolby::Comms::ServerDiscovery (interfaceIndex, functions)
     , juce::Thread ("DolblyARCDiscovery")
     , discovered (std::move (discoveredCallback))
     , disappeared (std::move (disappearedCallback))

@@ -14,8 +14,9 @@ class DolbyArcServerDiscovery : public Dolby::Comms::ServerDiscovery, public juc
 public:
     using AddressCallback = std::function<void (const Dolby::Comms::Address&)>;
 
-    /** Browses on the interface (0: all). */
-    DolbyArcServerDiscovery (std::uint32_t interfaceIndex, AddressCallback discovered, AddressCallback disappeared);
+    /** Browses on the interface (0: all) through the dns_sd functions (tests answer them). */
+    DolbyArcServerDiscovery (std::uint32_t interfaceIndex, AddressCallback discovered, AddressCallback disappeared,
+                             const Dolby::DNS::DnsSdFunctions& functions = Dolby::DNS::DnsSdFunctions::System());
 
     /** How long stopDiscovery waits for the thread. */
     static constexpr int stopLimitMs = 1000;
