@@ -26,6 +26,24 @@ ServerDiscovery::Impl::~Impl()
     browse.reset();
 }
 
+bool ServerDiscovery::Impl::EndReports (const std::chrono::milliseconds* limit)
+{
+    std::unique_lock<std::timed_mutex> lock (reportMutex, std::defer_lock);
+    if (limit == nullptr)
+        lock.lock();
+    else if (!lock.try_lock_for (*limit))
+        return false;
+    *released = true;
+    return true;
+}
+
+template <typename Report> void ServerDiscovery::Impl::ToOwner (Report&& report)
+{
+    std::lock_guard<std::timed_mutex> lock (reportMutex);
+    if (!*released)
+        report();
+}
+
 Address ServerDiscovery::Impl::AddressOf (const DNS::Service& service)
 {
     return Address{service.GetHost(), service.GetPort()};
@@ -46,7 +64,7 @@ void ServerDiscovery::Impl::Remove (std::vector<Endpoint>::iterator endpoint)
 {
     const Address address = endpoint->address;
     known.erase (endpoint);
-    owner.ReceiveDisappearedAddress (address);
+    ToOwner ([this, &address] { owner.ReceiveDisappearedAddress (address); });
 }
 
 void ServerDiscovery::Impl::Then (const Address& address, Step::Probe probe, std::function<void (Reach)> apply)
@@ -107,7 +125,7 @@ void ServerDiscovery::Impl::Discovered (DNS::Service service)
               if (reachable && !listed)
               {
                   known.push_back (Endpoint{address, {instance}});
-                  owner.ReceiveDiscoveredAddress (address);
+                  ToOwner ([this, &address] { owner.ReceiveDiscoveredAddress (address); });
               }
               else if (reachable)
               {

@@ -212,7 +212,9 @@ TEST (DolbyRendererShutdown, ADiscoveryStopThatOutlastsItsLimitIsLoggedAndTheObj
         released = true;
     }
     changed.notify_all();
-    EXPECT_TRUE (log.contains ("the discovery thread has not ended within 1000 ms")) << log.all();
+    EXPECT_TRUE (log.contains ("the discovery thread has not ended within " +
+                              juce::String (DolbyArcServerDiscovery::stopLimitMs) + " ms"))
+        << log.all();
 
     EXPECT_TRUE (endsInTime ([&] { discovery.reset(); }));
 }
@@ -251,14 +253,14 @@ TEST (DolbyRendererShutdown, TheStopDoesNotWaitForAZeroconfCallThatHangs)
     {
         std::string name;
         Held call;
-        // Brings the discovery's thread into the call, or (nothing) leaves it to the stop.
+        // Brings the discovery's thread into the call; none: the stop does.
         std::function<void()> enter;
     };
     const std::vector<Case> cases{
         {"resolving an instance announced", Held::resolve, [&] { fake.browseReply ("Stage"); }},
         {"browsing again after the browse failed", Held::browse,
          [&] { fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown); }},
-        {"ending the requests at the stop", Held::deallocate, [] {}},
+        {"ending the requests at the stop", Held::deallocate, nullptr},
     };
 
     for (const auto& c : cases)
@@ -275,7 +277,11 @@ TEST (DolbyRendererShutdown, TheStopDoesNotWaitForAZeroconfCallThatHangs)
         ASSERT_TRUE (corvane::test::pumpUntil ([&] { return discovery->IsRunning(); }));
 
         fake.hold (c.call);
-        c.enter();
+        if (c.enter)
+        {
+            c.enter();
+            ASSERT_TRUE (fake.waitUntilHeld (c.call));
+        }
         corvane::test::LogCapture log;
         auto stopped = std::async (std::launch::async,
                                    [&]
