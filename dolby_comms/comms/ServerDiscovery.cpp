@@ -56,7 +56,8 @@ std::function<void()> ServerDiscovery::Loop()
         {
             failure = std::current_exception();
         }
-        // Once released, the last holder: the requests and the probes end here, quietly.
+        // Once the owner has let go, this is the last hold: the requests and the probes end here,
+        // quietly.
         held.reset();
         if (failure != nullptr)
             std::rethrow_exception (failure);

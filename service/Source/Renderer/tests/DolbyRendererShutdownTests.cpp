@@ -170,8 +170,8 @@ TEST (DolbyRendererShutdown, RemovedListenerIsNotCalledWhileOtherThreadsAnnounce
     EXPECT_EQ (removed.callsAfterRemoval, 0);
 }
 
-// A discovery thread held inside a report: the stop gives up after its limit with a log line, and
-// the object still waits for its thread before it is gone.
+// A discovery thread held inside a report, which uses the object: the stop gives up after its limit
+// with a log line, and the object still waits for the report before it is gone.
 TEST (DolbyRendererShutdown, ADiscoveryStopThatOutlastsItsLimitIsLoggedAndTheObjectWaitsForItsThread)
 {
     const auto reason = corvane::test::zeroconfUnavailableReason();
