@@ -28,10 +28,11 @@ ServerDiscovery::Impl::~Impl()
 
 bool ServerDiscovery::Impl::EndReports (const std::chrono::milliseconds* limit)
 {
-    std::unique_lock<std::timed_mutex> lock (reportMutex, std::defer_lock);
+    std::unique_lock<std::mutex> lock (reportMutex);
+    const auto noReport = [this] { return !reporting; };
     if (limit == nullptr)
-        lock.lock();
-    else if (!lock.try_lock_for (*limit))
+        reportEnded.wait (lock, noReport);
+    else if (!reportEnded.wait_for (lock, *limit, noReport))
         return false;
     *released = true;
     return true;
@@ -39,9 +40,26 @@ bool ServerDiscovery::Impl::EndReports (const std::chrono::milliseconds* limit)
 
 template <typename Report> void ServerDiscovery::Impl::ToOwner (Report&& report)
 {
-    std::lock_guard<std::timed_mutex> lock (reportMutex);
-    if (!*released)
-        report();
+    {
+        std::lock_guard<std::mutex> lock (reportMutex);
+        if (*released)
+            return;
+        reporting = true;
+    }
+    // Ends the report however the owner leaves it.
+    struct Ended
+    {
+        Impl& impl;
+        ~Ended()
+        {
+            {
+                std::lock_guard<std::mutex> lock (impl.reportMutex);
+                impl.reporting = false;
+            }
+            impl.reportEnded.notify_all();
+        }
+    } ended{*this};
+    report();
 }
 
 Address ServerDiscovery::Impl::AddressOf (const DNS::Service& service)

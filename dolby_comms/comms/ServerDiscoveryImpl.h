@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
@@ -96,8 +97,10 @@ private:
     void Next (const Address& address);
 
     ServerDiscovery& owner;
-    // Held while a report is with the owner.
-    std::timed_mutex reportMutex;
+    // Whether a report is with the owner, and its end.
+    std::mutex reportMutex;
+    std::condition_variable reportEnded;
+    bool reporting = false;
     Comms_Logging::Logger logger{"comms_mdns"};
     DNS::ServiceDiscovery discovery;
     std::unique_ptr<DNS::BrowseRequest> browse;
