@@ -213,7 +213,7 @@ TEST (DolbyRendererShutdown, ADiscoveryStopThatOutlastsItsLimitIsLoggedAndTheObj
     }
     changed.notify_all();
     EXPECT_TRUE (log.contains ("the discovery thread has not ended within " +
-                              juce::String (DolbyArcServerDiscovery::stopLimitMs) + " ms"))
+                               juce::String (DolbyArcServerDiscovery::stopLimitMs) + " ms"))
         << log.all();
 
     EXPECT_TRUE (endsInTime ([&] { discovery.reset(); }));
@@ -271,8 +271,8 @@ TEST (DolbyRendererShutdown, TheStopDoesNotWaitForAZeroconfCallThatHangs)
         Dolby::Comms_Logging::Configurator::setLevel ("comms_mdns", Dolby::Comms_Logging::DEBUG_LEVEL);
         std::atomic<int> reports{0};
         const auto report = [&reports] (const Dolby::Comms::Address&) { ++reports; };
-        auto discovery = std::make_unique<DolbyArcServerDiscovery> (
-            0, report, report, FakeDnsSd::functions<Dolby::DNS::DnsSdFunctions>());
+        auto discovery = std::make_unique<DolbyArcServerDiscovery> (0, report, report,
+                                                                    FakeDnsSd::functions<Dolby::DNS::DnsSdFunctions>());
         discovery->startThread();
         ASSERT_TRUE (corvane::test::pumpUntil ([&] { return discovery->IsRunning(); }));
 
