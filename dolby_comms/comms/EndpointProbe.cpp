@@ -46,6 +46,11 @@ EndpointProber::EndpointProber (DNS::ServiceSocketPool& socketPool, Probe endpoi
 
 EndpointProber::~EndpointProber()
 {
+    Finish();
+}
+
+void EndpointProber::Finish()
+{
     std::list<Worker> running;
     {
         std::lock_guard<std::mutex> lock (mutex);

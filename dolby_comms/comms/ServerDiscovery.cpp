@@ -56,8 +56,10 @@ std::function<void()> ServerDiscovery::Loop()
         {
             failure = std::current_exception();
         }
-        // Once the owner has let go, this is the last hold: the requests and the probes end here,
-        // quietly.
+        // Released (while the loop ran, or before it began): the requests and the probes end on this
+        // thread, quietly, whoever lets go of the rest last.
+        if (*held->released)
+            held->Close();
         held.reset();
         if (failure != nullptr)
             std::rethrow_exception (failure);
@@ -114,7 +116,7 @@ bool ServerDiscovery::Release (const std::chrono::milliseconds* limit)
         std::lock_guard<std::mutex> lock (mutex);
         impl.reset();
     }
-    // Unless a loop's thread still holds them, the requests and the probes end here.
+    // Without a loop's thread, which ends them itself, the requests and the probes end here.
     held.reset();
     return true;
 }

@@ -22,8 +22,14 @@ ServerDiscovery::Impl::Impl (ServerDiscovery& discoveryOwner, std::uint32_t inte
 
 ServerDiscovery::Impl::~Impl()
 {
+    Close();
+}
+
+void ServerDiscovery::Impl::Close()
+{
     known.clear();
     browse.reset();
+    prober.Finish();
 }
 
 bool ServerDiscovery::Impl::EndReports (const std::chrono::milliseconds* limit)

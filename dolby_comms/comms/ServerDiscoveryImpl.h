@@ -49,6 +49,10 @@ public:
     void Unresolved (DNS::Service service) override;
     void Unannounced (DNS::Service service) override;
 
+    /** Ends the browse, its resolves and the probes; a second call does nothing. While the loop
+        does not run. */
+    void Close();
+
     /** Ends the reports: none starts any more, and one under way is waited for, at most the limit
         when one is given; false, with nothing changed, when it outlasts the limit. Sets released. */
     bool EndReports (const std::chrono::milliseconds* limit);
