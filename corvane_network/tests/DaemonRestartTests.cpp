@@ -188,11 +188,11 @@ TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
         SCOPED_TRACE (destroyed ? "destroyed" : "stopped");
         fake.reset();
         fake.answerRegistrations = true;
-        fake.holdRegistrations (true);
+        fake.hold (FakeDnsSd::Held::registration);
         auto advertiser = std::make_unique<NetworkDiscovery::Advertiser> (local, configuration, fakeDnsSd());
 
         advertiser->start (0, 45000, {});
-        ASSERT_TRUE (waitWithoutPumping ([&] { return fake.heldRegistrations() == 1; }))
+        ASSERT_TRUE (waitWithoutPumping ([&] { return fake.callsHeld (FakeDnsSd::Held::registration) == 1; }))
             << "start returned while the daemon has not answered";
         EXPECT_TRUE (pumpPosted()) << "the message thread runs meanwhile";
 
@@ -201,13 +201,13 @@ TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
         else
             advertiser->stop();
 
-        EXPECT_EQ (fake.heldRegistrations(), 1) << "the quit did not wait for the daemon";
+        EXPECT_EQ (fake.callsHeld (FakeDnsSd::Held::registration), 1) << "the quit did not wait for the daemon";
         EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) stopped without waiting for the zeroconf "
                                   "daemon, which has not answered; it is withdrawn once the daemon answers"))
             << log.all();
         const auto lines = log.lines().size();
 
-        fake.holdRegistrations (false);
+        fake.release (FakeDnsSd::Held::registration);
         ASSERT_TRUE (waitWithoutPumping ([&]
                                          { return fake.registrationTexts().size() == 1 && fake.liveRegistrations() == 0; }))
             << "withdrawn once the daemon answered";
@@ -428,12 +428,12 @@ TEST_F (DiscoveryAgainstTheDaemon, AServerTheBrowseWithdrawsIsHeldWhileItsLinkIs
 // reporting and writing nothing, and a start meanwhile browses afresh.
 TEST_F (DiscoveryAgainstTheDaemon, StoppingDoesNotWaitForACallTheDaemonHolds)
 {
-    fake.holdNextBrowse();
+    fake.holdNext (FakeDnsSd::Held::browse);
     discovery.start();
-    ASSERT_TRUE (fake.waitForHeldBrowse());
+    ASSERT_TRUE (fake.waitUntilHeld (FakeDnsSd::Held::browse));
 
     discovery.stop();
-    EXPECT_TRUE (fake.isBrowseHeld()) << "the stop waited for the daemon";
+    EXPECT_EQ (fake.callsHeld (FakeDnsSd::Held::browse), 1) << "the stop waited for the daemon";
     EXPECT_FALSE (discovery.isRunning());
     EXPECT_TRUE (log.hasLine ("Server discovery: the zeroconf daemon has not answered within 1000 ms; browsing "
                               "stops without waiting for it"))
@@ -444,8 +444,11 @@ TEST_F (DiscoveryAgainstTheDaemon, StoppingDoesNotWaitForACallTheDaemonHolds)
     ASSERT_TRUE (announce ("XSV (a)", "1", 50001, [&] { return reports.size() == 1; }));
 
     const auto lines = log.lines().size();
-    fake.releaseBrowse();
-    ASSERT_TRUE (fake.waitUntilHeldBrowseIsDeallocated());
+    // The browse held is let go; once the discovery begun again is stopped too, every request
+    // is released only when the thread left behind has ended its browse as well.
+    fake.release (FakeDnsSd::Held::browse);
+    discovery.stop();
+    ASSERT_TRUE (fake.waitUntilNoLiveRequests());
     ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (reports, std::vector<juce::String>{"added 127.0.0.1:50001 1 XSV (a)"});
     EXPECT_EQ (log.lines().size(), lines) << log.all();

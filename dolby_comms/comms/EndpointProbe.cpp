@@ -2,6 +2,7 @@
 
 #include "connection/Socket.h"
 #include "logging/Logger.h"
+#include "logging/ThreadQuiet.h"
 
 #include <sys/socket.h>
 #include <utility>
@@ -44,6 +45,11 @@ EndpointProber::EndpointProber (DNS::ServiceSocketPool& socketPool, Probe endpoi
 }
 
 EndpointProber::~EndpointProber()
+{
+    Finish();
+}
+
+void EndpointProber::Finish()
 {
     std::list<Worker> running;
     {
@@ -98,10 +104,12 @@ void EndpointProber::Start (const Address& address, std::function<void (Reach)> 
         const auto worker = workers.emplace (workers.end());
         try
         {
-            // The work holds a copy of `done`: a thread that cannot start leaves this one.
+            // The work holds a copy of `done`: a thread that cannot start leaves this one. The probe
+            // is as quiet as the loop that asked for it.
             worker->thread = startThread (
-                [this, worker, address, done]
+                [this, worker, address, done, quiet = ThreadQuiet::Current()]
                 {
+                    const ThreadQuiet quietAsTheLoop (quiet);
                     Hand (Run (address), done);
                     std::lock_guard<std::mutex> finishing (mutex);
                     worker->finished = true;

@@ -50,6 +50,10 @@ public:
     /** Probes the address; `done` runs with the result on the pool's thread, as a callback. */
     void Start (const Address& address, std::function<void (Reach)> done);
 
+    /** Waits for the probes under way and drops the results not handed back yet, as destruction
+        does. While the pool's loop does not run. */
+    void Finish();
+
 private:
     struct Worker
     {

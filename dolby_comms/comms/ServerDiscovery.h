@@ -7,7 +7,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace Dolby
 {
@@ -36,13 +38,19 @@ public:
                               EndpointProber::Probe probe = ConnectProbe,
                               std::chrono::milliseconds reannounceGrace = DNS::BrowseRequest::reannounceGrace,
                               EndpointProber::ThreadStart startProbeThread = EndpointProber::NewThread);
+
+    /** Releases discovery unless that was done (see Release). */
     virtual ~ServerDiscovery();
 
     ServerDiscovery (const ServerDiscovery&) = delete;
     ServerDiscovery& operator= (const ServerDiscovery&) = delete;
 
-    /** Runs the discovery loop on the calling thread until Stop. */
+    /** Runs the discovery loop on the calling thread until Stop or Release. */
     void Run();
+
+    /** Run's work, for a thread of the caller's that may outlive this object: the work holds what
+        the loop uses, and once Release has let go of that, releases it itself when the loop ends. */
+    std::function<void()> Loop();
 
     /** Ends a running loop and waits for it, at most 500 ms, also while a report is being
         delivered; any thread. */
@@ -53,11 +61,26 @@ public:
     /** Runs the loop on a new thread for the given time, then stops it. */
     void RunTimeBounded (unsigned int milliseconds);
 
+    /** Ends discovery for good, from any thread but the loop's, without waiting for the loop: no
+        report starts any more, the loop is asked to end, and this object lets go of what the loop
+        uses. A thread still running the loop (held, say, inside a dns_sd call that the daemon does
+        not answer) then logs nothing more, and releases the DNS-SD requests and the probes once its
+        loop ends; without one they are released here. A report under way is waited for, at most
+        the limit when one is given: false when it outlasts the limit, and nothing has changed.
+        Afterwards Run returns at once and IsRunning is false. */
+    bool Release (std::chrono::milliseconds limit);
+    void Release();
+
     virtual void ReceiveDiscoveredAddress (const Address& address) = 0;
     virtual void ReceiveDisappearedAddress (const Address& address) = 0;
 
 private:
-    std::unique_ptr<Impl> impl;
+    bool Release (const std::chrono::milliseconds* limit);
+    std::shared_ptr<Impl> Held() const;
+
+    mutable std::mutex mutex;
+    // Shared with the thread that runs the loop; none once released.
+    std::shared_ptr<Impl> impl;
 };
 
 } // namespace Comms

@@ -22,8 +22,50 @@ ServerDiscovery::Impl::Impl (ServerDiscovery& discoveryOwner, std::uint32_t inte
 
 ServerDiscovery::Impl::~Impl()
 {
+    Close();
+}
+
+void ServerDiscovery::Impl::Close()
+{
     known.clear();
     browse.reset();
+    prober.Finish();
+}
+
+bool ServerDiscovery::Impl::EndReports (const std::chrono::milliseconds* limit)
+{
+    std::unique_lock<std::mutex> lock (reportMutex);
+    const auto noReport = [this] { return !reporting; };
+    if (limit == nullptr)
+        reportEnded.wait (lock, noReport);
+    else if (!reportEnded.wait_for (lock, *limit, noReport))
+        return false;
+    *released = true;
+    return true;
+}
+
+template <typename Report> void ServerDiscovery::Impl::ToOwner (Report&& report)
+{
+    {
+        std::lock_guard<std::mutex> lock (reportMutex);
+        if (*released)
+            return;
+        reporting = true;
+    }
+    // Ends the report however the owner leaves it.
+    struct Ended
+    {
+        Impl& impl;
+        ~Ended()
+        {
+            {
+                std::lock_guard<std::mutex> lock (impl.reportMutex);
+                impl.reporting = false;
+            }
+            impl.reportEnded.notify_all();
+        }
+    } ended{*this};
+    report();
 }
 
 Address ServerDiscovery::Impl::AddressOf (const DNS::Service& service)
@@ -46,7 +88,7 @@ void ServerDiscovery::Impl::Remove (std::vector<Endpoint>::iterator endpoint)
 {
     const Address address = endpoint->address;
     known.erase (endpoint);
-    owner.ReceiveDisappearedAddress (address);
+    ToOwner ([this, &address] { owner.ReceiveDisappearedAddress (address); });
 }
 
 void ServerDiscovery::Impl::Then (const Address& address, Step::Probe probe, std::function<void (Reach)> apply)
@@ -107,7 +149,7 @@ void ServerDiscovery::Impl::Discovered (DNS::Service service)
               if (reachable && !listed)
               {
                   known.push_back (Endpoint{address, {instance}});
-                  owner.ReceiveDiscoveredAddress (address);
+                  ToOwner ([this, &address] { owner.ReceiveDiscoveredAddress (address); });
               }
               else if (reachable)
               {

@@ -9,10 +9,14 @@
 #include "dns/ServiceSocketPool.h"
 #include "logging/Logger.h"
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
@@ -45,7 +49,18 @@ public:
     void Unresolved (DNS::Service service) override;
     void Unannounced (DNS::Service service) override;
 
+    /** Ends the browse, its resolves and the probes; a second call does nothing. While the loop
+        does not run. */
+    void Close();
+
+    /** Ends the reports: none starts any more, and one under way is waited for, at most the limit
+        when one is given; false, with nothing changed, when it outlasts the limit. Sets released. */
+    bool EndReports (const std::chrono::milliseconds* limit);
+
     DNS::ServiceSocketPool pool;
+    /** Set once the owner has let go: no report reaches it any more, and the loop's thread logs
+        nothing more. */
+    const std::shared_ptr<std::atomic<bool>> released = std::make_shared<std::atomic<bool>> (false);
 
 private:
     /** A listed endpoint and the instances found there (name, type and domain). */
@@ -73,6 +88,9 @@ private:
     static std::string InstanceOf (const DNS::Service& service);
     std::vector<Endpoint>::iterator Find (const Address& address);
 
+    /** Hands the report to the owner unless it has let go. */
+    template <typename Report> void ToOwner (Report&& report);
+
     /** Takes the listed endpoint off the list and reports it gone. */
     void Remove (std::vector<Endpoint>::iterator endpoint);
 
@@ -83,6 +101,10 @@ private:
     void Next (const Address& address);
 
     ServerDiscovery& owner;
+    // Whether a report is with the owner, and its end.
+    std::mutex reportMutex;
+    std::condition_variable reportEnded;
+    bool reporting = false;
     Comms_Logging::Logger logger{"comms_mdns"};
     DNS::ServiceDiscovery discovery;
     std::unique_ptr<DNS::BrowseRequest> browse;

@@ -2,6 +2,7 @@
 
 #include "logging/Level.h"
 #include "logging/Log.h"
+#include "logging/ThreadQuiet.h"
 
 #include <string>
 
@@ -31,7 +32,8 @@ public:
     ~Logger();
 
     const std::string& getName() const { return log->getName(); }
-    Level getLevel() const { return level->load (std::memory_order_relaxed); }
+    /** The level the entry admits; NONE on a thread that has been quieted (ThreadQuiet). */
+    Level getLevel() const { return ThreadQuiet::Now() ? NONE : level->load (std::memory_order_relaxed); }
 
     Logger& operator<< (Level lineLevel);
     Logger& operator<< (Endl);

@@ -46,8 +46,6 @@ FakeDnsSd& FakeDnsSd::instance()
 void FakeDnsSd::reset()
 {
     std::lock_guard<std::mutex> lock (mutex);
-    registrationAnswerName.clear();
-    holdingRegistrations = false;
     for (auto& request : requests)
         for (int& fd : request->fds)
             if (fd != -1)
@@ -59,8 +57,14 @@ void FakeDnsSd::reset()
     browseInterface = 0;
     browseCalls = 0;
     registerCalls = 0;
-    browseHold = Hold::none;
-    heldBrowse = nullptr;
+    registrationAnswerName.clear();
+    for (auto& hold : holds)
+    {
+        hold.all = false;
+        hold.next = 0;
+        ++hold.releases;
+    }
+    changed.notify_all();
 }
 
 FakeDnsSd::Request* FakeDnsSd::create (int kind, const std::string& name, void* callBack, void* context,
@@ -103,17 +107,8 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
                                        const char* regtype, const char*, DNSServiceBrowseReply callBack, void* context)
 {
     auto& fake = instance();
-    bool held = false;
     {
-        std::unique_lock<std::mutex> lock (fake.mutex);
-        if (fake.browseHold == Hold::armed)
-        {
-            held = true;
-            fake.browseHold = Hold::holding;
-            fake.changed.notify_all();
-            fake.changed.wait_for (lock, fake.longestHold, [&] { return fake.browseHold == Hold::released; });
-            fake.browseHold = Hold::released;
-        }
+        const auto lock = fake.passHold (Held::browse);
         if (fake.browseError != 0)
         {
             ++fake.browseCalls;
@@ -122,12 +117,9 @@ DNSServiceErrorType FakeDnsSd::browse (DNSServiceRef* ref, DNSServiceFlags, uint
         }
         fake.browseInterface = interfaceIndex;
     }
-    auto* request = fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context);
-    *ref = refOf (request);
+    *ref = refOf (fake.create (Request::BROWSE, regtype, reinterpret_cast<void*> (callBack), context));
     // Counted once it exists: a test that waited for it can send it replies.
     std::lock_guard<std::mutex> lock (fake.mutex);
-    if (held)
-        fake.heldBrowse = request;
     ++fake.browseCalls;
     fake.changed.notify_all();
     return 0;
@@ -137,6 +129,7 @@ DNSServiceErrorType FakeDnsSd::resolve (DNSServiceRef* ref, DNSServiceFlags, uin
                                         const char*, const char*, DNSServiceResolveReply callBack, void* context)
 {
     auto& fake = instance();
+    fake.passHold (Held::resolve);
     if (fake.resolveError != 0)
         return fake.resolveError;
     *ref = refOf (fake.create (Request::RESOLVE, name, reinterpret_cast<void*> (callBack), context, interfaceIndex));
@@ -150,16 +143,12 @@ DNSServiceErrorType FakeDnsSd::registerService (DNSServiceRef* ref, DNSServiceFl
     auto& fake = instance();
     std::string answerName;
     {
-        std::unique_lock<std::mutex> lock (fake.mutex);
+        std::lock_guard<std::mutex> lock (fake.mutex);
         ++fake.registerCalls;
         fake.changed.notify_all();
-        if (fake.holdingRegistrations)
-        {
-            ++fake.heldRegisterCalls;
-            fake.changed.wait_for (lock, defaultWait, [&] { return !fake.holdingRegistrations; });
-            --fake.heldRegisterCalls;
-            fake.changed.notify_all();
-        }
+    }
+    {
+        const auto lock = fake.passHold (Held::registration);
         answerName = fake.registrationAnswerName;
     }
     if (fake.registerError != 0)
@@ -228,7 +217,7 @@ int FakeDnsSd::refSockFd (DNSServiceRef ref)
 void FakeDnsSd::refDeallocate (DNSServiceRef ref)
 {
     auto& fake = instance();
-    std::lock_guard<std::mutex> lock (fake.mutex);
+    const auto lock = fake.passHold (Held::deallocate);
     Request* request = requestOf (ref);
     if (request->deallocated)
         ++fake.faultCount;
@@ -247,19 +236,6 @@ void FakeDnsSd::answerRegistrationsAs (const std::string& name)
     std::lock_guard<std::mutex> lock (mutex);
     registrationAnswerName = name;
     answerRegistrations = true;
-}
-
-void FakeDnsSd::holdRegistrations (bool hold)
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    holdingRegistrations = hold;
-    changed.notify_all();
-}
-
-int FakeDnsSd::heldRegistrations()
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    return heldRegisterCalls;
 }
 
 void FakeDnsSd::browseReply (const std::string& name, const std::string& type, const std::string& domain,
@@ -316,6 +292,72 @@ void FakeDnsSd::registerReply (DNSServiceErrorType error, const std::string& nam
                  auto callBack = reinterpret_cast<DNSServiceRegisterReply> (target->callBack);
                  callBack (refOf (target), 0, error, name.c_str(), "_dlb-comms-srv._tcp.", "local.", target->context);
              });
+}
+
+std::unique_lock<std::mutex> FakeDnsSd::passHold (Held call)
+{
+    auto& hold = holds[static_cast<size_t> (call)];
+    std::unique_lock<std::mutex> lock (mutex);
+    if (hold.all || hold.next > 0)
+    {
+        if (!hold.all)
+            --hold.next;
+
+        const auto releases = hold.releases;
+        ++hold.waiting;
+        changed.notify_all();
+        changed.wait_for (lock, defaultWait, [&] { return hold.releases != releases; });
+        --hold.waiting;
+        changed.notify_all();
+    }
+    return lock;
+}
+
+void FakeDnsSd::hold (Held call)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    holds[static_cast<size_t> (call)].all = true;
+}
+
+void FakeDnsSd::holdNext (Held call)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    ++holds[static_cast<size_t> (call)].next;
+}
+
+void FakeDnsSd::release (Held call)
+{
+    {
+        std::lock_guard<std::mutex> lock (mutex);
+        auto& hold = holds[static_cast<size_t> (call)];
+        hold.all = false;
+        hold.next = 0;
+        ++hold.releases;
+    }
+    changed.notify_all();
+}
+
+bool FakeDnsSd::waitUntilHeld (Held call, std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout, [&] { return holds[static_cast<size_t> (call)].waiting > 0; });
+}
+
+int FakeDnsSd::callsHeld (Held call)
+{
+    std::lock_guard<std::mutex> lock (mutex);
+    return holds[static_cast<size_t> (call)].waiting;
+}
+
+bool FakeDnsSd::waitUntilNoLiveRequests (std::chrono::milliseconds timeout)
+{
+    return waitUntil (timeout,
+                      [&]
+                      {
+                          for (auto& request : requests)
+                              if (!request->deallocated)
+                                  return false;
+                          return true;
+                      });
 }
 
 bool FakeDnsSd::waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition)
@@ -421,36 +463,4 @@ std::uint32_t FakeDnsSd::lastBrowseInterface()
 {
     std::lock_guard<std::mutex> lock (mutex);
     return browseInterface;
-}
-
-void FakeDnsSd::holdNextBrowse (std::chrono::milliseconds longest)
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    browseHold = Hold::armed;
-    longestHold = longest;
-    heldBrowse = nullptr;
-}
-
-bool FakeDnsSd::waitForHeldBrowse (std::chrono::milliseconds timeout)
-{
-    return waitUntil (timeout, [&] { return browseHold == Hold::holding; });
-}
-
-bool FakeDnsSd::isBrowseHeld()
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    return browseHold == Hold::holding;
-}
-
-void FakeDnsSd::releaseBrowse()
-{
-    std::lock_guard<std::mutex> lock (mutex);
-    if (browseHold == Hold::holding)
-        browseHold = Hold::released;
-    changed.notify_all();
-}
-
-bool FakeDnsSd::waitUntilHeldBrowseIsDeallocated (std::chrono::milliseconds timeout)
-{
-    return waitUntil (timeout, [&] { return heldBrowse != nullptr && heldBrowse->deallocated; });
 }

@@ -95,23 +95,31 @@ public:
     int faults();
     std::uint32_t lastBrowseInterface();
 
-    /** Holds the next browse call inside dns_sd, as a daemon that is stalled does, until
-        releaseBrowse(), or, so that a failing test still ends, until `longest` has passed. The
-        call then makes its request as usual. */
-    void holdNextBrowse (std::chrono::milliseconds longest = defaultWait);
+    /** Calls that wait inside the fake while held, as the real library's do while its daemon owns
+        its bus name but answers nothing; a held call goes on when released, or once defaultWait
+        has passed, so that code that waits for it on the test's thread fails instead of hanging.
+        hold holds every call of the kind until release; holdNext only the next one. */
+    enum class Held
+    {
+        browse,
+        resolve,
+        deallocate,
+        registration
+    };
+    void hold (Held call);
+    void holdNext (Held call);
+    void release (Held call);
 
-    /** Waits until the held browse call has begun, and so blocks its caller. */
-    bool waitForHeldBrowse (std::chrono::milliseconds timeout = defaultWait);
+    /** Waits until a call of that kind is waiting inside the fake; how many wait right now. */
+    bool waitUntilHeld (Held call, std::chrono::milliseconds timeout = defaultWait);
+    int callsHeld (Held call);
 
-    /** Whether a browse call is held now. */
-    bool isBrowseHeld();
+    /** Waits until every request has been deallocated. */
+    bool waitUntilNoLiveRequests (std::chrono::milliseconds timeout = defaultWait);
 
-    /** Lets the held browse call return. */
-    void releaseBrowse();
-
-    /** Waits until the browse call that was held has returned and its caller has deallocated
-        the request it made: after that it touches the fake no more. */
-    bool waitUntilHeldBrowseIsDeallocated (std::chrono::milliseconds timeout = defaultWait);
+    /** Answers each registration made with success at once under the given name, as a daemon
+        does that renamed the instance after a conflict. */
+    void answerRegistrationsAs (const std::string& name);
 
     /** What the next requests answer; set while the discovery runs. */
     std::atomic<DNSServiceErrorType> browseError{0};
@@ -121,21 +129,6 @@ public:
     /** Whether each registration made is answered with success at once, as a daemon does that
         establishes the name (off at first). */
     std::atomic<bool> answerRegistrations{false};
-
-    //==============================================================================
-    // A daemon whose answers to registrations are held up or renamed.
-
-    /** Answers each registration made with success at once under the given name, as a daemon
-        does that renamed the instance after a conflict. */
-    void answerRegistrationsAs (const std::string& name);
-
-    /** While held, every Register call blocks until released (or until defaultWait passes, so
-        that code that waits for it on the test's thread fails instead of hanging), as the
-        platform's library does while the daemon it asks is stalled. */
-    void holdRegistrations (bool hold);
-
-    /** Register calls blocked by holdRegistrations now. */
-    int heldRegistrations();
 
     struct Request;
 
@@ -167,6 +160,8 @@ private:
     Request* latestLive (int kind, const std::string* name = nullptr);
     void deliver (Request& request, std::function<void()> reply);
     bool waitUntil (std::chrono::milliseconds timeout, const std::function<bool()>& condition);
+    /** Waits inside the call while it is held; returns with the lock taken. */
+    std::unique_lock<std::mutex> passHold (Held call);
 
     std::mutex mutex;
     std::condition_variable changed;
@@ -175,18 +170,15 @@ private:
     std::uint32_t browseInterface = 0;
     int browseCalls = 0;
     int registerCalls = 0;
-
-    enum class Hold
+    /** Per kind of call: whether every call is held, how many of the next ones are, how many
+        wait now, and how many releases there were (a waiting call goes on at the next). */
+    struct Hold
     {
-        none,
-        armed,
-        holding,
-        released
+        bool all = false;
+        int next = 0;
+        int waiting = 0;
+        unsigned releases = 0;
     };
-    Hold browseHold = Hold::none;
-    std::chrono::milliseconds longestHold{0};
-    Request* heldBrowse = nullptr; ///< the request the held call made, once it returned
+    Hold holds[4];
     std::string registrationAnswerName;
-    bool holdingRegistrations = false;
-    int heldRegisterCalls = 0;
 };

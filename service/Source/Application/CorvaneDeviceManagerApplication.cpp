@@ -174,6 +174,9 @@ void CorvaneDeviceManagerApplication::shutdown()
 {
     soundIdManager->stop();
     networkController.stop();
+    // Bounded, and whatever it logs comes before the last line.
+    if (renderers != nullptr)
+        renderers->stopDiscovery();
     TaskbarComponent::deleteInstance();
     terminationSignals.reset();
     juce::Logger::writeToLog ("Shutdown");

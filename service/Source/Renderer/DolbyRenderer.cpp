@@ -43,6 +43,11 @@ DolbyRenderer::~DolbyRenderer()
     client.Terminate();
     receiveThread.join();
     sendThread.join();
+    stopDiscovery();
+}
+
+void DolbyRenderer::stopDiscovery()
+{
     discovery.stopDiscovery();
 }
 

@@ -32,8 +32,13 @@ public:
     explicit DolbyRenderer (std::uint32_t discoveryInterfaceIndex = 0, int port = defaultPort);
 
     /** Says goodbye to a connected renderer and waits a bounded time for the link to end, then ends
-        the three threads and waits for them. */
+        the three threads and waits for them, the discovery thread a bounded time (stopDiscovery). */
     ~DolbyRenderer() override;
+
+    /** Ends the discovery of renderer servers for good, waiting a bounded time for its thread, which
+        is left to end on its own while a zeroconf call holds it (DolbyArcServerDiscovery); the
+        targets found stay. Destruction does it unless done before. */
+    void stopDiscovery();
 
     /** Connects to the host and subscribes to its speaker layouts. Blocks until the handshake ends;
         a handshake that does not complete prints a line to standard output and throws

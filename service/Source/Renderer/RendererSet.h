@@ -18,6 +18,10 @@ public:
     ~RendererSet();
 
     DolbyRenderer& getDolbyRenderer() noexcept { return *dolbyRenderer; }
+
+    /** Ends the Dolby renderer's discovery (DolbyRenderer::stopDiscovery), so that a quit can do it
+        before it logs its last line; destruction does it otherwise. */
+    void stopDiscovery() { dolbyRenderer->stopDiscovery(); }
     NullRenderer& getNullRenderer() noexcept { return *nullRenderer; }
 
 private:

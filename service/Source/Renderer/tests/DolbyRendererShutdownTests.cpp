@@ -9,11 +9,16 @@
 #include "testing/LogCapture.h"
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
+#include "testing/dnssd/FakeDnsSd.h"
+
+#include "logging/Configurator.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
+#include <dirent.h>
+#include <fstream>
 #include <future>
 #include <mutex>
 #include <unistd.h>
@@ -25,6 +30,24 @@ bool endsInTime (std::function<void()> action)
 {
     auto done = std::async (std::launch::async, std::move (action));
     return done.wait_for (std::chrono::seconds (60)) == std::future_status::ready;
+}
+
+/** How many threads of this process carry the name, as the system keeps it (its first 15 bytes). */
+int threadsNamed (const std::string& name)
+{
+    int count = 0;
+    if (auto* tasks = ::opendir ("/proc/self/task"))
+    {
+        while (const auto* entry = ::readdir (tasks))
+        {
+            std::ifstream comm (std::string ("/proc/self/task/") + entry->d_name + "/comm");
+            std::string threadName;
+            if (std::getline (comm, threadName) && threadName == name.substr (0, 15))
+                ++count;
+        }
+        ::closedir (tasks);
+    }
+    return count;
 }
 
 /** Counts the calls that arrive after it was told it had been removed. */
@@ -147,8 +170,8 @@ TEST (DolbyRendererShutdown, RemovedListenerIsNotCalledWhileOtherThreadsAnnounce
     EXPECT_EQ (removed.callsAfterRemoval, 0);
 }
 
-// A discovery thread held inside a report: the stop gives up after its limit with a log line, and
-// the object still waits for its thread before it is gone.
+// A discovery thread held inside a report, which uses the object: the stop gives up after its limit
+// with a log line, and the object still waits for the report before it is gone.
 TEST (DolbyRendererShutdown, ADiscoveryStopThatOutlastsItsLimitIsLoggedAndTheObjectWaitsForItsThread)
 {
     const auto reason = corvane::test::zeroconfUnavailableReason();
@@ -189,7 +212,9 @@ TEST (DolbyRendererShutdown, ADiscoveryStopThatOutlastsItsLimitIsLoggedAndTheObj
         released = true;
     }
     changed.notify_all();
-    EXPECT_TRUE (log.contains ("the discovery thread has not ended within 1000 ms")) << log.all();
+    EXPECT_TRUE (log.contains ("the discovery thread has not ended within " +
+                               juce::String (DolbyArcServerDiscovery::stopLimitMs) + " ms"))
+        << log.all();
 
     EXPECT_TRUE (endsInTime ([&] { discovery.reset(); }));
 }
@@ -214,4 +239,77 @@ TEST (DolbyRendererShutdown, DestructionWaitsForTheGoodbyeOnlySoLong)
         << "the receive thread is still in use, so destruction goes on waiting for it";
     listener.release();
     EXPECT_EQ (destroyed.wait_for (std::chrono::seconds (60)), std::future_status::ready);
+}
+
+// The zeroconf daemon owns its bus name but answers nothing, so a dns_sd call of the discovery's
+// thread waits inside the library: the stop and the destruction of the discovery do not wait for
+// it. Left inside the call, the thread says so once, and when the call returns it releases every
+// request, logging nothing more, and ends.
+TEST (DolbyRendererShutdown, TheStopDoesNotWaitForAZeroconfCallThatHangs)
+{
+    using Held = FakeDnsSd::Held;
+    auto& fake = FakeDnsSd::instance();
+    struct Case
+    {
+        std::string name;
+        Held call;
+        // Brings the discovery's thread into the call; none: the stop does.
+        std::function<void()> enter;
+    };
+    const std::vector<Case> cases{
+        {"resolving an instance announced", Held::resolve, [&] { fake.browseReply ("Stage"); }},
+        {"browsing again after the browse failed", Held::browse,
+         [&] { fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown); }},
+        {"ending the requests at the stop", Held::deallocate, nullptr},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fake.reset();
+        Dolby::Comms_Logging::Configurator::setOutput ("comms_mdns", "STRING");
+        Dolby::Comms_Logging::Configurator::setLevel ("comms_mdns", Dolby::Comms_Logging::DEBUG_LEVEL);
+        std::atomic<int> reports{0};
+        const auto report = [&reports] (const Dolby::Comms::Address&) { ++reports; };
+        auto discovery = std::make_unique<DolbyArcServerDiscovery> (0, report, report,
+                                                                    FakeDnsSd::functions<Dolby::DNS::DnsSdFunctions>());
+        discovery->startThread();
+        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return discovery->IsRunning(); }));
+
+        fake.hold (c.call);
+        if (c.enter)
+        {
+            c.enter();
+            ASSERT_TRUE (fake.waitUntilHeld (c.call));
+        }
+        corvane::test::LogCapture log;
+        auto stopped = std::async (std::launch::async,
+                                   [&]
+                                   {
+                                       discovery->stopDiscovery();
+                                       discovery.reset();
+                                   });
+        EXPECT_TRUE (fake.waitUntilHeld (c.call));
+        EXPECT_EQ (stopped.wait_for (FakeDnsSd::defaultWait), std::future_status::ready)
+            << "stopped and destroyed while the call waits";
+        EXPECT_EQ (fake.callsHeld (c.call), 1);
+        EXPECT_EQ (log.lines().size(), 1) << log.all();
+        EXPECT_TRUE (log.contains ("the discovery thread is still inside a zeroconf call")) << log.all();
+        Dolby::Comms_Logging::outputString();
+
+        // Answered now, the call fails: the thread, let go, logs that no more than anything else.
+        fake.resolveError = kDNSServiceErr_Unknown;
+        fake.browseError = kDNSServiceErr_Unknown;
+        fake.release (c.call);
+        stopped.wait();
+        EXPECT_TRUE (fake.waitUntilNoLiveRequests());
+        EXPECT_TRUE (corvane::test::pumpUntil ([] { return threadsNamed ("DolblyARCDiscovery") == 0; }));
+        EXPECT_EQ (fake.faults(), 0);
+        EXPECT_EQ (reports, 0);
+        EXPECT_EQ (Dolby::Comms_Logging::outputString(), "");
+        EXPECT_EQ (log.lines().size(), 1) << log.all();
+        Dolby::Comms_Logging::Configurator::useDefaultLevel ("comms_mdns");
+        Dolby::Comms_Logging::Configurator::useDefaultOutput ("comms_mdns");
+    }
+    fake.reset();
 }
