@@ -73,8 +73,8 @@ bool OwnZeroconfDaemon::startStalled()
 
     launch();
 
-    if (!process->hasStarted() ||
-        !pumpUntil ([&] { return ownsBusName() || process->hasExited(); }, generousWaitMs) || process->hasExited())
+    if (!process->hasStarted() || !pumpUntil ([&] { return ownsBusName() || process->hasExited(); }, generousWaitMs) ||
+        process->hasExited())
         return false;
 
     stalled = process->sendSignal (SIGSTOP);

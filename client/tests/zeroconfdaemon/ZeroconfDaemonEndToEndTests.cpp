@@ -65,8 +65,9 @@ constexpr int whileStalledMs = 20000;
     whatever the daemon does, given four times that on a busy machine. */
 constexpr int quitWaitMs = 8000;
 
-/** Meter frames of the mock VEXA (one every 0.36 s) that reach a client over 7 s. */
-constexpr int metersOverSeconds = 20;
+/** How many meter frames of the mock VEXA a linked client awaits while the daemon is stalled: 7 s
+    of them (one every 0.36 s), more than come before a first call to the daemon would wait. */
+constexpr int meterFramesWhileStalled = 20;
 
 const std::string serviceType = "_vexa_xsv._tcp";
 const std::string soundIdType = "_vexa_sid._tcp";
@@ -404,6 +405,7 @@ TEST_F (ZeroconfDaemonOutage, AClientStartedBeforeTheDaemonShowsTheDeviceOnceThe
            "daemon was up, 60 s on; its log ends:\n"
         << lastLines (clientLog());
 }
+
 // The daemon restarts (as a package upgrade does) and then answers nothing: it owns its D-Bus
 // name but is stopped (SIGSTOP), as a hung daemon or one on a loaded machine. The service
 // registers again meanwhile and the client browses again; every call to the daemon waits for a
@@ -439,9 +441,9 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
     ASSERT_TRUE (daemon.startStalled()) << daemon.describe();
 
     const auto framesBefore = meterFrames();
-    EXPECT_TRUE (pumpUntil ([&] { return meterFrames() >= framesBefore + metersOverSeconds; }, whileStalledMs))
+    EXPECT_TRUE (pumpUntil ([&] { return meterFrames() >= framesBefore + meterFramesWhileStalled; }, whileStalledMs))
         << "with the daemon stalled, " << meterFrames() - framesBefore << " meter frames reached the client in "
-        << whileStalledMs / 1000 << " s, " << metersOverSeconds << " expected";
+        << whileStalledMs / 1000 << " s, " << meterFramesWhileStalled << " expected";
 
     // An edit of an on/off parameter comes back from the service as a change record.
     auto edited = corvane::test::ServiceClient::findParam (device.getChildWithName (shared::IDs::State), "Mute");
@@ -481,8 +483,8 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
         },
         quitWaitMs);
     std::cout << "SIGTERM with the daemon stalled: the service ended after " << juce::roundToInt (serviceQuitMs)
-              << " ms, VEXA Control after " << juce::roundToInt (clientQuitMs) << " ms (-1: not within "
-              << quitWaitMs << " ms)" << std::endl;
+              << " ms, VEXA Control after " << juce::roundToInt (clientQuitMs) << " ms (-1: not within " << quitWaitMs
+              << " ms)" << std::endl;
 
     EXPECT_GE (serviceQuitMs, 0) << "the service did not end within " << quitWaitMs / 1000
                                  << " s of SIGTERM with the daemon stalled";
@@ -491,16 +493,16 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
 
     if (serviceQuitMs >= 0)
     {
-        EXPECT_TRUE (service->exitedCleanly()) << "exit code " << service->getExitCode() << ", signal "
-                                               << service->getTerminatingSignal();
+        EXPECT_TRUE (service->exitedCleanly())
+            << "exit code " << service->getExitCode() << ", signal " << service->getTerminatingSignal();
         const auto lines = serviceLog.newestLines();
         EXPECT_EQ (lines[lines.size() - 1], "Shutdown") << lastLines (serviceLog);
     }
 
     if (clientQuitMs >= 0)
     {
-        EXPECT_TRUE (clientProgram->exitedCleanly()) << "exit code " << clientProgram->getExitCode() << ", signal "
-                                                     << clientProgram->getTerminatingSignal();
+        EXPECT_TRUE (clientProgram->exitedCleanly())
+            << "exit code " << clientProgram->getExitCode() << ", signal " << clientProgram->getTerminatingSignal();
     }
 }
 } // namespace
