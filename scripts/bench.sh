@@ -39,7 +39,10 @@ status=0
 while IFS= read -r program; do
   name=$(basename "$program")
   echo "== $name"
-  "${display[@]}" "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || status=1
+  # Those that stop and start a zeroconf daemon of their own run in namespaces of their own.
+  own=()
+  case "$name" in *_own_zeroconf_bench) own=("$root/testing/service/with-own-zeroconf.sh") ;; esac
+  "${display[@]}" "${own[@]}" "$program" --benchmark_out="$results/$name.json" --benchmark_out_format=json "$@" || status=1
 done < <(find "$build" -type f -name '*_bench' -perm -u+x | sort)
 
 "$root/scripts/performance-table.sh" "$results" "$root/docs/performance.md" || status=1

@@ -244,6 +244,20 @@ if [ -n "$client_mixer" ] && [ -n "$client_mixer_ratio" ]; then
   client_mixer_row="(d) $(fmt "$client_mixer" 2) % of one core$(client_load 3); (d) / (a) = $(fmt "$client_mixer_ratio" 2): $(verdict "$client_mixer_ratio" 3 "")"
 fi
 
+# An ordinary restart of the zeroconf daemon (stopped and started at once) at the service with the
+# mock VEXA, with a daemon of the benchmark's own: the longest meter gap at a linked client while
+# the service registers again, beside the longest over as long without a restart.
+own=corvane_own_zeroconf_bench
+restart_gap=$(field $own BM_OrdinaryDaemonRestartMeterGap longest_gap_ms)
+restart_median=$(field $own BM_OrdinaryDaemonRestartMeterGap median_longest_gap_ms)
+restart_calm=$(field $own BM_OrdinaryDaemonRestartMeterGap calm_longest_gap_ms)
+restart_period=$(field $own BM_OrdinaryDaemonRestartMeterGap meter_period_ms)
+restart_count=$(field $own BM_OrdinaryDaemonRestartMeterGap restarts)
+restart_row=$missing
+if [ -n "$restart_gap" ] && [ -n "$restart_period" ]; then
+  restart_row="longest gap $(fmt "$restart_gap" 0) ms over $(fmt "$restart_count" 0) restarts (median of each restart's longest $(fmt "$restart_median" 0) ms); $(fmt "$restart_calm" 0) ms over as long without a restart; meters every $(fmt "$restart_period" 0) ms; $(verdict "$restart_gap" "$(jq -n --argjson p "$restart_period" '2 * $p')" ms)"
+fi
+
 context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz, load average \(.load_avg[0] * 10 | floor / 10)"' \
   "$(find "$results" -name '*.json' | sort | head -n 1)" 2>/dev/null || true)
 
@@ -265,6 +279,7 @@ context=$(jq -r '.context | "\(.date), \(.num_cpus) CPUs at \(.mhz_per_cpu) MHz,
   row "\`VEXA Control\` launching the host's flagship, main window shown, 60 s per row in one run: client CPU time / wall time, (a) every level silent, (b) every level moving at the service's rate (a meter message every 90 ms)" "(b) ≤ 5 % of one core" "$client_cpu_row"
   row "(c) (b) with the metering window open" "(c) ≤ 5 % of one core and ≤ 2 × (a)" "$client_metering_row"
   row "(d) the same client with the mixer window open beside the main window (1600 × 800), the mixer's input and output levels moving" "(d) ≤ 3 × the idle client (a)" "$client_mixer_row"
+  row "ordinary restart of the zeroconf daemon (stopped and started at once) at the service with the mock VEXA: longest gap between meter frames at a linked client until both registrations are made again, and a second more" "no gap a user would see: ≤ 2 meter periods" "$restart_row"
   row "one property record encoded and applied vs the changed \`param\` node through \`toXmlString\` and \`ValueTree::fromXml\`" "≥ 10× faster" "$ratio_row"
   echo
   echo "Figures behind the table and from the layers below:"

@@ -45,17 +45,28 @@ CONF
 # each program's node id is its own (nothing is ever routed onto it, and without IPv6 on it not even
 # a link-local address appears should it come up), and lays tmpfs over /run/dbus and
 # /run/avahi-daemon, so a D-Bus bus and an avahi-daemon start there apart from the machine's. The
-# argument names the caller in its one line when no such link can be made.
+# argument names the caller in its one line when no such link can be made. Returns 1 at the first
+# step that fails, with zeroconf_namespace_failure saying which (also where the caller tests the
+# outcome, in which case the shell's errexit does not stop the steps).
+zeroconf_namespace_failure=""
 zeroconf_private_namespace() {
-  ip link set lo up
+  zeroconf_namespace_failure=""
+  if ! ip link set lo up; then
+    zeroconf_namespace_failure="the loopback interface could not be brought up (ip link set lo up failed)"
+    return 1
+  fi
   if ip link add corvane0 type dummy 2>/dev/null || ip link add corvane0 type bridge 2>/dev/null; then
     echo 1 >/proc/sys/net/ipv6/conf/corvane0/disable_ipv6 2>/dev/null || true
   else
     echo "$1: no link with a MAC address could be made; node ids here are 0" >&2
   fi
-  mkdir -p /run/dbus /run/avahi-daemon
-  mount -t tmpfs tmpfs /run/dbus
-  mount -t tmpfs tmpfs /run/avahi-daemon
+  local folder
+  for folder in /run/dbus /run/avahi-daemon; do
+    if ! mkdir -p "$folder" || ! mount -t tmpfs tmpfs "$folder"; then
+      zeroconf_namespace_failure="no private $folder could be mounted"
+      return 1
+    fi
+  done
 }
 
 zeroconf_start() {

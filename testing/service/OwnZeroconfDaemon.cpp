@@ -15,6 +15,16 @@ juce::String configuration()
 {
     return juce::SystemStats::getEnvironmentVariable ("CORVANE_OWN_ZEROCONF_CONFIG", {});
 }
+
+/** Whether a daemon owns the zeroconf daemon's name on the D-Bus system bus. */
+bool ownsBusName()
+{
+    juce::ChildProcess query;
+    return query.start (juce::StringArray{"dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.DBus",
+                                          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                          "string:org.freedesktop.Avahi"}) &&
+           query.readAllProcessOutput().contains ("boolean true");
+}
 } // namespace
 
 OwnZeroconfDaemon::OwnZeroconfDaemon()
@@ -48,6 +58,50 @@ bool OwnZeroconfDaemon::start()
     if (process != nullptr && !process->hasExited())
         return true;
 
+    // The log holds the lines of the daemons started before, which have exited.
+    const auto expected = countStartUps() + 1;
+    launch();
+    return process->hasStarted() &&
+           pumpUntil ([&] { return countStartUps() >= expected || process->hasExited(); }, generousWaitMs) &&
+           countStartUps() >= expected;
+}
+
+bool OwnZeroconfDaemon::startStalled()
+{
+    if (process != nullptr && !process->hasExited())
+        return false;
+
+    launch();
+
+    if (!process->hasStarted() || !pumpUntil ([&] { return ownsBusName() || process->hasExited(); }, generousWaitMs) ||
+        process->hasExited())
+        return false;
+
+    stalled = process->sendSignal (SIGSTOP);
+    return stalled;
+}
+
+void OwnZeroconfDaemon::resume()
+{
+    if (stalled && process != nullptr)
+        process->sendSignal (SIGCONT);
+
+    stalled = false;
+}
+
+bool OwnZeroconfDaemon::stop()
+{
+    resume();
+
+    if (process == nullptr || process->hasExited())
+        return true;
+
+    process->sendSignal (SIGTERM);
+    return process->waitForExit();
+}
+
+void OwnZeroconfDaemon::launch()
+{
     // Its output goes to a file of its own, where its start-up line is waited for.
     const ProgramEnvironment environment{
         {"PATH", juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin"}};
@@ -56,20 +110,6 @@ bool OwnZeroconfDaemon::start()
         juce::StringArray{"-c", "exec avahi-daemon -f \"$0\" --no-chroot --no-drop-root --no-rlimits >>\"$1\" 2>&1",
                           configuration(), log.getFullPathName()},
         environment);
-
-    const auto expected = ++startUps;
-    return process->hasStarted() &&
-           pumpUntil ([&] { return countStartUps() >= expected || process->hasExited(); }, generousWaitMs) &&
-           countStartUps() >= expected;
-}
-
-bool OwnZeroconfDaemon::stop()
-{
-    if (process == nullptr || process->hasExited())
-        return true;
-
-    process->sendSignal (SIGTERM);
-    return process->waitForExit();
 }
 
 juce::String OwnZeroconfDaemon::describe() const

@@ -28,6 +28,16 @@ public:
         says why). */
     bool start();
 
+    /** Starts the daemon and stops it (SIGSTOP) as soon as it owns its D-Bus name, before it
+        has started up: a daemon that came back and answers nothing (hung, or on a loaded
+        machine). Every call to it then waits for a reply until resume(). False when it did not
+        get that far (describe() says why). */
+    bool startStalled();
+
+    /** Lets a stalled daemon go on (SIGCONT); stop() and the destructor do so first, so no daemon
+        is left stopped. */
+    void resume();
+
     /** Stops the daemon (SIGTERM) and pumps until it has exited, withdrawing what it announced. */
     bool stop();
 
@@ -35,11 +45,12 @@ public:
     juce::String describe() const;
 
 private:
+    void launch();
     int countStartUps() const;
 
     juce::File folder, log;
     std::unique_ptr<ChildProgram> process;
-    int startUps = 0;
+    bool stalled = false;
 
     JUCE_DECLARE_NON_COPYABLE (OwnZeroconfDaemon)
 };

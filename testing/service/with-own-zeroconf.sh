@@ -29,18 +29,21 @@ exec unshare --net --mount --pid --fork --kill-child --mount-proc --propagation 
   root=$1
   shift
   source "$root/scripts/zeroconf-env.sh"
-  zeroconf_private_namespace with-own-zeroconf
-  # The bus and what the program leaves running end with this namespace.
-  dbus-daemon --system --fork --nopidfile
-  for _ in $(seq 50); do zeroconf_bus_answers && break; sleep 0.1; done
+  # A step that fails leaves its reason in the status, and the program still runs: its tests skip
+  # with it. The bus and what the program leaves running end with this namespace.
+  status=ready
+  if ! zeroconf_private_namespace with-own-zeroconf; then
+    status="the namespaces of their own could not be laid out: $zeroconf_namespace_failure"
+  elif ! dbus-daemon --system --fork --nopidfile; then
+    status="dbus-daemon could not start a D-Bus system bus in the namespaces of their own"
+  else
+    for _ in $(seq 50); do zeroconf_bus_answers && break; sleep 0.1; done
+    zeroconf_bus_answers || status="no D-Bus system bus could be started in the namespaces of their own"
+  fi
   folder=$(mktemp -d)
   trap "rm -rf \"$folder\"" EXIT
   zeroconf_config >"$folder/avahi-daemon.conf"
-  if zeroconf_bus_answers; then
-    export CORVANE_OWN_ZEROCONF=ready
-  else
-    export CORVANE_OWN_ZEROCONF="no D-Bus system bus could be started in the namespaces of their own"
-  fi
+  export CORVANE_OWN_ZEROCONF=$status
   export CORVANE_OWN_ZEROCONF_CONFIG="$folder/avahi-daemon.conf" AVAHI_COMPAT_NOWARN=1
   # Not exec: this shell is the first process of the namespace and reaps what the program leaves.
   "$@" || exit $?

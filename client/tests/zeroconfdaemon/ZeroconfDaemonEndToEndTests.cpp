@@ -6,11 +6,14 @@
 // application in this process. A registration or a browse that the daemon lost, or that failed
 // while no daemon answered, must be made again by itself: the service is announced again, a
 // running client finds a service announced after the restart, and a client started before the
-// daemon finds the service once the daemon is up.
+// daemon finds the service once the daemon is up. A daemon that comes back and then answers
+// nothing holds up neither program: no zeroconf call waits on a message thread, and each quits
+// in seconds.
 
 #include "controller/ConnectRetry.h"
 #include "main/ControlBar.h"
 #include "main/MainComponent.h"
+#include "model/IDs.h"
 #include "servus/Servus.h"
 #include "testing/MessagePump.h"
 #include "testing/XErrorTolerance.h"
@@ -21,6 +24,7 @@
 #include "testing/service/OwnZeroconfDaemon.h"
 #include "testing/service/ProgramPaths.h"
 #include "testing/service/ProgramSandbox.h"
+#include "testing/service/ServiceClient.h"
 #include "widgets/ParameterTextButton.h"
 #include "windows/MainWindow.h"
 #include "windows/WindowIDs.h"
@@ -30,6 +34,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -50,6 +55,19 @@ constexpr int outageMs = 3000;
 /** How long a program is given to find the daemon back: its next try may wait up to the longest
     pause between tries, and the machine may be busy beyond that. */
 constexpr int afterDaemonBackMs = corvane::network::ConnectRetry::maxDelayMs + generousWaitMs;
+
+/** How long a test waits for what the programs do while the daemon is stalled: a call to it would
+    wait 25 s for its reply (D-Bus's timeout), so this bound shows one made on a message thread,
+    and it is long enough for a busy machine. */
+constexpr int whileStalledMs = 20000;
+
+/** How long a program is given to end on SIGTERM while the daemon is stalled: it quits within 2 s
+    whatever the daemon does, given four times that on a busy machine. */
+constexpr int quitWaitMs = 8000;
+
+/** How many meter frames of the mock VEXA a linked client awaits while the daemon is stalled: 7 s
+    of them (one every 0.36 s), more than come before a first call to the daemon would wait. */
+constexpr int meterFramesWhileStalled = 20;
 
 const std::string serviceType = "_vexa_xsv._tcp";
 const std::string soundIdType = "_vexa_sid._tcp";
@@ -139,6 +157,9 @@ protected:
 
     void TearDown() override
     {
+        // A stalled daemon goes on first: nothing below waits on it.
+        daemon.resume();
+        serviceClient.reset();
         application.reset();
 
         for (auto* program : {clientProgram.get(), service.get(), otherService.get()})
@@ -213,6 +234,7 @@ protected:
     ServiceLog serviceLog = serviceSandbox.getLog();
     std::unique_ptr<ChildProgram> service, otherService, clientProgram;
     std::unique_ptr<corvane::test::HostProcess> host;
+    std::unique_ptr<corvane::test::ServiceClient> serviceClient;
     std::unique_ptr<corvane::test::ApplicationFixture> application;
     juce::String location{"1100000"};
     juce::File clientExecutable = clientSandbox.getFolder().getChildFile ("VEXA Control.app/VEXA Control");
@@ -382,5 +404,105 @@ TEST_F (ZeroconfDaemonOutage, AClientStartedBeforeTheDaemonShowsTheDeviceOnceThe
         << "a VEXA Control started before the daemon does not show the device of the service announced once the "
            "daemon was up, 60 s on; its log ends:\n"
         << lastLines (clientLog());
+}
+
+// The daemon restarts (as a package upgrade does) and then answers nothing: it owns its D-Bus
+// name but is stopped (SIGSTOP), as a hung daemon or one on a loaded machine. The service
+// registers again meanwhile and the client browses again; every call to the daemon waits for a
+// reply that does not come. A linked client still receives the meters and has its edit echoed,
+// and SIGTERM ends both programs.
+TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTheQuitOfEitherProgram)
+{
+    startService();
+    ASSERT_TRUE (serviceLog.waitForLineContaining (registeredLine (computer()), 1, startUpWaitMs))
+        << lastLines (serviceLog);
+    ASSERT_TRUE (pumpUntil ([&] { return service->getPeerListenerPort() > 0; }, startUpWaitMs));
+    startClientProgram();
+    ASSERT_TRUE (clientShowsTheDevice (startUpWaitMs)) << lastLines (clientLog());
+
+    serviceClient = std::make_unique<corvane::test::ServiceClient> ("Test client", service->getPid());
+    auto& client = *serviceClient;
+    ASSERT_TRUE (pumpUntil ([&] { return client.getDevices().getChildWithName (shared::IDs::Device).isValid(); },
+                            generousWaitMs));
+    const auto device = client.getDevices().getChildWithName (shared::IDs::Device);
+    const auto deviceKey = (int) device[shared::IDs::key];
+    const auto meterFrames = [&]
+    {
+        int frames = 0;
+
+        for (const auto& frame : client.receivedOfType (107))
+            frames += frame.deviceKey == deviceKey && !frame.meterGroups.empty() ? 1 : 0;
+
+        return frames;
+    };
+    ASSERT_TRUE (pumpUntil ([&] { return meterFrames() > 0; }, generousWaitMs));
+
+    ASSERT_TRUE (daemon.stop());
+    ASSERT_TRUE (daemon.startStalled()) << daemon.describe();
+
+    const auto framesBefore = meterFrames();
+    EXPECT_TRUE (pumpUntil ([&] { return meterFrames() >= framesBefore + meterFramesWhileStalled; }, whileStalledMs))
+        << "with the daemon stalled, " << meterFrames() - framesBefore << " meter frames reached the client in "
+        << whileStalledMs / 1000 << " s, " << meterFramesWhileStalled << " expected";
+
+    // An edit of an on/off parameter comes back from the service as a change record.
+    auto edited = corvane::test::ServiceClient::findParam (device.getChildWithName (shared::IDs::State), "Mute");
+    ASSERT_TRUE (edited.isValid());
+    const auto newValue = (int) edited[shared::IDs::value] == 0 ? 1 : 0;
+    edited.setProperty (shared::IDs::value, newValue, nullptr);
+    const auto echoed = [&]
+    {
+        for (const auto& changes : client.receivedOfType (105))
+            for (const auto& record : changes.propertyRecords (client.getServiceTree(), shared::IDs::value, edited))
+                if ((int) record.value == newValue)
+                    return true;
+
+        return false;
+    };
+    EXPECT_TRUE (pumpUntil (echoed, whileStalledMs))
+        << "with the daemon stalled, the service did not echo an edit within " << whileStalledMs / 1000 << " s";
+
+    // Both programs are told to quit at once; each one's end is noted as it comes.
+    ASSERT_TRUE (service->sendSignal (SIGTERM));
+    ASSERT_TRUE (clientProgram->sendSignal (SIGTERM));
+    const auto signalled = juce::Time::getMillisecondCounterHiRes();
+    double serviceQuitMs = -1, clientQuitMs = -1;
+    const auto noteEnd = [&] (ChildProgram& program, double& quitMs)
+    {
+        if (quitMs < 0 && program.hasExited())
+            quitMs = juce::Time::getMillisecondCounterHiRes() - signalled;
+
+        return quitMs >= 0;
+    };
+    pumpUntil (
+        [&]
+        {
+            const auto serviceEnded = noteEnd (*service, serviceQuitMs);
+            const auto clientEnded = noteEnd (*clientProgram, clientQuitMs);
+            return serviceEnded && clientEnded;
+        },
+        quitWaitMs);
+    std::cout << "SIGTERM with the daemon stalled: the service ended after " << juce::roundToInt (serviceQuitMs)
+              << " ms, VEXA Control after " << juce::roundToInt (clientQuitMs) << " ms (-1: not within " << quitWaitMs
+              << " ms)" << std::endl;
+
+    EXPECT_GE (serviceQuitMs, 0) << "the service did not end within " << quitWaitMs / 1000
+                                 << " s of SIGTERM with the daemon stalled";
+    EXPECT_GE (clientQuitMs, 0) << "VEXA Control did not end within " << quitWaitMs / 1000
+                                << " s of SIGTERM with the daemon stalled";
+
+    if (serviceQuitMs >= 0)
+    {
+        EXPECT_TRUE (service->exitedCleanly())
+            << "exit code " << service->getExitCode() << ", signal " << service->getTerminatingSignal();
+        const auto lines = serviceLog.newestLines();
+        EXPECT_EQ (lines[lines.size() - 1], "Shutdown") << lastLines (serviceLog);
+    }
+
+    if (clientQuitMs >= 0)
+    {
+        EXPECT_TRUE (clientProgram->exitedCleanly())
+            << "exit code " << clientProgram->getExitCode() << ", signal " << clientProgram->getTerminatingSignal();
+    }
 }
 } // namespace
