@@ -68,7 +68,7 @@ public:
 
     /** How long stop() waits for the browsing thread before leaving it behind: long enough for a
         thread between two calls into the daemon, short enough for a quit. */
-    static constexpr int stopWaitMs = 1000;
+    static constexpr int stopWaitMs = 500;
 
     /** Reports a server: its first IPv4 address with its port, node id, type and instance name. */
     using ServerFunction = std::function<void (const SocketAddress&, juce::int64, NodeType, const juce::String&)>;

@@ -43,7 +43,7 @@ public:
     };
 
     /** How long stop waits for the registration thread to withdraw and end. */
-    static constexpr int stopWaitMs = 500;
+    static constexpr int stopWaitMs = 300;
 
     /** Registers through the given dns_sd calls (tests answer them in-process); the table must
         outlive every registration thread (the platform's and the tests' are static). */

@@ -435,7 +435,7 @@ TEST_F (DiscoveryAgainstTheDaemon, StoppingDoesNotWaitForACallTheDaemonHolds)
     discovery.stop();
     EXPECT_EQ (fake.callsHeld (FakeDnsSd::Held::browse), 1) << "the stop waited for the daemon";
     EXPECT_FALSE (discovery.isRunning());
-    EXPECT_TRUE (log.hasLine ("Server discovery: the zeroconf daemon has not answered within 1000 ms; browsing "
+    EXPECT_TRUE (log.hasLine ("Server discovery: the zeroconf daemon has not answered within 500 ms; browsing "
                               "stops without waiting for it"))
         << log.all();
 

@@ -68,11 +68,11 @@ std::chrono::milliseconds BrowseRequest::RetryPause (int failures)
     return std::min (pause, longestRetryPause);
 }
 
-bool BrowseRequest::Start (const std::string& type, uint32_t index)
+void BrowseRequest::Start (const std::string& type, uint32_t index)
 {
     registrationType = type;
     interfaceIndex = index;
-    return StartBrowse (false);
+    pool.Post (this, [this] { StartBrowse (true); });
 }
 
 bool BrowseRequest::StartBrowse (bool deferred)

@@ -45,9 +45,10 @@ public:
                    std::chrono::milliseconds reannounceGrace, std::chrono::milliseconds lasting = longestRetryPause);
     ~BrowseRequest() override;
 
-    /** Starts the browse; false (logged) when dns_sd refuses it, and it is started again after a
-        pause. While the pool's loop does not run, or from a callback inside it. */
-    bool Start (const std::string& registrationType, uint32_t interfaceIndex);
+    /** Starts the browse on the pool's loop, which makes every call into dns_sd, so the thread
+        that asks never waits on the zeroconf daemon. When dns_sd refuses it (logged), it is started
+        again after a pause. Any thread. */
+    void Start (const std::string& registrationType, uint32_t interfaceIndex);
 
     /** The pause before an instance is resolved again after its first failed resolve; it doubles
         with each further failure, up to the longest. */

@@ -278,6 +278,8 @@ std::string fullNameOf (const std::string& escapedInstance)
 void announceAt (const std::string& instance, const std::string& escaped, const std::string& host, int port,
                  int resolveCount)
 {
+    // The browse is started on the discovery's own thread, once its loop runs.
+    ASSERT_TRUE (FakeDnsSd::instance().waitForBrowses (1));
     FakeDnsSd::instance().browseReply (instance);
     ASSERT_TRUE (FakeDnsSd::instance().waitForResolves (instance, resolveCount));
     ASSERT_TRUE (FakeDnsSd::instance().resolveReply (instance, fullNameOf (escaped), host + ".", port));
@@ -811,11 +813,12 @@ TEST_F (Discovery, ABrowseThatHasLastedWaitsTheFirstPauseAgainAfterItFails)
         DNS::IServiceDiscoveryDelegate* delegate = &recorder;
         const std::chrono::milliseconds grace{1000};
         DNS::BrowseRequest browse (pool, FakeDnsSd::functions<DNS::DnsSdFunctions>(), delegate, grace, grace);
-        ASSERT_TRUE (browse.Start ("_dlb-comms-srv._tcp", 0));
+        browse.Start ("_dlb-comms-srv._tcp", 0);
         std::thread loop ([&] { pool.Run(); });
         ASSERT_TRUE (pool.WaitUntilRunning());
 
         auto& fake = FakeDnsSd::instance();
+        ASSERT_TRUE (fake.waitForBrowses (1));
         announce ("Stage", "Stage", 4826, 1);
         EXPECT_EQ (recorder.events.waitForCount (1).size(), 1u);
         fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
@@ -834,6 +837,31 @@ TEST_F (Discovery, ABrowseThatHasLastedWaitsTheFirstPauseAgainAfterItFails)
     for (auto at = log.find (failed); at != std::string::npos; at = log.find (failed, at + 1))
         pauses.push_back (log.substr (at + failed.size(), log.find (" ms", at) - at - failed.size()));
     EXPECT_EQ (pauses, (std::vector<std::string>{"1000", "1000"})) << log;
+}
+
+TEST_F (Discovery, TheBrowseIsStartedOnTheLoopsThreadNotOnTheOneThatAsks)
+{
+    // The daemon may hold the call that starts a browse for as long as its bus time-out: the
+    // thread that builds the discovery (the service's message thread) must not be the one held.
+    auto& fake = FakeDnsSd::instance();
+    fake.hold (FakeDnsSd::Held::browse);
+    DNS::ServiceSocketPool pool;
+    RecordingServiceDelegate recorder;
+    DNS::IServiceDiscoveryDelegate* delegate = &recorder;
+    DNS::BrowseRequest browse (pool, FakeDnsSd::functions<DNS::DnsSdFunctions>(), delegate,
+                               std::chrono::milliseconds (1000));
+    browse.Start ("_dlb-comms-srv._tcp", 0);
+    EXPECT_EQ (fake.callsHeld (FakeDnsSd::Held::browse), 0) << "the browse was started on the asking thread";
+
+    std::thread loop ([&] { pool.Run(); });
+    EXPECT_TRUE (fake.waitUntilHeld (FakeDnsSd::Held::browse));
+    fake.release (FakeDnsSd::Held::browse);
+    ASSERT_TRUE (fake.waitForBrowses (1));
+    announce ("Stage", "Stage", 4826, 1);
+    EXPECT_EQ (recorder.events.waitForCount (1).size(), 1u);
+
+    pool.Stop();
+    loop.join();
 }
 
 TEST_F (Discovery, AnEndpointWhoseProbeThreadCannotStartIsProbedAllTheSame)
@@ -1050,8 +1078,9 @@ TEST_F (Discovery, BrowseFailureAndStop)
     FakeDnsSd::instance().browseError = 0;
 
     RecordingDiscovery discovery (7);
-    EXPECT_EQ (FakeDnsSd::instance().lastBrowseInterface(), 7u);
     std::thread loop ([&] { discovery.Run(); });
+    ASSERT_TRUE (FakeDnsSd::instance().waitForBrowses (1));
+    EXPECT_EQ (FakeDnsSd::instance().lastBrowseInterface(), 7u);
     while (!discovery.IsRunning())
         std::this_thread::yield();
     discovery.Stop(); // waits at most 500 ms for the loop to end

@@ -23,7 +23,7 @@ public:
                              const Dolby::DNS::DnsSdFunctions& functions = Dolby::DNS::DnsSdFunctions::System());
 
     /** How long stopDiscovery waits for the thread. */
-    static constexpr int stopLimitMs = 500;
+    static constexpr int stopLimitMs = 300;
 
     /** Stops discovery (see stopDiscovery); when a report outlasts that stop, goes on waiting for
         the report, which uses this object. */
