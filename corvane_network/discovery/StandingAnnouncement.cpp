@@ -1,5 +1,6 @@
 #include "discovery/StandingAnnouncement.h"
 
+#include "core/DetachedThread.h"
 #include "corvane_text/ExternalText.h"
 #include "discovery/NetworkPermissionsChecker.h"
 
@@ -9,7 +10,6 @@
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
-#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -49,7 +49,6 @@ public:
         pause when it failed or was lost, until stop; then withdraws and ends. */
     void run()
     {
-        juce::Thread::setCurrentThreadName ("Zeroconf Reg"); // the system keeps 15 bytes of a name
         int nextPauseMs = ConnectRetry::firstDelayMs;
         bool first = true;
 
@@ -298,9 +297,18 @@ void StandingAnnouncement::start (Details details, std::function<void()> onPermi
     firstResultCallback = std::move (onFirstResult);
     lastResultCode = 0;
 
-    registrar = std::make_shared<Registrar> (functions, std::move (details), registerInstance,
-                                             juce::WeakReference<StandingAnnouncement> (this), ++generation);
-    std::thread ([thread = registrar] { thread->run(); }).detach();
+    auto created = std::make_shared<Registrar> (functions, std::move (details), registerInstance,
+                                                juce::WeakReference<StandingAnnouncement> (this), ++generation);
+    const auto started = DetachedThread::start ("Zeroconf Reg", [created] { created->run(); });
+
+    if (started.failed())
+    {
+        juce::Logger::writeToLog ("Zeroconf registration of " + created->instanceName() +
+                                  " cannot start its thread: " + started.getErrorMessage());
+        return;
+    }
+
+    registrar = std::move (created);
 }
 
 void StandingAnnouncement::stop()

@@ -239,6 +239,12 @@ public:
         thread = std::thread ([this] { discovery.Run(); });
         while (!discovery.IsRunning())
             std::this_thread::yield();
+
+        // The loop makes the first browse call (which may be refused): replies come after it.
+        if (&functions == &FakeDnsSd::functions<DNS::DnsSdFunctions>())
+        {
+            EXPECT_TRUE (FakeDnsSd::instance().waitForBrowses (1));
+        }
     }
     ~RunningDiscovery() { stop(); }
 

@@ -237,15 +237,7 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
 
     // Its meters keep coming (every 0.36 s; only "several" is checked, never the time).
     const auto deviceKey = (int) device[shared::IDs::key];
-    const auto meterFrames = [&]
-    {
-        int frames = 0;
-
-        for (const auto& frame : client.receivedOfType (107))
-            frames += frame.deviceKey == deviceKey && !frame.meterGroups.empty() ? 1 : 0;
-
-        return frames;
-    };
+    const auto meterFrames = [&] { return client.meterFramesOf (deviceKey); };
     EXPECT_TRUE (pumpUntil ([&] { return meterFrames() >= 5; }, corvane::test::generousWaitMs)) << meterFrames();
 
     // An edit of an on/off parameter comes back from the service as a change record.

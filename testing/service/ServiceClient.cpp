@@ -105,7 +105,16 @@ bool ServiceClient::isTheService (corvane::network::INode* node)
     // Every service on one machine derives the same node id (from the MAC address), and the node
     // manager keeps one node per id: while another service runs on this machine (a parallel test
     // run), the node that discovery reported may carry the other one's address, and the
-    // discovery of this one only renews it. Its own listener is then the one to use.
+    // discovery of this one only renews it. Its own listener is then the one to use. Only for a
+    // node of the id that the service's own registration carries: another one (a test host that
+    // has just ended, which the daemon lists for a moment more) is never this service.
+    const auto servers = controller->getDiscoveredServers();
+    const auto registeredHere = [&] (const corvane::network::NetworkDiscovery::ServerDiscovery::ServiceDetails& server)
+    { return server.nodeId == node->getNodeId() && !server.withdrawn && ports.contains ((int) server.port); };
+
+    if (std::none_of (servers.begin(), servers.end(), registeredHere))
+        return false;
+
     const auto peerPort = peerListenerPort (servicePid);
 
     if (peerPort == 0)
@@ -286,6 +295,16 @@ std::vector<ReceivedMessage> ServiceClient::receivedOfType (int type) const
             found.push_back (message);
 
     return found;
+}
+
+int ServiceClient::meterFramesOf (int deviceKey) const
+{
+    int frames = 0;
+
+    for (const auto& message : received)
+        frames += message.type == 107 && message.deviceKey == deviceKey && !message.meterGroups.empty() ? 1 : 0;
+
+    return frames;
 }
 
 bool ServiceClient::passMarkerThroughService()

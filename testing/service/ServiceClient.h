@@ -91,6 +91,9 @@ public:
     /** What was received of one message type, in order. */
     std::vector<ReceivedMessage> receivedOfType (int type) const;
 
+    /** How many meter messages (107) with meter groups of the device with that key were received. */
+    int meterFramesOf (int deviceKey) const;
+
     /** Forgets what was received. */
     void clearReceived() { received.clear(); }
 

@@ -426,15 +426,7 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
                             generousWaitMs));
     const auto device = client.getDevices().getChildWithName (shared::IDs::Device);
     const auto deviceKey = (int) device[shared::IDs::key];
-    const auto meterFrames = [&]
-    {
-        int frames = 0;
-
-        for (const auto& frame : client.receivedOfType (107))
-            frames += frame.deviceKey == deviceKey && !frame.meterGroups.empty() ? 1 : 0;
-
-        return frames;
-    };
+    const auto meterFrames = [&] { return client.meterFramesOf (deviceKey); };
     ASSERT_TRUE (pumpUntil ([&] { return meterFrames() > 0; }, generousWaitMs));
 
     ASSERT_TRUE (daemon.stop());
