@@ -119,6 +119,15 @@ juce::Array<int> listeningTcpPorts (pid_t pid)
     return ports;
 }
 
+bool isTcpPortListenedOn (int port)
+{
+    for (const auto& socket : tcpSockets())
+        if (socket.state == TcpSocket::listening && socket.localPort == port)
+            return true;
+
+    return false;
+}
+
 namespace
 {
 /** Whether the port answers a SoundID connected-devices request with its reply. */

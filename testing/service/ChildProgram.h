@@ -19,6 +19,9 @@ constexpr int generousWaitMs = 30000;
 /** The TCP ports a process listens on, from the kernel's socket tables (none when it is gone). */
 juce::Array<int> listeningTcpPorts (pid_t pid);
 
+/** Whether any process listens on the TCP port. */
+bool isTcpPortListenedOn (int port);
+
 /** The port of the service's peer listener among the ports a process listens on: the service
     also listens for the SoundID link, whose port is the one that answers a SoundID request (the
     connected-devices request, which changes nothing). 0 when there is none. */

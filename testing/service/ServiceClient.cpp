@@ -105,14 +105,10 @@ bool ServiceClient::isTheService (corvane::network::INode* node)
     // Every service on one machine derives the same node id (from the MAC address), and the node
     // manager keeps one node per id: while another service runs on this machine (a parallel test
     // run), the node that discovery reported may carry the other one's address, and the
-    // discovery of this one only renews it. Its own listener is then the one to use. Only for a
-    // node of the id that the service's own registration carries: another one (a test host that
-    // has just ended, which the daemon lists for a moment more) is never this service.
-    const auto servers = controller->getDiscoveredServers();
-    const auto registeredHere = [&] (const corvane::network::NetworkDiscovery::ServerDiscovery::ServiceDetails& server)
-    { return server.nodeId == node->getNodeId() && !server.withdrawn && ports.contains ((int) server.port); };
-
-    if (std::none_of (servers.begin(), servers.end(), registeredHere))
+    // discovery of this one only renews it. Its own listener is then the one to use. A node
+    // whose address nobody listens on is a program that has ended (a test host whose
+    // registration the daemon lists for a moment more): never this service.
+    if (!isTcpPortListenedOn ((int) concrete->getTcpAddress().port))
         return false;
 
     const auto peerPort = peerListenerPort (servicePid);
