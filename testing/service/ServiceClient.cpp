@@ -106,10 +106,17 @@ bool ServiceClient::isTheService (corvane::network::INode* node)
     // manager keeps one node per id: while another service runs on this machine (a parallel test
     // run), the node that discovery reported may carry the other one's address, and the
     // discovery of this one only renews it. Its own listener is then the one to use. A node
-    // whose address nobody listens on is a program that has ended (a test host whose
-    // registration the daemon lists for a moment more): never this service.
+    // whose address nobody listens on is a program that has ended (a service whose registration
+    // the daemon still lists for a moment, as the previous test's): never this service. The
+    // daemon may fold this service's registration under the same name into that entry and
+    // report nothing new, so the client tries the node, as the real client tries every service of
+    // its machine: the failed attempt makes the controller ask the discovery where it is, and
+    // the answer names the service that holds the name now.
     if (!isTcpPortListenedOn ((int) concrete->getTcpAddress().port))
+    {
+        tryEnded (node->getNodeId());
         return false;
+    }
 
     const auto peerPort = peerListenerPort (servicePid);
 
@@ -119,6 +126,21 @@ bool ServiceClient::isTheService (corvane::network::INode* node)
     concrete->updateNewConnectionSocketAddress (corvane::network::SocketAddress ("127.0.0.1", peerPort));
     addressCorrected = true;
     return true;
+}
+
+void ServiceClient::tryEnded (juce::int64 nodeId)
+{
+    // After every listener has heard of the node, as for the chosen one.
+    juce::MessageManager::callAsync (
+        [self = juce::WeakReference<ServiceClient> (this), nodeId]
+        {
+            if (self == nullptr || (self->serviceChosen && self->serviceId == nodeId))
+                return;
+
+            if (auto* node = dynamic_cast<corvane::network::Node*> (self->controller->getNodeManager().getNode (nodeId));
+                node != nullptr && !node->isConnected())
+                node->connect();
+        });
 }
 
 void ServiceClient::nodeAdded (corvane::network::INode* node)

@@ -113,6 +113,7 @@ private:
 
     bool isTheService (corvane::network::INode* node);
     void choose (corvane::network::INode* node);
+    void tryEnded (juce::int64 nodeId);
     void recordAndConnect (juce::int64 nodeId, int choice);
     corvane::network::INode* serviceNode() const;
 
