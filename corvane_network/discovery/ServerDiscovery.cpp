@@ -49,6 +49,7 @@ public:
     Browser (ServerDiscovery& discovery, const juce::String& type, int interfaceIndexToUse,
              const servus::dnssd::DnsSdFunctions& functions, int grace)
         : owner (&discovery)
+        , resolveAddresses (discovery.resolveAddresses)
         , serviceType (type)
         , interfaceIndex (interfaceIndexToUse)
         , graceMs (grace)
@@ -291,6 +292,9 @@ private:
     /** The discovery it reports to; null once cut off. Under the lock. */
     ServerDiscovery* owner;
 
+    /** The discovery's lookup of host names, as it was at the start. */
+    const std::function<juce::StringArray (const juce::String&, int)> resolveAddresses;
+
     const juce::String serviceType;
     const int interfaceIndex;
     const int graceMs;
@@ -427,8 +431,7 @@ bool ServerDiscovery::holds (juce::int64 nodeId) const
 
 void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
 {
-    const juce::ScopedLock sl (lock);
-
+    // The zeroconf object is this thread's own: what it holds is read without the lock.
     const auto name = fromUtf8 (instance);
     const auto creationDate = juce::Time::fromISO8601 (fromUtf8 (servus->get (instance, "crDate")));
     juce::int64 nodeId = 0;
@@ -439,19 +442,28 @@ void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
         return;
     }
 
-    // A withdrawn entry is only waiting for its removal to be reported: a registration under its
-    // name is a new server, reported as added once that removal has gone out.
-    auto* existing = findLive (name);
-
     auto host = fromUtf8 (servus->getHost (instance));
     if (host.endsWithChar ('.'))
         host = host.dropLastCharacters (1);
     const auto port = servus->getPort (instance);
 
+    // The host name is looked up here, before the lock is taken: a ".local" name is asked of the
+    // zeroconf daemon, which may take long to answer, and neither the message thread nor the
+    // lock waits for it.
+    const auto addresses = resolveAddresses (host, port);
+    const auto address = addresses.isEmpty() ? juce::String() : addresses[0];
+
+    const juce::ScopedLock sl (lock);
+
+    // A withdrawn entry is only waiting for its removal to be reported: a registration under its
+    // name is a new server, reported as added once that removal has gone out.
+    auto* existing = findLive (name);
+
     const auto append = [&]
     {
         ServiceDetails details;
         details.host = host;
+        details.address = address;
         details.port = port;
         details.nodeId = nodeId;
         details.nodeType = getNodeType (fromUtf8 (servus->get (instance, "type")));
@@ -505,6 +517,7 @@ void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
     }
 
     existing->host = host;
+    existing->address = address;
     existing->port = port;
     existing->creationDate = creationDate;
     updatedQueue.push_back (name);
@@ -615,8 +628,7 @@ void ServerDiscovery::collectQueue (Browser& current, std::deque<juce::String>& 
         if (details == nullptr || (!updates && details->reported) || current.isReportedElsewhere (*details))
             continue;
 
-        const auto addresses = resolveAddresses (details->host, details->port);
-        if (addresses.isEmpty())
+        if (details->address.isEmpty())
         {
             juce::Logger::writeToLog ("Server discovery cannot resolve " + details->host + " of " +
                                       details->instanceName);
@@ -627,7 +639,7 @@ void ServerDiscovery::collectQueue (Browser& current, std::deque<juce::String>& 
         // reported: its renewal is its first report, so listeners learn of it as added.
         const auto kind = (updates && details->reported) ? Report::updated : Report::added;
         details->reported = true;
-        reports.push_back ({kind, SocketAddress (addresses[0], details->port), details->nodeId, details->nodeType,
+        reports.push_back ({kind, SocketAddress (details->address, details->port), details->nodeId, details->nodeType,
                             details->instanceName});
     }
 }

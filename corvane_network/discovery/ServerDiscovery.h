@@ -42,7 +42,8 @@ public:
     /** One server instance seen and not yet removed. */
     struct ServiceDetails
     {
-        juce::String host; ///< host name as resolved, without its trailing dot
+        juce::String host;    ///< host name as resolved, without its trailing dot
+        juce::String address; ///< the host's first IPv4 address when it was seen; empty: none found
         std::uint16_t port = 0;
         juce::int64 nodeId = 0;
         NodeType nodeType = NodeType::UnknownNode;
@@ -126,7 +127,9 @@ public:
         none is. */
     std::function<bool (juce::int64)> isLinkUp;
 
-    /** Resolves a host name to IPv4 address texts (getAddressInfo; replaceable in tests). */
+    /** Resolves a host name to IPv4 address texts (getAddressInfo; replaceable in tests). Called
+        on the browsing thread, for each registration it hears of: a ".local" name is asked of the
+        zeroconf daemon. Set before start. */
     std::function<juce::StringArray (const juce::String& host, int port)> resolveAddresses;
 
 private:

@@ -208,9 +208,14 @@ TEST_F (DiscoveryFixture, UnknownTypeIsReportedButInvalidIdsAreIgnored)
 
 TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRenewal)
 {
-    int lookups = 0;
-    discovery.resolveAddresses = [&lookups] (const juce::String& host, int port)
+    // A ".local" host name is asked of the zeroconf daemon: the lookup never runs on the
+    // message thread.
+    std::atomic<int> lookups{0};
+    std::atomic<bool> lookedUpOnMessageThread{false};
+    discovery.resolveAddresses = [&] (const juce::String& host, int port)
     {
+        lookedUpOnMessageThread = lookedUpOnMessageThread || juce::MessageManager::existsAndIsCurrentThread();
+
         // The first lookup fails, as for a host whose name is not yet known to the resolver.
         return ++lookups == 1 ? juce::StringArray() : getAddressInfo (false, host, port);
     };
@@ -233,6 +238,7 @@ TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRe
     server = announceServer ("XSV (studio)", "12345", "Server", t1, 50003);
     pumpFor (300);
     EXPECT_EQ (reports.size(), 2u);
+    EXPECT_FALSE (lookedUpOnMessageThread.load());
 }
 
 bool holdsPort (const NetworkDiscovery::ServerDiscovery& discovery, std::uint16_t port)
