@@ -246,15 +246,7 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
     const auto newValue = (int) edited[shared::IDs::value] == 0 ? 1 : 0;
     client.clearReceived();
     edited.setProperty (shared::IDs::value, newValue, nullptr);
-    const auto echoed = [&]
-    {
-        for (const auto& changes : client.receivedOfType (105))
-            for (const auto& record : changes.propertyRecords (client.getServiceTree(), shared::IDs::value, edited))
-                if ((int) record.value == newValue)
-                    return true;
-
-        return false;
-    };
+    const auto echoed = [&] { return client.arrivalOfValue (edited, newValue) != 0; };
     EXPECT_TRUE (pumpUntil (echoed, corvane::test::generousWaitMs));
 
     // A profile import sent to the mock reaches the service's import, which checks the path.

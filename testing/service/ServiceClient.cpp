@@ -315,6 +315,16 @@ std::vector<ReceivedMessage> ServiceClient::receivedOfType (int type) const
     return found;
 }
 
+juce::int64 ServiceClient::arrivalOfValue (const juce::ValueTree& param, int value) const
+{
+    for (const auto& changes : receivedOfType (105))
+        for (const auto& record : changes.propertyRecords (getServiceTree(), shared::IDs::value, param))
+            if ((int) record.value == value)
+                return changes.stampUs;
+
+    return 0;
+}
+
 int ServiceClient::meterFramesOf (int deviceKey) const
 {
     int frames = 0;

@@ -91,6 +91,10 @@ public:
     /** What was received of one message type, in order. */
     std::vector<ReceivedMessage> receivedOfType (int type) const;
 
+    /** The arrival stamp of the first change record received that sets the param's (a mirror
+        tree's) value to `value`, or 0 when none did. */
+    juce::int64 arrivalOfValue (const juce::ValueTree& param, int value) const;
+
     /** How many meter messages (107) with meter groups of the device with that key were received. */
     int meterFramesOf (int deviceKey) const;
 

@@ -442,15 +442,7 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
     ASSERT_TRUE (edited.isValid());
     const auto newValue = (int) edited[shared::IDs::value] == 0 ? 1 : 0;
     edited.setProperty (shared::IDs::value, newValue, nullptr);
-    const auto echoed = [&]
-    {
-        for (const auto& changes : client.receivedOfType (105))
-            for (const auto& record : changes.propertyRecords (client.getServiceTree(), shared::IDs::value, edited))
-                if ((int) record.value == newValue)
-                    return true;
-
-        return false;
-    };
+    const auto echoed = [&] { return client.arrivalOfValue (edited, newValue) != 0; };
     EXPECT_TRUE (pumpUntil (echoed, whileStalledMs))
         << "with the daemon stalled, the service did not echo an edit within " << whileStalledMs / 1000 << " s";
 

@@ -43,17 +43,6 @@ juce::var firstMuteWrite (BenchHost& host)
     return entries.size() > 0 ? entries[0] : juce::var();
 }
 
-/** The stamp of the first change record in `client`'s receipts that sets `mute` to `value`, or 0. */
-juce::int64 arrivalOf (const ServiceClient& client, const juce::ValueTree& mute, int value)
-{
-    for (const auto& changes : client.receivedOfType (105))
-        for (const auto& record : changes.propertyRecords (client.getServiceTree(), shared::IDs::value, mute))
-            if ((int) record.value == value)
-                return changes.stampUs;
-
-    return 0;
-}
-
 /** The clients of one trial run and their mirrors' master mutes. Another service on this
     machine (every one has the same node id) can take over a client's link while the benchmark
     runs; such a trial is discarded and the clients start afresh. */
@@ -131,7 +120,7 @@ void BM_ClientEditToSetCur (benchmark::State& state)
 
             // The next value is chosen from the mirror: the service's echo of this one must be in,
             // or an echo still on its way could make the next edit change nothing at the service.
-            pumpUntil ([&] { return arrivalOf (client, mute, value) != 0; }, trialLimitMs);
+            pumpUntil ([&] { return client.arrivalOfValue (mute, value) != 0; }, trialLimitMs);
             pauseBetweenTrials();
         }
 
@@ -181,7 +170,7 @@ void BM_FrontPanelChangeToEveryClient (benchmark::State& state)
 
                 for (size_t i = 0; i < run->clients.size(); ++i)
                 {
-                    const auto arrival = arrivalOf (run->clients[i], run->mutes[i], value);
+                    const auto arrival = run->clients[i].arrivalOfValue (run->mutes[i], value);
 
                     if (arrival == 0)
                         return false;
