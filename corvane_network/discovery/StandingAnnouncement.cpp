@@ -72,18 +72,22 @@ public:
 
             auto failure = code;
 
+            // The daemon may have registered the instance under another name (after a conflict):
+            // the log names it as registered.
+            auto registeredName = instanceName();
+
             if (code == 0 && !isStopping())
             {
                 announced = true;
                 const auto registeredAtMs = juce::Time::getMillisecondCounter();
+
+                if (const auto named = zeroconf->getAnnouncedName(); !named.empty())
+                    registeredName = shared::ExternalText::replaceInvalid (named, "a zeroconf registration's name");
+
                 log ([&]
                      {
-                         const auto named = zeroconf->getAnnouncedName();
-                         return "Zeroconf registration of " +
-                                (named.empty() ? instanceName()
-                                               : shared::ExternalText::replaceInvalid (
-                                                     named, "a zeroconf registration's name")) +
-                                " on port " + juce::String (details.port) + " done";
+                         return "Zeroconf registration of " + registeredName + " on port " +
+                                juce::String (details.port) + " done";
                      });
                 reportFirst();
 
@@ -112,7 +116,7 @@ public:
                 nextPauseMs = juce::jmin (ConnectRetry::maxDelayMs, pauseMs * 2);
                 log ([&]
                      {
-                         return "Zeroconf registration of " + instanceName() + (code == 0 ? " lost: " : " failed: ") +
+                         return "Zeroconf registration of " + registeredName + (code == 0 ? " lost: " : " failed: ") +
                                 describe (failure) + "; registering it again in " + juce::String (pauseMs) + " ms";
                      });
                 reportFirst();

@@ -228,6 +228,11 @@ TEST_F (DaemonRestart, TheLogNamesTheInstanceAsTheDaemonRegisteredIt)
     advertiser.start (0, 45000, {});
     ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" on port 45000 done"); })) << log.all();
     EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) #2 on port 45000 done")) << log.all();
+
+    // The registration the daemon then loses is the one it named.
+    fake.registerReply (daemonGone, "XSV (studio) #2");
+    ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" lost: "); })) << log.all();
+    EXPECT_TRUE (log.contains ("Zeroconf registration of XSV (studio) #2 lost: ")) << log.all();
 }
 
 /** A running discovery over the in-process dns_sd whose reports are written into one log; the
