@@ -31,9 +31,11 @@ namespace corvane::test
 
     It connects only to the service whose process it was given (its TCP listener), so a service
     of another test (still being withdrawn from zeroconf, or running in parallel) is never
-    mistaken for it. When the node it chose is removed (the withdrawal of such a service takes
-    the node of their shared id with it), it chooses and connects again once its service is
-    reported anew. A node reported before the service listens cannot be pointed at it: make the
+    mistaken for it. A node whose address nobody listens on (a service that has ended, still
+    listed for a moment) is only tried, so that the controller asks the discovery where that name
+    is now, as after any failed connect. When the node it chose is removed (the withdrawal of such
+    a service takes the node of their shared id with it), it chooses and connects again once its
+    service is reported anew. A node reported before the service listens cannot be pointed at it: make the
     client once the service listens (ChildProgram::getPeerListenerPort). Message thread
     only; the test pumps the message loop while it waits. */
 class ServiceClient : private corvane::network::INodeStateManager::Listener
