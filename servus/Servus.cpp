@@ -188,6 +188,16 @@ void Servus::endBrowsing()
     impl->endBrowsing();
 }
 
+int Servus::getBrowseSocket() const
+{
+    return impl->getBrowseSocket();
+}
+
+bool Servus::hasUnresolved() const
+{
+    return impl->hasUnresolved();
+}
+
 void Servus::resolveAgain (const std::string& instance)
 {
     impl->resolveAgain (instance);

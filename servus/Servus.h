@@ -140,6 +140,15 @@ public:
     /** Stops browsing. */
     void endBrowsing();
 
+    /** A socket that becomes readable when the daemon has news for the running browse; -1 while
+        not browsing, or for a backend that has none. Wait on it on the browsing thread before
+        calling browse, rather than calling browse on a period. */
+    int getBrowseSocket() const;
+
+    /** Whether instances the browse reported still wait for a resolve to be answered: each
+        browse call tries one of them again, until it gives up on it. */
+    bool hasUnresolved() const;
+
     /** Makes a browse call running on another thread return at once, and every later one too:
         its waits for events and for resolves end, and instances not resolved yet are not
         reported. An announce waiting for the daemon's answer stops waiting as well and returns

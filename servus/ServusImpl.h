@@ -54,6 +54,12 @@ public:
     /** Stops browsing. */
     virtual void endBrowsing() = 0;
 
+    /** See Servus::getBrowseSocket; backends without one answer -1. */
+    virtual int getBrowseSocket() const { return -1; }
+
+    /** See Servus::hasUnresolved; backends that resolve at once answer false. */
+    virtual bool hasUnresolved() const { return false; }
+
     /** Whether browsing is running. */
     virtual bool isBrowsing() const = 0;
 

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <deque>
 #include <map>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 #include <utility>
 
 namespace corvane::network::NetworkDiscovery
@@ -54,11 +57,18 @@ public:
         , interfaceIndex (interfaceIndexToUse)
         , graceMs (grace)
         , servus (std::make_unique<servus::Servus> (type.toStdString(), functions))
+        , wakeUp (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         servus->addListener (this);
     }
 
-    ~Browser() override { servus->removeListener (this); }
+    ~Browser() override
+    {
+        servus->removeListener (this);
+
+        if (wakeUp >= 0)
+            ::close (wakeUp);
+    }
 
     /** The browsing thread's work: browses until asked to end, then ends the browse. */
     void run()
@@ -69,7 +79,7 @@ public:
             // asked for meanwhile wakes the thread, which sleeps again.
             if (!servus->isBrowsing() && !beginBrowsing())
             {
-                wakeUp.wait (juce::jmax (1, (int) (nextBrowseMs - juce::Time::getMillisecondCounter())));
+                sleep (juce::jmax (1, (int) (nextBrowseMs - juce::Time::getMillisecondCounter())), -1);
                 continue;
             }
 
@@ -82,7 +92,7 @@ public:
             }
 
             endGraceIfDue();
-            wakeUp.wait (100);
+            waitForNews();
         }
 
         servus->endBrowsing();
@@ -103,14 +113,21 @@ public:
     {
         exiting = true;
         servus->interrupt();
-        wakeUp.signal();
+        wake();
         return ended.wait (waitMs);
     }
 
     bool hasEnded() const { return ended.wait (0); }
 
-    /** Wakes the thread to resolve what was asked for. */
-    void wake() { wakeUp.signal(); }
+    /** Wakes the thread to resolve what was asked for, or to end. Any thread. */
+    void wake()
+    {
+        if (wakeUp >= 0)
+        {
+            const uint64_t one = 1;
+            [[maybe_unused]] const auto written = ::write (wakeUp, &one, sizeof (one));
+        }
+    }
 
     /** Marks the entry withdrawn and queues its removal. Under the lock. */
     void withdraw (ServiceDetails& details)
@@ -264,6 +281,46 @@ private:
              "; browsing again in " + juce::String (pause) + " ms");
     }
 
+    /** Sleeps until the daemon has news for the browse or wake() is called; no longer than
+        until the grace ends, and, while resolves wait for an answer, the next try of one is due.
+        Nothing else wakes the thread: a browse with nothing to report costs nothing. */
+    void waitForNews()
+    {
+        const auto socket = servus->getBrowseSocket();
+        auto timeoutMs = servus->hasUnresolved() || socket < 0 ? resolveRetryMs : -1;
+
+        if (graceRunning)
+        {
+            const auto graceLeftMs = juce::jmax (1, (int) (graceEndsMs - juce::Time::getMillisecondCounter()));
+            timeoutMs = timeoutMs < 0 ? graceLeftMs : juce::jmin (timeoutMs, graceLeftMs);
+        }
+
+        sleep (timeoutMs, socket);
+    }
+
+    /** Waits up to timeoutMs (-1: without limit) for the socket (when there is one) or wake(). */
+    void sleep (int timeoutMs, int socket)
+    {
+        // Without the wake-up descriptor, stop and resolve requests are seen at the next try.
+        if (wakeUp < 0)
+            timeoutMs = timeoutMs < 0 ? resolveRetryMs : juce::jmin (timeoutMs, resolveRetryMs);
+
+        pollfd watched[2];
+        nfds_t count = 0;
+
+        if (wakeUp >= 0)
+            watched[count++] = {wakeUp, POLLIN, 0};
+
+        if (socket >= 0)
+            watched[count++] = {socket, POLLIN, 0};
+
+        if (::poll (watched, count, timeoutMs) > 0 && wakeUp >= 0 && (watched[0].revents & POLLIN) != 0)
+        {
+            uint64_t value = 0;
+            [[maybe_unused]] const auto drained = ::read (wakeUp, &value, sizeof (value));
+        }
+    }
+
     void endGraceIfDue()
     {
         if (!graceRunning || (int) (graceEndsMs - juce::Time::getMillisecondCounter()) > 0)
@@ -299,8 +356,11 @@ private:
     const int interfaceIndex;
     const int graceMs;
 
+    /** How often an instance whose resolve was not answered is tried again, and how soon stop is
+        seen without the wake-up descriptor. */
+    static constexpr int resolveRetryMs = 100;
+
     std::atomic<bool> exiting{false};
-    juce::WaitableEvent wakeUp;
     juce::WaitableEvent ended{true};
 
     // The browse's own state, used by the browsing thread only: its failures in a row, when the
@@ -311,6 +371,9 @@ private:
 
     /** Used by the browsing thread only, interrupt() excepted. */
     std::unique_ptr<servus::Servus> servus;
+
+    /** Written by wake(), watched by the thread's waits (an eventfd; -1 when none could be made). */
+    const int wakeUp;
 };
 
 struct ServerDiscovery::Report

@@ -128,6 +128,11 @@ int Servus::getAnnouncementSocket() const
     return registration != nullptr ? dnsSd.RefSockFD (registration) : -1;
 }
 
+int Servus::getBrowseSocket() const
+{
+    return browseRef != nullptr ? dnsSd.RefSockFD (browseRef) : -1;
+}
+
 servus::Servus::Result Servus::handleAnnouncementEvents()
 {
     if (registration == nullptr)

@@ -32,6 +32,8 @@ public:
     servus::Servus::Result browse (int timeoutMs) override;
     void endBrowsing() override;
     bool isBrowsing() const override { return browseRef != nullptr; }
+    int getBrowseSocket() const override;
+    bool hasUnresolved() const override { return !unresolved.empty(); }
     void interrupt() override;
     void resolveAgain (const std::string& instance) override;
     void _updateRecord() override;
