@@ -36,8 +36,8 @@ namespace corvane::network::NetworkDiscovery
     or stop comes; by itself it wakes only to try again a resolve not answered yet (every 100 ms,
     a few times) and when the grace ends. It owns everything it uses (the zeroconf object, the
     list, the queues): a call into a stalled daemon may block it for long, and stop() then leaves
-    it behind, to end by itself when the call returns, touching nothing of this object. The discovery's lock is held
-    for its own state only: no callback is called under it. */
+    it behind, to end by itself when the call returns, touching nothing of this object. The
+    discovery's lock is held for its own state only: no callback is called under it. */
 class ServerDiscovery : private juce::AsyncUpdater
 {
 public:

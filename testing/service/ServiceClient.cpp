@@ -137,8 +137,9 @@ void ServiceClient::tryEnded (juce::int64 nodeId)
             if (self == nullptr || (self->serviceChosen && self->serviceId == nodeId))
                 return;
 
-            if (auto* node = dynamic_cast<corvane::network::Node*> (self->controller->getNodeManager().getNode (nodeId));
-                node != nullptr && !node->isConnected())
+            auto* node = dynamic_cast<corvane::network::Node*> (self->controller->getNodeManager().getNode (nodeId));
+
+            if (node != nullptr && !node->isConnected())
                 node->connect();
         });
 }

@@ -35,9 +35,9 @@ namespace corvane::test
     listed for a moment) is only tried, so that the controller asks the discovery where that name
     is now, as after any failed connect. When the node it chose is removed (the withdrawal of such
     a service takes the node of their shared id with it), it chooses and connects again once its
-    service is reported anew. A node reported before the service listens cannot be pointed at it: make the
-    client once the service listens (ChildProgram::getPeerListenerPort). Message thread
-    only; the test pumps the message loop while it waits. */
+    service is reported anew. A node reported before the service listens cannot be pointed at
+    it: make the client once the service listens (ChildProgram::getPeerListenerPort). Message
+    thread only; the test pumps the message loop while it waits. */
 class ServiceClient : private corvane::network::INodeStateManager::Listener
 {
 public:
