@@ -8,9 +8,12 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
 #include <map>
+#include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -59,6 +62,12 @@ public:
         , servus (std::make_unique<servus::Servus> (type.toStdString(), functions))
         , wakeUp (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
+        // Made on the message thread, where start runs: said once, here.
+        if (const auto error = errno; wakeUp < 0)
+            juce::Logger::writeToLog ("Server discovery cannot make its wake-up descriptor (" +
+                                      juce::String (std::strerror (error)) + "): its thread looks every " +
+                                      juce::String (resolveRetryMs) + " ms for a stop or a resolve asked for");
+
         servus->addListener (this);
     }
 
@@ -96,14 +105,19 @@ public:
         }
 
         servus->endBrowsing();
-        ended.signal();
+
+        {
+            const std::lock_guard<std::mutex> hold (endLock);
+            finished = true;
+        }
+        endChanged.notify_all();
     }
 
     /** Cuts the thread off from the discovery: from now on it reports and logs nothing. Any
         thread. */
     void detach()
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::recursive_mutex> sl (lock);
         owner = nullptr;
     }
 
@@ -114,10 +128,16 @@ public:
         exiting = true;
         servus->interrupt();
         wake();
-        return ended.wait (waitMs);
+
+        std::unique_lock<std::mutex> hold (endLock);
+        return endChanged.wait_for (hold, std::chrono::milliseconds (waitMs), [this] { return finished; });
     }
 
-    bool hasEnded() const { return ended.wait (0); }
+    bool hasEnded() const
+    {
+        const std::lock_guard<std::mutex> hold (endLock);
+        return finished;
+    }
 
     /** Wakes the thread to resolve what was asked for, or to end. Any thread. */
     void wake()
@@ -170,7 +190,7 @@ public:
 
     /** Guards what follows, shared by the browsing thread and the message thread. No callback of
         the discovery's is called, and no other lock taken, while it is held (the log's excepted). */
-    juce::CriticalSection lock;
+    std::recursive_mutex lock;
     std::vector<ServiceDetails> services;
 
     /** Instance names waiting to be reported added or renewed: the instances of one id (every
@@ -198,7 +218,7 @@ private:
     /** Writes a line unless the thread was cut off: the log may be gone by then (at exit). */
     void log (const juce::String& line)
     {
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::recursive_mutex> sl (lock);
         if (owner != nullptr)
             juce::Logger::writeToLog (line);
     }
@@ -208,7 +228,7 @@ private:
         std::vector<juce::String> names;
 
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::recursive_mutex> sl (lock);
             names.swap (resolveRequests);
         }
 
@@ -242,7 +262,7 @@ private:
         log ("Server discovery browses " + serviceType + " again");
 
         // The servers known before have the grace to be reported again by this browse.
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::recursive_mutex> sl (lock);
         graceRunning =
             std::any_of (services.begin(), services.end(), [] (const ServiceDetails& d) { return d.awaited; });
         graceEndsMs = now + (juce::uint32) graceMs;
@@ -272,7 +292,7 @@ private:
         graceRunning = false;
 
         {
-            const juce::ScopedLock sl (lock);
+            const std::lock_guard<std::recursive_mutex> sl (lock);
             for (auto& details : services)
                 details.awaited = details.awaited || !details.withdrawn;
         }
@@ -327,7 +347,7 @@ private:
             return;
 
         graceRunning = false;
-        const juce::ScopedLock sl (lock);
+        const std::lock_guard<std::recursive_mutex> sl (lock);
         bool any = false;
 
         for (auto& details : services)
@@ -350,7 +370,7 @@ private:
     ServerDiscovery* owner;
 
     /** The discovery's lookup of host names, as it was at the start. */
-    const std::function<juce::StringArray (const juce::String&, int)> resolveAddresses;
+    const AddressLookup resolveAddresses;
 
     const juce::String serviceType;
     const int interfaceIndex;
@@ -361,7 +381,12 @@ private:
     static constexpr int resolveRetryMs = 100;
 
     std::atomic<bool> exiting{false};
-    juce::WaitableEvent ended{true};
+
+    // Whether run() has returned, for stop to wait on (standard primitives: the thread may end
+    // while a quit destroys the program's statics).
+    mutable std::mutex endLock;
+    std::condition_variable endChanged;
+    bool finished = false;
 
     // The browse's own state, used by the browsing thread only: its failures in a row, when the
     // running one began, when the next may begin, and when its grace ends.
@@ -399,7 +424,7 @@ ServerDiscovery::ServerDiscovery (const juce::String& type, int interfaceIndexTo
     , functions (dnsSd)
     , graceMs (grace)
 {
-    resolveAddresses = [] (const juce::String& host, int port) { return getAddressInfo (false, host, port); };
+    resolveAddresses = [] (const std::string& host, int port) { return getAddressInfo (false, host, port); };
 }
 
 ServerDiscovery::~ServerDiscovery()
@@ -454,7 +479,7 @@ void ServerDiscovery::resolveAgain (juce::int64 nodeId)
         return;
 
     {
-        const juce::ScopedLock sl (browser->lock);
+        const std::lock_guard<std::recursive_mutex> sl (browser->lock);
         auto* details = browser->findById (nodeId);
         auto& requests = browser->resolveRequests;
 
@@ -488,35 +513,58 @@ bool ServerDiscovery::holds (juce::int64 nodeId) const
     if (browser == nullptr)
         return false;
 
-    const juce::ScopedLock sl (browser->lock);
+    const std::lock_guard<std::recursive_mutex> sl (browser->lock);
     return browser->findById (nodeId) != nullptr;
 }
 
 void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
 {
-    // The zeroconf object is this thread's own: what it holds is read without the lock.
-    const auto name = fromUtf8 (instance);
-    const auto creationDate = juce::Time::fromISO8601 (fromUtf8 (servus->get (instance, "crDate")));
+    // Called from inside the browse, after a resolve answered: both may have waited on the
+    // daemon, and a stop may have cut the thread off meanwhile. Every record is turned into text
+    // (which may log) under the lock, while the thread is still attached, and before the host
+    // name is looked up. The zeroconf object is this thread's own: what it holds is read without
+    // the lock.
+    juce::String name, host;
+    juce::Time creationDate;
     juce::int64 nodeId = 0;
+    NodeType nodeType = NodeType::UnknownNode;
 
-    if (!parseNodeId (fromUtf8 (servus->get (instance, "id")), nodeId))
     {
-        log ("Server discovery ignores " + name + ": no valid id");
-        return;
+        const std::lock_guard<std::recursive_mutex> sl (lock);
+
+        if (owner == nullptr)
+            return;
+
+        name = fromUtf8 (instance);
+        creationDate = juce::Time::fromISO8601 (fromUtf8 (servus->get (instance, "crDate")));
+
+        if (!parseNodeId (fromUtf8 (servus->get (instance, "id")), nodeId))
+        {
+            log ("Server discovery ignores " + name + ": no valid id");
+            return;
+        }
+
+        nodeType = getNodeType (fromUtf8 (servus->get (instance, "type")));
+        host = fromUtf8 (servus->getHost (instance));
+        if (host.endsWithChar ('.'))
+            host = host.dropLastCharacters (1);
     }
 
-    auto host = fromUtf8 (servus->getHost (instance));
-    if (host.endsWithChar ('.'))
-        host = host.dropLastCharacters (1);
     const auto port = servus->getPort (instance);
 
-    // The host name is looked up here, before the lock is taken: a ".local" name is asked of the
+    // The host name is looked up here, without the lock: a ".local" name is asked of the
     // zeroconf daemon, which may take long to answer, and neither the message thread nor the
-    // lock waits for it.
-    const auto addresses = resolveAddresses (host, port);
-    const auto address = addresses.isEmpty() ? juce::String() : addresses[0];
+    // lock waits for it. Its bytes and its answer are standard strings: the thread may be cut
+    // off, and the program quitting, by the time it returns.
+    const auto addresses = resolveAddresses (host.toStdString(), port);
 
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+
+    if (owner == nullptr)
+        return;
+
+    // The lookup gives dotted IPv4 text, or nothing: ASCII by construction.
+    const auto address = addresses.empty() ? juce::String() : juce::String (addresses.front());
 
     // A withdrawn entry is only waiting for its removal to be reported: a registration under its
     // name is a new server, reported as added once that removal has gone out.
@@ -529,7 +577,7 @@ void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
         details.address = address;
         details.port = port;
         details.nodeId = nodeId;
-        details.nodeType = getNodeType (fromUtf8 (servus->get (instance, "type")));
+        details.nodeType = nodeType;
         details.instanceName = name;
         details.creationDate = creationDate;
         services.push_back (details);
@@ -589,7 +637,11 @@ void ServerDiscovery::Browser::instanceAdded (const std::string& instance)
 
 void ServerDiscovery::Browser::instanceRemoved (const std::string& instance)
 {
-    const juce::ScopedLock sl (lock);
+    const std::lock_guard<std::recursive_mutex> sl (lock);
+
+    // Reported from inside the browse, which may have waited on the daemon past a stop.
+    if (owner == nullptr)
+        return;
 
     // Whether a link to it is up is known on the message thread only: the update decides
     // (dropUnlinked), and until then the entry stands.
@@ -605,7 +657,7 @@ void ServerDiscovery::dropUnlinked (Browser& current)
     std::vector<juce::int64> held;
 
     {
-        const juce::ScopedLock sl (current.lock);
+        const std::lock_guard<std::recursive_mutex> sl (current.lock);
         for (const auto& details : current.services)
             if (Browser::isHeldForItsLink (details))
                 held.push_back (details.nodeId);
@@ -620,7 +672,7 @@ void ServerDiscovery::dropUnlinked (Browser& current)
         linkUp.emplace (nodeId, isLinkUp && isLinkUp (nodeId));
 
     // An entry held since was not asked about: the update its change triggered asks.
-    const juce::ScopedLock sl (current.lock);
+    const std::lock_guard<std::recursive_mutex> sl (current.lock);
     for (auto& details : current.services)
         if (const auto asked = linkUp.find (details.nodeId);
             asked != linkUp.end() && !asked->second && Browser::isHeldForItsLink (details))
@@ -641,7 +693,7 @@ void ServerDiscovery::handleAsyncUpdate()
     std::vector<Report> reports;
 
     {
-        const juce::ScopedLock sl (current->lock);
+        const std::lock_guard<std::recursive_mutex> sl (current->lock);
 
         // Removals go first: they happened before any registration of the same name still
         // queued, which must reach the listeners as a server added after the removal, not
@@ -745,7 +797,7 @@ std::vector<ServerDiscovery::ServiceDetails> ServerDiscovery::getServices() cons
     if (browser == nullptr)
         return {};
 
-    const juce::ScopedLock sl (browser->lock);
+    const std::lock_guard<std::recursive_mutex> sl (browser->lock);
     return browser->services;
 }
 } // namespace corvane::network::NetworkDiscovery

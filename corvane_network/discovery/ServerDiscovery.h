@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace corvane::network::NetworkDiscovery
@@ -36,8 +37,11 @@ namespace corvane::network::NetworkDiscovery
     or stop comes; by itself it wakes only to try again a resolve not answered yet (every 100 ms,
     a few times) and when the grace ends. It owns everything it uses (the zeroconf object, the
     list, the queues): a call into a stalled daemon may block it for long, and stop() then leaves
-    it behind, to end by itself when the call returns, touching nothing of this object. The
-    discovery's lock is held for its own state only: no callback is called under it. */
+    it behind, to end by itself when the call returns, touching nothing of this object nor of the
+    program's after that: no log line, no text conversion, no JUCE object that counts itself in a
+    static (a quit may be destroying the statics meanwhile). It checks whether it was cut off
+    right after each call that may wait on the daemon. The discovery's lock is held for its own
+    state only: no callback is called under it. */
 class ServerDiscovery : private juce::AsyncUpdater
 {
 public:
@@ -131,8 +135,11 @@ public:
 
     /** Resolves a host name to IPv4 address texts (getAddressInfo; replaceable in tests). Called
         on the browsing thread, for each registration it hears of: a ".local" name is asked of the
-        zeroconf daemon. Set before start. */
-    std::function<juce::StringArray (const juce::String& host, int port)> resolveAddresses;
+        zeroconf daemon, which may hold the call past a stop. It therefore uses standard types
+        only, and touches nothing of the program's that a quit may have destroyed. Set before
+        start. */
+    using AddressLookup = std::function<std::vector<std::string> (const std::string& host, int port)>;
+    AddressLookup resolveAddresses;
 
 private:
     class Browser;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
+#include <cstring>
 #include <mutex>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -36,7 +37,15 @@ public:
         , owner (std::move (announcement))
         , generation (startNumber)
         , wakeUp (::eventfd (0, EFD_CLOEXEC | EFD_NONBLOCK))
+        , wakeUpError (wakeUp < 0 ? errno : 0)
+        , listedName (details.instance)
     {
+        // Made on the owner's thread: said once, here.
+        if (wakeUp < 0)
+            juce::Logger::writeToLog ("Zeroconf registration of " + instanceName() +
+                                      " cannot make its wake-up descriptor (" +
+                                      juce::String (std::strerror (wakeUpError)) + "): its thread sees a stop within " +
+                                      juce::String (unwokenPollMs) + " ms");
     }
 
     ~Registrar()
@@ -60,7 +69,8 @@ public:
                 zeroconf->set (key, value);
 
             setCurrent (zeroconf.get());
-            const auto code = registerInstance (*zeroconf, details.port, details.instance, details.iface);
+            const auto code = callDaemon (
+                [&] { return registerInstance (*zeroconf, details.port, details.instance, details.iface); });
             lastResultCode = code;
 
             // The first result reaches the owner after the line that logs it.
@@ -72,23 +82,20 @@ public:
 
             auto failure = code;
 
-            // The daemon may have registered the instance under another name (after a conflict):
-            // the log names it as registered.
-            auto registeredName = instanceName();
-
             if (code == 0 && !isStopping())
             {
                 announced = true;
                 const auto registeredAtMs = juce::Time::getMillisecondCounter();
 
-                if (const auto named = zeroconf->getAnnouncedName(); !named.empty())
-                    registeredName = shared::ExternalText::replaceInvalid (named, "a zeroconf registration's name");
+                // The daemon may have registered the instance under another name (after a
+                // conflict): the log names it as the daemon lists it.
+                setListedName (zeroconf->getAnnouncedName());
 
-                log ([&]
-                     {
-                         return "Zeroconf registration of " + registeredName + " on port " +
-                                juce::String (details.port) + " done";
-                     });
+                log (
+                    [&] {
+                        return "Zeroconf registration of " + listed() + " on port " + juce::String (details.port) +
+                               " done";
+                    });
                 reportFirst();
 
                 failure = waitWhileStanding (*zeroconf);
@@ -105,7 +112,7 @@ public:
 
             // Withdraws (or drops what the daemon lost), which may wait on the daemon too.
             setCurrent (nullptr);
-            zeroconf.reset();
+            callDaemon ([&] { zeroconf.reset(); });
 
             if (isStopping())
                 break;
@@ -114,11 +121,13 @@ public:
             {
                 const auto pauseMs = nextPauseMs;
                 nextPauseMs = juce::jmin (ConnectRetry::maxDelayMs, pauseMs * 2);
-                log ([&]
-                     {
-                         return "Zeroconf registration of " + registeredName + (code == 0 ? " lost: " : " failed: ") +
-                                describe (failure) + "; registering it again in " + juce::String (pauseMs) + " ms";
-                     });
+                log (
+                    [&]
+                    {
+                        return "Zeroconf registration of " + (code == 0 ? listed() : instanceName()) +
+                               (code == 0 ? " lost: " : " failed: ") + describe (failure) +
+                               "; registering it again in " + juce::String (pauseMs) + " ms";
+                    });
                 reportFirst();
 
                 if (pause (pauseMs))
@@ -143,10 +152,18 @@ public:
         changed.notify_all();
     }
 
-    /** Asks the thread to withdraw and end and waits up to timeoutMs for it; true when it ended.
-        Otherwise it is left to end on its own. Either way it is silent from here on: it logs and
-        posts nothing more. */
-    bool stop (int timeoutMs)
+    /** How the thread stood when stop stopped waiting for it. */
+    enum class Ending
+    {
+        ended,        ///< it ended within the time
+        inDaemonCall, ///< it is inside a call into the daemon, which has not answered
+        seesStopLater ///< it is between calls and sees the stop at its next look (no wake-up)
+    };
+
+    /** Asks the thread to withdraw and end and waits up to timeoutMs for it. Unless it ended, it
+        is left to end on its own. Either way it is silent from here on: it logs and posts
+        nothing more. */
+    Ending stop (int timeoutMs)
     {
         std::unique_lock<std::mutex> hold (lock);
         stopping = true;
@@ -164,12 +181,23 @@ public:
         changed.notify_all();
 
         if (changed.wait_for (hold, std::chrono::milliseconds (timeoutMs), [this] { return finished; }))
-            return true;
+            return Ending::ended;
 
-        return false;
+        return insideDaemonCall ? Ending::inDaemonCall : Ending::seesStopLater;
     }
 
     juce::String instanceName() const { return juce::String (details.instance); }
+
+    /** The name the daemon lists the registration under, as it answered last (the name asked for
+        before any answer). Owner's thread, after stop. */
+    juce::String getListedName()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        return listed();
+    }
+
+    /** How long the thread waits between two looks for a stop when it has no wake-up descriptor. */
+    static constexpr int unwokenPollMs = 1000;
 
     std::atomic<bool> announced{false};
     std::atomic<int> lastResultCode{0};
@@ -181,7 +209,52 @@ private:
         return stopping;
     }
 
-    /** Writes the line unless stop was asked for: the program may be ending, its logger with it. */
+    /** Runs a call that may wait on the daemon, marked as such while it runs, so that stop can
+        tell a thread the daemon holds from one that merely has not looked for the stop yet. */
+    template <typename Call> auto callDaemon (Call&& call) -> decltype (call())
+    {
+        struct Inside
+        {
+            explicit Inside (Registrar& r)
+                : registrar (r)
+            {
+                registrar.setInsideDaemonCall (true);
+            }
+            ~Inside() { registrar.setInsideDaemonCall (false); }
+            Registrar& registrar;
+        } inside{*this};
+
+        return call();
+    }
+
+    void setInsideDaemonCall (bool inside)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        insideDaemonCall = inside;
+    }
+
+    /** Keeps the name the daemon answered with (bytes from outside, turned into text only where a
+        line is written); an empty answer keeps the name known. */
+    void setListedName (const std::string& name)
+    {
+        if (name.empty())
+            return;
+
+        const std::lock_guard<std::mutex> hold (lock);
+        listedName = name;
+    }
+
+    /** The listed name as text. Under the lock, and only while a line may be written (the
+        conversion may log). */
+    juce::String listed() const
+    {
+        return listedName == details.instance
+                   ? instanceName()
+                   : shared::ExternalText::replaceInvalid (listedName, "a zeroconf registration's name");
+    }
+
+    /** Writes the line unless stop was asked for: the program may be ending, its logger with it.
+        The line is made under the lock, so whatever it converts is done before a stop's line. */
     void log (const std::function<juce::String()>& line)
     {
         const std::lock_guard<std::mutex> hold (lock);
@@ -232,7 +305,7 @@ private:
 
             // Without the wake-up (no descriptor left) stop is seen a second later at most.
             pollfd watched[] = {{socket, POLLIN, 0}, {wakeUp, POLLIN, 0}};
-            const auto ready = ::poll (watched, wakeUp >= 0 ? 2 : 1, wakeUp >= 0 ? -1 : 1000);
+            const auto ready = ::poll (watched, wakeUp >= 0 ? 2 : 1, wakeUp >= 0 ? -1 : unwokenPollMs);
             const auto error = errno;
 
             if (isStopping())
@@ -248,14 +321,34 @@ private:
                 continue;
 
             // Most of what the socket brings is of no consequence (the library's connection
-            // also hears other programs' bus traffic): the registration stands on.
-            const auto outcome = zeroconf.handleAnnouncementEvents().getCode();
+            // also hears other programs' bus traffic): the registration stands on. The daemon
+            // may also answer it again under another name: another computer took its name, and
+            // the daemon renamed it.
+            const auto outcome = callDaemon ([&] { return zeroconf.handleAnnouncementEvents().getCode(); });
 
             if (outcome == 0 && zeroconf.isAnnounced())
+            {
+                noteRename (zeroconf.getAnnouncedName());
                 continue;
+            }
 
             return outcome != 0 ? outcome : servus::Servus::Result::UNKNOWN;
         }
+    }
+
+    /** Says once that the daemon lists the standing registration under a new name; nothing when
+        the name stays. */
+    void noteRename (const std::string& name)
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+
+        if (stopping || name.empty() || name == listedName)
+            return;
+
+        const auto before = listed();
+        listedName = name;
+        juce::Logger::writeToLog ("Zeroconf registration of " + before + " renamed by the zeroconf daemon: listed as " +
+                                  listed() + " now");
     }
 
     void setCurrent (servus::Servus* zeroconf)
@@ -270,11 +363,16 @@ private:
     const juce::WeakReference<StandingAnnouncement> owner;
     const juce::uint32 generation;
     const int wakeUp;
+    const int wakeUpError;
 
     std::mutex lock;
     std::condition_variable changed;
     bool stopping = false;
     bool finished = false;
+    bool insideDaemonCall = false;
+
+    /** The name the daemon last answered the registration with, as its bytes. */
+    std::string listedName;
 
     /** The zeroconf object of the registration under way, for stop to interrupt its wait. */
     servus::Servus* current = nullptr;
@@ -300,34 +398,62 @@ void StandingAnnouncement::start (Details details, std::function<void()> onPermi
     permissionDenied = std::move (onPermissionDenied);
     firstResultCallback = std::move (onFirstResult);
     lastResultCode = 0;
+    toRegister = std::make_unique<Details> (std::move (details));
+    threadStartPauseMs = ConnectRetry::firstDelayMs;
+    startRegistrar();
+}
 
-    auto created = std::make_shared<Registrar> (functions, std::move (details), registerInstance,
+void StandingAnnouncement::startRegistrar()
+{
+    auto created = std::make_shared<Registrar> (functions, *toRegister, registerInstance,
                                                 juce::WeakReference<StandingAnnouncement> (this), ++generation);
-    const auto started = DetachedThread::start ("Zeroconf Reg", [created] { created->run(); });
+    const auto started = startThread ("Zeroconf Reg", [created] { created->run(); });
 
+    // The system starts no thread now (too many threads, or too little memory): the registration
+    // is made all the same, from here, once a later start succeeds, after the same pauses as a
+    // registration the daemon refused.
     if (started.failed())
     {
-        juce::Logger::writeToLog ("Zeroconf registration of " + created->instanceName() +
-                                  " cannot start its thread: " + started.getErrorMessage());
+        const auto pauseMs = threadStartPauseMs;
+        threadStartPauseMs = juce::jmin (ConnectRetry::maxDelayMs, pauseMs * 2);
+        juce::Logger::writeToLog ("Zeroconf registration of " + created->instanceName() + " cannot start its thread: " +
+                                  started.getErrorMessage() + "; trying again in " + juce::String (pauseMs) + " ms");
+        startTimer (pauseMs);
         return;
     }
 
     registrar = std::move (created);
+    toRegister.reset();
+}
+
+void StandingAnnouncement::timerCallback()
+{
+    stopTimer();
+
+    if (toRegister != nullptr && registrar == nullptr)
+        startRegistrar();
 }
 
 void StandingAnnouncement::stop()
 {
+    stopTimer();
+    toRegister.reset();
+
     if (registrar == nullptr)
         return;
 
     ++generation;
-    const auto ended = registrar->stop (stopWaitMs);
+    const auto ending = registrar->stop (stopWaitMs);
     lastResultCode = registrar->lastResultCode;
 
-    if (!ended)
-        juce::Logger::writeToLog ("Zeroconf registration of " + registrar->instanceName() +
+    if (ending == Registrar::Ending::inDaemonCall)
+        juce::Logger::writeToLog ("Zeroconf registration of " + registrar->getListedName() +
                                   " stopped without waiting for the zeroconf daemon, which has not answered; "
                                   "it is withdrawn once the daemon answers");
+    else if (ending == Registrar::Ending::seesStopLater)
+        juce::Logger::writeToLog ("Zeroconf registration of " + registrar->getListedName() +
+                                  " stopped without waiting for its thread, which had not ended within " +
+                                  juce::String (stopWaitMs) + " ms; it withdraws the registration as it ends");
 
     registrar.reset();
 }

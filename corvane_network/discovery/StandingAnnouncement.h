@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controller/ConnectRetry.h"
+#include "core/DetachedThread.h"
 
 #include "servus/Servus.h"
 #include "servus/dnssd/DnsSdFunctions.h"
@@ -28,8 +29,14 @@ namespace corvane::network::NetworkDiscovery
     wake-up for stop, so nothing wakes on a period. The message thread never waits on the daemon:
     it gets the outcomes it needs posted, and stop waits only stopWaitMs for the thread; a thread
     still inside a daemon call then is left to end on its own, owning all it uses, touching
-    nothing of this object and writing no log line after that. Used on the message thread. */
-class StandingAnnouncement
+    nothing of this object and writing no log line after that. A thread the system cannot start
+    is started again after the same pauses, so the registration is made all the same.
+
+    The log names the registration as the daemon lists it: after a conflict the daemon may answer
+    it under another name at once, or rename it while it stands (another computer of the same
+    name appeared on the network); the latter is one line of its own. Used on the message
+    thread. */
+class StandingAnnouncement : private juce::Timer
 {
 public:
     /** What is registered. */
@@ -51,7 +58,7 @@ public:
         const servus::dnssd::DnsSdFunctions& functions = servus::dnssd::DnsSdFunctions::System());
 
     /** Withdraws the instance (as stop does). */
-    ~StandingAnnouncement();
+    ~StandingAnnouncement() override;
 
     /** Starts keeping the instance registered, after stopping a previous start, and returns at
         once. On the message thread, later: onPermissionDenied (when set) runs once when the
@@ -62,7 +69,8 @@ public:
                 std::function<void (int)> onFirstResult = {});
 
     /** Withdraws the instance and ends every retry, waiting at most stopWaitMs for the
-        registration thread; logs one line when that thread is left inside a daemon call. */
+        registration thread; logs one line when that thread is left behind, saying whether a call
+        into the daemon holds it. */
     void stop();
 
     /** Whether the instance is registered now. */
@@ -79,18 +87,32 @@ public:
         announce; replaceable in tests to play a system that refuses the registration). The
         function in place at start is called on the registration thread for every attempt until
         stop; it may block, and must keep what it uses alive until that thread has ended. */
-    using RegisterFunction = std::function<
-        int (servus::Servus&, unsigned short port, const std::string& instance, servus::Servus::Interface)>;
+    using RegisterFunction = std::function<int (servus::Servus&, unsigned short port, const std::string& instance,
+                                                servus::Servus::Interface)>;
     RegisterFunction registerInstance;
+
+    /** Starts the registration thread (DetachedThread::start; replaceable in tests to play a
+        system that starts no thread). A start that fails is tried again after a pause, from the
+        owner's thread, until one succeeds or stop. */
+    std::function<juce::Result (const juce::String& name, std::function<void()> work)> startThread =
+        DetachedThread::start;
 
 private:
     class Registrar;
 
+    void startRegistrar();
+    void timerCallback() override;
     void firstResult (int code);
     void permissionRefused();
 
     const servus::dnssd::DnsSdFunctions& functions;
     std::shared_ptr<Registrar> registrar;
+
+    /** What start asked to register while no thread could be started for it; null otherwise. */
+    std::unique_ptr<Details> toRegister;
+
+    /** The pause before the next try to start the thread. */
+    int threadStartPauseMs = ConnectRetry::firstDelayMs;
     std::function<void()> permissionDenied;
     std::function<void (int)> firstResultCallback;
     int lastResultCode = 0;

@@ -3,7 +3,9 @@
 // restarts or goes away: each request is made again after its pause, the advertisement with the
 // records of its start, and what the browse begun again reports is merged with what was known.
 
+#include "core/DetachedThread.h"
 #include "core/NetworkConfiguration.h"
+#include "corvane_text/ExternalText.h"
 #include "discovery/Advertiser.h"
 #include "discovery/ServerDiscovery.h"
 #include "servus/dnssd/DnsSdFunctions.h"
@@ -14,8 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <iostream>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <sstream>
 #include <string>
 
 using namespace corvane::network;
@@ -69,6 +75,48 @@ bool announce (FakeDnsSd& fake, const std::string& instance, const std::string& 
             return done();
         });
 }
+
+/** Takes what is written to standard error while it lives. Read it only once every thread that
+    may write there has ended. */
+struct StandardErrorCapture
+{
+    std::ostringstream text;
+    std::streambuf* const before = std::cerr.rdbuf (text.rdbuf());
+    ~StandardErrorCapture() { std::cerr.rdbuf (before); }
+};
+
+/** A call that waits where a stalled daemon would hold it, until opened (or FakeDnsSd::defaultWait
+    has passed, so a failing test ends). */
+class Gate
+{
+public:
+    /** Waits at the gate until it opens; called on the thread held. */
+    void pass()
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        waiting = true;
+        changed.notify_all();
+        changed.wait_for (hold, FakeDnsSd::defaultWait, [this] { return open; });
+    }
+
+    bool waitUntilHeld()
+    {
+        std::unique_lock<std::mutex> hold (lock);
+        return changed.wait_for (hold, FakeDnsSd::defaultWait, [this] { return waiting; });
+    }
+
+    void release()
+    {
+        const std::lock_guard<std::mutex> hold (lock);
+        open = true;
+        changed.notify_all();
+    }
+
+private:
+    std::mutex lock;
+    std::condition_variable changed;
+    bool waiting = false, open = false;
+};
 
 struct DaemonRestart : ::testing::Test
 {
@@ -208,8 +256,8 @@ TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
         const auto lines = log.lines().size();
 
         fake.release (FakeDnsSd::Held::registration);
-        ASSERT_TRUE (waitWithoutPumping ([&]
-                                         { return fake.registrationTexts().size() == 1 && fake.liveRegistrations() == 0; }))
+        ASSERT_TRUE (
+            waitWithoutPumping ([&] { return fake.registrationTexts().size() == 1 && fake.liveRegistrations() == 0; }))
             << "withdrawn once the daemon answered";
         EXPECT_EQ (fake.registrations(), 1);
         EXPECT_EQ (log.lines().size(), lines) << log.all();
@@ -235,6 +283,83 @@ TEST_F (DaemonRestart, TheLogNamesTheInstanceAsTheDaemonRegisteredIt)
     EXPECT_TRUE (log.contains ("Zeroconf registration of XSV (studio) #2 lost: ")) << log.all();
 }
 
+// A registration that stands is renamed by the daemon when another computer of the same name
+// turns up on the network: the library answers the standing registration again, under the new
+// name. The log says so once, and names it so from then on; an answer under the same name again
+// is news of nothing.
+TEST_F (DaemonRestart, TheLogFollowsTheDaemonsRenameOfAStandingRegistration)
+{
+    NetworkConfiguration configuration (serviceType);
+    NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+    NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+    fake.answerRegistrations = true;
+
+    advertiser.start (0, 45000, {});
+    ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" on port 45000 done"); })) << log.all();
+    EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) on port 45000 done")) << log.all();
+
+    for (int answer = 0; answer < 2; ++answer)
+    {
+        fake.registerReply (0, "XSV (studio) #2");
+        ASSERT_TRUE (fake.waitUntilIdle());
+    }
+    fake.registerReply (daemonGone, "XSV (studio) #2");
+    ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" lost: "); })) << log.all();
+
+    const auto lines = log.lines();
+    const auto renamed = lines.indexOf ("Zeroconf registration of XSV (studio) renamed by the zeroconf daemon: "
+                                        "listed as XSV (studio) #2 now");
+    ASSERT_GE (renamed, 0) << log.all();
+    EXPECT_TRUE (lines[renamed + 1].startsWith ("Zeroconf registration of XSV (studio) #2 lost: "))
+        << "the same name again is no news\n"
+        << log.all();
+    EXPECT_EQ (fake.faults(), 0);
+}
+
+// The system may start no thread for a while (too many threads, too little memory): the
+// registration is made all the same once a later start succeeds, after the pause; a stop before
+// then ends the tries.
+TEST_F (DaemonRestart, ARegistrationWhoseThreadCannotStartIsMadeAfterThePause)
+{
+    NetworkDiscovery::StandingAnnouncement::Details details;
+    details.serviceType = serviceType;
+    details.instance = "XSV (studio)";
+    details.port = 45000;
+
+    for (const bool stoppedMeanwhile : {false, true})
+    {
+        SCOPED_TRACE (stoppedMeanwhile ? "stopped during the pause" : "left running");
+        fake.reset();
+        fake.answerRegistrations = true;
+        int refusals = 1;
+        NetworkDiscovery::StandingAnnouncement announcement (fakeDnsSd());
+        announcement.startThread = [&refusals] (const juce::String& name, std::function<void()> work)
+        {
+            return refusals-- > 0 ? juce::Result::fail ("Resource temporarily unavailable")
+                                  : DetachedThread::start (name, std::move (work));
+        };
+
+        announcement.start (details, {});
+        EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) cannot start its thread: Resource "
+                                  "temporarily unavailable; trying again in 1000 ms"))
+            << log.all();
+
+        if (stoppedMeanwhile)
+        {
+            announcement.stop();
+            ASSERT_TRUE (pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs));
+            EXPECT_EQ (refusals, 0) << "no thread is started after the stop";
+            EXPECT_EQ (fake.registrations(), 0);
+            continue;
+        }
+
+        ASSERT_TRUE (pumpUntil ([&] { return announcement.isAnnounced(); })) << log.all();
+        EXPECT_EQ (fake.liveRegistrations(), 1);
+        announcement.stop();
+        EXPECT_EQ (fake.liveRegistrations(), 0);
+    }
+}
+
 /** A running discovery over the in-process dns_sd whose reports are written into one log; the
     test answers its resolves. */
 struct DiscoveryAgainstTheDaemon : DaemonRestart
@@ -248,7 +373,7 @@ struct DiscoveryAgainstTheDaemon : DaemonRestart
     void SetUp() override
     {
         DaemonRestart::SetUp();
-        discovery.resolveAddresses = [] (const juce::String&, int) { return juce::StringArray ("127.0.0.1"); };
+        discovery.resolveAddresses = [] (const std::string&, int) { return std::vector<std::string>{"127.0.0.1"}; };
         discovery.isLinkUp = [this] (juce::int64 id) { return linked[id]; };
         discovery.serverAddedCallback =
             [this] (const SocketAddress& address, juce::int64 id, NodeType, const juce::String& name)
@@ -458,6 +583,65 @@ TEST_F (DiscoveryAgainstTheDaemon, StoppingDoesNotWaitForACallTheDaemonHolds)
     EXPECT_EQ (reports, std::vector<juce::String>{"added 127.0.0.1:50001 1 XSV (a)"});
     EXPECT_EQ (log.lines().size(), lines) << log.all();
     EXPECT_EQ (fake.faults(), 0);
+}
+
+// A thread that a stop leaves inside a call into the daemon writes nothing once the call
+// returns, neither to the log nor to standard error: the quit may be destroying the log
+// meanwhile, and the stop's line was the last word. Held in the lookup of a host name (asked of
+// the daemon), it had heard of a server whose "type" record is not UTF-8; held in a resolve, the
+// resolve then fails, as the library's does at its time-out.
+TEST_F (DiscoveryAgainstTheDaemon, AThreadLeftBehindWritesNothingOnceItsCallReturns)
+{
+    const auto badType = txtOf ({"crDate=" + firstStart, "id=1", "type=Serv\xff\xfe"});
+
+    for (const bool lookupHeld : {true, false})
+    {
+        SCOPED_TRACE (lookupHeld ? "the host-name lookup held" : "a resolve held");
+        fake.reset();
+        ::shared::ExternalTextLog::forgetSources();
+        StandardErrorCapture errors;
+        Gate lookup;
+
+        discovery.resolveAddresses = [&lookup, lookupHeld] (const std::string&, int)
+        {
+            if (lookupHeld)
+                lookup.pass();
+            return std::vector<std::string>{"127.0.0.1"};
+        };
+        if (!lookupHeld)
+            fake.hold (FakeDnsSd::Held::resolve);
+
+        discovery.start();
+        ASSERT_TRUE (fake.waitForBrowses (1));
+        fake.browseReply ("XSV (a)", serviceType + ".", "local.");
+
+        if (lookupHeld)
+        {
+            ASSERT_TRUE (fake.waitForResolves ("XSV (a)", 1));
+            ASSERT_TRUE (fake.resolveReply ("XSV (a)", "XSV (a)." + serviceType + ".local.", "studio.local.", 50001, 0,
+                                            badType));
+            ASSERT_TRUE (lookup.waitUntilHeld());
+        }
+        else
+        {
+            ASSERT_TRUE (fake.waitUntilHeld (FakeDnsSd::Held::resolve));
+        }
+
+        discovery.stop();
+        ASSERT_TRUE (log.contains ("browsing stops without waiting for it")) << log.all();
+        const auto lines = log.lines().size();
+
+        fake.resolveError = daemonGone;
+        lookup.release();
+        fake.release (FakeDnsSd::Held::resolve);
+        ASSERT_TRUE (waitWithoutPumping ([&] { return fake.liveRequests() == 0; })) << "the thread ended";
+        ASSERT_TRUE (pumpPosted());
+
+        EXPECT_EQ (log.lines().size(), lines) << log.all();
+        EXPECT_EQ (errors.text.str(), "");
+        EXPECT_TRUE (reports.empty());
+        EXPECT_EQ (fake.faults(), 0);
+    }
 }
 
 // The client's link to a server outlives what the client's daemon says of it: a server the

@@ -212,12 +212,12 @@ TEST_F (DiscoveryFixture, LaterRegistrationUpdatesAndUnresolvedServerIsAddedOnRe
     // message thread.
     std::atomic<int> lookups{0};
     std::atomic<bool> lookedUpOnMessageThread{false};
-    discovery.resolveAddresses = [&] (const juce::String& host, int port)
+    discovery.resolveAddresses = [&] (const std::string& host, int port)
     {
         lookedUpOnMessageThread = lookedUpOnMessageThread || juce::MessageManager::existsAndIsCurrentThread();
 
         // The first lookup fails, as for a host whose name is not yet known to the resolver.
-        return ++lookups == 1 ? juce::StringArray() : getAddressInfo (false, host, port);
+        return ++lookups == 1 ? std::vector<std::string>() : getAddressInfo (false, host, port);
     };
     discovery.start();
 

@@ -451,7 +451,8 @@ TEST (TcpLinkTests, AnIdleLinksReadingThreadsSleepUntilTheLinkEnds)
 
 TEST (TcpLinkTests, AddressLookupOfLoopbackNames)
 {
-    EXPECT_EQ (getAddressInfo (false, "127.0.0.1", 80), juce::StringArray ({"127.0.0.1"}));
-    EXPECT_TRUE (getAddressInfo (false, "localhost", 80).contains ("127.0.0.1"));
+    EXPECT_EQ (getAddressInfo (false, "127.0.0.1", 80), std::vector<std::string>{"127.0.0.1"});
+    const auto local = getAddressInfo (false, "localhost", 80);
+    EXPECT_NE (std::find (local.begin(), local.end(), "127.0.0.1"), local.end());
     EXPECT_EQ (getIpAddressForHost ("127.0.0.2"), "127.0.0.2");
 }

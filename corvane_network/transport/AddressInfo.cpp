@@ -7,9 +7,9 @@
 
 namespace corvane::network
 {
-juce::StringArray getAddressInfo (bool datagram, const juce::String& host, int port)
+std::vector<std::string> getAddressInfo (bool datagram, const std::string& host, int port)
 {
-    juce::StringArray result;
+    std::vector<std::string> result;
 
     addrinfo hints{};
     hints.ai_family = AF_INET;
@@ -18,7 +18,7 @@ juce::StringArray getAddressInfo (bool datagram, const juce::String& host, int p
 
     addrinfo* info = nullptr;
 
-    if (getaddrinfo (host.toRawUTF8(), juce::String (port).toRawUTF8(), &hints, &info) == 0 && info != nullptr)
+    if (getaddrinfo (host.c_str(), std::to_string (port).c_str(), &hints, &info) == 0 && info != nullptr)
     {
         for (auto* entry = info; entry != nullptr; entry = entry->ai_next)
         {
@@ -29,15 +29,20 @@ juce::StringArray getAddressInfo (bool datagram, const juce::String& host, int p
             const auto* address = reinterpret_cast<const sockaddr_in*> (entry->ai_addr);
 
             if (inet_ntop (AF_INET, &address->sin_addr, text, sizeof (text)) != nullptr)
-                result.add (text);
+                result.emplace_back (text);
         }
 
         freeaddrinfo (info);
         return result;
     }
 
-    if (juce::IPAddress (host).toString() == host)
-        result.add (host);
+    // Only the address's own canonical text counts, as the resolver would have given it.
+    in_addr parsed{};
+    char text[INET_ADDRSTRLEN] = {};
+
+    if (inet_pton (AF_INET, host.c_str(), &parsed) == 1 &&
+        inet_ntop (AF_INET, &parsed, text, sizeof (text)) != nullptr && host == text)
+        result.push_back (host);
 
     return result;
 }

@@ -264,7 +264,9 @@ bool Servus::resolve (const std::string& instance, const UnresolvedInstance& pen
 
     if (error != kDNSServiceErr_NoError)
     {
-        SERVUS_WARN << "DNSServiceResolve error: " << error << std::endl;
+        // An interrupted owner may have left this thread behind: it writes nothing more.
+        if (!interrupted)
+            SERVUS_WARN << "DNSServiceResolve error: " << error << std::endl;
         return false;
     }
 
@@ -356,8 +358,8 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
     return result (outcome);
 }
 
-void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error,
-                                         const char* name, const char*, const char*, void* context)
+void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* name,
+                                         const char*, const char*, void* context)
 {
     auto* self = static_cast<Servus*> (context);
 

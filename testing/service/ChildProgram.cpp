@@ -5,6 +5,7 @@
 #include "testing/soundid/SoundIdWire.h"
 
 #include <csignal>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +14,8 @@
 namespace corvane::test
 {
 ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArray& arguments,
-                            const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots)
+                            const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots,
+                            const juce::File& standardError)
 {
     std::vector<std::string> argumentTexts{executable.getFullPathName().toStdString()}, environmentTexts;
 
@@ -34,6 +36,10 @@ ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArra
     argv.push_back (nullptr);
     envp.push_back (nullptr);
 
+    const auto errorFile = standardError == juce::File() ? -1
+                                                         : open (standardError.getFullPathName().toRawUTF8(),
+                                                                 O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+
     const auto parent = getpid();
     pid = fork();
 
@@ -47,13 +53,19 @@ ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArra
         for (const auto slot : closedStandardSlots)
             close (slot);
 
+        if (errorFile >= 0)
+            dup2 (errorFile, STDERR_FILENO);
+
         if (getppid() == parent)
             execve (argv[0], argv.data(), envp.data());
 
         _exit (127);
     }
 
-    started = pid > 0;
+    if (errorFile >= 0)
+        close (errorFile);
+
+    started = pid > 0 && (standardError == juce::File() || errorFile >= 0);
 
     if (!started)
         pid = -1;

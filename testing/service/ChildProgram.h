@@ -34,9 +34,11 @@ class ChildProgram
 {
 public:
     /** Starts the executable, without the standard descriptors listed in `closedStandardSlots`
-        (as `2>&-` starts a program); hasStarted() tells whether that worked. */
+        (as `2>&-` starts a program), its standard error appended to `standardError` when that is
+        given (as `2>>file`); hasStarted() tells whether that worked. */
     ChildProgram (const juce::File& executable, const juce::StringArray& arguments,
-                  const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots = {});
+                  const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots = {},
+                  const juce::File& standardError = {});
     ~ChildProgram();
 
     bool hasStarted() const noexcept { return started; }

@@ -61,7 +61,7 @@ bool ProgramSandbox::writeStateFile (const juce::ValueTree& tree) const
 std::unique_ptr<ChildProgram> ProgramSandbox::start (const juce::File& executable,
                                                      const juce::StringArray& arguments) const
 {
-    return std::make_unique<ChildProgram> (executable, arguments, environment, closedStandardSlots);
+    return std::make_unique<ChildProgram> (executable, arguments, environment, closedStandardSlots, standardError);
 }
 
 std::unique_ptr<ChildProgram> ProgramSandbox::startService (const juce::StringArray& arguments) const

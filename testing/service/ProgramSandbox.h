@@ -52,6 +52,9 @@ public:
     /** The standard descriptors (0 to 2) programs start without; none unless a test lists some. */
     std::vector<int> closedStandardSlots;
 
+    /** The file programs append their standard error to; none: the test's own. */
+    juce::File standardError;
+
 private:
     juce::File folder;
 

@@ -417,6 +417,10 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
     ASSERT_TRUE (serviceLog.waitForLineContaining (registeredLine (computer()), 1, startUpWaitMs))
         << lastLines (serviceLog);
     ASSERT_TRUE (pumpUntil ([&] { return service->getPeerListenerPort() > 0; }, startUpWaitMs));
+
+    // What VEXA Control writes to standard error: a thread that its quit leaves inside a call
+    // into the daemon must hold nothing that a Debug build reports leaked at exit.
+    clientSandbox.standardError = clientSandbox.getFolder().getChildFile ("standard-error.txt");
     startClientProgram();
     ASSERT_TRUE (clientShowsTheDevice (startUpWaitMs)) << lastLines (clientLog());
 
@@ -487,6 +491,10 @@ TEST_F (ZeroconfDaemonOutage, AStalledDaemonHoldsUpNeitherTheMetersAndEditsNorTh
     {
         EXPECT_TRUE (clientProgram->exitedCleanly())
             << "exit code " << clientProgram->getExitCode() << ", signal " << clientProgram->getTerminatingSignal();
+        const auto errors = clientSandbox.standardError.loadFileAsString();
+        EXPECT_FALSE (errors.contains ("Leaked objects") || errors.contains ("JUCE Assertion"))
+            << "VEXA Control's standard error:\n"
+            << errors;
     }
 }
 } // namespace
