@@ -1,5 +1,6 @@
 #include "core/DetachedThread.h"
 
+#include <chrono>
 #include <pthread.h>
 #include <system_error>
 #include <thread>
@@ -26,5 +27,11 @@ juce::Result DetachedThread::start (const juce::String& name, std::function<void
     }
 
     return juce::Result::ok();
+}
+
+juce::uint32 DetachedThread::nowMs() noexcept
+{
+    const auto sinceStart = std::chrono::steady_clock::now().time_since_epoch();
+    return (juce::uint32) std::chrono::duration_cast<std::chrono::milliseconds> (sinceStart).count();
 }
 } // namespace corvane::network

@@ -22,5 +22,10 @@ public:
         maxNameLength bytes, longer ones are cut). Fails, saying why, when the system starts no
         thread; the work is then dropped without running. */
     static juce::Result start (const juce::String& name, std::function<void()> work);
+
+    /** The monotonic clock in milliseconds, wrapping as juce::Time::getMillisecondCounter does,
+        for work that may run on while a quit destroys the program's statics (JUCE's counter
+        keeps one). Any thread. */
+    static juce::uint32 nowMs() noexcept;
 };
 } // namespace corvane::network

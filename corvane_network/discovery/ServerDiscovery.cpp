@@ -88,7 +88,7 @@ public:
             // asked for meanwhile wakes the thread, which sleeps again.
             if (!servus->isBrowsing() && !beginBrowsing())
             {
-                sleep (juce::jmax (1, (int) (nextBrowseMs - juce::Time::getMillisecondCounter())), -1);
+                sleep (juce::jmax (1, (int) (nextBrowseMs - DetachedThread::nowMs())), -1);
                 continue;
             }
 
@@ -239,7 +239,7 @@ private:
 
     bool beginBrowsing()
     {
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = DetachedThread::nowMs();
 
         if (browseFailures > 0 && (int) (nextBrowseMs - now) > 0)
             return false;
@@ -281,7 +281,7 @@ private:
         // The daemon went away or restarted: this browse hears nothing more. What it reported may
         // well stand (a link to it may be up): it waits for the browse begun again.
         servus->endBrowsing();
-        const auto now = juce::Time::getMillisecondCounter();
+        const auto now = DetachedThread::nowMs();
 
         // A daemon may accept a browse and fail it at once, again and again: the pauses start from
         // the first again only once a browse has lasted.
@@ -311,7 +311,7 @@ private:
 
         if (graceRunning)
         {
-            const auto graceLeftMs = juce::jmax (1, (int) (graceEndsMs - juce::Time::getMillisecondCounter()));
+            const auto graceLeftMs = juce::jmax (1, (int) (graceEndsMs - DetachedThread::nowMs()));
             timeoutMs = timeoutMs < 0 ? graceLeftMs : juce::jmin (timeoutMs, graceLeftMs);
         }
 
@@ -343,7 +343,7 @@ private:
 
     void endGraceIfDue()
     {
-        if (!graceRunning || (int) (graceEndsMs - juce::Time::getMillisecondCounter()) > 0)
+        if (!graceRunning || (int) (graceEndsMs - DetachedThread::nowMs()) > 0)
             return;
 
         graceRunning = false;

@@ -85,7 +85,7 @@ public:
             if (code == 0 && !isStopping())
             {
                 announced = true;
-                const auto registeredAtMs = juce::Time::getMillisecondCounter();
+                const auto registeredAtMs = DetachedThread::nowMs();
 
                 // The daemon may have registered the instance under another name (after a
                 // conflict): the log names it as the daemon lists it.
@@ -103,7 +103,7 @@ public:
 
                 // A registration that stood for the longest pause starts the pauses from the
                 // first again; one the daemon keeps losing at once is made ever less often.
-                if (juce::Time::getMillisecondCounter() - registeredAtMs >= (juce::uint32) ConnectRetry::linkLastedMs)
+                if (DetachedThread::nowMs() - registeredAtMs >= (juce::uint32) ConnectRetry::linkLastedMs)
                     nextPauseMs = ConnectRetry::firstDelayMs;
 
                 if (!isStopping())
