@@ -1098,14 +1098,15 @@ TEST_F (Discovery, BrowseFailureAndStop)
 }
 
 // Released while its thread waits inside a dns_sd call, discovery leaves that thread behind: once
-// the call returns, whatever the thread still does (a request that the call granted, the requests
-// it ends) reaches no process-wide state, such as the logging registry, which a process that exits
-// destroys under it. A registry made afresh while the thread waits must still be empty when the
-// thread has ended.
+// the call returns, whatever the thread still does (a request that the call granted, a reply read
+// after the release, the requests it ends) reaches no process-wide state, such as the logging
+// registry, which a process that exits destroys under it. A registry made afresh while the thread
+// waits must still be empty when the thread has ended.
 TEST_F (Discovery, AThreadLeftInsideAZeroconfCallTouchesNoProcessWideStateOnceItReturns)
 {
     using Held = FakeDnsSd::Held;
     auto& fake = FakeDnsSd::instance();
+    Listener live;
     struct Case
     {
         std::string name;
@@ -1127,6 +1128,17 @@ TEST_F (Discovery, AThreadLeftInsideAZeroconfCallTouchesNoProcessWideStateOnceIt
              fake.hold (Held::browse);
              fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
              ASSERT_TRUE (fake.waitUntilHeld (Held::browse));
+         }},
+        // The answer to the first instance's resolve is read on the pass after the release.
+        {"a resolve answered after the release", Held::resolve,
+         [&]
+         {
+             fake.browseReply ("Stage");
+             ASSERT_TRUE (fake.waitForResolves ("Stage", 1));
+             fake.holdNext (Held::resolve);
+             fake.browseReply ("Side");
+             ASSERT_TRUE (fake.waitUntilHeld (Held::resolve));
+             ASSERT_TRUE (fake.resolveReply ("Stage", fullNameOf ("Stage"), "127.0.0.1.", live.port()));
          }},
         {"the requests ended at the release", Held::deallocate, [&] { fake.hold (Held::deallocate); }},
     };
