@@ -115,6 +115,13 @@ void ServerDiscovery::Impl::Next (const Address& address)
         const auto probe = found->second.front().probe;
         if (probe == Step::always || (probe == Step::whenListed && Find (address) != known.end()))
         {
+            // Once the owner has let go, no probe starts: its result would reach nobody, and its
+            // socket would reach process-wide state (the logging registry) after the stop.
+            {
+                std::lock_guard<std::mutex> lock (reportMutex);
+                if (*released)
+                    return;
+            }
             // The step stays first while its probe runs: later reports of the endpoint wait behind it.
             prober.Start (address,
                           [this, address, key] (Reach reach)

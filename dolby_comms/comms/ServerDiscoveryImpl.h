@@ -97,7 +97,8 @@ private:
     /** Queues the step behind the endpoint's earlier ones. */
     void Then (const Address& address, Step::Probe probe, std::function<void (Reach)> apply);
 
-    /** Handles the endpoint's queued steps up to the first that waits for a probe. */
+    /** Handles the endpoint's queued steps up to the first that waits for a probe; once the owner
+        has let go, starts no probe. */
     void Next (const Address& address);
 
     ServerDiscovery& owner;

@@ -2,6 +2,7 @@
 
 #include "dns/ServiceName.h"
 #include "dns/ServiceSocketPool.h"
+#include "logging/ThreadQuiet.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -88,6 +89,8 @@ bool BrowseRequest::StartBrowse (bool deferred)
                                         << "; browsing again in " << pause.count() << " ms" << Logger::endl;
         return false;
     }
+    if (EndedOnceLetGo (ref))
+        return false;
     browse = std::make_unique<ServiceSocket> (pool, functions, ref, deferred);
     const auto run = ++browseRun;
     if (browseFailures == 0)
@@ -179,6 +182,16 @@ void BrowseRequest::Erase (std::map<std::string, Instance>::iterator instance)
         resolves.erase (pending);
     }
     instances.erase (instance);
+}
+
+bool BrowseRequest::EndedOnceLetGo (DNSServiceRef ref)
+{
+    // A socket made for the request would reach process-wide state (the logging registry, the
+    // socket layer's set-up), which a thread let go must not touch: at exit it may be gone.
+    if (!ThreadQuiet::Now())
+        return false;
+    functions.RefDeallocate (ref);
+    return true;
 }
 
 std::chrono::milliseconds BrowseRequest::PutOffBrowse()
@@ -279,6 +292,8 @@ void BrowseRequest::Resolve (const std::string& key)
                                         << pause.count() << " ms" << Logger::endl;
         return;
     }
+    if (EndedOnceLetGo (ref))
+        return;
     auto socket = std::make_unique<ServiceSocket> (pool, functions, ref, true);
     std::lock_guard<std::mutex> lock (mutex);
     resolves[key] = std::move (socket);

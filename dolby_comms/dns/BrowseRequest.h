@@ -34,8 +34,9 @@ class ServiceSocketPool;
     the browse that runs again announces counts afresh. An instance that the browse started again
     has not announced within the grace can be withdrawn by nothing: the delegate is asked to check
     it, and again after each failed resolve, until it calls Forget or the instance is announced.
-    Destroying it ends the browse, the resolves and the pauses. No exception leaves a dns_sd
-    callback: a reply that cannot be handled is logged and ignored. */
+    Destroying it ends the browse, the resolves and the pauses. On a thread that its owner let go
+    while a browse or resolve call waited, the request that call granted is ended at once. No
+    exception leaves a dns_sd callback: a reply that cannot be handled is logged and ignored. */
 class BrowseRequest : public IServiceRegistration
 {
 public:
@@ -113,6 +114,11 @@ private:
 
     /** Starts the browse; one that cannot start is put off like a failed one. */
     bool StartBrowse (bool deferred);
+
+    /** After a call that granted the request and may have waited on the daemon: when the thread
+        has been let go meanwhile (ThreadQuiet), ends the request at once, builds nothing for it and
+        answers true. */
+    bool EndedOnceLetGo (DNSServiceRef ref);
 
     /** Puts the next start of the browse off by its pause, which it answers. */
     std::chrono::milliseconds PutOffBrowse();

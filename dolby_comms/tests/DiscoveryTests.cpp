@@ -1097,6 +1097,77 @@ TEST_F (Discovery, BrowseFailureAndStop)
     EXPECT_FALSE (discovery.IsRunning());
 }
 
+// Released while its thread waits inside a dns_sd call, discovery leaves that thread behind: once
+// the call returns, whatever the thread still does (a request that the call granted, a reply read
+// after the release, the requests it ends) reaches no process-wide state, such as the logging
+// registry, which a process that exits destroys under it. A registry made afresh while the thread
+// waits must still be empty when the thread has ended.
+TEST_F (Discovery, AThreadLeftInsideAZeroconfCallTouchesNoProcessWideStateOnceItReturns)
+{
+    using Held = FakeDnsSd::Held;
+    auto& fake = FakeDnsSd::instance();
+    Listener live;
+    struct Case
+    {
+        std::string name;
+        Held call;
+        // Brings the discovery's thread into the held call, or has the release do it.
+        std::function<void()> enter;
+    };
+    const std::vector<Case> cases{
+        {"a resolve granted after the release", Held::resolve,
+         [&]
+         {
+             fake.hold (Held::resolve);
+             fake.browseReply ("Stage");
+             ASSERT_TRUE (fake.waitUntilHeld (Held::resolve));
+         }},
+        {"a browse started again and granted after the release", Held::browse,
+         [&]
+         {
+             fake.hold (Held::browse);
+             fake.browseReply ("", "_dlb-comms-srv._tcp.", "local.", kDNSServiceErr_Unknown);
+             ASSERT_TRUE (fake.waitUntilHeld (Held::browse));
+         }},
+        // The answer to the first instance's resolve is read on the pass after the release.
+        {"a resolve answered after the release", Held::resolve,
+         [&]
+         {
+             fake.browseReply ("Stage");
+             ASSERT_TRUE (fake.waitForResolves ("Stage", 1));
+             fake.holdNext (Held::resolve);
+             fake.browseReply ("Side");
+             ASSERT_TRUE (fake.waitUntilHeld (Held::resolve));
+             ASSERT_TRUE (fake.resolveReply ("Stage", fullNameOf ("Stage"), "127.0.0.1.", live.port()));
+         }},
+        {"the requests ended at the release", Held::deallocate, [&] { fake.hold (Held::deallocate); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        fake.reset();
+        RecordingDiscovery discovery;
+        std::thread loop (discovery.Loop());
+        [&]
+        {
+            ASSERT_TRUE (fake.waitForBrowses (1));
+            c.enter();
+            EXPECT_TRUE (discovery.Release (std::chrono::milliseconds (300)));
+            ASSERT_TRUE (fake.waitUntilHeld (c.call));
+            Comms_Logging::resetManager();
+        }();
+        // However the case went, the thread is let go and ends.
+        discovery.Release();
+        fake.release (c.call);
+        loop.join();
+        EXPECT_EQ (Comms_Logging::Configurator::getLoggerNames(), std::vector<std::string>{});
+        EXPECT_TRUE (fake.waitUntilNoLiveRequests());
+        EXPECT_EQ (discovery.events.all(), std::vector<std::string>{});
+    }
+    fake.reset();
+}
+
 class RecordingPublish : public Comms::ServerPublish
 {
 public:
