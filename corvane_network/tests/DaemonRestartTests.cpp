@@ -283,37 +283,46 @@ TEST_F (DaemonRestart, TheLogNamesTheInstanceAsTheDaemonRegisteredIt)
     EXPECT_TRUE (log.contains ("Zeroconf registration of XSV (studio) #2 lost: ")) << log.all();
 }
 
-// A registration that stands is renamed by the daemon when another computer of the same name
-// turns up on the network: the library answers the standing registration again, under the new
-// name. The log says so once, and names it so from then on; an answer under the same name again
-// is news of nothing.
+// The daemon renames a registration whose name another computer on the network holds, and the
+// library tells only by its next answer to the registration, under the new name: the first one
+// when the name was taken while this computer's daemon was away (it comes two seconds or so
+// after the request, once the library has taken the daemon's silence for success), a later one
+// when the other computer turns up while the registration stands. The log says so once and
+// names the registration so from then on; an answer under the same name again is no news.
 TEST_F (DaemonRestart, TheLogFollowsTheDaemonsRenameOfAStandingRegistration)
 {
     NetworkConfiguration configuration (serviceType);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
-    NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
-    fake.answerRegistrations = true;
 
-    advertiser.start (0, 45000, {});
-    ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" on port 45000 done"); })) << log.all();
-    EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) on port 45000 done")) << log.all();
-
-    for (int answer = 0; answer < 2; ++answer)
+    for (const bool answeredFirst : {false, true})
     {
-        fake.registerReply (0, "XSV (studio) #2");
-        ASSERT_TRUE (fake.waitUntilIdle());
-    }
-    fake.registerReply (daemonGone, "XSV (studio) #2");
-    ASSERT_TRUE (waitWithoutPumping ([&] { return log.contains (" lost: "); })) << log.all();
+        SCOPED_TRACE (answeredFirst ? "answered under its name first" : "answered first under the new name");
+        fake.reset();
+        corvane::test::LogCapture lines;
+        NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+        fake.answerRegistrations = answeredFirst;
 
-    const auto lines = log.lines();
-    const auto renamed = lines.indexOf ("Zeroconf registration of XSV (studio) renamed by the zeroconf daemon: "
-                                        "listed as XSV (studio) #2 now");
-    ASSERT_GE (renamed, 0) << log.all();
-    EXPECT_TRUE (lines[renamed + 1].startsWith ("Zeroconf registration of XSV (studio) #2 lost: "))
-        << "the same name again is no news\n"
-        << log.all();
-    EXPECT_EQ (fake.faults(), 0);
+        advertiser.start (0, 45000, {});
+        ASSERT_TRUE (waitWithoutPumping ([&] { return lines.contains (" on port 45000 done"); })) << lines.all();
+        EXPECT_TRUE (lines.hasLine ("Zeroconf registration of XSV (studio) on port 45000 done")) << lines.all();
+
+        for (int answer = 0; answer < 2; ++answer)
+        {
+            fake.registerReply (0, "XSV (studio) #2");
+            ASSERT_TRUE (fake.waitUntilIdle());
+        }
+        fake.registerReply (daemonGone, "XSV (studio) #2");
+        ASSERT_TRUE (waitWithoutPumping ([&] { return lines.contains (" lost: "); })) << lines.all();
+
+        const auto logged = lines.lines();
+        const auto renamed = logged.indexOf ("Zeroconf registration of XSV (studio) renamed by the zeroconf daemon: "
+                                             "listed as XSV (studio) #2 now");
+        ASSERT_GE (renamed, 0) << lines.all();
+        EXPECT_TRUE (logged[renamed + 1].startsWith ("Zeroconf registration of XSV (studio) #2 lost: "))
+            << "the same name again is no news\n"
+            << lines.all();
+        EXPECT_EQ (fake.faults(), 0);
+    }
 }
 
 // The system may start no thread for a while (too many threads, too little memory): the
