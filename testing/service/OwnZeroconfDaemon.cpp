@@ -15,22 +15,29 @@ juce::String configuration()
 {
     return juce::SystemStats::getEnvironmentVariable ("CORVANE_OWN_ZEROCONF_CONFIG", {});
 }
-
-/** Whether a daemon owns the zeroconf daemon's name on the D-Bus system bus. */
-bool ownsBusName()
-{
-    juce::ChildProcess query;
-    return query.start (juce::StringArray{"dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.DBus",
-                                          "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
-                                          "string:org.freedesktop.Avahi"}) &&
-           query.readAllProcessOutput().contains ("boolean true");
-}
 } // namespace
 
 OwnZeroconfDaemon::OwnZeroconfDaemon()
     : folder (createTemporaryFolder ("own-zeroconf"))
     , log (folder.getChildFile ("avahi-daemon.log"))
+    , configurationFile (configuration())
 {
+}
+
+OwnZeroconfDaemon::OwnZeroconfDaemon (const juce::String& cable, pid_t computerToRunOn)
+    : folder (createTemporaryFolder ("own-zeroconf"))
+    , log (folder.getChildFile ("avahi-daemon.log"))
+    , configurationFile (folder.getChildFile ("avahi-daemon.conf"))
+    , computer (computerToRunOn)
+{
+    // The test command's configuration, with the cable allowed beside the loopback interface.
+    auto lines = juce::StringArray::fromLines (juce::File (configuration()).loadFileAsString());
+
+    for (auto& line : lines)
+        if (line.startsWith ("allow-interfaces="))
+            line = "allow-interfaces=lo," + cable;
+
+    configurationFile.replaceWithText (lines.joinIntoString ("\n") + "\n");
 }
 
 OwnZeroconfDaemon::~OwnZeroconfDaemon()
@@ -102,14 +109,35 @@ bool OwnZeroconfDaemon::stop()
 
 void OwnZeroconfDaemon::launch()
 {
-    // Its output goes to a file of its own, where its start-up line is waited for.
+    // Its output goes to a file of its own, where its start-up line is waited for. Through
+    // nsenter (which does not fork for these namespaces) the process is the daemon all the same.
     const ProgramEnvironment environment{
         {"PATH", juce::SystemStats::getEnvironmentVariable ("PATH", "/usr/bin:/bin") + ":/usr/sbin:/sbin"}};
-    process = std::make_unique<ChildProgram> (
-        juce::File ("/bin/sh"),
-        juce::StringArray{"-c", "exec avahi-daemon -f \"$0\" --no-chroot --no-drop-root --no-rlimits >>\"$1\" 2>&1",
-                          configuration(), log.getFullPathName()},
-        environment);
+    auto command = whereItRuns ({"/bin/sh", "-c",
+                                 "exec avahi-daemon -f \"$0\" --no-chroot --no-drop-root --no-rlimits >>\"$1\" 2>&1",
+                                 configurationFile.getFullPathName(), log.getFullPathName()});
+    const juce::File executable (command[0]);
+    command.remove (0);
+    process = std::make_unique<ChildProgram> (executable, command, environment);
+}
+
+bool OwnZeroconfDaemon::ownsBusName() const
+{
+    juce::ChildProcess query;
+    return query.start (whereItRuns ({"dbus-send", "--system", "--print-reply", "--dest=org.freedesktop.DBus",
+                                      "/org/freedesktop/DBus", "org.freedesktop.DBus.NameHasOwner",
+                                      "string:org.freedesktop.Avahi"})) &&
+           query.readAllProcessOutput().contains ("boolean true");
+}
+
+juce::StringArray OwnZeroconfDaemon::whereItRuns (const juce::StringArray& command) const
+{
+    if (computer <= 0)
+        return command;
+
+    juce::StringArray entered{"/usr/bin/nsenter", "--target", juce::String (computer), "--net", "--mount", "--"};
+    entered.addArray (command);
+    return entered;
 }
 
 juce::String OwnZeroconfDaemon::describe() const

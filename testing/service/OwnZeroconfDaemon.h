@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <sys/types.h>
 
 namespace corvane::test
 {
@@ -18,6 +19,12 @@ class OwnZeroconfDaemon
 {
 public:
     OwnZeroconfDaemon();
+
+    /** A daemon that hears a veth cable of the test's own as well as the loopback interface (the
+        cable's end is called `cable` on both computers: SecondComputer). With a `computer`, it
+        runs on that computer: in the network and mount namespaces of that process, with its bus. */
+    explicit OwnZeroconfDaemon (const juce::String& cable, pid_t computer = 0);
+
     ~OwnZeroconfDaemon();
 
     /** Empty when the program runs in such namespaces, else one line saying why not (the tests
@@ -47,8 +54,13 @@ public:
 private:
     void launch();
     int countStartUps() const;
+    bool ownsBusName() const;
 
-    juce::File folder, log;
+    /** The command line that runs the given one where the daemon runs. */
+    juce::StringArray whereItRuns (const juce::StringArray& command) const;
+
+    juce::File folder, log, configurationFile;
+    pid_t computer = 0;
     std::unique_ptr<ChildProgram> process;
     bool stalled = false;
 
