@@ -248,9 +248,7 @@ private:
         conversion may log). */
     juce::String listed() const
     {
-        return listedName == details.instance
-                   ? instanceName()
-                   : shared::ExternalText::replaceInvalid (listedName, "a zeroconf registration's name");
+        return shared::ExternalText::replaceInvalid (listedName, "a zeroconf registration's name");
     }
 
     /** Writes the line unless stop was asked for: the program may be ending, its logger with it.
@@ -398,7 +396,7 @@ void StandingAnnouncement::start (Details details, std::function<void()> onPermi
     permissionDenied = std::move (onPermissionDenied);
     firstResultCallback = std::move (onFirstResult);
     lastResultCode = 0;
-    toRegister = std::make_unique<Details> (std::move (details));
+    toRegister = std::move (details);
     threadStartPauseMs = ConnectRetry::firstDelayMs;
     startRegistrar();
 }
@@ -428,10 +426,9 @@ void StandingAnnouncement::startRegistrar()
 
 void StandingAnnouncement::timerCallback()
 {
+    // Runs only while a thread start waits to be tried again: stop ends the timer.
     stopTimer();
-
-    if (toRegister != nullptr && registrar == nullptr)
-        startRegistrar();
+    startRegistrar();
 }
 
 void StandingAnnouncement::stop()

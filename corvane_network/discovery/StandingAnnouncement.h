@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace corvane::network::NetworkDiscovery
@@ -87,8 +88,8 @@ public:
         announce; replaceable in tests to play a system that refuses the registration). The
         function in place at start is called on the registration thread for every attempt until
         stop; it may block, and must keep what it uses alive until that thread has ended. */
-    using RegisterFunction = std::function<int (servus::Servus&, unsigned short port, const std::string& instance,
-                                                servus::Servus::Interface)>;
+    using RegisterFunction = std::function<
+        int (servus::Servus&, unsigned short port, const std::string& instance, servus::Servus::Interface)>;
     RegisterFunction registerInstance;
 
     /** Starts the registration thread (DetachedThread::start; replaceable in tests to play a
@@ -108,8 +109,8 @@ private:
     const servus::dnssd::DnsSdFunctions& functions;
     std::shared_ptr<Registrar> registrar;
 
-    /** What start asked to register while no thread could be started for it; null otherwise. */
-    std::unique_ptr<Details> toRegister;
+    /** What start asked to register while no thread could be started for it. */
+    std::optional<Details> toRegister;
 
     /** The pause before the next try to start the thread. */
     int threadStartPauseMs = ConnectRetry::firstDelayMs;

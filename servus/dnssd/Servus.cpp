@@ -358,8 +358,8 @@ servus::Servus::Result Servus::handleEvents (DNSServiceRef ref, int timeoutMs, b
     return result (outcome);
 }
 
-void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error, const char* name,
-                                         const char*, const char*, void* context)
+void DNSSD_API Servus::registerCallback (DNSServiceRef, DNSServiceFlags, DNSServiceErrorType error,
+                                         const char* name, const char*, const char*, void* context)
 {
     auto* self = static_cast<Servus*> (context);
 

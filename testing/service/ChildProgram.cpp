@@ -13,6 +13,13 @@
 
 namespace corvane::test
 {
+juce::StringArray onComputer (pid_t computer, const juce::StringArray& command)
+{
+    juce::StringArray entered{"/usr/bin/nsenter", "--target", juce::String (computer), "--net", "--mount", "--"};
+    entered.addArray (command);
+    return entered;
+}
+
 ChildProgram::ChildProgram (const juce::File& executable, const juce::StringArray& arguments,
                             const ProgramEnvironment& environment, const std::vector<int>& closedStandardSlots,
                             const juce::File& standardError)

@@ -27,6 +27,11 @@ bool isTcpPortListenedOn (int port);
     connected-devices request, which changes nothing). 0 when there is none. */
 int peerListenerPort (pid_t pid);
 
+/** The command line that runs `command` on another computer of the test's (SecondComputer): in
+    the network and mount namespaces of the process `computer`, through nsenter, which does not
+    fork for these two, so the child started keeps the command's pid. */
+juce::StringArray onComputer (pid_t computer, const juce::StringArray& command);
+
 /** One program started as a child process with its own argument list and environment. Waiting
     pumps the JUCE message loop, so the test's own peers keep working meanwhile. A program still
     running when this object goes is killed (SIGKILL) and reaped. Message thread only. */

@@ -132,12 +132,7 @@ bool OwnZeroconfDaemon::ownsBusName() const
 
 juce::StringArray OwnZeroconfDaemon::whereItRuns (const juce::StringArray& command) const
 {
-    if (computer <= 0)
-        return command;
-
-    juce::StringArray entered{"/usr/bin/nsenter", "--target", juce::String (computer), "--net", "--mount", "--"};
-    entered.addArray (command);
-    return entered;
+    return computer > 0 ? onComputer (computer, command) : command;
 }
 
 juce::String OwnZeroconfDaemon::describe() const

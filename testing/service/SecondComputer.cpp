@@ -66,10 +66,11 @@ OwnZeroconfDaemon& SecondComputer::getZeroconfDaemon()
 std::unique_ptr<ChildProgram> SecondComputer::start (const ProgramSandbox& sandbox, const juce::File& executable,
                                                      const juce::StringArray& arguments) const
 {
-    // nsenter does not fork for these two namespaces: the child's pid is the program's.
-    juce::StringArray entered{"--target", juce::String (holder),       "--net", "--mount",
-                              "--",       executable.getFullPathName()};
-    entered.addArray (arguments);
-    return sandbox.start (juce::File ("/usr/bin/nsenter"), entered);
+    juce::StringArray command{executable.getFullPathName()};
+    command.addArray (arguments);
+    command = onComputer (holder, command);
+    const juce::File program (command[0]);
+    command.remove (0);
+    return sandbox.start (program, command);
 }
 } // namespace corvane::test

@@ -10,6 +10,7 @@
 // nothing holds up neither program: no zeroconf call waits on a message thread, and each quits
 // in seconds.
 
+#include "ZeroconfBrowse.h"
 #include "controller/ConnectRetry.h"
 #include "main/ControlBar.h"
 #include "main/MainComponent.h"
@@ -43,11 +44,15 @@ namespace
 {
 using corvane::test::ChildProgram;
 using corvane::test::generousWaitMs;
+using corvane::test::lastLines;
+using corvane::test::peerServiceType;
 using corvane::test::ProgramSandbox;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
 using corvane::test::ServiceLog;
+using corvane::test::soundIdServiceType;
 using corvane::test::startUpWaitMs;
+using corvane::test::ZeroconfBrowse;
 
 /** How long the daemon stays away: a step of the scenarios, not a measured time. */
 constexpr int outageMs = 3000;
@@ -68,74 +73,6 @@ constexpr int quitWaitMs = 8000;
 /** How many meter frames of the mock VEXA a linked client awaits while the daemon is stalled: 7 s
     of them (one every 0.36 s), more than come before a first call to the daemon would wait. */
 constexpr int meterFramesWhileStalled = 20;
-
-const std::string serviceType = "_vexa_xsv._tcp";
-const std::string soundIdType = "_vexa_sid._tcp";
-
-/** The last lines of a log, for failure messages. */
-juce::String lastLines (const ServiceLog& log, int count = 12)
-{
-    auto lines = log.newestLines();
-    lines.removeRange (0, lines.size() - count);
-    return lines.joinIntoString ("\n");
-}
-
-/** A browse of one service type on the loopback interface, begun when made (as by a program
-    started then), which keeps the instances it finds with their "crDate" record. */
-class Browse : private servus::Listener
-{
-public:
-    explicit Browse (const std::string& type)
-        : zeroconf (type)
-    {
-        zeroconf.addListener (this);
-        began =
-            zeroconf.beginBrowsing ((servus::Servus::Interface) corvane::test::loopbackInterfaceIndex()).getCode() == 0;
-    }
-
-    ~Browse() override { zeroconf.removeListener (this); }
-
-    /** Takes in what the daemon reported meanwhile. */
-    void poll()
-    {
-        if (began)
-            zeroconf.browse (50);
-    }
-
-    bool lists (const juce::String& instance) const { return found.count (instance) != 0; }
-
-    juce::String creationDate (const juce::String& instance) const
-    {
-        const auto entry = found.find (instance);
-        return entry != found.end() ? entry->second : juce::String();
-    }
-
-    /** What the browse lists, for failure messages. */
-    juce::String describe() const
-    {
-        if (!began)
-            return "(the browse could not begin)";
-
-        juce::StringArray names;
-
-        for (const auto& [name, date] : found)
-            names.add ("\"" + name + "\"");
-
-        return names.isEmpty() ? "nothing" : names.joinIntoString (", ");
-    }
-
-private:
-    void instanceAdded (const std::string& instance) override
-    {
-        found[juce::String (instance)] = juce::String (zeroconf.get (instance, "crDate"));
-    }
-
-    void instanceRemoved (const std::string& instance) override { found.erase (juce::String (instance)); }
-
-    servus::Servus zeroconf;
-    bool began = false;
-    std::map<juce::String, juce::String> found;
-};
 
 /** The programs of the scenarios, each started by the test that needs it; the test's own daemon
     runs when a test begins. */
@@ -268,7 +205,7 @@ TEST_P (ServiceThroughADaemonOutage, IsAnnouncedOnceTheDaemonIsBackAndAClientSta
         ASSERT_TRUE (serviceLog.waitForLineContaining (registeredLine (computer()), 1, startUpWaitMs))
             << lastLines (serviceLog);
 
-        Browse before (serviceType);
+        ZeroconfBrowse before (peerServiceType, corvane::test::loopbackInterfaceIndex());
         ASSERT_TRUE (pumpUntil (
             [&]
             {
@@ -292,7 +229,8 @@ TEST_P (ServiceThroughADaemonOutage, IsAnnouncedOnceTheDaemonIsBackAndAClientSta
     }
 
     // A browse and a client, begun once the daemon is back.
-    Browse peers (serviceType), soundId (soundIdType);
+    ZeroconfBrowse peers (peerServiceType, corvane::test::loopbackInterfaceIndex()),
+        soundId (soundIdServiceType, corvane::test::loopbackInterfaceIndex());
     startClientProgram();
     const auto announced = [&] { return peers.lists (instance) && soundId.lists (computer()); };
     pumpUntil (
@@ -304,11 +242,12 @@ TEST_P (ServiceThroughADaemonOutage, IsAnnouncedOnceTheDaemonIsBackAndAClientSta
         },
         afterDaemonBackMs);
 
-    EXPECT_TRUE (peers.lists (instance)) << "the service is not announced as \"" << instance << "\" of " << serviceType
+    EXPECT_TRUE (peers.lists (instance)) << "the service is not announced as \"" << instance << "\" of "
+                                         << peerServiceType
                                          << " within 60 s after the daemon came back; a browse lists "
                                          << peers.describe();
     EXPECT_TRUE (soundId.lists (computer()))
-        << "the SoundID link is not announced as \"" << computer() << "\" of " << soundIdType
+        << "the SoundID link is not announced as \"" << computer() << "\" of " << soundIdServiceType
         << " within 60 s after the daemon came back; a browse lists " << soundId.describe();
 
     if (GetParam() == ServiceStart::beforeTheRestart && peers.lists (instance))

@@ -7,6 +7,7 @@
 // service's log must then name them as the daemons list them, as a browse on the first computer
 // finds them at that service's ports, while the second service keeps the plain names.
 
+#include "ZeroconfBrowse.h"
 #include "controller/ConnectRetry.h"
 #include "servus/Servus.h"
 #include "testing/MessagePump.h"
@@ -26,12 +27,16 @@ namespace
 {
 using corvane::test::ChildProgram;
 using corvane::test::generousWaitMs;
+using corvane::test::lastLines;
 using corvane::test::OwnZeroconfDaemon;
+using corvane::test::peerServiceType;
 using corvane::test::ProgramSandbox;
 using corvane::test::pumpUntil;
 using corvane::test::SecondComputer;
 using corvane::test::ServiceLog;
+using corvane::test::soundIdServiceType;
 using corvane::test::startUpWaitMs;
+using corvane::test::ZeroconfBrowse;
 
 /** The cable's end on both computers. */
 const juce::String cableName{"corvane-cable"};
@@ -41,13 +46,10 @@ const juce::String cableName{"corvane-cable"};
     top of that. */
 constexpr int renameWaitMs = corvane::network::ConnectRetry::maxDelayMs + generousWaitMs;
 
-const juce::String peerType{"_vexa_xsv._tcp"};
-const juce::String linkType{"_vexa_sid._tcp"};
-
 /** The service's two registrations on a computer of that name, by service type. */
-std::map<juce::String, juce::String> registrationsOf (const juce::String& computerName)
+std::map<std::string, juce::String> registrationsOf (const juce::String& computerName)
 {
-    return {{peerType, "XSV (" + computerName + ")"}, {linkType, computerName}};
+    return {{peerServiceType, "XSV (" + computerName + ")"}, {soundIdServiceType, computerName}};
 }
 
 /** Where a service's log says one of its registrations stands now. */
@@ -91,69 +93,6 @@ LoggedRegistration loggedRegistration (const ServiceLog& log, const juce::String
 
     return registration;
 }
-
-/** The last lines of a log, for failure messages. */
-juce::String endOf (const ServiceLog& log, int count = 15)
-{
-    auto lines = log.newestLines();
-    lines.removeRange (0, lines.size() - count);
-    return lines.joinIntoString ("\n");
-}
-
-/** A browse of one service type on one interface, which keeps the port each instance resolved to. */
-class PortsBrowse : private servus::Listener
-{
-public:
-    PortsBrowse (const juce::String& type, unsigned int interfaceIndex)
-        : zeroconf (type.toStdString())
-    {
-        zeroconf.addListener (this);
-        began =
-            interfaceIndex != 0 && zeroconf.beginBrowsing ((servus::Servus::Interface) interfaceIndex).getCode() == 0;
-    }
-
-    ~PortsBrowse() override { zeroconf.removeListener (this); }
-
-    /** Takes in what the daemon reported meanwhile. */
-    void poll()
-    {
-        if (began)
-            zeroconf.browse (50);
-    }
-
-    /** The port the instance resolved to; 0 when it is not listed. */
-    int portOf (const juce::String& instance) const
-    {
-        const auto entry = ports.find (instance);
-        return entry != ports.end() ? entry->second : 0;
-    }
-
-    /** What the browse lists, for failure messages. */
-    juce::String describe() const
-    {
-        if (!began)
-            return "(the browse could not begin)";
-
-        juce::StringArray listed;
-
-        for (const auto& [name, port] : ports)
-            listed.add ("\"" + name + "\" at port " + juce::String (port));
-
-        return listed.isEmpty() ? "nothing" : listed.joinIntoString (", ");
-    }
-
-private:
-    void instanceAdded (const std::string& instance) override
-    {
-        ports[juce::String (instance)] = zeroconf.getPort (instance);
-    }
-
-    void instanceRemoved (const std::string& instance) override { ports.erase (juce::String (instance)); }
-
-    servus::Servus zeroconf;
-    bool began = false;
-    std::map<juce::String, int> ports;
-};
 
 /** The two computers and their daemons, laid out and started for each test; the services are the
     test's to start. */
@@ -220,7 +159,7 @@ protected:
         EXPECT_TRUE (service.exitedCleanly())
             << which << ": exit code " << service.getExitCode() << ", signal " << service.getTerminatingSignal();
         const auto lines = log.newestLines();
-        EXPECT_EQ (lines[lines.size() - 1], "Shutdown") << which << "'s log ends:\n" << endOf (log);
+        EXPECT_EQ (lines[lines.size() - 1], "Shutdown") << which << "'s log ends:\n" << lastLines (log);
     }
 
     static juce::String computer() { return juce::SystemStats::getComputerName(); }
@@ -236,34 +175,34 @@ TEST_F (TwoComputersOnACable, AServiceRenamedWhenItsDaemonCameBackLogsItsRegistr
 {
     firstService = firstSandbox.startService();
     ASSERT_TRUE (firstService->hasStarted());
-    ASSERT_TRUE (registrationsDone (firstLog, startUpWaitMs)) << endOf (firstLog);
+    ASSERT_TRUE (registrationsDone (firstLog, startUpWaitMs)) << lastLines (firstLog);
 
     // The first computer's daemon goes away; the service keeps running and tries again.
     ASSERT_TRUE (firstDaemon.stop());
 
     secondService = secondComputer->start (secondSandbox, corvane::test::serviceProgram());
     ASSERT_TRUE (secondService->hasStarted());
-    ASSERT_TRUE (registrationsDone (secondLog, startUpWaitMs)) << endOf (secondLog);
+    ASSERT_TRUE (registrationsDone (secondLog, startUpWaitMs)) << lastLines (secondLog);
 
     for (const auto& [type, name] : registrationsOf (computer()))
         ASSERT_EQ (loggedRegistration (secondLog, name).name, name)
             << "with the first computer's daemon away, the second service took another name of " << type << ":\n"
-            << endOf (secondLog);
+            << lastLines (secondLog);
 
     ASSERT_TRUE (firstDaemon.start()) << firstDaemon.describe();
 
     // What the first computer's daemon lists on the cable, where both computers' registrations
     // are heard.
-    std::map<juce::String, std::unique_ptr<PortsBrowse>> browses;
+    std::map<std::string, std::unique_ptr<ZeroconfBrowse>> browses;
 
     for (const auto& [type, name] : registrationsOf (computer()))
-        browses[type] = std::make_unique<PortsBrowse> (type, if_nametoindex (cableName.toRawUTF8()));
+        browses[type] = std::make_unique<ZeroconfBrowse> (type, if_nametoindex (cableName.toRawUTF8()));
 
     // The final state, however the daemons got there (a registration the daemon reports in a bad
     // state while it settles its host name is made again, and renamed again): the first log names
     // each registration under a new name, and the daemon lists that name at the first service's
     // port and the plain name at the second's.
-    const auto agreed = [&] (const juce::String& type, const juce::String& name)
+    const auto agreed = [&] (const std::string& type, const juce::String& name)
     {
         const auto first = loggedRegistration (firstLog, name);
         const auto second = loggedRegistration (secondLog, name);
@@ -294,13 +233,13 @@ TEST_F (TwoComputersOnACable, AServiceRenamedWhenItsDaemonCameBackLogsItsRegistr
             << renameWaitMs / 1000
             << " s after its daemon came back, the first service's log names its registration of " << type << " \""
             << first.name << "\"; the daemon on the cable lists " << browses[type]->describe() << "; its log ends:\n"
-            << endOf (firstLog);
+            << lastLines (firstLog);
         EXPECT_EQ (browses[type]->portOf (first.name), first.port)
             << "the daemon on the cable does not list \"" << first.name << "\" of " << type
             << " at the first service's port " << first.port << "; it lists " << browses[type]->describe();
         EXPECT_EQ (second.name, name) << "the second service's log names its registration of " << type << " \""
                                       << second.name << "\"; its log ends:\n"
-                                      << endOf (secondLog);
+                                      << lastLines (secondLog);
         EXPECT_EQ (browses[type]->portOf (name), second.port)
             << "the daemon on the cable does not list \"" << name << "\" of " << type
             << " at the second service's port " << second.port << "; it lists " << browses[type]->describe();
