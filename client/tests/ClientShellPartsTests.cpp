@@ -204,7 +204,7 @@ TEST (LocalNodeAutoConnect, ConnectsAgainWhenTheServiceMovesToANewAddress)
     NodeStateManager manager{NodeState{1, NodeType::ControlClient, "client", false, 0}};
     juce::StringArray attempts;
     manager.init (
-        map, [] (int) {},
+        map, [] (int) { return true; },
         [&attempts] (const SocketAddress& address, juce::int64 nodeId)
         { attempts.add (address.toString() + " " + juce::String (nodeId)); },
         [] (int) {});

@@ -73,7 +73,7 @@ bool NetworkController::start (std::function<void()> onPermissionDenied)
         return true;
 
     nodeManager.init (
-        messageMap, [this] (int connectionId) { connectionAccepted (connectionId); },
+        messageMap, [this] (int connectionId) { return connectionAccepted (connectionId); },
         [this] (const SocketAddress& address, juce::int64 nodeId) { connectNode (address, nodeId); },
         [this] (int connectionId) { disconnect (connectionId); });
     nodeManager.setAnnounceHandler ([this] (const juce::String& address, int port)
@@ -456,13 +456,22 @@ void NetworkController::disconnect (int connectionId)
     }
 }
 
-void NetworkController::connectionAccepted (int connectionId)
+bool NetworkController::connectionAccepted (int connectionId)
 {
+    // A link this side has closed has had its end handled already: accepting it would hold its
+    // node on a link that is gone, whose end nobody reports again.
+    if (closingLinks.contains (connectionId))
+    {
+        juce::Logger::writeToLog ("NetworkController::connectionAccepted - connectionId " +
+                                  juce::String (connectionId) + " is closed");
+        return false;
+    }
+
     if (!setAccepted (connectionId))
     {
         juce::Logger::writeToLog ("NetworkController::connectionAccepted - connectionId " +
                                   juce::String (connectionId) + " not found!");
-        return;
+        return false;
     }
 
     // The node connected: no other attempt is due. Getting through the handshake says nothing
@@ -478,6 +487,8 @@ void NetworkController::connectionAccepted (int connectionId)
 
     if (newConnectionAcceptedCallback)
         newConnectionAcceptedCallback (connectionId);
+
+    return true;
 }
 
 void NetworkController::registerNewConnectionAcceptedCallback (std::function<void (int)> callback)
@@ -506,12 +517,12 @@ int NetworkController::handleConnectionAccept (Connection& connection)
     // A peer that connects must announce itself soon; links this side opened wait for the
     // other side's decision (its approval may take a while).
     if (!outgoingLinks.contains (connectionId))
-        juce::Timer::callAfterDelay (configuration.announceTimeoutMs,
-                                     [self = juce::WeakReference<NetworkController> (this), connectionId]
-                                     {
-                                         if (self != nullptr)
-                                             self->closeLinkUnlessAnnounced (connectionId);
-                                     });
+        retryClock.callAfterDelay (configuration.announceTimeoutMs,
+                                   [self = juce::WeakReference<NetworkController> (this), connectionId]
+                                   {
+                                       if (self != nullptr)
+                                           self->closeLinkUnlessAnnounced (connectionId);
+                                   });
 
     if (connectionMadeCallback)
         connectionMadeCallback (connectionId);
@@ -704,9 +715,53 @@ MessageClientMap* NetworkController::routeLinkMessage (const NetworkMessage& mes
     if (owner == linkOwners.end())
         return &messageMap;
 
-    if (auto* node = nodeManager.getNode (owner->second))
+    const auto nodeId = owner->second;
+
+    // A link speaks only for the node it was opened for, whose map receives all it brings: the
+    // port of a stale registration may now belong to another service, whose announce must not
+    // connect another node over it.
+    if (const auto announced = announcedNodeId (message); announced.has_value() && *announced != nodeId)
+    {
+        refuseLinkOfAnotherNode (message.connectionId, nodeId, *announced, message.peerAddress);
+        return nullptr;
+    }
+
+    if (auto* node = nodeManager.getNode (nodeId))
         return &node->getMessageMap();
 
     return nullptr;
+}
+
+std::optional<juce::int64> NetworkController::announcedNodeId (const NetworkMessage& message)
+{
+    if (message.size == 0 || message.data.empty() || message.data[0] != AnnounceMessage::messageType)
+        return std::nullopt;
+
+    AnnounceMessage announce;
+    auto stream = NetworkStream::forReading (message);
+
+    try
+    {
+        announce.deserialise (stream);
+    }
+    catch (const std::exception&)
+    {
+        return std::nullopt; // the map drops it as it drops every message that does not decode
+    }
+
+    return announce.nodeId;
+}
+
+void NetworkController::refuseLinkOfAnotherNode (int connectionId, juce::int64 nodeId, juce::int64 announcedId,
+                                                 const juce::String& peer)
+{
+    refusalLog.refused (peer, "announce of another node",
+                        "Closing connection " + juce::String (connectionId) + " to " + peer +
+                            ": it was opened for node " + juce::String (nodeId) + " and announced node " +
+                            juce::String (announcedId));
+    disconnect (connectionId);
+
+    // The node is not where that link went: it is looked for as after a link that failed.
+    findUnreachedNode (nodeId);
 }
 } // namespace corvane::network

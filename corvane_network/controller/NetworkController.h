@@ -30,7 +30,10 @@ namespace corvane::network
     ControlClient role. It owns the TCP links (as their ConnectionManager) and the listener that
     accepts them with approval, the datagram receiver and sender, the zeroconf advertiser (server)
     or discovery (client), the node-state manager and the message map with its dispatcher, sends
-    messages by one of five schemes and carries out the announce handshake.
+    messages by one of five schemes and carries out the announce handshake. A link opened for a
+    node speaks only for that node: one whose peer announces another node is closed, and the node
+    looked for again as after a link that failed. Nothing a link brings after this side closed it
+    reaches a handler, and such a link is never accepted.
 
     start, stop, every link callback and every handler run on the message thread; sends may also
     come from other threads and only ever queue (no send waits for a peer). Received messages
@@ -135,8 +138,10 @@ public:
     /** Closes the link with that id and handles it as ended; logs the request either way. */
     void disconnect (int connectionId);
 
-    /** Marks the link accepted and runs the new-connection callback; logs an unknown id. */
-    void connectionAccepted (int connectionId);
+    /** Marks the link accepted and runs the new-connection callback. A link that is gone, or
+        that this side has closed (it waits to be destroyed), is not accepted: that is logged and
+        false returned. */
+    bool connectionAccepted (int connectionId);
 
     /** Replaces the function run with the id of each newly accepted link. */
     void registerNewConnectionAcceptedCallback (std::function<void (int)> callback);
@@ -222,6 +227,15 @@ private:
     /** Whether a link to the node is being opened or waits for its announce. */
     bool isAttemptUnderWay (juce::int64 nodeId) const;
     MessageClientMap* routeLinkMessage (const NetworkMessage& message);
+
+    /** The node id an announce names, or nothing for any other message (or one that does not
+        decode). */
+    static std::optional<juce::int64> announcedNodeId (const NetworkMessage& message);
+
+    /** Closes a link opened for one node whose peer announced another, and looks for the node
+        again. */
+    void refuseLinkOfAnotherNode (int connectionId, juce::int64 nodeId, juce::int64 announcedId,
+                                  const juce::String& peer);
 
     NetworkConfiguration configuration;
     RetryClock& retryClock;

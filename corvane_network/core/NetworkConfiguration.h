@@ -66,8 +66,9 @@ public:
         controllers in one process (tests) get distinct ids. */
     std::function<juce::int64()> localNodeIdProvider;
 
-    /** When set, paces the retries of links (the pauses between attempts, and how long a link
-        has lasted) in place of the system's clock, so that a test steps through the pauses. */
+    /** When set, paces the links (the pauses between attempts, how long a link has lasted, and
+        the announce deadline of incoming links) in place of the system's clock, so that a test
+        steps through them. */
     std::shared_ptr<RetryClock> retryClock;
 
     /** When set, the dns_sd calls the server discovery makes in place of the system's, so that a

@@ -6,10 +6,11 @@
 
 namespace corvane::network
 {
-/** The time and the timers that pace the retries of links: how long a link has lasted, and when
-    the next attempt runs. The programs use the system's (getSystemClock); a test hands a
-    controller a clock of its own (NetworkConfiguration::retryClock) and steps through the pauses
-    instead of waiting for them. Message thread only. */
+/** The time and the timers that pace a controller's links: how long a link has lasted, when the
+    next attempt runs, and when an incoming link's time to announce itself is up. The programs use
+    the system's (getSystemClock); a test hands a controller a clock of its own
+    (NetworkConfiguration::retryClock) and steps through the pauses instead of waiting for them.
+    Message thread only. */
 class RetryClock
 {
 public:

@@ -287,11 +287,12 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
             return;
         }
 
-        // The link is accepted before the node's own listeners hear of the update.
+        // The link is accepted before the node's own listeners hear of the update; a link that
+        // cannot be accepted (closed by this side meanwhile) connects nothing.
         const bool connects = !node->isConnected();
 
-        if (connects && connectionAcceptedFunction)
-            connectionAcceptedFunction (announce.connectionId);
+        if (connects && !acceptLink (announce.connectionId))
+            return;
 
         node->update (announce.toAnnouncement());
 
@@ -301,17 +302,19 @@ void NodeStateManager::handleAnnounceMessage (const AnnounceMessage& announce)
         return;
     }
 
-    if (announce.peerAddress.isEmpty())
+    // A new peer becomes a node only over a link that is accepted for it.
+    if (announce.peerAddress.isEmpty() || !acceptLink (announce.connectionId))
         return;
 
     auto* node = createAndAddNode (SocketAddress (announce.peerAddress, (int) (announce.tcpPort & 0xffff)),
                                    announce.nodeId, announce.nodeType, announce.name);
     node->update (announce.toAnnouncement());
-
-    if (connectionAcceptedFunction)
-        connectionAcceptedFunction (announce.connectionId);
-
     callListeners (&INodeStateManager::Listener::nodeConnected, node);
+}
+
+bool NodeStateManager::acceptLink (int connectionId)
+{
+    return !connectionAcceptedFunction || connectionAcceptedFunction (connectionId);
 }
 
 void NodeStateManager::handleDatagramAnnounce (const AnnounceMessage& announce)

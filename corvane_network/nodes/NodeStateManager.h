@@ -20,8 +20,9 @@ namespace corvane::network
     handshake that turns a TCP link into a connected node.
 
     Nodes are created from zeroconf reports (client side) or from an unknown peer's first
-    announce (server side), connected when their announce arrives over a TCP link (an announce of
-    a connected node over another link is refused, and that link closed at once), unconnected
+    announce (server side), connected when their announce arrives over a TCP link that the
+    controller accepts (an announce of a connected node over another link is refused, and that
+    link closed at once; a link the controller no longer holds connects nothing), unconnected
     when that link ends, and removed on a goodbye, a zeroconf removal or reset. Every change runs
     on the message thread under the manager's recursive lock; listeners are called with it held.
 
@@ -32,8 +33,9 @@ namespace corvane::network
 class NodeStateManager : public INodeStateManager, private juce::Timer
 {
 public:
-    /** Marks the TCP link with that id accepted. */
-    using ConnectionAcceptedFunction = std::function<void (int connectionId)>;
+    /** Marks the TCP link with that id accepted; false when it cannot be (the link is gone, or
+        this side has closed it), and the node is then not connected over it. */
+    using ConnectionAcceptedFunction = std::function<bool (int connectionId)>;
 
     /** Answers a datagram announce: sends the local announce to that address and port. */
     using AnnounceReplyFunction = std::function<void (const juce::String& address, int port)>;
@@ -135,6 +137,7 @@ private:
     Node* findNodeLocked (juce::int64 nodeId) const;
     void eraseNode (juce::int64 nodeId, const Node* node);
     void registerNodeHandlers (MessageClientMap& map);
+    bool acceptLink (int connectionId);
     void callListeners (void (INodeStateManager::Listener::*method) (INode*), INode* node);
     void handleDatagramAnnounce (const AnnounceMessage& announce);
     void replyToDatagramAnnounce (const AnnounceMessage& announce, const juce::String& address);

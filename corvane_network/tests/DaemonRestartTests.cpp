@@ -14,6 +14,8 @@
 #include "testing/dnssd/FakeDnsSd.h"
 #include "testing/network/ControllerPair.h"
 
+#include "PlayedDaemon.h"
+
 #include <gtest/gtest.h>
 
 #include <condition_variable>
@@ -25,6 +27,7 @@
 #include <string>
 
 using namespace corvane::network;
+namespace played = corvane::network::test;
 using corvane::test::pumpPastDelay;
 using corvane::test::pumpPosted;
 using corvane::test::pumpUntil;
@@ -32,49 +35,7 @@ using corvane::test::waitWithoutPumping;
 
 namespace
 {
-const std::string serviceType = "_vexa_xsv._tcp";
 constexpr int daemonGone = kDNSServiceErr_Unknown;
-
-const servus::dnssd::DnsSdFunctions& fakeDnsSd()
-{
-    return FakeDnsSd::functions<servus::dnssd::DnsSdFunctions>();
-}
-
-/** A TXT record in its wire form: each item after its length. */
-std::string txtOf (std::initializer_list<std::string> items)
-{
-    std::string text;
-    for (const auto& item : items)
-        text += static_cast<char> (item.size()) + item;
-    return text;
-}
-
-const std::string firstStart = "2026-01-01T10:00:00.000+00:00";
-
-/** The records a server registers. */
-std::string serverRecords (const std::string& id, const std::string& crDate = firstStart)
-{
-    return txtOf ({"crDate=" + crDate, "id=" + id, "type=Server"});
-}
-
-/** The browse that runs reports the instance; every resolve of it is answered, at the host and
-    port with the records, until done() holds (a resolve answered too late is asked again). */
-bool announce (FakeDnsSd& fake, const std::string& instance, const std::string& host, int port,
-               const std::string& records, const std::function<bool()>& done)
-{
-    fake.browseReply (instance, serviceType + ".", "local.");
-    int answered = 0;
-    return pumpUntil (
-        [&]
-        {
-            if (const auto asked = fake.resolvesOf (instance); asked > answered)
-            {
-                answered = asked;
-                fake.resolveReply (instance, instance + "." + serviceType + ".local.", host, port, 0, records);
-            }
-            return done();
-        });
-}
 
 /** Takes what is written to standard error while it lives. Read it only once every thread that
     may write there has ended. */
@@ -144,7 +105,7 @@ TEST_F (DaemonRestart, TheRetryPausesDoubleUpToTheLongest)
 // this needs the message thread, which may be busy meanwhile.
 TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecords)
 {
-    NetworkConfiguration configuration (serviceType);
+    NetworkConfiguration configuration (played::serviceType);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
 
     struct Case
@@ -167,7 +128,7 @@ TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecord
     {
         SCOPED_TRACE (c.name);
         fake.reset();
-        NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+        NetworkDiscovery::Advertiser advertiser (local, configuration, played::fakeDnsSd());
         bool denied = false;
         fake.answerRegistrations = true;
         fake.registerError = c.refusedAtStart ? daemonGone : 0;
@@ -208,9 +169,9 @@ TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecord
 
 TEST_F (DaemonRestart, ARegistrationRefusedForThePermissionIsNotMadeAgain)
 {
-    NetworkConfiguration configuration (serviceType);
+    NetworkConfiguration configuration (played::serviceType);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
-    NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+    NetworkDiscovery::Advertiser advertiser (local, configuration, played::fakeDnsSd());
     fake.registerError = servus::Servus::Result::POLICY_DENIED;
     int denied = 0;
 
@@ -228,7 +189,7 @@ TEST_F (DaemonRestart, ARegistrationRefusedForThePermissionIsNotMadeAgain)
 // registers nothing more and logs nothing.
 TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
 {
-    NetworkConfiguration configuration (serviceType);
+    NetworkConfiguration configuration (played::serviceType);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
 
     for (const bool destroyed : {false, true})
@@ -237,7 +198,7 @@ TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
         fake.reset();
         fake.answerRegistrations = true;
         fake.hold (FakeDnsSd::Held::registration);
-        auto advertiser = std::make_unique<NetworkDiscovery::Advertiser> (local, configuration, fakeDnsSd());
+        auto advertiser = std::make_unique<NetworkDiscovery::Advertiser> (local, configuration, played::fakeDnsSd());
 
         advertiser->start (0, 45000, {});
         ASSERT_TRUE (waitWithoutPumping ([&] { return fake.callsHeld (FakeDnsSd::Held::registration) == 1; }))
@@ -268,9 +229,9 @@ TEST_F (DaemonRestart, AStalledDaemonHoldsNeitherTheMessageThreadNorTheQuit)
 // The daemon renames a registration whose name another computer holds: the log names it so.
 TEST_F (DaemonRestart, TheLogNamesTheInstanceAsTheDaemonRegisteredIt)
 {
-    NetworkConfiguration configuration (serviceType);
+    NetworkConfiguration configuration (played::serviceType);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
-    NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+    NetworkDiscovery::Advertiser advertiser (local, configuration, played::fakeDnsSd());
     fake.answerRegistrationsAs ("XSV (studio) #2");
 
     advertiser.start (0, 45000, {});
@@ -291,7 +252,7 @@ TEST_F (DaemonRestart, TheLogNamesTheInstanceAsTheDaemonRegisteredIt)
 // names the registration so from then on; an answer under the same name again is no news.
 TEST_F (DaemonRestart, TheLogFollowsTheDaemonsRenameOfAStandingRegistration)
 {
-    NetworkConfiguration configuration (serviceType);
+    NetworkConfiguration configuration (played::serviceType);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
 
     for (const bool answeredFirst : {false, true})
@@ -299,7 +260,7 @@ TEST_F (DaemonRestart, TheLogFollowsTheDaemonsRenameOfAStandingRegistration)
         SCOPED_TRACE (answeredFirst ? "answered under its name first" : "answered first under the new name");
         fake.reset();
         corvane::test::LogCapture lines;
-        NetworkDiscovery::Advertiser advertiser (local, configuration, fakeDnsSd());
+        NetworkDiscovery::Advertiser advertiser (local, configuration, played::fakeDnsSd());
         fake.answerRegistrations = answeredFirst;
 
         advertiser.start (0, 45000, {});
@@ -331,7 +292,7 @@ TEST_F (DaemonRestart, TheLogFollowsTheDaemonsRenameOfAStandingRegistration)
 TEST_F (DaemonRestart, ARegistrationWhoseThreadCannotStartIsMadeAfterThePause)
 {
     NetworkDiscovery::StandingAnnouncement::Details details;
-    details.serviceType = serviceType;
+    details.serviceType = played::serviceType;
     details.instance = "XSV (studio)";
     details.port = 45000;
 
@@ -341,7 +302,7 @@ TEST_F (DaemonRestart, ARegistrationWhoseThreadCannotStartIsMadeAfterThePause)
         fake.reset();
         fake.answerRegistrations = true;
         int refusals = 1;
-        NetworkDiscovery::StandingAnnouncement announcement (fakeDnsSd());
+        NetworkDiscovery::StandingAnnouncement announcement (played::fakeDnsSd());
         announcement.startThread = [&refusals] (const juce::String& name, std::function<void()> work)
         {
             return refusals-- > 0 ? juce::Result::fail ("Resource temporarily unavailable")
@@ -375,7 +336,7 @@ struct DiscoveryAgainstTheDaemon : DaemonRestart
 {
     /** Long enough for the test to report a server again on a busy machine before it ends. */
     static constexpr int graceMs = 10000;
-    NetworkDiscovery::ServerDiscovery discovery{serviceType, 0, fakeDnsSd(), graceMs};
+    NetworkDiscovery::ServerDiscovery discovery{played::serviceType, 0, played::fakeDnsSd(), graceMs};
     std::vector<juce::String> reports;
     std::map<juce::int64, bool> linked;
 
@@ -414,9 +375,9 @@ struct DiscoveryAgainstTheDaemon : DaemonRestart
 
     /** A server of this id registered at `port` of localhost, as announce above. */
     bool announce (const std::string& instance, const std::string& id, int port, const std::function<bool()>& done,
-                   const std::string& crDate = firstStart)
+                   const std::string& crDate = played::firstStart)
     {
-        return ::announce (fake, instance, "localhost.", port, serverRecords (id, crDate), done);
+        return played::announce (fake, instance, "localhost.", port, played::serverRecords (id, crDate), done);
     }
 
     bool reported (const juce::String& line) const
@@ -453,7 +414,7 @@ TEST_F (DiscoveryAgainstTheDaemon, ABrowseTheDaemonFailsIsBegunAgainAndMergedWit
     ASSERT_TRUE (announce ("XSV (c)", "3", 50003, [&] { return reports.size() == 3; }));
     linked[2] = true;
 
-    fake.browseReply ("", serviceType + ".", "local.", daemonGone);
+    fake.browseReply ("", played::serviceType + ".", "local.", daemonGone);
     ASSERT_TRUE (pumpUntil ([&] { return log.contains ("Server discovery lost its browse of _vexa_xsv._tcp"); }));
     EXPECT_TRUE (
         log.hasLine ("Server discovery lost its browse of _vexa_xsv._tcp: unknown error; browsing again in 1000 ms"))
@@ -500,7 +461,7 @@ TEST_F (DiscoveryAgainstTheDaemon, AServerTheBrowseWithdrawsIsHeldWhileItsLinkIs
         bool stays;
     } cases[] = {
         {"its link ends", "", "", 0, true, {"removed 2"}, false},
-        {"the same registration again, then its link ends", "2", firstStart, 50002, true, {}, true},
+        {"the same registration again, then its link ends", "2", played::firstStart, 50002, true, {}, true},
         {"a later registration under its name",
          "2",
          later,
@@ -510,7 +471,7 @@ TEST_F (DiscoveryAgainstTheDaemon, AServerTheBrowseWithdrawsIsHeldWhileItsLinkIs
          true},
         {"another node under its name",
          "5",
-         firstStart,
+         played::firstStart,
          50002,
          false,
          {"removed 2", "added 127.0.0.1:50002 5 XSV (b)"},
@@ -601,7 +562,7 @@ TEST_F (DiscoveryAgainstTheDaemon, StoppingDoesNotWaitForACallTheDaemonHolds)
 // resolve then fails, as the library's does at its time-out.
 TEST_F (DiscoveryAgainstTheDaemon, AThreadLeftBehindWritesNothingOnceItsCallReturns)
 {
-    const auto badType = txtOf ({"crDate=" + firstStart, "id=1", "type=Serv\xff\xfe"});
+    const auto badType = played::txtOf ({"crDate=" + played::firstStart, "id=1", "type=Serv\xff\xfe"});
 
     for (const bool lookupHeld : {true, false})
     {
@@ -622,13 +583,13 @@ TEST_F (DiscoveryAgainstTheDaemon, AThreadLeftBehindWritesNothingOnceItsCallRetu
 
         discovery.start();
         ASSERT_TRUE (fake.waitForBrowses (1));
-        fake.browseReply ("XSV (a)", serviceType + ".", "local.");
+        fake.browseReply ("XSV (a)", played::serviceType + ".", "local.");
 
         if (lookupHeld)
         {
             ASSERT_TRUE (fake.waitForResolves ("XSV (a)", 1));
-            ASSERT_TRUE (fake.resolveReply ("XSV (a)", "XSV (a)." + serviceType + ".local.", "studio.local.", 50001, 0,
-                                            badType));
+            ASSERT_TRUE (fake.resolveReply ("XSV (a)", "XSV (a)." + played::serviceType + ".local.", "studio.local.",
+                                            50001, 0, badType));
             ASSERT_TRUE (lookup.waitUntilHeld());
         }
         else
@@ -671,7 +632,7 @@ TEST_F (DaemonRestart, ALinkedServerTheDaemonNoLongerListsKeepsItsNodeUntilTheLi
 
         {
             corvane::test::ControllerPair::Options options;
-            options.clientDnsSd = &fakeDnsSd();
+            options.clientDnsSd = &played::fakeDnsSd();
             options.clientDiscoveryGraceMs = 1000;
             corvane::test::ControllerPair pair (options);
             auto& nodes = pair.getClient().getNodeManager();
@@ -682,16 +643,17 @@ TEST_F (DaemonRestart, ALinkedServerTheDaemonNoLongerListsKeepsItsNodeUntilTheLi
 
             // The pair's server, on this machine, and a server elsewhere that the client has no
             // link to.
-            ASSERT_TRUE (announce (fake, "XSV (here)", "127.0.0.1.", pair.getServer().getTcpPort(),
-                                   serverRecords (std::to_string (serverId)),
-                                   [&] { return nodes.getNode (serverId) != nullptr; }));
+            ASSERT_TRUE (played::announce (fake, "XSV (here)", "127.0.0.1.", pair.getServer().getTcpPort(),
+                                           played::serverRecords (std::to_string (serverId)),
+                                           [&] { return nodes.getNode (serverId) != nullptr; }));
             ASSERT_TRUE (pair.waitUntilConnected());
-            ASSERT_TRUE (announce (fake, "XSV (far)", "192.0.2.1.", 50009, serverRecords (std::to_string (farId)),
-                                   [&] { return nodes.getNode (farId) != nullptr; }));
+            ASSERT_TRUE (played::announce (fake, "XSV (far)", "192.0.2.1.", 50009,
+                                           played::serverRecords (std::to_string (farId)),
+                                           [&] { return nodes.getNode (farId) != nullptr; }));
 
             if (daemon == restartsWithoutIt)
             {
-                fake.browseReply ("", serviceType + ".", "local.", daemonGone);
+                fake.browseReply ("", played::serviceType + ".", "local.", daemonGone);
             }
             else
             {

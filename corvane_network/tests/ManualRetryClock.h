@@ -57,6 +57,9 @@ public:
         now = until;
     }
 
+    /** How many calls wait to be run. */
+    int waiting() const { return (int) calls.size(); }
+
 private:
     juce::int64 now = 0;
     juce::int64 nextOrder = 0;

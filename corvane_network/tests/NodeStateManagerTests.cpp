@@ -72,12 +72,19 @@ struct NodeStateManagerFixture : ::testing::Test
     EventLog log; // outlives the manager: its nodes still call it when they are destroyed
     NodeStateManager manager{local};
     std::vector<int> accepted, disconnected;
+    bool acceptsLinks = true; ///< the controller's answer; false as for a link this side closed
     std::vector<juce::String> replies;
 
     void SetUp() override
     {
         manager.init (
-            map, [this] (int id) { accepted.push_back (id); }, [] (const SocketAddress&, juce::int64) {},
+            map,
+            [this] (int id)
+            {
+                accepted.push_back (id);
+                return acceptsLinks;
+            },
+            [] (const SocketAddress&, juce::int64) {},
             [this] (int id)
             {
                 // The controller closes the link and reports it lost, as it does for real.
@@ -202,6 +209,30 @@ TEST_F (NodeStateManagerFixture, AnnounceOverAnotherLinkChangesNothingOfAConnect
     manager.handleAnnounceMessage (other);
     EXPECT_EQ (accepted, (std::vector<int>{42, 43}));
     EXPECT_EQ (manager.getConnectedNodeDiscoveryAddresses().getFirst().toString(), "127.0.0.3:5100");
+}
+
+// A link the controller will not accept (this side closed it while its announce still waited
+// for the message thread) connects nothing: neither a node known already nor a new peer. The
+// node's next link connects it.
+TEST_F (NodeStateManagerFixture, AnAnnounceOverALinkThatIsNotAcceptedConnectsNothing)
+{
+    manager.createAndAddNode (SocketAddress ("127.0.0.1", 4000), 7, NodeType::ControlClient, "known");
+    log.events.clear();
+    acceptsLinks = false;
+
+    manager.handleAnnounceMessage (announce (7, NodeType::ControlClient, "known", 1, 42));
+    manager.handleAnnounceMessage (announce (8, NodeType::ControlClient, "new", 1, 43));
+
+    EXPECT_EQ (accepted, (std::vector<int>{42, 43}));
+    EXPECT_TRUE (log.events.empty());
+    EXPECT_FALSE (manager.getNode (7)->isConnected());
+    EXPECT_EQ (manager.getNode (8), nullptr);
+
+    acceptsLinks = true;
+    manager.handleAnnounceMessage (announce (7, NodeType::ControlClient, "known", 1, 44));
+    EXPECT_TRUE (manager.getNode (7)->isConnected());
+    EXPECT_EQ (manager.getNode (7)->getConnectionId(), 44);
+    EXPECT_EQ (log.events, (std::vector<juce::String>{"updated 7 connected", "connected 7"}));
 }
 
 TEST_F (NodeStateManagerFixture, DatagramAnnouncesAreAnsweredWhenNewOrBroadcast)

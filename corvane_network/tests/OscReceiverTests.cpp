@@ -166,7 +166,7 @@ protected:
     OscReceiverTest()
     {
         nodes.init (
-            map, [] (int) {}, nullptr, [] (int) {});
+            map, [] (int) { return true; }, nullptr, [] (int) {});
 
         AnnounceMessage announce;
         announce.nodeId = peerNodeId;

@@ -30,7 +30,8 @@ public:
     /** Sends one message as one frame; returns whether the whole frame was written. Any thread. */
     virtual bool sendMessage (const NetworkMessage& message) = 0;
 
-    /** Ends the link from this side; the lost callback does not follow. */
+    /** Ends the link from this side; the lost callback does not follow, and nothing the link
+        received is delivered any more, not even what was read before the close. */
     virtual void close() = 0;
 
     /** The peer's IPv4 text (accepted sockets) or the host that was connected to. */

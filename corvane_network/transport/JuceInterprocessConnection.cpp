@@ -357,6 +357,12 @@ void JuceInterprocessConnection::connectionLost()
 
 void JuceInterprocessConnection::messageReceived (const juce::MemoryBlock& block)
 {
+    // What the link read before this side closed it may still wait for the message thread. The
+    // link's end has been handled by then (its node told, the link no longer accepted), so none
+    // of it may reach a handler: an announce would hold a node on a link that is gone.
+    if (closedLocally)
+        return;
+
     const auto blockSize = block.getSize();
 
     if (blockSize > receiveMessage.data.size())

@@ -25,7 +25,8 @@ namespace corvane::network
     bytes wait for it than would stall the writer) is ended by the system, and the line says so.
     The reading thread sleeps until the socket is ready: closing the link shuts the socket down,
     which wakes it.
-    A link closed from this side (close, destructor) reports no loss. */
+    A link closed from this side (close, destructor) reports no loss and delivers nothing more,
+    not even the blocks it had read before the close and that still wait for the message thread. */
 class JuceInterprocessConnection : public Connection
 {
 public:
