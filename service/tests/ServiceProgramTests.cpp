@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <map>
 #include <vector>
@@ -253,8 +254,12 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
     ASSERT_TRUE (client.sendCommand (9, deviceKey, juce::Array<juce::var>{"NAME", "not/absolute.kvt", -1}));
     EXPECT_TRUE (waitForLogLine ("Invalid import file path: not/absolute.kvt"));
 
-    // Command 11 twice: one quit; the client sees the goodbye.
-    const auto serviceId = client.getServiceNodeId();
+    // Command 11 twice: one quit; the client sees the goodbye (or its link end). What it heard
+    // before does not count: a removal of the node before its link was up (the previous test's
+    // registration of the same name withdrawn late) is no sign of this quit.
+    const juce::String serviceId (client.getServiceNodeId());
+    const auto& events = client.getEvents().events;
+    const auto heardBefore = (std::ptrdiff_t) events.size();
 
     for (int i = 0; i < 2; ++i)
         ASSERT_TRUE (client.sendCommand (11, -1, juce::Array<juce::var>{1, "any"}));
@@ -264,8 +269,9 @@ TEST_F (ServiceProgram, AClientGetsTheMockTreeAndQuitsTheServiceWithCommandEleve
     EXPECT_TRUE (pumpUntil (
         [&]
         {
-            return client.getEvents().contains ("removed " + juce::String (serviceId)) ||
-                   client.getEvents().contains ("lost " + juce::String (serviceId));
+            return std::any_of (events.begin() + heardBefore, events.end(),
+                                [&] (const juce::String& event)
+                                { return event == "removed " + serviceId || event == "lost " + serviceId; });
         }));
     EXPECT_EQ (newestLog()[newestLog().size() - 1], "Shutdown");
 

@@ -66,6 +66,7 @@ ServiceClient::ServiceClient (const juce::String& name, pid_t pid)
                                                                      { received.push_back (meterFrame (message)); });
 
     controller->start ({});
+    startTimer (lookAgainMs);
 }
 
 ServiceClient::~ServiceClient()
@@ -80,6 +81,8 @@ ServiceClient::~ServiceClient()
 
 void ServiceClient::stop()
 {
+    stopTimer();
+
     if (controller->isStarted())
         controller->stop();
 }
@@ -97,35 +100,26 @@ bool ServiceClient::isTheService (corvane::network::INode* node)
     if (concrete == nullptr)
         return false;
 
-    const auto ports = listeningTcpPorts (servicePid);
+    // Its service is the one listening where the registration points; the node id comes with the
+    // node chosen. Every other service's registration is left alone, whatever its name: another
+    // user's service on this machine (a test running in parallel, with a home of its own) has a
+    // node id of its own, and a link to this service's port under that id would carry the wrong
+    // node's messages.
+    const auto port = (int) concrete->getTcpAddress().port;
 
-    if (ports.contains ((int) concrete->getTcpAddress().port))
+    if (listeningTcpPorts (servicePid).contains (port))
         return true;
 
-    // Every service on one machine derives the same node id (from the MAC address), and the node
-    // manager keeps one node per id: while another service runs on this machine (a parallel test
-    // run), the node that discovery reported may carry the other one's address, and the
-    // discovery of this one only renews it. Its own listener is then the one to use. A node
-    // whose address nobody listens on is a program that has ended (a service whose registration
-    // the daemon still lists for a moment, as the previous test's): never this service. The
-    // daemon may fold this service's registration under the same name into that entry and
-    // report nothing new, so the client tries the node, as the real client tries every service of
-    // its machine: the failed attempt makes the controller ask the discovery where it is, and
-    // the answer names the service that holds the name now.
-    if (!isTcpPortListenedOn ((int) concrete->getTcpAddress().port))
-    {
+    // A registration whose port nobody listens on is a program that has ended (a service the
+    // daemon still lists for a moment, as the previous test's, or another service that quit
+    // meanwhile). The daemon may fold this service's registration under the same name into that
+    // entry and report nothing new, so the client tries the node once at that address, as the
+    // real client tries every service of its machine: the failed attempt makes the controller ask
+    // the discovery where that name is now, until the answer names the service that holds it.
+    if (!isTcpPortListenedOn (port) && triedAddresses.insert ({node->getNodeId(), port}).second)
         tryEnded (node->getNodeId());
-        return false;
-    }
 
-    const auto peerPort = peerListenerPort (servicePid);
-
-    if (peerPort == 0)
-        return false;
-
-    concrete->updateNewConnectionSocketAddress (corvane::network::SocketAddress ("127.0.0.1", peerPort));
-    addressCorrected = true;
-    return true;
+    return false;
 }
 
 void ServiceClient::tryEnded (juce::int64 nodeId)
@@ -134,14 +128,27 @@ void ServiceClient::tryEnded (juce::int64 nodeId)
     juce::MessageManager::callAsync (
         [self = juce::WeakReference<ServiceClient> (this), nodeId]
         {
-            if (self == nullptr || (self->serviceChosen && self->serviceId == nodeId))
+            if (self == nullptr || self->serviceChosen)
                 return;
 
             auto* node = dynamic_cast<corvane::network::Node*> (self->controller->getNodeManager().getNode (nodeId));
 
-            if (node != nullptr && !node->isConnected())
+            // A program may have started listening there meanwhile: no link goes to a port where
+            // another node may answer (the next look decides about it).
+            if (node != nullptr && !node->isConnected() && !isTcpPortListenedOn ((int) node->getTcpAddress().port))
                 node->connect();
         });
+}
+
+void ServiceClient::timerCallback()
+{
+    // Nothing tells when another service's program ends while the discovery still holds its
+    // registration, nor when this service starts listening where its node was reported: each
+    // known node is looked at again until the service is chosen.
+    if (serviceChosen)
+        stopTimer();
+    else
+        controller->getNodeManager().fetchNodes (this);
 }
 
 void ServiceClient::nodeAdded (corvane::network::INode* node)
@@ -156,12 +163,20 @@ void ServiceClient::nodeAddressUpdated (corvane::network::INode* node)
 
 void ServiceClient::nodeRemoved (corvane::network::INode* node)
 {
-    // Every service on one machine shares the node id: the withdrawal of another one (a test
-    // running in parallel, or the previous service of this one's sandbox) may remove the node
-    // this client had chosen and connected to its own service. Its service, still running, is
-    // reported again as a node added; a service that has ended is never chosen again.
+    // The chosen node may be removed while its service runs: the browse may report the late
+    // withdrawal of an earlier registration under the same name (the previous test's service)
+    // against the entry that this service's registration took over, before the link is up. The
+    // service, still running, is reported again as a node added and chosen again then; a service
+    // that has ended is never chosen again.
     if (servicePid > 0 && serviceChosen && node != nullptr && node->getNodeId() == serviceId)
+    {
         serviceChosen = false;
+        startTimer (lookAgainMs);
+    }
+
+    if (node != nullptr)
+        for (auto it = triedAddresses.begin(); it != triedAddresses.end();)
+            it = it->first == node->getNodeId() ? triedAddresses.erase (it) : std::next (it);
 }
 
 void ServiceClient::choose (corvane::network::INode* node)
@@ -171,6 +186,7 @@ void ServiceClient::choose (corvane::network::INode* node)
 
     serviceChosen = true;
     serviceId = node->getNodeId();
+    stopTimer();
     events.onlyNodeId = serviceId;
 
     // The device client makes its record of the node in its own nodeAdded; the recording

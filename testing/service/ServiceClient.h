@@ -7,6 +7,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace corvane::network
@@ -29,16 +31,20 @@ namespace corvane::test
     record of every whole tree (104), change blob (105) and meter frame (107) it received, stamped
     on arrival.
 
-    It connects only to the service whose process it was given (its TCP listener), so a service
-    of another test (still being withdrawn from zeroconf, or running in parallel) is never
-    mistaken for it. A node whose address nobody listens on (a service that has ended, still
-    listed for a moment) is only tried, so that the controller asks the discovery where that name
-    is now, as after any failed connect. When the node it chose is removed (the withdrawal of such
-    a service takes the node of their shared id with it), it chooses and connects again once its
-    service is reported anew. A node reported before the service listens cannot be pointed at
-    it: make the client once the service listens (ChildProgram::getPeerListenerPort). Message
-    thread only; the test pumps the message loop while it waits. */
-class ServiceClient : private corvane::network::INodeStateManager::Listener
+    It links only to the service whose process it was given: to the node whose registration
+    points at a port that process listens on, which gives the service's node id. Any other
+    service's node, whatever its instance name (another user's service on this machine, or a test
+    running in parallel, with a home and so a node id of its own), is neither linked nor pointed
+    anywhere: the client waits for its own service's registration, which the zeroconf daemon may
+    take only once the other service has quit. A node whose address nobody listens on (a program
+    that has ended, still listed for a moment) is tried once at that address, so that the
+    controller asks the discovery where that name is now, as after any failed connect. Until its
+    service is chosen the client looks at the known nodes again every lookAgainMs: nothing else
+    tells it when another program ends, or when its own service starts listening where its node
+    was reported. When the node it chose is removed while its service runs (a late withdrawal of
+    an earlier registration under the same name), it chooses and connects again once its service
+    is reported anew. Message thread only; the test pumps the message loop while it waits. */
+class ServiceClient : private corvane::network::INodeStateManager::Listener, private juce::Timer
 {
 public:
     /** Starts browsing at once; connects to the service run by `servicePid`, or to the first
@@ -68,11 +74,6 @@ public:
 
     /** The service's node id once it was chosen, else 0. */
     juce::int64 getServiceNodeId() const noexcept { return serviceId; }
-
-    /** Whether the node that discovery reported carried another service's address (same node
-        id, another process: parallel runs on one machine) and was pointed at this service's own
-        listener. */
-    bool wasAddressCorrected() const noexcept { return addressCorrected; }
 
     /** Whether the link to the service is up. */
     bool isConnected() const;
@@ -117,6 +118,8 @@ private:
     void nodeAddressUpdated (corvane::network::INode* node) override;
     void nodeRemoved (corvane::network::INode* node) override;
 
+    void timerCallback() override;
+
     bool isTheService (corvane::network::INode* node);
     void choose (corvane::network::INode* node);
     void tryEnded (juce::int64 nodeId);
@@ -131,7 +134,10 @@ private:
     // Counts the choices made, so a connect still queued for a node that was removed meanwhile
     // is dropped.
     int choices = 0;
-    bool addressCorrected = false;
+    // The addresses (node id, port) of ended programs that were tried once.
+    std::set<std::pair<juce::int64, int>> triedAddresses;
+    // How often the known nodes are looked at again while the service is not chosen.
+    static constexpr int lookAgainMs = 100;
     std::unique_ptr<corvane::network::NetworkController> controller;
     NodeEventRecorder events;
     std::unique_ptr<shared::NetworkDeviceClient> deviceClient;

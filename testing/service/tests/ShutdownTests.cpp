@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <map>
 
 namespace corvane::test
 {
@@ -50,6 +51,12 @@ TEST_F (Shutdown, SigtermWithDevicesAndClientsEndsTheirLinksAndExitsCleanly)
     ASSERT_TRUE (pumpUntil ([&] { return (bool) clientRecord ("127.0.0.1")[IDs::connected]; }, generousWaitMs));
     EXPECT_EQ (clientRecord ("127.0.0.1")[IDs::name].toString(), "B") << "the name of the latest client";
 
+    // What each client heard before the signal does not count: its browse may have reported the
+    // previous test's registration of the same name as removed, taking the node with it before
+    // the link was up.
+    const std::map<ServiceClient*, size_t> heardBefore{{a.get(), a->getEvents().events.size()},
+                                                       {b.get(), b->getEvents().events.size()}};
+
     ASSERT_TRUE (host->getProcess().sendSignal (SIGTERM));
     ASSERT_TRUE (host->getProcess().waitForExit());
     EXPECT_EQ (host->getProcess().getExitCode(), 0);
@@ -59,10 +66,15 @@ TEST_F (Shutdown, SigtermWithDevicesAndClientsEndsTheirLinksAndExitsCleanly)
     for (auto* client : {a.get(), b.get()})
     {
         const juce::String id (client->getServiceNodeId());
-        EXPECT_TRUE (pumpUntil ([&] { return client->getEvents().contains ("removed " + id); }, generousWaitMs));
         const auto& events = client->getEvents().events;
-        const auto lost = std::find (events.begin(), events.end(), "lost " + id);
-        EXPECT_TRUE (lost != events.end() && std::find (lost, events.end(), "removed " + id) != events.end());
+        const auto removedAfterLoss = [&]
+        {
+            const auto since = events.begin() + (std::ptrdiff_t) heardBefore.at (client);
+            const auto lost = std::find (since, events.end(), "lost " + id);
+            return lost != events.end() && std::find (lost, events.end(), "removed " + id) != events.end();
+        };
+        EXPECT_TRUE (pumpUntil (removedAfterLoss, generousWaitMs))
+            << juce::StringArray (events.data(), (int) events.size()).joinIntoString (", ");
         EXPECT_FALSE (client->getDevices().isValid());
     }
 
