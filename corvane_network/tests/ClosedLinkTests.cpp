@@ -147,9 +147,10 @@ struct PlayedService
 
     FakeDnsSd& fake = FakeDnsSd::instance();
     juce::StreamingSocket listener;
-    std::unique_ptr<NetworkController> client;
-    corvane::test::NodeEventRecorder events;
+    // Before the client: its maps' handlers write here, and its node manager calls the recorder.
     std::vector<int> probeLinks;
+    corvane::test::NodeEventRecorder events;
+    std::unique_ptr<NetworkController> client;
 
 private:
     void recordProbes (MessageClientMap& map)
