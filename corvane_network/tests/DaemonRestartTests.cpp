@@ -14,6 +14,7 @@
 #include "testing/dnssd/FakeDnsSd.h"
 #include "testing/network/ControllerPair.h"
 
+#include "NetworkTestHelpers.h"
 #include "PlayedDaemon.h"
 
 #include <gtest/gtest.h>
@@ -155,14 +156,18 @@ TEST_F (DaemonRestart, AnAdvertisementRefusedOrLostIsMadeAgainWithItsFirstRecord
         for (const auto& text : texts)
             EXPECT_EQ (text, texts.front()) << "every registration carries the records of the start";
 
+        // The thread marks the registration made before it logs it.
+        EXPECT_TRUE (waitWithoutPumping (
+            [&] { return log.hasLine ("Zeroconf registration of XSV (studio) on port 45000 done"); }))
+            << log.all();
         for (const auto& line : c.lines)
             EXPECT_TRUE (log.hasLine (line)) << line << "\n" << log.all();
-        EXPECT_TRUE (log.hasLine ("Zeroconf registration of XSV (studio) on port 45000 done")) << log.all();
         EXPECT_EQ (fake.liveRegistrations(), 1);
         EXPECT_FALSE (denied);
 
+        // The stop waits a bounded time only; the thread withdraws the registration as it ends.
         advertiser.stop();
-        EXPECT_EQ (fake.liveRegistrations(), 0);
+        EXPECT_TRUE (waitWithoutPumping ([&] { return fake.liveRegistrations() == 0; }));
     }
     EXPECT_EQ (fake.faults(), 0);
 }
@@ -175,9 +180,14 @@ TEST_F (DaemonRestart, ARegistrationRefusedForThePermissionIsNotMadeAgain)
     fake.registerError = servus::Servus::Result::POLICY_DENIED;
     int denied = 0;
 
+    const auto threadsBefore = played::threadsNamed (played::registrationThreadName);
     advertiser.start (0, 45000, [&] { ++denied; });
     ASSERT_TRUE (pumpUntil ([&] { return denied > 0; }));
-    ASSERT_TRUE (pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs * 2));
+
+    // Another attempt would come from the registration thread: once it has ended, none can.
+    ASSERT_TRUE (
+        pumpUntil ([&] { return played::threadsNamedSince (played::registrationThreadName, threadsBefore).isEmpty(); }));
+    ASSERT_TRUE (pumpPosted());
     EXPECT_EQ (denied, 1);
     EXPECT_EQ (fake.registrations(), 1);
     EXPECT_FALSE (advertiser.isAdvertising());
@@ -326,7 +336,7 @@ TEST_F (DaemonRestart, ARegistrationWhoseThreadCannotStartIsMadeAfterThePause)
         ASSERT_TRUE (pumpUntil ([&] { return announcement.isAnnounced(); })) << log.all();
         EXPECT_EQ (fake.liveRegistrations(), 1);
         announcement.stop();
-        EXPECT_EQ (fake.liveRegistrations(), 0);
+        EXPECT_TRUE (waitWithoutPumping ([&] { return fake.liveRegistrations() == 0; }));
     }
 }
 

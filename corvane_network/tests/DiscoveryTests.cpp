@@ -5,6 +5,7 @@
 #include "discovery/Advertiser.h"
 #include "discovery/NetworkPermissionsChecker.h"
 #include "discovery/ServerDiscovery.h"
+#include "NetworkTestHelpers.h"
 #include "servus/test/Servus.h"
 #include "testing/MessagePump.h"
 #include "transport/AddressInfo.h"
@@ -16,6 +17,9 @@
 using namespace corvane::network;
 using corvane::test::pumpFor;
 using corvane::test::pumpUntil;
+using corvane::network::test::registrationThreadName;
+using corvane::network::test::threadsNamed;
+using corvane::network::test::threadsNamedSince;
 using corvane::test::waitWithoutPumping;
 
 namespace
@@ -93,9 +97,11 @@ TEST (DiscoveryAdvertiser, RegistersLocalNodeWithTxtRecordsAndWithdraws)
     const auto created = juce::Time::fromISO8601 (browser.get ("XSV (studio)", "crDate"));
     EXPECT_GE (created.toMilliseconds(), before.toMilliseconds() - 1);
 
+    // The stop waits for the withdrawal a bounded time only: the registration goes once the
+    // registration thread has withdrawn it.
     advertiser.stop();
     EXPECT_FALSE (advertiser.isAdvertising());
-    EXPECT_TRUE (browser.discover (servus::Servus::IF_ALL, 10).empty());
+    EXPECT_TRUE (pumpUntil ([&] { return browser.discover (servus::Servus::IF_ALL, 10).empty(); }));
 }
 
 TEST (DiscoveryAdvertiser, PolicyRefusalCallsThePermissionFunctionOnce)
@@ -103,16 +109,38 @@ TEST (DiscoveryAdvertiser, PolicyRefusalCallsThePermissionFunctionOnce)
     NetworkConfiguration configuration (servus::TEST_DRIVER);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
 
+    // The registration thread posts the call after it stored the result and logged it. Whether
+    // a call comes is seen once every post of the attempt was made: when the thread has ended
+    // (a refusal for the permission is not tried again), or when it makes its next attempt.
     for (const int code : {-65570, -65548})
     {
+        SCOPED_TRACE (code);
+        const auto threadsBefore = threadsNamed (registrationThreadName);
         NetworkDiscovery::Advertiser advertiser (local, configuration);
-        advertiser.registerInstance = [code] (servus::Servus&, unsigned short, const std::string&,
-                                              servus::Servus::Interface) { return code; };
+        std::atomic<int> attempts{0};
+        advertiser.registerInstance = [code, &attempts] (servus::Servus&, unsigned short, const std::string&,
+                                                         servus::Servus::Interface)
+        {
+            ++attempts;
+            return code;
+        };
         int denied = 0;
         advertiser.start (1234, 45000, [&] { ++denied; });
-        ASSERT_TRUE (pumpUntil ([&] { return advertiser.getLastResultCode() == code; })) << code;
+
+        if (code == -65570)
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return denied > 0; }));
+            ASSERT_TRUE (pumpUntil ([&] { return threadsNamedSince (registrationThreadName, threadsBefore).isEmpty(); }));
+            EXPECT_EQ (attempts, 1);
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return attempts >= 2; }));
+        }
+
         ASSERT_TRUE (corvane::test::pumpPosted());
-        EXPECT_EQ (denied, code == -65570 ? 1 : 0) << code;
+        EXPECT_EQ (denied, code == -65570 ? 1 : 0);
+        EXPECT_EQ (advertiser.getLastResultCode(), code);
         EXPECT_FALSE (advertiser.isAdvertising());
     }
 }
@@ -123,6 +151,7 @@ TEST (DiscoveryAdvertiser, ANameStillTakenIsRegisteredAgainUntilItIsFree)
 {
     NetworkConfiguration configuration (servus::TEST_DRIVER);
     NodeState local{4711, NodeType::Server, "XSV (studio)", false, 0};
+    const auto threadsBefore = threadsNamed (registrationThreadName);
     NetworkDiscovery::Advertiser advertiser (local, configuration);
     std::atomic<int> attempts{0};
     advertiser.registerInstance = [&attempts] (servus::Servus& zeroconf, unsigned short port,
@@ -148,7 +177,9 @@ TEST (DiscoveryAdvertiser, ANameStillTakenIsRegisteredAgainUntilItIsFree)
     advertiser.start (1234, 45000, {});
     ASSERT_TRUE (pumpUntil ([&] { return attempts == 1; }));
     advertiser.stop();
-    ASSERT_TRUE (corvane::test::pumpPastDelay (NetworkDiscovery::Advertiser::firstRetryDelayMs));
+
+    // A try after the stop would come from a registration thread: once they have ended, none can.
+    ASSERT_TRUE (pumpUntil ([&] { return threadsNamedSince (registrationThreadName, threadsBefore).isEmpty(); }));
     EXPECT_EQ (attempts, 1);
     EXPECT_FALSE (advertiser.isAdvertising());
 }

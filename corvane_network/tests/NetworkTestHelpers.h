@@ -90,6 +90,9 @@ inline int countThreads()
     return juce::File ("/proc/self/task").getNumberOfChildFiles (juce::File::findDirectories);
 }
 
+/** The name of the thread on which a zeroconf registration is made and kept. */
+inline const juce::String registrationThreadName ("Zeroconf Reg");
+
 /** The ids of this process's threads that run under the name given, so a test can follow the
     threads of one object whatever other threads start or end meanwhile. */
 inline juce::StringArray threadsNamed (const juce::String& name)

@@ -420,13 +420,17 @@ TEST (TcpLinkTests, AnIdleLinksReadingThreadsSleepUntilTheLinkEnds)
     auto* serverEnd = dynamic_cast<JuceInterprocessConnection*> (server.manager.getConnection (42));
     ASSERT_NE (serverEnd, nullptr);
 
-    // The two ends' reading threads: those that came with them.
+    // The two ends' reading threads: those that came with them. The server's end reports the
+    // link before it starts its reading thread, and a thread takes its name only once it runs:
+    // both are waited for, then counted.
     juce::StringArray readers;
-
-    for (const auto& id : threadsNamed (readingThreadName))
-        if (!readersBefore.contains (id))
-            readers.add (id);
-
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            readers = threadsNamedSince (readingThreadName, readersBefore);
+            return readers.size() >= 2;
+        }))
+        << readers.joinIntoString (" ");
     ASSERT_EQ (readers.size(), 2) << readers.joinIntoString (" ");
 
     // The one wait for time in these tests: an idle link is watched for a few seconds, which a

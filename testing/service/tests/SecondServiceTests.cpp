@@ -11,6 +11,7 @@
 #include "testing/ZeroconfEnvironment.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace corvane::test
 {
@@ -64,7 +65,17 @@ protected:
         ASSERT_TRUE (waitForRegistration (sandbox, "name conflict")) << "the two services' names differ";
         ownId = loggedNodeId (sandbox);
         otherId = loggedNodeId (otherSandbox);
-        ASSERT_NE (ownId, otherId) << "the two services have one node id here (no MAC address)";
+
+        // Without a network interface with a MAC address every program's node id is 0, and there
+        // is nothing to tell the two services apart by. The confined test run lays such a link:
+        // there a 0 is a fault.
+        if (ownId == 0 && otherId == 0)
+        {
+            ASSERT_EQ (std::getenv ("CORVANE_CONFINED"), nullptr) << "the confined run gives a link with a MAC address";
+            GTEST_SKIP() << "no network interface with a MAC address here: the two services would share node id 0";
+        }
+
+        ASSERT_NE (ownId, otherId) << "the two services have one node id here";
     }
 
     void TearDown() override
