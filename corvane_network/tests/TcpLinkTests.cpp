@@ -387,10 +387,12 @@ TEST (TcpLinkTests, AFloodingPeerWaitsForTheMessageThread)
 
 TEST (TcpLinkTests, ALinkClosedFromThisSideReportsNoLoss)
 {
+    const auto readersBefore = threadsNamed (readingThreadName);
     LoopbackEndpoint server;
     std::unique_ptr<juce::StreamingSocket> client;
     auto* link = serveOneLink (server, client);
     ASSERT_NE (link, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return threadsNamedSince (readingThreadName, readersBefore).size() == 1; }));
     link->close();
     EXPECT_FALSE (link->sendMessage (payloadOf (bytes ({1}))));
 
@@ -398,7 +400,10 @@ TEST (TcpLinkTests, ALinkClosedFromThisSideReportsNoLoss)
     char byte;
     EXPECT_LE (client->read (&byte, 1, true), 0);
 
-    corvane::test::pumpFor (300);
+    // A loss would be posted by the link's reading thread: once it has ended, all it posted is
+    // delivered by one round.
+    ASSERT_TRUE (pumpUntil ([&] { return threadsNamedSince (readingThreadName, readersBefore).isEmpty(); }));
+    ASSERT_TRUE (corvane::test::pumpPosted());
     EXPECT_TRUE (server.lost.isEmpty());
     server.manager.removeConnection (42);
 }
