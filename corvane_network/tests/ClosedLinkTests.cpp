@@ -1,9 +1,12 @@
 // What a link brings after this side closed it changes nothing, on a client and on a service:
-// an announce and a message behind it that still wait for the message thread when the link is
-// closed connect no node and reach no handler, and the node's next link is accepted and stays.
+// the link hands on nothing it had read that still waits for the message thread, so an announce
+// and a message behind it connect no node and reach no handler; the controller accepts no link
+// it is closing or no longer holds, whatever hands it that link's announce; and the node's next
+// link is accepted and stays.
 // And a link opened for a node speaks only for it: one whose peer announces another node is
 // closed, and the node is looked for again.
 
+#include "LoopbackPeers.h"
 #include "ManualRetryClock.h"
 #include "NetworkTestHelpers.h"
 #include "PlayedDaemon.h"
@@ -49,10 +52,22 @@ size_t awaitingCostOf (std::initializer_list<const juce::MemoryBlock*> frames)
 /** Waits, without running the message loop, until the link has read what costs `cost` and
     handed it to the message thread, where it now waits, as a link's reads do while the thread is
     busy. */
-bool waitUntilQueued (NetworkController& controller, int linkId, size_t cost)
+bool waitUntilQueued (ConnectionManager& links, int linkId, size_t cost)
 {
-    auto* link = dynamic_cast<JuceInterprocessConnection*> (controller.getConnection (linkId));
+    auto* link = dynamic_cast<JuceInterprocessConnection*> (links.getConnection (linkId));
     return link != nullptr && waitWithoutPumping ([&] { return link->getBytesAwaitingDelivery() >= cost; });
+}
+
+/** What a link hands its dispatcher for a frame it read: the message, with the link's id and
+    the peer's address. */
+NetworkMessage readOverLink (int linkId, const juce::MemoryBlock& frame)
+{
+    const auto headers = PeerFrame::blockHeaderSize + PeerFrame::innerHeaderSize;
+    NetworkMessage message (static_cast<const char*> (frame.getData()) + headers, frame.getSize() - headers);
+    message.connectionId = linkId;
+    message.transport = 1;
+    message.peerAddress = "127.0.0.1";
+    return message;
 }
 
 bool writeFrames (juce::StreamingSocket& link, std::initializer_list<const juce::MemoryBlock*> frames)
@@ -161,6 +176,32 @@ private:
 };
 } // namespace
 
+// A link closed from this side hands its dispatcher nothing more, not even the messages it read
+// before the close that still wait for the message thread (a busy thread) when it is closed.
+TEST (LinksClosedByThisSide, ALinkHandsOnNothingItHadReadWhenItWasClosed)
+{
+    corvane::network::test::LoopbackEndpoint endpoint;
+    ASSERT_TRUE (endpoint.listen());
+    const auto peer = corvane::network::test::rawClient (endpoint.port());
+    ASSERT_TRUE (pumpUntil ([&] { return endpoint.made.size() == 1; }));
+    const auto linkId = endpoint.made.getFirst();
+    auto* link = dynamic_cast<JuceInterprocessConnection*> (endpoint.manager.getConnection (linkId));
+    ASSERT_NE (link, nullptr);
+
+    const auto announce = corvane::test::RawPeer::announceFrame (0xc11e, NodeType::ControlClient, "Vexa Desktop App");
+    LinkCommand command;
+    command.text = "save a profile";
+    const auto commandFrame = frameOf (command);
+    ASSERT_TRUE (writeFrames (*peer, {&announce, &commandFrame}));
+    ASSERT_TRUE (waitUntilQueued (endpoint.manager, linkId, awaitingCostOf ({&announce, &commandFrame})));
+
+    link->close();
+
+    // A waiting block counts until its turn on the message thread has been taken.
+    ASSERT_TRUE (pumpUntil ([&] { return link->getBytesAwaitingDelivery() == 0; }));
+    EXPECT_EQ (endpoint.manager.dispatcher.size(), 0u);
+}
+
 // The client closes its link to the service while the service's announce and a message behind it
 // wait for the message thread: because the daemon reported the service withdrawn (its node goes,
 // and comes back when the service is reported again), or because the client closes the link with
@@ -234,7 +275,9 @@ TEST (LinksClosedByThisSide, WhatAClientsLinkBroughtBeforeItClosedConnectsNothin
 // The service closes a client's link at its announce deadline while the client's announce and a
 // command behind it wait for the message thread (a client whose announce came late while the
 // service was busy): the client is not connected over the closed link, the command is not
-// carried out, and the client's next link is accepted and stays.
+// carried out, and the client's next link is accepted and stays. Nor would the client be
+// connected were the announce handed on while the link is closing, or once it is gone: the
+// service accepts neither.
 TEST (LinksClosedByThisSide, WhatAServiceClosedAtTheAnnounceDeadlineBroughtConnectsNothing)
 {
     auto clock = std::make_shared<corvane::network::test::ManualRetryClock>();
@@ -266,7 +309,17 @@ TEST (LinksClosedByThisSide, WhatAServiceClosedAtTheAnnounceDeadlineBroughtConne
     ASSERT_TRUE (waitUntilQueued (service, lateId, awaitingCostOf ({&announce, &commandFrame})));
     clock->advance (configuration.announceTimeoutMs);
 
+    // The service's handlers get the link's announce as its gate hands on a client's announce.
+    const auto handOnAnnounce = [&]
+    {
+        const auto message = readOverLink (lateId, announce);
+        auto stream = NetworkStream::forReading (message);
+        service.getMessageHandlers().handleMessage (stream);
+    };
+
+    handOnAnnounce(); // the link is closing
     ASSERT_TRUE (pumpUntil ([&] { return service.getConnection (lateId) == nullptr; }));
+    handOnAnnounce(); // the link is gone
     EXPECT_EQ (service.getNodeManager().getNode (clientId), nullptr);
     EXPECT_TRUE (commandLinks.empty());
 
