@@ -69,7 +69,7 @@ protected:
 TEST_F (ClientProgram, StartsWithItsLogLaunchesTheServiceAndEndsOnSigterm)
 {
     auto client = start();
-    ASSERT_TRUE (log().waitForLine ("XSV Launching: " + servicePath() + " "));
+    ASSERT_TRUE (log().waitForLine ("XSV Launching: " + servicePath() + " ", 1, startUpWaitMs));
     // The shell creates the file before it writes the line: wait for the line.
     ASSERT_TRUE (
         corvane::test::pumpUntil ([&] { return launches.loadFileAsString().endsWithChar ('\n'); }, startUpWaitMs));
@@ -89,7 +89,7 @@ TEST_F (ClientProgram, StartsWithItsLogLaunchesTheServiceAndEndsOnSigterm)
 TEST_F (ClientProgram, ExitallOnTheFirstStartEndsAtOnceAndLaunchesNothing)
 {
     auto client = start ({"--exitall"});
-    ASSERT_TRUE (client->waitForExit());
+    ASSERT_TRUE (client->waitForExit (startUpWaitMs));
     EXPECT_TRUE (client->exitedCleanly());
     EXPECT_FALSE (launches.exists());
     EXPECT_TRUE (log().linesContaining ("XSV Launching").isEmpty());
@@ -98,11 +98,11 @@ TEST_F (ClientProgram, ExitallOnTheFirstStartEndsAtOnceAndLaunchesNothing)
 TEST_F (ClientProgram, ASecondStartHandsItsCommandLineToTheFirst)
 {
     auto first = start();
-    ASSERT_TRUE (log().waitForLineContaining ("XSV Launching: "));
+    ASSERT_TRUE (log().waitForLineContaining ("XSV Launching: ", 1, startUpWaitMs));
 
     // Without "exitall" the first runs on.
     auto second = start ({"/no/such/profile.kvt"});
-    ASSERT_TRUE (second->waitForExit());
+    ASSERT_TRUE (second->waitForExit (startUpWaitMs));
     EXPECT_TRUE (second->exitedCleanly());
     ASSERT_TRUE (
         corvane::test::pumpUntil ([&] { return firstLog().contains ("Another instance started"); }, startUpWaitMs));
@@ -110,9 +110,9 @@ TEST_F (ClientProgram, ASecondStartHandsItsCommandLineToTheFirst)
 
     // With it the first ends.
     auto third = start ({"exitall"});
-    ASSERT_TRUE (third->waitForExit());
+    ASSERT_TRUE (third->waitForExit (startUpWaitMs));
     EXPECT_TRUE (third->exitedCleanly());
-    ASSERT_TRUE (first->waitForExit());
+    ASSERT_TRUE (first->waitForExit (startUpWaitMs));
     EXPECT_TRUE (first->exitedCleanly());
     int handOvers = 0;
 
@@ -132,7 +132,7 @@ TEST_F (ClientProgram, WithoutADisplayItSaysSoAndExitsWithStatusOne)
     sandbox.environment.erase ("DISPLAY");
     sandbox.environment.erase ("WAYLAND_DISPLAY");
     auto client = start();
-    ASSERT_TRUE (client->waitForExit());
+    ASSERT_TRUE (client->waitForExit (startUpWaitMs));
     EXPECT_EQ (client->getExitCode(), 1);
     EXPECT_EQ (log().countLines ("VEXA Control needs a graphical display"), 1);
     EXPECT_FALSE (launches.exists());
