@@ -1,3 +1,4 @@
+#include "ServiceTestHelpers.h"
 #include "TestInterfaces.h"
 
 #include "Device/USB/Common/PresetManager.h"
@@ -387,8 +388,15 @@ TEST (DaxUsbDeviceInterface, MetersAreSentWithOneIntPerChannelAndAFailedReadSend
     ControllerPair pair;
     TestDevicePublisher publisher (pair.getServer());
     std::vector<shared::messages::MeterDataMessage<107>> frames;
+    int markerFrames = 0; // the test's own (passMarkerFrame), kept out of `frames`
     pair.getClient().getMessageHandlers().registerMessageHandler<shared::messages::MeterDataMessage<107>> (
-        [&frames] (const shared::messages::MeterDataMessage<107>& frame) { frames.push_back (frame); });
+        [&frames, &markerFrames] (const shared::messages::MeterDataMessage<107>& frame)
+        {
+            if (frame.deviceKey == markerFrameKey)
+                ++markerFrames;
+            else
+                frames.push_back (frame);
+        });
     pair.start();
     ASSERT_TRUE (pair.waitUntilConnected());
 
@@ -405,9 +413,12 @@ TEST (DaxUsbDeviceInterface, MetersAreSentWithOneIntPerChannelAndAFailedReadSend
         EXPECT_EQ (frames.back().values[0], juce::var (juce::Array<juce::var>{1, 2, 3, 4, 5, 65535}));
         EXPECT_EQ (frames.back().values[1], juce::var (juce::Array<juce::var>{9, 8, 7, 6}));
 
+        // Frames read before the failure may still be on their way; they are in once a frame sent
+        // after it from the same socket is, and every frame after that was read after it.
         f.dax.simulated->failRequests (SimulatedUacRequestMatch::unit (mixerUnit), UacLib::ReturnStatus::error);
+        ASSERT_TRUE (passMarkerFrame (pair.getServer(), markerFrames));
         const auto count = frames.size();
-        ASSERT_TRUE (pumpUntil ([&frames, count] { return frames.size() > count + 1; }));
+        ASSERT_TRUE (pumpUntil ([&frames, count] { return frames.size() > count; }));
         EXPECT_EQ (frames.back().values[0], juce::var (juce::Array<juce::var>()));
         EXPECT_EQ (frames.back().values[1], juce::var (juce::Array<juce::var>()));
 

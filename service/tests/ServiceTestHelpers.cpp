@@ -1,5 +1,7 @@
 #include "ServiceTestHelpers.h"
 
+#include "controller/NetworkController.h"
+#include "messages/MeterDataMessage.h"
 #include "testing/MessagePump.h"
 
 #include <UsbDeviceManager.h>
@@ -50,5 +52,15 @@ UsbDeviceManager::Options simulatedDeviceOptions (UacLib::UsbDevices& usbDevices
     options.arrivalDelayMs = 10;
     options.retryDelayMs = 10;
     return options;
+}
+
+bool passMarkerFrame (corvane::network::NetworkController& service, const int& arrivals)
+{
+    const auto before = arrivals;
+    shared::messages::MeterDataMessage<107> marker;
+    marker.nodeUid = service.getLocalNodeState().nodeId;
+    marker.deviceKey = markerFrameKey;
+    service.sendMessage (marker, corvane::network::NetworkController::ToConnectedNodes, -1);
+    return pumpUntil ([&] { return arrivals > before; });
 }
 } // namespace corvane::test

@@ -114,10 +114,14 @@ protected:
         service->answer (service->pair.getClient(), accepted, mode, name, index);
     }
 
+    /** Pumps until the log says that an import began (generously). */
     bool importStarted()
     {
-        return pumpUntil ([&] { return service->log.contains ("New Profile named: "); }, 3000);
+        return pumpUntil ([&] { return importLogged(); });
     }
+
+    /** Whether the log says that an import began. */
+    bool importLogged() const { return service->log.contains ("New Profile named: "); }
 
     std::unique_ptr<SoundIdService> service = std::make_unique<SoundIdService>();
     std::unique_ptr<RawSoundIdClient> raw;
@@ -141,7 +145,8 @@ TEST_F (SoundIdIntake, ADeclineAnswersFourAndAnotherClientMayStillAccept)
     offerProfile ("FIRST", 1);
     answer (0);
     EXPECT_EQ (statuses (2), std::vector<std::uint32_t> ({0, 4}));
-    EXPECT_FALSE (importStarted());
+    // The decline's handler sends its status last: it started nothing.
+    EXPECT_FALSE (importLogged());
 
     second.answer (1, 0, "FROM SECOND");
     EXPECT_EQ (statuses (3), std::vector<std::uint32_t> ({0, 4, 0}));
@@ -164,9 +169,11 @@ TEST_F (SoundIdIntake, AnAnswerToAReplacedOfferDoesNothing)
 
         // The client answers both offers in order: the first answer is for the replaced one.
         answer (firstAnswer, 0, "FOR FIRST");
+        // Its handler ends with this line: it has started nothing by then.
+        EXPECT_TRUE (
+            pumpUntil ([&] { return service->log.contains ("answered an offer that a newer profile replaced"); }));
         EXPECT_TRUE (linkStaysQuiet());
-        EXPECT_FALSE (importStarted());
-        EXPECT_TRUE (service->log.contains ("answered an offer that a newer profile replaced"));
+        EXPECT_FALSE (importLogged());
 
         answer (1, 0, "FOR SECOND");
         EXPECT_EQ (statuses (3), std::vector<std::uint32_t> ({0, 0, 0}));
@@ -183,8 +190,8 @@ TEST_F (SoundIdIntake, AConnectionThatWasOfferedNothingAndADoubleAcceptChangeNot
     EXPECT_EQ (statuses (1), std::vector<std::uint32_t> ({0}));
     SecondClient late (service->pair.getServer()); // connected after the offer
     late.answer (1, 0, "LATE");
+    EXPECT_TRUE (pumpUntil ([&] { return service->log.contains ("owes no answer"); }));
     EXPECT_TRUE (linkStaysQuiet());
-    EXPECT_TRUE (service->log.contains ("owes no answer"));
     answer (0);
     EXPECT_EQ (statuses (2), std::vector<std::uint32_t> ({0, 4}));
 

@@ -86,7 +86,7 @@ juce::String speakerGain (const juce::var& master, const std::vector<std::pair<c
 class SoundIdLinkRequests : public TemporaryHomeTest
 {
 protected:
-    /** Sends a request and returns the first reply (none within the wait: type -1). */
+    /** Sends a request and returns the first reply (none within the generous wait: type -1). */
     static Reply ask (RawSoundIdClient& raw, std::uint8_t type, const std::string& text = {})
     {
         raw.send (requestOf (type, text));
@@ -152,13 +152,16 @@ TEST_F (SoundIdLinkRequests, StatusOfEveryRequestAndCondition)
                                                         [] (const juce::File&) {});
         service.start (c.devices, c.withClient);
         auto raw = service.connectLink();
-        const auto reply = ask (*raw, c.type, c.text);
 
         if (c.expectedStatus < 0)
         {
-            EXPECT_EQ (reply.type, -1);
+            // The link answers in order: a reply would come before the next request's.
+            ASSERT_TRUE (raw->send (requestOf (c.type, c.text)));
+            EXPECT_EQ (ask (*raw, 114).type, 114);
             continue;
         }
+
+        const auto reply = ask (*raw, c.type, c.text);
 
         EXPECT_EQ (reply.type, c.type);
         EXPECT_EQ ((int) reply.status, c.expectedStatus);
@@ -237,7 +240,10 @@ TEST_F (SoundIdLinkRequests, WithoutClientTheInstalledControlApplicationIsStarte
         service.start (SoundIdService::flagship, false);
         auto raw = service.connectLink();
 
-        EXPECT_EQ (ask (*raw, 110).type, -1); // nothing is sent while the client starts
+        // Nothing is sent while the client starts: the link answers in order, so a reply would come
+        // before the next request's, and that request is handled after the launch.
+        ASSERT_TRUE (raw->send (requestOf (110)));
+        EXPECT_EQ (ask (*raw, 114).type, 114);
         ASSERT_EQ (launched.size(), 1u);
         EXPECT_EQ (launched[0], control);
         EXPECT_TRUE (service.log.contains ("Found VEXA Control.app"));

@@ -137,7 +137,7 @@ std::optional<soundid::Bytes> SoundIdService::nextReply (soundid::RawSoundIdClie
 {
     std::optional<soundid::Bytes> frame;
 
-    if (!pumpUntil ([&] { return (frame = raw.nextFrame()).has_value(); }, 5000))
+    if (!pumpUntil ([&] { return (frame = raw.nextFrame()).has_value(); }))
         return std::nullopt;
 
     return soundid::payloadOf (*frame);

@@ -97,7 +97,8 @@ public:
     /** A raw link client, connected and accepted by the manager. */
     std::unique_ptr<soundid::RawSoundIdClient> connectLink();
 
-    /** Waits for the next frame at the link client; its payload. */
+    /** Waits (generously) for the next frame at the link client; its payload, none when no frame
+        came. */
     static std::optional<soundid::Bytes> nextReply (soundid::RawSoundIdClient& link);
 
     /** Waits until the pair's client has received `count` relays. */

@@ -128,7 +128,13 @@ protected:
     void SetUp() override
     {
         pair.getClient().getMessageHandlers().registerMessageHandler<shared::messages::MeterDataMessage<107>> (
-            [this] (const shared::messages::MeterDataMessage<107>& frame) { frames.push_back (frame); });
+            [this] (const shared::messages::MeterDataMessage<107>& frame)
+            {
+                if (frame.deviceKey == markerFrameKey)
+                    ++markerFrames;
+                else
+                    frames.push_back (frame);
+            });
         pair.start();
         ASSERT_TRUE (pair.waitUntilConnected());
 
@@ -194,6 +200,7 @@ protected:
     TestDevicePublisher publisher{pair.getServer()};
     Publishing publishing{publisher};
     std::vector<shared::messages::MeterDataMessage<107>> frames;
+    int markerFrames = 0; ///< the test's own frames (passMarkerFrame), kept out of `frames`
     shared::CommandManager commands{pair.getServer().getMessageHandlers()};
     UacLib::UsbDevices usbDevices{nullptr};
     struct
@@ -295,10 +302,14 @@ TEST_F (VexaMiniInterfaceTest, FrontPanelChangesArriveWithoutWriteBackAndStopEnd
     EXPECT_FALSE (interface->getSynchroniser().isTimerRunning());
     const auto changeReads = count (changeRequest, true);
     const auto meterReads = count (meterRequest, true);
-    pumpFor (100);
+    // Frames of the ticks before the stop may still be on their way over the loopback link; they
+    // are in once a frame sent after the stop from the same socket is.
+    ASSERT_TRUE (passMarkerFrame (pair.getServer(), markerFrames));
     const auto framesAfterStop = frames.size();
-    pumpFor (100);
+    // A poller still running would have sent by the next polling period, and its frame would have
+    // come before the next marker.
     ASSERT_TRUE (pumpPastPollingPeriod (CorvaneDeviceSynchroniser::intervalMs));
+    ASSERT_TRUE (passMarkerFrame (pair.getServer(), markerFrames));
     EXPECT_EQ (frames.size(), framesAfterStop);
     EXPECT_EQ (count (changeRequest, true), changeReads);
     EXPECT_EQ (count (meterRequest, true), meterReads);

@@ -25,7 +25,7 @@ struct ServiceRef
             DNSServiceRefDeallocate (ref);
     }
 
-    bool processUntil (const bool& done, int timeoutMs = 15000)
+    bool processUntil (const bool& done, int timeoutMs = 30000)
     {
         const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
         const int fd = DNSServiceRefSockFD (ref);

@@ -169,7 +169,10 @@ TEST_F (Renderer, RenderersBesideTheHostAreFoundByTheirOwnHostNamesAndReachedAtT
         << entries (3).joinIntoString (", ") << "\n"
         << juce::JSON::toString (hostRenderer ("studio-a"), true);
     EXPECT_EQ (entries (3), juce::StringArray ({"NONE", "studio-a.local", "MANUAL ADDRESS"}));
-    EXPECT_EQ (hostRenderer ("studio-a")["announcement"].toString(), "announced");
+    // The host hears that its announcement stands from the daemon, on a thread of its own, at about
+    // the time the service's browse does: not necessarily before the service has listed it.
+    EXPECT_TRUE (waitFor ([&] { return hostRenderer ("studio-a")["announcement"].toString() == "announced"; }))
+        << juce::JSON::toString (hostRenderer ("studio-a"), true);
     EXPECT_EQ ((int) hostRenderer ("studio-a")["hellos"], 0) << "discovery's probes say nothing";
 
     ASSERT_TRUE (command ("renderer-start studio-b 127.0.0.3 {\"layouts\": [\"[1] 5.1.4\", \"[2] 9.1.6\"], "

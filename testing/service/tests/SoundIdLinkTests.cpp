@@ -21,7 +21,7 @@ int findLinkPort()
     servus::Servus browser ("_vexa_sid._tcp");
     browser.beginBrowsing (static_cast<servus::Servus::Interface> (loopbackInterfaceIndex()));
     const auto name = juce::SystemStats::getComputerName().toStdString();
-    const auto deadline = juce::Time::getMillisecondCounter() + 15000;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) generousWaitMs;
 
     while (browser.getPort (name) == 0 && juce::Time::getMillisecondCounter() < deadline)
         browser.browse (50);
