@@ -263,11 +263,14 @@ TEST_F (NodeMirrorTest, EditsWaitForTheFirstWholeTreeAndItsInstallationIsNotEcho
     {
         NodeValueTreeSynchroniser synchroniser (&node, controller, mirror);
         mirror.setProperty (IDs::version, "too early", nullptr);
-        corvane::test::pumpFor (200);
+        // Every edit made so far is handed on within this call, as the timer's tick would, and a
+        // tick under way ends within it: a tick held up until the tree is in would send the early
+        // edit then.
+        synchroniser.sendPendingChanges();
         EXPECT_TRUE (link->getTypes().empty());
 
         node.receive (wholeTree (publishedTree (5, "VEXA")));
-        corvane::test::pumpFor (200);
+        synchroniser.sendPendingChanges();
         EXPECT_TRUE (link->getTypes().empty()) << "the installed tree was sent back";
 
         mirror.getChild (0).getChild (0).setProperty (IDs::name, "edited", nullptr);

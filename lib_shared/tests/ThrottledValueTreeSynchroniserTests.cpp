@@ -226,12 +226,27 @@ TEST (ChangeRecords, StructuralChangesByMode)
             EXPECT_TRUE (apply (copy, block));
 
         EXPECT_TRUE (copy.isEquivalentTo (root));
-
-        // Pending records die with the synchroniser.
-        root.setProperty (IDs::uid, 1, nullptr);
     }
 
-    corvane::test::pumpFor (3 * Synchro::periodMs);
+    // Pending records die with the synchroniser: once it has ended (its timer thread with it),
+    // nothing of them has been sent. A tick of its timer between the change and that end sends the
+    // record before the end, which proves nothing: such an attempt is made again with another one.
+    for (int attempt = 0;; ++attempt)
+    {
+        SentBuffers ending;
+
+        {
+            Synchro serviceSide (root, ending.callback(), Synchro::allChanges);
+            root.setProperty (IDs::uid, attempt + 1, nullptr);
+        }
+
+        if (ending.size() == 0 || attempt == 4)
+        {
+            EXPECT_EQ (ending.size(), 0);
+            break;
+        }
+    }
+
     EXPECT_EQ (all.size(), 4);
     ASSERT_TRUE (propertiesOnly.waitFor (1));
 

@@ -82,6 +82,9 @@ TEST_F (CompactDeviceTest, RemovalIsReportedUntilAcknowledgedAndErasesOnlyThatDe
     EXPECT_EQ (layer->getDeviceUid (gone), 0xFFFFFFFFu);
     EXPECT_EQ (layer->getDeviceUid (staying), 0x0206u);
 
+    // A scan under way may have found the device still held just before the acknowledgement and
+    // report it once more: the count is taken once the next scan has begun, after that report.
+    ASSERT_TRUE (waitForScans (1));
     const auto reportsAfterAcknowledgement = reports.getRemoved().size();
     ASSERT_TRUE (waitForScans (3));
     EXPECT_EQ (reports.getRemoved().size(), reportsAfterAcknowledgement);
@@ -218,8 +221,9 @@ TEST_F (CompactDeviceTest, DeviceThatFailsToBuildIsTriedAgainOnTheNextScan)
     startLayer();
     EXPECT_TRUE (reports.getAdded().empty());
 
-    device->failDeviceDescriptor (0);
+    // The next failure is in place before the first one ends, so no scan meets neither.
     device->failConfigDescriptor (LIBUSB_ERROR_IO);
+    device->failDeviceDescriptor (0);
     ASSERT_TRUE (waitForScans (3));
     EXPECT_TRUE (reports.getAdded().empty());
 
