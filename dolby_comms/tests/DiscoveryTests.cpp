@@ -275,6 +275,17 @@ public:
     EventLog events;
 };
 
+/** Waits generously until the pool's loop runs: the pool's own wait gives up after 500 ms, which a
+    busy machine may exceed before the loop's thread has begun. */
+bool waitUntilRunning (DNS::ServiceSocketPool& pool)
+{
+    const auto deadline = std::chrono::steady_clock::now() + FakeDnsSd::defaultWait;
+    while (!pool.WaitUntilRunning())
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+    return true;
+}
+
 std::string fullNameOf (const std::string& escapedInstance)
 {
     return escapedInstance + "._dlb-comms-srv._tcp.local.";
@@ -821,7 +832,7 @@ TEST_F (Discovery, ABrowseThatHasLastedWaitsTheFirstPauseAgainAfterItFails)
         DNS::BrowseRequest browse (pool, FakeDnsSd::functions<DNS::DnsSdFunctions>(), delegate, grace, grace);
         browse.Start ("_dlb-comms-srv._tcp", 0);
         std::thread loop ([&] { pool.Run(); });
-        ASSERT_TRUE (pool.WaitUntilRunning());
+        ASSERT_TRUE (waitUntilRunning (pool));
 
         auto& fake = FakeDnsSd::instance();
         ASSERT_TRUE (fake.waitForBrowses (1));
@@ -985,7 +996,7 @@ TEST_F (Discovery, NamesAreUnescapedAndSplitFromTheEnd)
     auto browse = discovery.Discover (DNS::Service::SERVER, DNS::Service::TCP);
     ASSERT_NE (browse, nullptr);
     std::thread loop ([&] { pool.Run(); });
-    ASSERT_TRUE (pool.WaitUntilRunning());
+    ASSERT_TRUE (waitUntilRunning (pool));
 
     struct Case
     {
@@ -1089,9 +1100,9 @@ TEST_F (Discovery, BrowseFailureAndStop)
     EXPECT_EQ (FakeDnsSd::instance().lastBrowseInterface(), 7u);
     while (!discovery.IsRunning())
         std::this_thread::yield();
-    discovery.Stop(); // waits at most 500 ms for the loop to end
-    EXPECT_FALSE (discovery.IsRunning());
+    discovery.Stop(); // waits at most 500 ms for the loop to end, which a busy machine may exceed
     loop.join();
+    EXPECT_FALSE (discovery.IsRunning());
 
     discovery.RunTimeBounded (0);
     EXPECT_FALSE (discovery.IsRunning());

@@ -1,5 +1,7 @@
 #include "FakeDnsSd.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -254,7 +256,14 @@ void FakeDnsSd::sendBrowseReply (const std::string& name, const std::string& typ
 {
     Request* target = latestLive (Request::BROWSE);
     if (target == nullptr)
+    {
+        // A daemon has nobody to tell: the reply would be lost, and the test would wait in vain for
+        // what it should bring. The browse is made on the loop's own thread, so wait for it first.
+        ADD_FAILURE() << "FakeDnsSd: a browse " << ((flags & kDNSServiceFlagsAdd) != 0 ? "reply" : "removal")
+                      << " for the instance \"" << name << "\" was sent while no browse exists (none made yet, or "
+                      << "the last one has ended); wait for the browse (waitForBrowses) before answering it";
         return;
+    }
     deliver (*target,
              [target, name, type, domain, error, flags, interfaceIndex]
              {
@@ -285,7 +294,12 @@ void FakeDnsSd::registerReply (DNSServiceErrorType error, const std::string& nam
 {
     Request* target = latestLive (Request::REGISTER);
     if (target == nullptr)
+    {
+        ADD_FAILURE() << "FakeDnsSd: a register reply for the instance \"" << name
+                      << "\" was sent while no registration exists (none made yet, or the last one has ended); "
+                      << "wait for the registration before answering it";
         return;
+    }
     deliver (*target,
              [target, error, name]
              {

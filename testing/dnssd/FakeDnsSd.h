@@ -45,12 +45,14 @@ public:
     /** Forgets every request and setting; call at the start of a test. */
     void reset();
 
-    /** A browse reply to the latest browse, on the interface. */
+    /** A browse reply to the latest browse, on the interface. Without a browse (none made yet, or
+        every one ended) the reply would be lost, so the test fails at once, saying so. */
     void browseReply (const std::string& name, const std::string& type = "_dlb-comms-srv._tcp.",
                       const std::string& domain = "local.", DNSServiceErrorType error = 0,
                       std::uint32_t interfaceIndex = 1);
 
-    /** A browse reply to the latest browse that withdraws the instance (no add flag) on the interface. */
+    /** A browse reply to the latest browse that withdraws the instance (no add flag) on the interface;
+        without a browse the test fails, as for browseReply. */
     void browseRemoval (const std::string& name, std::uint32_t interfaceIndex = 1);
 
     /** A resolve reply to the outstanding resolve of the instance, with the TXT record given in
@@ -61,7 +63,7 @@ public:
                                                                    "a=bc",
                                                                    5));
 
-    /** A register reply to the latest registration. */
+    /** A register reply to the latest registration; without one the test fails, as for browseReply. */
     void registerReply (DNSServiceErrorType error, const std::string& name);
 
     /** Waits until a registration has been asked for count times in all, refused ones included. */

@@ -35,7 +35,9 @@ public:
         server.SetDelegate (std::move (owned));
         server.WriteToCache (std::make_unique<Dolby::Comms::MonitoringSpeakerLayout> (initial));
         thread = std::thread ([this, listenPort] { server.Run (listenPort); });
-        server.WaitUntilRunning();
+        // The port is known once the server has started, which a busy machine may delay past the
+        // server's own wait for its start (500 ms).
+        delegate->waitUntil ([this] { return delegate->started; });
     }
 
     ~LayoutServer() { stop(); }
@@ -96,7 +98,10 @@ private:
             return writes;
         }
 
-        void ServerStarted() override {}
+        void ServerStarted() override
+        {
+            change ([&] { started = true; });
+        }
         void HandleWakeUp() override
         {
             std::unique_lock<std::mutex> lock (mutex);
@@ -142,6 +147,7 @@ private:
 
         std::mutex mutex;
         std::condition_variable changed;
+        bool started = false;
         std::deque<Dolby::Comms::MonitoringSpeakerLayout> pending;
         size_t offered = 0;
         size_t applied = 0;

@@ -64,6 +64,11 @@ public:
     /** The text after the first "] " of a layout name; "" when there is none. */
     static juce::String shortenLayoutName (const std::string& layoutName);
 
+    /** Replaces the link's handshake limit, which also bounds how long a connect waits for the
+        previous link to end (Dolby::Comms::Client::SetHandshakeLimit). For tests, which give a busy
+        machine more time than the link's own limit; the service keeps that. */
+    void setHandshakeLimit (unsigned ms) { client.SetHandshakeLimit (ms); }
+
 protected:
     /** The discovery thread object, whose reports reach this renderer. */
     DolbyArcServerDiscovery& getDiscovery() noexcept { return discovery; }

@@ -37,15 +37,18 @@ TEST (DolbyRenderer, FailedConnectsReportTheStepAndThrowAndTheNextConnectSucceed
         const char* name;
         const char* host;
         ScriptedRendererServer::Script script;
+        // Whether the link's own handshake limit ends the connect.
+        bool endedByTheLimit;
     };
     // The server listens on 127.0.0.1 only, so the same port on 127.0.0.2 is closed.
     const std::vector<Case> cases{
-        {"closed port", "127.0.0.2", {}},
-        {"no answer to HELLO", "127.0.0.1", {ScriptedRendererServer::awaitFrame ("Cmms")}},
+        {"closed port", "127.0.0.2", {}, false},
+        {"no answer to HELLO", "127.0.0.1", {ScriptedRendererServer::awaitFrame ("Cmms")}, true},
         {"protocol too new",
          "127.0.0.1",
          {ScriptedRendererServer::awaitFrame ("Cmms"),
-          ScriptedRendererServer::send (bytes::frame ("ProE", bytes::u32 (7)))}},
+          ScriptedRendererServer::send (bytes::frame ("ProE", bytes::u32 (7)))},
+         false},
     };
     for (const auto& c : cases)
     {
@@ -54,6 +57,8 @@ TEST (DolbyRenderer, FailedConnectsReportTheStepAndThrowAndTheNextConnectSucceed
         if (!c.script.empty())
             server.addScript (c.script);
         TestDolbyRenderer renderer (server.port());
+        if (c.endedByTheLimit)
+            renderer.setHandshakeLimit (Dolby::Comms::Client::defaultHandshakeLimitMs);
 
         const auto started = std::chrono::steady_clock::now();
         const auto [error, output] = connectCapturingOutput (renderer, c.host);
@@ -63,6 +68,7 @@ TEST (DolbyRenderer, FailedConnectsReportTheStepAndThrowAndTheNextConnectSucceed
         EXPECT_EQ (server.frameTypes (0).size(), c.script.empty() ? 0u : 1u) << "nothing subscribed";
 
         // The next connection gets the default script: a completed handshake.
+        renderer.setHandshakeLimit (TestDolbyRenderer::generousHandshakeLimitMs);
         const auto next = connectCapturingOutput (renderer, "127.0.0.1");
         EXPECT_EQ (next.first, "");
         EXPECT_EQ (next.second, "");

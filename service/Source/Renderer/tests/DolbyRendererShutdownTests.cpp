@@ -83,6 +83,7 @@ TEST (DolbyRendererShutdown, DestroyingTheSetWhileConnectedAndDiscoveringEndsEve
     RecordingRendererListener listener (juce::String{});
     auto renderers = std::make_unique<RendererSet> (corvane::test::loopbackInterfaceIndex(), server.port());
     auto& dolby = renderers->getDolbyRenderer();
+    dolby.setHandshakeLimit (TestDolbyRenderer::generousHandshakeLimitMs);
     dolby.addListener (&listener);
 
     // Discovering: a server announced on the loopback interface has been found.
@@ -122,8 +123,10 @@ TEST (DolbyRendererShutdown, RendererDestroyedAtOnceEndsItsDiscoveryThread)
     ASSERT_TRUE (corvane::test::pumpUntil ([&] { return discovery.IsRunning(); }));
     EXPECT_TRUE (discovery.isThreadRunning());
     discovery.stopDiscovery();
-    EXPECT_FALSE (discovery.isThreadRunning());
     EXPECT_FALSE (discovery.IsRunning());
+    // The stop waits only a bounded time: a thread still inside a zeroconf call then ends on its
+    // own once the call returns, which a busy daemon may hold up to half a minute.
+    EXPECT_TRUE (corvane::test::pumpUntil ([&] { return !discovery.isThreadRunning(); }, 60000));
 }
 
 TEST (DolbyRendererShutdown, RemovedListenerIsNotCalledWhileOtherThreadsAnnounce)
@@ -274,7 +277,9 @@ TEST (DolbyRendererShutdown, TheStopDoesNotWaitForAZeroconfCallThatHangs)
         auto discovery = std::make_unique<DolbyArcServerDiscovery> (0, report, report,
                                                                     FakeDnsSd::functions<Dolby::DNS::DnsSdFunctions>());
         discovery->startThread();
-        ASSERT_TRUE (corvane::test::pumpUntil ([&] { return discovery->IsRunning(); }));
+        // The loop makes the browse on its first pass, after it reports that it runs: a reply sent
+        // before the browse exists would have nobody to reach.
+        ASSERT_TRUE (fake.waitForBrowses (1));
 
         fake.hold (c.call);
         if (c.enter)

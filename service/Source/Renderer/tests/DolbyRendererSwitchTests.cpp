@@ -86,9 +86,11 @@ TEST (DolbyRenderer, SwitchingFromARendererThatClosesSlowlyConnectsTheOtherBothW
         EXPECT_TRUE (listener.waitFor (juce::String ("formats ") + to.name, to.connection + 1));
     }
 
-    // The old link outlasts the wait: no connection starts, the log says so, no format is shown.
+    // The old link outlasts the wait (the link's own limit, which the listener's hold outlasts): no
+    // connection starts, the log says so, no format is shown.
     ASSERT_TRUE (listener.waitUntilHeld());
     release.enabled = false;
+    renderer.setHandshakeLimit (Dolby::Comms::Client::defaultHandshakeLimitMs);
     renderer.disconnectFromTarget();
     EXPECT_THROW (renderer.connectToTarget ("127.0.0.2"), std::runtime_error);
     EXPECT_TRUE (log.contains ("no connection to 127.0.0.2 started")) << log.all();

@@ -6,14 +6,20 @@
 #include "testing/ZeroconfEnvironment.h"
 
 /** A Dolby renderer for tests of the adapter alone: outside the registry, browsing on the loopback
-    interface only, with its discovery object at hand so tests can report servers to it. */
+    interface only, with its discovery object at hand so tests can report servers to it. Its link
+    waits generously for a handshake: a busy machine may hold the renderer stand-in back for
+    seconds. */
 class TestDolbyRenderer : public DolbyRenderer
 {
 public:
+    /** The handshake limit of the tests' links; a test of the limit itself sets the link's own. */
+    static constexpr unsigned generousHandshakeLimitMs = 30000;
+
     explicit TestDolbyRenderer (int rendererPort = defaultPort)
         : DolbyRenderer (corvane::test::loopbackInterfaceIndex(), rendererPort)
     {
         RendererDictionary::getInstance()->removeRenderer (this);
+        setHandshakeLimit (generousHandshakeLimitMs);
     }
 
     using DolbyRenderer::getDiscovery;

@@ -156,7 +156,9 @@ TEST_F (ServerZeroconfTests, DestroyingTheServerTerminatesConnectionsAndWithdraw
     EXPECT_FALSE (controller.isStarted());
     EXPECT_TRUE (pumpUntil ([&] { return client.isClosedByServer(); }));
     EXPECT_TRUE (browser.browseUntil ([&] { return !browser.isPresent (computerName); }));
-    corvane::test::pumpFor (200);
+    // The terminated connection's thread ended within the destruction: whatever it posted arrives
+    // in one round of posted messages.
+    ASSERT_TRUE (corvane::test::pumpPosted());
     EXPECT_TRUE (closed.empty()) << "terminated connections report no loss";
 }
 } // namespace

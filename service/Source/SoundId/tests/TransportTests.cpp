@@ -148,7 +148,9 @@ TEST (TransportTests, StartTwiceKeepsOneListenerAndStopTwiceIsHarmless)
 
     ASSERT_TRUE (link.controller.start ("127.0.0.1")) << "a stopped controller starts again";
     auto again = link.connect();
-    corvane::test::pumpFor (200);
+    // The terminated connections' threads ended within stop: whatever they posted arrives in one
+    // round of posted messages.
+    ASSERT_TRUE (corvane::test::pumpPosted());
     EXPECT_TRUE (link.closed.empty()) << "connections terminated by stop report no loss";
 }
 
