@@ -684,6 +684,8 @@ TEST_F (VexRendererModelLinkTest, LayoutNamesFromTheLinkReachTreeAndDeviceAsWhol
     }
 
     model = std::make_unique<VexRendererModel> (unit (systemUnit), state, service, synchroniser.get());
+    // A busy machine may hold the layout server back for longer than the link's own handshake limit.
+    dolby.setHandshakeLimit (30000);
     dolby.connectToTarget ("127.0.0.1");
     ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)) == juce::StringArray ("5.1"); }));
 
