@@ -180,7 +180,7 @@ TEST (RendererClient, SilentRendererTimesOutAndTheNextConnectCompletes)
     EXPECT_EQ (running.client.WaitForConnectResponse(), ConnectResponse::CONNECT_TIMEOUT);
     EXPECT_TRUE (server.waitForClientClose (0));
 
-    running.client.SetHandshakeLimit (generousHandshakeLimitMs);
+    running.client.SetHandshakeLimit (corvane::test::generousHandshakeLimitMs);
     connectAndComplete (running, server);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "comms/Client.h"
+#include "testing/renderer/ScriptedRendererServer.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -92,10 +93,6 @@ private:
     std::vector<std::string> recorded;
 };
 
-/** The handshake limit of the tests' clients: a busy machine may hold the renderer stand-in back
-    for longer than the link's own limit. A test of the limit itself sets a short one. */
-constexpr unsigned generousHandshakeLimitMs = 30000;
-
 /** A recording client with its receive and send threads, as an owner runs them; terminated and
     joined on destruction. The send thread may be started later, to queue items before it wakes.
     Its handshake limit is the generous one. */
@@ -104,7 +101,7 @@ template <typename ClientType> class RunningClientOf
 public:
     explicit RunningClientOf (bool startSending = true)
     {
-        client.SetHandshakeLimit (generousHandshakeLimitMs);
+        client.SetHandshakeLimit (corvane::test::generousHandshakeLimitMs);
         receiveThread = std::thread ([this] { client.RunReceive(); });
         if (startSending)
             startSendThread();

@@ -10,6 +10,7 @@
 #include "testing/MessagePump.h"
 #include "testing/ZeroconfEnvironment.h"
 #include "testing/renderer/LayoutServer.h"
+#include "testing/renderer/ScriptedRendererServer.h"
 
 #include <atomic>
 #include <chrono>
@@ -684,8 +685,7 @@ TEST_F (VexRendererModelLinkTest, LayoutNamesFromTheLinkReachTreeAndDeviceAsWhol
     }
 
     model = std::make_unique<VexRendererModel> (unit (systemUnit), state, service, synchroniser.get());
-    // A busy machine may hold the layout server back for longer than the link's own handshake limit.
-    dolby.setHandshakeLimit (30000);
+    dolby.setHandshakeLimit (generousHandshakeLimitMs);
     dolby.connectToTarget ("127.0.0.1");
     ASSERT_TRUE (pumpUntil ([&] { return names (vm (4)) == juce::StringArray ("5.1"); }));
 

@@ -10,6 +10,10 @@
 
 namespace corvane::test
 {
+/** The handshake limit that tests give a renderer link: a busy machine may hold a renderer
+    stand-in back for longer than the link's own limit. A test of the limit itself keeps the link's. */
+constexpr unsigned generousHandshakeLimitMs = 30000;
+
 /** A renderer stand-in on 127.0.0.1 with a port of the system's choosing. Each accepted connection
     runs the next script given with addScript (or, when none is left, the default script: unless
     the constructor names another, wait for HELLO, answer CLIENT_ID), then keeps reading until the client closes.

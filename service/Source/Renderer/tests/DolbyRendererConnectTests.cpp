@@ -68,7 +68,7 @@ TEST (DolbyRenderer, FailedConnectsReportTheStepAndThrowAndTheNextConnectSucceed
         EXPECT_EQ (server.frameTypes (0).size(), c.script.empty() ? 0u : 1u) << "nothing subscribed";
 
         // The next connection gets the default script: a completed handshake.
-        renderer.setHandshakeLimit (TestDolbyRenderer::generousHandshakeLimitMs);
+        renderer.setHandshakeLimit (corvane::test::generousHandshakeLimitMs);
         const auto next = connectCapturingOutput (renderer, "127.0.0.1");
         EXPECT_EQ (next.first, "");
         EXPECT_EQ (next.second, "");

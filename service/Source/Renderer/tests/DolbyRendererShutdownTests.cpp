@@ -83,7 +83,7 @@ TEST (DolbyRendererShutdown, DestroyingTheSetWhileConnectedAndDiscoveringEndsEve
     RecordingRendererListener listener (juce::String{});
     auto renderers = std::make_unique<RendererSet> (corvane::test::loopbackInterfaceIndex(), server.port());
     auto& dolby = renderers->getDolbyRenderer();
-    dolby.setHandshakeLimit (TestDolbyRenderer::generousHandshakeLimitMs);
+    dolby.setHandshakeLimit (corvane::test::generousHandshakeLimitMs);
     dolby.addListener (&listener);
 
     // Discovering: a server announced on the loopback interface has been found.

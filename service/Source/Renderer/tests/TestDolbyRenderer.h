@@ -4,6 +4,7 @@
 #include "Renderer/RendererDictionary.h"
 
 #include "testing/ZeroconfEnvironment.h"
+#include "testing/renderer/ScriptedRendererServer.h"
 
 /** A Dolby renderer for tests of the adapter alone: outside the registry, browsing on the loopback
     interface only, with its discovery object at hand so tests can report servers to it. Its link
@@ -12,14 +13,11 @@
 class TestDolbyRenderer : public DolbyRenderer
 {
 public:
-    /** The handshake limit of the tests' links; a test of the limit itself sets the link's own. */
-    static constexpr unsigned generousHandshakeLimitMs = 30000;
-
     explicit TestDolbyRenderer (int rendererPort = defaultPort)
         : DolbyRenderer (corvane::test::loopbackInterfaceIndex(), rendererPort)
     {
         RendererDictionary::getInstance()->removeRenderer (this);
-        setHandshakeLimit (generousHandshakeLimitMs);
+        setHandshakeLimit (corvane::test::generousHandshakeLimitMs);
     }
 
     using DolbyRenderer::getDiscovery;
